@@ -78,6 +78,7 @@ set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kern
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
+    core/kernel/field_features
     core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool)
@@ -170,6 +171,9 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common 
 # Vertex degree statistics.
 set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
     core/kernel/meshdb)
+# Features of a vertex field on a surface: its critical points and level lines.
+set(DRAVIK_USES_core/kernel/field_features core/foundation core/kernel/common core/io
+    core/kernel/topology core/kernel/volume_services)
 # Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
 set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
     core/kernel/local core/kernel/metric core/kernel/meshdb)
@@ -377,7 +381,8 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
     core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate
-    core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation)
+    core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation
+    core/kernel/field_features)
 # The curved surface adaptation: the pass over the curved operators and its driver.
 set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
     core/kernel/options core/io core/kernel/highorder core/kernel/meshdb core/kernel/metric

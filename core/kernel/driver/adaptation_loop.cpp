@@ -27,6 +27,7 @@
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
+#include "core/kernel/field_features/critical_points.h"
 #include "core/kernel/highorder/p2_boundary_validity.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
@@ -438,9 +439,20 @@ void AdaptationLoop::run() {
     cubic_surrogate();
     return;
   }
-  if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
-  // The curved road remeshes and writes the given second-order mesh: refused before any work
-  // while its driver is not in this build.
+  if (io(DRAVIK_IOPT_REEB) == 1) {
+    // Reeb mode lists the critical points of the field, then meshes the bands of the graph.
+    constexpr int kReebPoints = 1024;
+    int lpxmx[kReebPoints], ltxmx[kReebPoints], npxmx = 0;
+    dravik::detail::find_critical_points(v.mesh, v.bnd, v.stamps, v.sol.field,
+                                         {.isomn = -1.0,
+                                          .isomx = 1e30,
+                                          .mpxmx = kReebPoints,
+                                          .npxmx = &npxmx,
+                                          .lpxmx = lpxmx,
+                                          .ltxmx = ltxmx});
+    missing_routine(kCaller, "kro_xtremisomsh");
+  }
+  // The curved road remeshes plane triangles only: anything else is refused before any work.
   if (curved() && remeshing()) refuse_off_the_curved_road(v);
 
   acquire_metric();

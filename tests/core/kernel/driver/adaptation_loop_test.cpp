@@ -303,7 +303,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     int slot, value;
     const char* routine;
   };
-  for (const Mode m : {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"},
+  for (const Mode m : {Mode{120, 1, "kro_xtremisomsh"}, Mode{115, 1, "zmfwrtmshp3"},
                        Mode{25, 1, "kr_pararesitfmet"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
     SCOPED_TRACE(m.routine);
     Prepared p;
@@ -322,6 +322,26 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
                        "TETRAHEDRA"),
             std::string::npos)
       << p.out;
+}
+
+// Reeb mode lists the critical points of the field on the surface before it stops for want of
+// its remeshing: a tilted plane on the cube peaks at one corner.
+TEST(AdaptationLoopModes, ReebModeListsTheCriticalPointsFirst) {
+  Prepared p;
+  int top = 0;
+  for (int ip = 1; ip <= p.msh.npoin; ++ip) {
+    const double* x = p.msh.coord[ip - 1];
+    p.msh.field[ip - 1] = x[0] + 0.3 * x[1] + 0.1 * x[2];
+    if (x[0] == 1 && x[1] == 1 && x[2] == 1) top = ip;
+  }
+  ASSERT_GT(top, 0);
+  p.iopt(DRAVIK_IOPT_REEB) = 1;
+  EXPECT_EQ(p.go(), 15);
+  const std::string num = std::to_string(top);
+  const auto at = p.out.find("  Critical max    point found " + std::string(10 - num.size(), ' ') +
+                             num + " iso-value ");
+  ASSERT_NE(at, std::string::npos) << p.out;
+  EXPECT_LT(at, p.out.find("kro_xtremisomsh IS NOT AVAILABLE")) << p.out;
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }

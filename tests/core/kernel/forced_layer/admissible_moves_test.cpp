@@ -216,6 +216,76 @@ TEST(AdmissibleMoves, APointWithoutTargetIsLeftAlone) {
     }
 }
 
+// One layer point, the apex of the unit corner tetrahedron (six-fold volume 1), moved toward
+// targets on the z axis: it flattens where z reaches 0, at t = 1 / (1 - target z).
+TEST(AdmissibleMoves, TheFractionOfOnePointFallsInItsBin) {
+  struct Case {
+    const char* what;
+    double z;         // target (0, 0, z)
+    double fraction;  // blsiz
+    int bin, done;
+    double smallest, longest;  // the two report values
+  };
+  const Case cases[] = {
+      {"on target", 1, 1.1, 11, 1, 1.2, 0},
+      {"moving away: unrestricted", 2, 1.1, 11, 0, 1.1, 1},
+      {"flat beyond the target", 1 - 1 / 1.05, 1.05, 11, 0, 1.05, 1 / 1.05},
+      {"a tenth", -9, 0.1, 1, 0, 0.1, 10},
+      {"flat at the target", 0, 1.0, 10, 0, 1.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FloorMoves s;
+    s.m = KernelMesh{};
+    s.m.add_point(0, 0, 0);
+    s.m.add_point(1, 0, 0);
+    s.m.add_point(0, 1, 0);
+    s.m.add_point(0, 0, 1);
+    s.m.add_tet(1, 2, 3, 4);
+    s.m.esuel = brute_neighbours(s.m);
+    s.nplay = s.nlnor = 1;
+    s.bldat = {4, 0, 1, 1, 0, 0, 0, 0};
+    s.blnor = {0, 0, c.z};
+    s.velem = {volume6(s.m.xyz(1), s.m.xyz(2), s.m.xyz(3), s.m.xyz(4))};
+    ASSERT_EQ(s.velem[0], 1.0);
+    s.base.assign(4, 0);
+    s.tmark.assign(1, 0);
+    s.ledg2.assign(1, 0);
+    s.blsiz.assign(1, -5);
+    s.vpoin.assign(1, -5);
+    ASSERT_EQ(s.run(), 3) << s.out;  // a report, then the normal end: nothing written
+    EXPECT_NEAR(s.blsiz[0], c.fraction, 1e-12);
+    EXPECT_EQ(s.bldat[1], c.done);
+    EXPECT_NEAR(s.vpoin[0], c.longest, 1e-12);
+    EXPECT_EQ(s.ledg2[0], 1);
+    double sum = 0, smallest = -1, longest = -1;
+    int bin = 0, listed = 0;
+    std::istringstream text(s.out);
+    for (std::string line; std::getline(text, line);) {
+      std::istringstream row(line);
+      if (line.find(" perc ") != std::string::npos) {
+        int j = 0, n = 0;
+        std::string word;
+        double perc = 0;
+        row >> j >> n >> word >> perc;
+        sum += perc;
+        if (n == 1) bin = j;
+      } else if (line.rfind(" Minimal Max-displacement ", 0) == 0) {
+        smallest = std::stod(line.substr(26));
+      } else if (line.rfind(" Maximal un-normalized displacement ", 0) == 0) {
+        longest = std::stod(line.substr(36));
+      } else if (line.find(" bl-point ") != std::string::npos) {
+        ++listed;
+      }
+    }
+    EXPECT_EQ(bin, c.bin) << s.out;
+    EXPECT_NEAR(sum, 100, 1e-9);
+    EXPECT_NEAR(smallest, c.smallest, 1e-9) << s.out;
+    EXPECT_NEAR(longest, c.longest, 1e-9) << s.out;
+    EXPECT_EQ(listed, 1);  // fewer than ten points: each listed once
+  }
+}
+
 TEST(AdmissibleMoves, APointInNoTetrahedronEndsTheRunWithCode8) {
   FloorMoves s;
   const int lone = s.m.add_point(5, 5, 5);

@@ -1,0 +1,343 @@
+#include "core/kernel/field_features/iso_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/foundation/bounding_box.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/io/line_writers.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/field_features/critical_points.h"
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/volume_services/point_filter.h"
+
+namespace {
+
+using dravik::detail::FieldSurface;
+using dravik::detail::IsoEdges;
+using dravik::detail::IsoFilter;
+
+// A list-directed line opening with text (writer_frame.h has a printf-like say of its own).
+dravik::ffmt::List line_of(const char* text) {
+  dravik::ffmt::List line;
+  line << text;
+  return line;
+}
+
+constexpr int kLevelBall = 512;  // triangles around the start vertex
+
+[[noreturn]] void overflow(const char* routine, const char* what, int room) {
+  (line_of("  ## ERROR: ") << routine << ": INCREASE " << what << " " << room).write();
+  line_of("  RE-COMPILATION NEEDED").write();
+  dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+}
+
+// A cut point: a vertex on the level (vertex > 0) or a point on a side.
+struct Cut {
+  int vertex = 0;
+  double x[3] = {0, 0, 0};
+};
+
+// One triangle cut at a level: its cut points and the sides (1..3, opposite vertex j) that
+// carry them.
+struct TriangleCut {
+  bool flat = false;
+  int ncut = 0;
+  Cut cut[6];
+  bool side[3] = {false, false, false};
+};
+
+class LevelTracer {
+ public:
+  LevelTracer(const FieldSurface& s, const IsoFilter& f, const IsoEdges& e, const char* routine)
+      : s_(s), f_(f), e_(e), routine_(routine) {}
+
+  TriangleCut cut(int face, double level) const {
+    const auto tri = dravik::table(s_.bnd.bface, s_.mesh.nnode);
+    const int v[3] = {tri(1, face), tri(2, face), tri(3, face)};
+    const double fv[3] = {s_.field[v[0] - 1], s_.field[v[1] - 1], s_.field[v[2] - 1]};
+    TriangleCut c;
+    const double t = 1e-6 * std::max({std::fabs(fv[0]), std::fabs(fv[1]), std::fabs(fv[2]), 1e-15});
+    if (std::fabs(fv[0] - fv[1]) <= t && std::fabs(fv[0] - fv[2]) <= t) {
+      c.flat = true;
+      return c;
+    }
+    // The floor takes the level itself, not its size: a negative level gets 1e-12.
+    const double s = 1e-6 * std::max(level, 1e-6);
+    for (int j = 0; j < 3; ++j)
+      if (std::fabs(fv[j] - level) <= s) {
+        c.cut[c.ncut++].vertex = v[j];
+        c.side[(j + 1) % 3] = c.side[(j + 2) % 3] = true;
+      }
+    for (int j = 0; j < 3; ++j) {
+      const int p = (j + 1) % 3, q = (j + 2) % 3;
+      if (!((fv[p] > level && fv[q] < level) || (fv[p] < level && fv[q] > level))) continue;
+      const double w = (level - fv[q]) / (fv[p] - fv[q]);
+      Cut& k = c.cut[c.ncut++];
+      for (int d = 0; d < 3; ++d) k.x[d] = w * xyz(v[p])[d] + (1 - w) * xyz(v[q])[d];
+      c.side[j] = true;
+    }
+    return c;
+  }
+
+  // The edge of a triangle cut in two points; strict: merge below the threshold, else at or
+  // below it.
+  void add_edge(int face, const TriangleCut& c, double level, double eps, bool strict) {
+    if (c.ncut > 2) (line_of(" # warning todo ! here !!!!! ") << c.ncut).write();
+    if (c.ncut != 2) return;
+    if (*e_.nedge >= e_.medge) overflow(routine_, "MEDGE", e_.medge);
+    int ends[2];
+    for (int k = 0; k < 2; ++k)
+      ends[k] = c.cut[k].vertex > 0 ? c.cut[k].vertex : point(face, c.cut[k].x, level, eps, strict);
+    const int ie = ++*e_.nedge;
+    e_.inpoed[4 * (ie - 1)] = ends[0];
+    e_.inpoed[4 * (ie - 1) + 1] = ends[1];
+    e_.ledge[ie - 1] = 0;
+  }
+
+ private:
+  const double* xyz(int p) const {
+    return s_.mesh.coord + static_cast<long>(s_.mesh.ndimn) * (p - 1);
+  }
+
+  int point(int face, const double* x, double level, double eps, bool strict) {
+    const auto& m = s_.mesh;
+    int iclos = 0, ierro = 0;
+    double dmin = 1e30;
+    keepcloser(&m.ndimn, &f_.npoci, &f_.npocr, &f_.mocta, f_.nocta, m.npoin, m.coord, x, f_.locta,
+               f_.rocta, &iclos, &dmin, &ierro);
+    if (iclos > 0 && (strict ? dmin < eps : dmin <= eps)) return iclos;
+    if (*m.npoin >= m.mpoin) overflow(routine_, "MPOIN", m.mpoin);
+    if (*m.nboun >= m.mboun) overflow(routine_, "MBOUN", m.mboun);
+    const auto tri = dravik::table(s_.bnd.bface, m.nnode);
+    const int p = ++*m.npoin, ib = ++*m.nboun, first = tri(1, face);
+    std::copy(x, x + 3, m.coord + static_cast<long>(m.ndimn) * (p - 1));
+    s_.field[p - 1] = level;
+    s_.st.pmark[p - 1] = 0;
+    s_.st.base[p - 1] = 0;
+    s_.st.lpoin[p - 1] = first;
+    s_.bnd.lpoib[p - 1] = ib;
+    int* bi = s_.bnd.bconi + static_cast<long>(m.nconi) * (ib - 1);
+    double* br = s_.bnd.bconr + static_cast<long>(m.nconr) * (ib - 1);
+    const int from = s_.bnd.lpoib[first - 1];
+    const int entry6 = from > 0 ? s_.bnd.bconi[static_cast<long>(m.nconi) * (from - 1) + 5] : 0;
+    std::fill(bi, bi + m.nconi, 0);
+    std::fill(br, br + m.nconr, 0.0);
+    bi[0] = p;
+    bi[3] = 2;
+    bi[4] = s_.bnd.lfasu[face - 1];
+    bi[5] = entry6;
+    br[4] = 1.0;
+    inspoifilter(&m.ndimn, &f_.npoci, &f_.npocr, &f_.mocta, f_.nocta, m.npoin, &p, m.coord,
+                 f_.locta, f_.rocta, &ierro);
+    if (ierro != 0) overflow(routine_, "MOCTA", f_.mocta);
+    return p;
+  }
+
+  const FieldSurface& s_;
+  const IsoFilter& f_;
+  const IsoEdges& e_;
+  const char* routine_;
+};
+
+// Runs body(filter, epsd) over a point filter holding every vertex, then writes "iso.meshb".
+template <class Body>
+void level_lines(const char* routine, const FieldSurface& s, const IsoEdges& e, int* npedg,
+                 Body&& body) {
+  *e.nedge = 0;
+  *npedg = *s.mesh.npoin;
+  dravik::run_entry([&] {
+    IsoFilter f{.npoci = 11, .npocr = 6, .mocta = s.mesh.mpoin + 8};
+    std::vector<int> locta(static_cast<std::size_t>(f.npoci) * f.mocta);
+    std::vector<double> rocta(static_cast<std::size_t>(f.npocr) * f.mocta);
+    int nocta = 0, ierro = 0;
+    f.nocta = &nocta;
+    f.locta = locta.data();
+    f.rocta = rocta.data();
+    double bb[6];
+    getbb(&s.mesh.ndimn, s.mesh.npoin, s.mesh.coord, bb);
+    emptypoifilter(&s.mesh.ndimn, &f.npoci, &f.npocr, &f.mocta, f.nocta, f.locta, f.rocta, bb,
+                   &ierro);
+    for (int p = 1; p <= *s.mesh.npoin && ierro == 0; ++p)
+      inspoifilter(&s.mesh.ndimn, &f.npoci, &f.npocr, &f.mocta, f.nocta, s.mesh.npoin, &p,
+                   s.mesh.coord, f.locta, f.rocta, &ierro);
+    if (ierro != 0) overflow(routine, "MOCTA", f.mocta);
+    dravik::detail::fill_surface_base(s.mesh, s.bnd, s.st.base);
+    const double extent = std::max({bb[1] - bb[0], bb[3] - bb[2], bb[5] - bb[4]});
+    body(f, extent);
+  });
+  const char* name = "iso.meshb";
+  const int three = 3;
+  if (zmfwrtedg(name, &three, s.mesh.npoin, e.nedge, s.mesh.coord, e.inpoed, e.ledge,
+                static_cast<int>(std::strlen(name))) != DRAVIK_WRITE_OK)
+    dravik::raise_exit(DRAVIK_EXIT_IO);
+}
+
+FieldSurface surface(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun,
+                     int* mface, int* npoin, int* nboun, int* nface, double* coord, int* lpoib,
+                     int* lpoin, int* bconi, double* bconr, int* bface, int* fsufa, int* lfasu,
+                     int* mark, int* base, int* pmark, int* fmark, double* field) {
+  return {.mesh = {.ndimn = *ndimn,
+                   .nnode = *nnode,
+                   .nconi = *nconi,
+                   .nconr = *nconr,
+                   .mpoin = *mpoin,
+                   .mface = *mface,
+                   .mboun = *mboun,
+                   .npoin = npoin,
+                   .nface = nface,
+                   .nboun = nboun,
+                   .coord = coord},
+          .bnd = {.bface = bface,
+                  .lfasu = lfasu,
+                  .fsufa = fsufa,
+                  .bconi = bconi,
+                  .bconr = bconr,
+                  .lpoib = lpoib},
+          .st = {.base = base, .lpoin = lpoin, .pmark = pmark, .fmark = fmark, .mark = mark},
+          .field = field};
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void trace_iso_line(const FieldSurface& s, const IsoFilter& filter, const IsoEdges& edges,
+                    int ipsta, double epsd, int* stack) {
+  const double level = s.field[ipsta - 1];
+  const int germ = s.st.base[ipsta - 1];
+  if (germ < 1) {
+    (line_of("  ## KRO_GETISOMSH ") << ipsta << " IS NOT CONNECTED ").write();
+    return;
+  }
+  int fasup[kLevelBall], ilsup[kLevelBall], nfsup = 0, ierro = 0;
+  const int mfsup = kLevelBall;
+  ballfr(&s.mesh.nnode, s.mesh.npoin, s.mesh.nface, s.bnd.bface, s.bnd.fsufa, s.st.fmark, s.st.mark,
+         &ipsta, &germ, &mfsup, &nfsup, fasup, ilsup, &ierro);
+  const int stamp = ++*s.st.mark;
+  int nstack = 0;
+  auto push = [&](int f) {
+    if (f < 1 || s.st.fmark[f - 1] == stamp) return;
+    if (nstack >= edges.medge) overflow("KRO_GETISOMSH", "MEDGE", edges.medge);
+    s.st.fmark[f - 1] = stamp;
+    stack[nstack++] = f;
+  };
+  for (int k = 0; k < nfsup; ++k) push(fasup[k]);
+  LevelTracer tracer(s, filter, edges, "KRO_GETISOMSH");
+  const auto nbr = dravik::table(s.bnd.fsufa, s.mesh.nnode);
+  while (nstack > 0) {
+    const int f = stack[--nstack];
+    const TriangleCut c = tracer.cut(f, level);
+    if (c.flat) continue;
+    for (int j = 1; j <= 3; ++j)
+      if (c.side[j - 1]) push(nbr(j, f));
+    tracer.add_edge(f, c, level, epsd, false);
+  }
+}
+
+void collect_level_set(const FieldSurface& s, const IsoFilter& filter, const IsoEdges& edges,
+                       double isova, double dxmin) {
+  LevelTracer tracer(s, filter, edges, "KRO_GETISOMSHFULL");
+  const auto tri = dravik::table(s.bnd.bface, s.mesh.nnode);
+  for (int f = 1; f <= *s.mesh.nface; ++f) {
+    if (tri(1, f) <= 0) continue;
+    const TriangleCut c = tracer.cut(f, isova);
+    if (!c.flat) tracer.add_edge(f, c, isova, dxmin, true);
+  }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kro_getisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* nconi, int* nconr,
+                   int* mpoin, int* mboun, int* mface, int*, int* npoin, int* nboun, int* nface,
+                   int*, double* coord, double*, int* lpoib, int* lpoin, int* bconi, double* bconr,
+                   int* bface, int* fsufa, int* lfasu, int*, int*, double*, double*, double*,
+                   double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*, int*,
+                   int*, int*, double* field, int* ipsta, double* epsd, int* medge, int* nedge,
+                   int* inpoed, int* ledge, int* npoci, int* npocr, int* mocta, int* nocta,
+                   int* locta, double* rocta, int* stack) {
+  dravik::detail::trace_iso_line(
+      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
+              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field),
+      {.npoci = *npoci,
+       .npocr = *npocr,
+       .mocta = *mocta,
+       .nocta = nocta,
+       .locta = locta,
+       .rocta = rocta},
+      {.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge}, *ipsta, *epsd, stack);
+}
+
+void kro_getisomshfull(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* nconi,
+                       int* nconr, int* mpoin, int* mboun, int* mface, int*, int* npoin, int* nboun,
+                       int* nface, int*, double* coord, double*, int* lpoib, int* lpoin, int* bconi,
+                       double* bconr, int* bface, int* fsufa, int* lfasu, int*, int*, double*,
+                       double*, double*, double*, double*, int* mark, int* base, int* pmark,
+                       int* fmark, int*, int*, int*, int*, int*, double* field, double* isova,
+                       double* dxmin, int* medge, int* nedge, int* inpoed, int* ledge, int* npoci,
+                       int* npocr, int* mocta, int* nocta, int* locta, double* rocta) {
+  dravik::detail::collect_level_set(
+      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
+              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field),
+      {.npoci = *npoci,
+       .npocr = *npocr,
+       .mocta = *mocta,
+       .nocta = nocta,
+       .locta = locta,
+       .rocta = rocta},
+      {.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge}, *isova, *dxmin);
+}
+
+void kro_reebisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* nconi, int* nconr,
+                    int* mpoin, int* mboun, int* mface, int*, int* npoin, int* nboun, int* nface,
+                    int*, double* coord, double*, int* lpoib, int* lpoin, int* bconi, double* bconr,
+                    int* bface, int* fsufa, int* lfasu, int*, int*, double*, double*, double*,
+                    double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*,
+                    int*, int*, int*, double* field, double*, int* npedg, int* medge, int* nedge,
+                    int* inpoed, int* ledge, int* ledg1, int* npxmx, int* lpxmx, int* ltxmx) {
+  const FieldSurface s =
+      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
+              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
+  const IsoEdges e{.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge};
+  level_lines("KRO_REEBISOMSH", s, e, npedg, [&](const IsoFilter& f, double extent) {
+    const double epsd = 1e-11 * extent;
+    for (int i = 1; i <= *npxmx; ++i) {
+      const int kind = ltxmx[i - 1];
+      if (kind == 0 || kind == 2 || kind == -10) continue;
+      const int first = *nedge;
+      dravik::detail::trace_iso_line(s, f, e, lpxmx[i - 1], epsd, ledg1);
+      for (int k = first; k < *nedge; ++k) ledge[k] = i;
+    }
+    line_of(" **** DEBUG MERGED SOME EDGES ").write();
+    line_of("  outputing maximal iso-values edges").write();
+  });
+}
+
+void kro_listisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* nconi, int* nconr,
+                    int* mpoin, int* mboun, int* mface, int*, int* npoin, int* nboun, int* nface,
+                    int*, double* coord, double*, int* lpoib, int* lpoin, int* bconi, double* bconr,
+                    int* bface, int* fsufa, int* lfasu, int*, int*, double*, double*, double*,
+                    double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*,
+                    int*, int*, int*, double* field, double*, int* npedg, int* medge, int* nedge,
+                    int* inpoed, int* ledge, int*, int* npiso, double* rpiso, double* dxmin) {
+  const FieldSurface s =
+      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
+              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
+  const IsoEdges e{.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge};
+  level_lines("KRO_LISTISOMSH", s, e, npedg, [&](const IsoFilter& f, double) {
+    for (int i = 1; i <= *npiso; ++i) {
+      const int first = *nedge;
+      dravik::detail::collect_level_set(s, f, e, rpiso[i - 1], *dxmin);
+      for (int k = first; k < *nedge; ++k) ledge[k] = i;
+    }
+    line_of("  outputing maximal iso-values edges").write();
+  });
+}
+
+}  // extern "C"
