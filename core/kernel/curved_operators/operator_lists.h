@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/meshdb/list_filters.h"
 
 namespace dravik::detail {
@@ -25,11 +26,9 @@ struct OperatorWork {
   int iwork[kOperatorWork];
 };
 
-// Per thread, so that the operators may run on workers; too large for a worker's stack.
-inline OperatorWork& operator_work() {
-  thread_local OperatorWork w;
-  return w;
-}
+// Per thread, so that the operators may run on workers; too large for a worker's stack, and
+// hung from the thread's work slots so that static thread-local storage stays small.
+inline OperatorWork& operator_work() { return thread_record<OperatorWork>(); }
 
 // The front list lffro(nffro) and the work list lfwrk(nfwrk), both of capacity mface.
 struct FaceLists {
