@@ -79,7 +79,9 @@ set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kern
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
-set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/search)
+# With the frozen metric of a sub-domain's interface.
+set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/common core/kernel/search
+    core/kernel/metric)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -348,7 +350,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
-    core/kernel/lines)
+    core/kernel/lines core/kernel/domain_split)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)
