@@ -79,9 +79,9 @@ set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kern
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
-# With the frozen metric of a sub-domain's interface.
+# With the frozen metric of a sub-domain's interface and the cavities of its interface zone.
 set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/common core/kernel/search
-    core/kernel/metric)
+    core/kernel/metric core/kernel/topology core/kernel/volume_services)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
