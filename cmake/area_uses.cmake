@@ -83,7 +83,9 @@ set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kern
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
-set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/search)
+# With the frozen metric of a sub-domain's interface and the cavities of its interface zone.
+set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/common core/kernel/search
+    core/kernel/metric core/kernel/topology core/kernel/volume_services)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -382,7 +384,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
     core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate
     core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation
-    core/kernel/field_features)
+    core/kernel/field_features core/kernel/domain_split)
 # The curved surface adaptation: the pass over the curved operators and its driver.
 set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
     core/kernel/options core/io core/kernel/highorder core/kernel/meshdb core/kernel/metric
@@ -397,7 +399,8 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
     core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surface_metric
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
     core/kernel/surface core/kernel/background_metric)
-set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
+set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kernel/common
+    core/kernel/metric
     core/kernel/options core/mesh core/io core/kernel/search core/kernel/topology
     core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background
     core/kernel/optim core/kernel/driver core/kernel/boundary_layer core/kernel/generation

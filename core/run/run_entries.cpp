@@ -190,7 +190,6 @@ void refuse_unbuilt_modes(const DravikParser& p) {
   } modes[] = {
       {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
       {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremisomsh"},
-      {remeshes && p.itfref > 0, "KR_LPADAP", "kr_parasetitfmet"},
   };
   for (const auto& m : modes) {
     if (!m.selected) continue;

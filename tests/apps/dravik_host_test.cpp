@@ -514,6 +514,27 @@ TEST_F(Host, AdaptsTheCubeToItsMetric) {
   }
 }
 
+// A sub-domain run: the surface of reference 3 is the interface, its metric frozen to the
+// current elements before the passes and taken back from the background after them.
+TEST_F(Host, InterfaceReferenceFreezesAndRestoresItsMetric) {
+  const Result r = run("-in cube -met cube -out cube.o -imem 1 -itf-ref 3");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(r.out, m, std::regex("Interface metric:\\s+([0-9]+)\\s+points modified")))
+      << r.out;
+  EXPECT_GT(std::stoi(m[1]), 0);
+  ASSERT_TRUE(
+      std::regex_search(r.out, m, std::regex("Interface metric:\\s+([0-9]+)\\s+points restored")))
+      << r.out;
+  EXPECT_GT(std::stoi(m[1]), 0);
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "cube.o.mesh").string());
+  const auto met = dravik::test::read_metric_file((dir_ / "cube.o.sol").string());
+  ASSERT_TRUE(mesh.ok && met.size() == mesh.ver.size());
+  const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
+  EXPECT_TRUE(fig.min_volume > 0.0 && std::abs(fig.volume - 1.0) < 1e-9) << fig.volume;
+}
+
 // The line road alone on the cube in the metric 100 I (size 0.1): the run ends normally with a
 // valid mesh whose cube edges carry their points at every tenth.
 TEST_F(Host, RemeshesTheLinesOnlyOnTheLineRoad) {

@@ -23,6 +23,7 @@
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
+#include "core/kernel/domain_split/interface_metric.h"
 #include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
@@ -466,6 +467,11 @@ void AdaptationLoop::run() {
     if (verb > 0) mesh_report();
   } else {
     report_unadapted();
+  }
+  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) {
+    auto metric = v.metric;
+    dravik::detail::restore_interface_metric(io(DRAVIK_IOPT_INTERFACE_REF), v.mesh, v.bnd, metric,
+                                             bkm);
   }
   if (linear && icurv == 2) {
     report_line(" disabled kr_curvep2 call");
@@ -912,7 +918,13 @@ void AdaptationLoop::remeshing_targets() {
 // The surface stage, the boundary layers, compaction, the volume stage and its optimisation.
 void AdaptationLoop::remesh() {
   background_volume();
-  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
+  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) {
+    auto metric = v.metric;
+    auto work = v.work;
+    auto stamps = v.stamps;
+    dravik::detail::freeze_interface_metric(io(DRAVIK_IOPT_INTERFACE_REF), v.mesh, v.bnd, v.meas,
+                                            metric, work, stamps);
+  }
   if (icurv > 0) {
     curved_road(v, bkm, [this] { heights(); });
     optimise_volume();
@@ -1039,7 +1051,6 @@ void AdaptationLoop::report_unadapted() {
     report_line("  ");
     mesh_report();
   }
-  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_pararesitfmet");
 }
 
 void AdaptationLoop::mesh_report() {

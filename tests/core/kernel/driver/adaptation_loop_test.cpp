@@ -303,8 +303,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     int slot, value;
     const char* routine;
   };
-  for (const Mode m : {Mode{120, 1, "kro_xtremisomsh"}, Mode{115, 1, "zmfwrtmshp3"},
-                       Mode{25, 1, "kr_pararesitfmet"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
+  for (const Mode m : {Mode{120, 1, "kro_xtremisomsh"}, Mode{115, 1, "zmfwrtmshp3"}}) {
     SCOPED_TRACE(m.routine);
     Prepared p;
     // A negative slot asks for the remesh branch.

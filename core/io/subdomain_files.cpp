@@ -1,0 +1,664 @@
+#include "core/io/subdomain_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/io/writer_frame.h"
+#include "trellio/trellio.h"
+
+namespace dravik::detail {
+namespace {
+
+// The vertices of face k (opposite vertex k) in element order, and the same face turned out of
+// the element, as the boundary faces are.
+constexpr int kFaceVerts[4][3] = {{2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
+constexpr int kOutward[4][3] = {{3, 4, 2}, {1, 4, 3}, {2, 4, 1}, {1, 3, 2}};
+
+std::string piece_name(const char* base, int idx, const char* ext) {
+  char num[32];
+  std::snprintf(num, sizeof num, ".%d.%s", idx, ext);
+  return std::string(base) + num;
+}
+
+[[noreturn]] void fail(int code, const char* fmt, const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, fmt, what);
+  std::fflush(stderr);
+  raise_exit(code);
+}
+
+// An output opened for writing, or code 14 naming it.
+int64_t create(const std::string& name, int version, const char* fmt) {
+  const int64_t h =
+      open_quietly(WriterName(name.c_str(), static_cast<int>(name.size())), version, 3);
+  if (h == 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, fmt, name.c_str());
+    raise_write_failure(name.c_str());
+  }
+  return h;
+}
+
+void complete(OutFile& f, const std::string& name) {
+  if (f.finish() != DRAVIK_WRITE_OK) raise_write_failure(name.c_str());
+}
+
+struct SplitMesh {
+  int ndimn, npoin, nelem, nface;
+  const double* coord;
+  int* colpoi;
+  const double* met;
+  const int *intmat, *esuel, *coltet, *bface, *lfasu;
+  int *mark, *pmark, *lpoin;
+};
+
+void write_split(bool print, const char* name, int& gidmax, int itfref, const SplitMesh& m) {
+  const int version = GetFilVer(m.npoin, m.nelem, m.nface);
+  const auto tet = table<4>(m.intmat);
+  const auto nei = table<4>(m.esuel);
+  const auto tri = table<4>(m.bface);
+  int& mark = *m.mark;
+  int* pmark = m.pmark;
+  int* lpoin = m.lpoin;
+
+  std::vector<std::pair<int, int>> order;
+  order.reserve(static_cast<std::size_t>(m.nelem));
+  for (int e = 1; e <= m.nelem; ++e)
+    if (tet(1, e) > 0) order.emplace_back(m.coltet[e - 1], e);
+  std::sort(order.begin(), order.end());
+  std::fill(pmark, pmark + m.npoin, 0);
+
+  // The vertices of the listed elements b..end in order of first appearance, under a new mark.
+  auto each_vertex = [&](std::size_t b, std::size_t end, auto&& fn) {
+    ++mark;
+    for (std::size_t i = b; i < end; ++i)
+      for (int k = 1; k <= 4; ++k) {
+        const int v = tet(k, order[i].second);
+        if (pmark[v - 1] == mark) continue;
+        pmark[v - 1] = mark;
+        fn(v);
+      }
+  };
+  auto other_colour = [&](int e, int k, int c) {
+    const int n = nei(k, e);
+    return n > 0 && m.coltet[n - 1] != c;
+  };
+
+  for (std::size_t b = 0; b < order.size();) {
+    const int c = order[b].first;
+    std::size_t end = b;
+    while (end < order.size() && order[end].first == c) ++end;
+    const int ntet = static_cast<int>(end - b);
+
+    int nver = 0, ntri = 0, nitf = 0;
+    ++mark;
+    for (std::size_t i = b; i < end; ++i) {
+      const int e = order[i].second;
+      for (int k = 1; k <= 4; ++k) {
+        const int v = tet(k, e);
+        if (pmark[v - 1] != mark) {
+          pmark[v - 1] = mark;
+          lpoin[v - 1] = ++nver;
+        }
+        if (nei(k, e) < 0) {
+          ++ntri;
+        } else if (other_colour(e, k, c)) {
+          ++ntri;
+          ++nitf;
+          for (int j : kFaceVerts[k - 1]) {
+            int& gid = m.colpoi[tet(j, e) - 1];
+            if (gid == 0) gid = ++gidmax;
+          }
+        }
+      }
+    }
+
+    const std::string mesh = piece_name(name, c, "meshb");
+    {
+      OutFile f(create(mesh, version, "  ## ERROR: CANNOT CREATE FILE %s \n"));
+      f.keyword(ZmfVertices, nver);
+      int written = 0;
+      each_vertex(b, end, [&](int v) {
+        const double* x = m.coord + static_cast<std::size_t>(m.ndimn) * (v - 1);
+        f.line(ZmfVertices, x[0], x[1], m.ndimn > 2 ? x[2] : 0.0, m.colpoi[v - 1]);
+        ++written;
+      });
+      if (written != nver) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "   ################ ERROR ################### \n");
+        std::fprintf(stderr, "   NBRVER COUNTED %d NBRVER WRITTEN %d \n", nver, written);
+        raise_exit(DRAVIK_EXIT_ERROR);
+      }
+      f.keyword(ZmfTriangles, ntri);
+      for (std::size_t i = b; i < end; ++i) {
+        const int e = order[i].second;
+        for (int k = 1; k <= 4; ++k) {
+          const int n = nei(k, e);
+          if (n < 0) {
+            const int fc = -n;
+            f.line(ZmfTriangles, lpoin[tri(1, fc) - 1], lpoin[tri(2, fc) - 1],
+                   lpoin[tri(3, fc) - 1], m.lfasu[fc - 1]);
+          } else if (other_colour(e, k, c)) {
+            const int* o = kOutward[k - 1];
+            f.line(ZmfTriangles, lpoin[tet(o[0], e) - 1], lpoin[tet(o[1], e) - 1],
+                   lpoin[tet(o[2], e) - 1], itfref);
+          }
+        }
+      }
+      f.keyword(ZmfTetrahedra, ntet);
+      for (std::size_t i = b; i < end; ++i) {
+        const int e = order[i].second;
+        f.line(ZmfTetrahedra, lpoin[tet(1, e) - 1], lpoin[tet(2, e) - 1], lpoin[tet(3, e) - 1],
+               lpoin[tet(4, e) - 1], c);
+      }
+      complete(f, mesh);
+    }
+
+    const std::string sol = piece_name(name, c, "solb");
+    {
+      OutFile f(create(sol, version, "  ## ERROR: CANNOT CREATE FILE %s \n"));
+      const int kind = ZmfSymMat;
+      f.sol_keyword(ZmfSolAtVertices, nver, 1, &kind);
+      each_vertex(b, end, [&](int v) {
+        const double* q = m.met + 6 * static_cast<std::size_t>(v - 1);
+        double row[6] = {q[0], q[1], q[3], q[2], q[4], q[5]};
+        f.line(ZmfSolAtVertices, row);
+      });
+      complete(f, sol);
+    }
+
+    if (print)
+      std::fprintf(stderr,
+                   "  domain %4d  %12d vertices %12d  triangles %12d tetrahedra %12d interfaces "
+                   " %12d global id.\n",
+                   c, nver, ntri, ntet, nitf, gidmax);
+    b = end;
+  }
+}
+
+// ---- Gather ----
+
+class Chrono {
+ public:
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point t0_ = std::chrono::steady_clock::now();
+};
+
+constexpr int kItfHeads = 8388608;
+constexpr int kItfMask = kItfHeads - 1;
+
+// One listed piece: the table index and new number of each of its vertices.
+struct Piece {
+  int idx = 0;
+  bool present = false;
+  int ver = 0, dim = 3;
+  int nver = 0, ntri = 0, ntet = 0;
+  std::vector<int> entry, renum;
+  std::vector<char> keep;  // the vertex is written from this piece
+};
+
+struct GidEntry {
+  double x[3];
+  int gid, kept, renum;
+};
+
+class MeshIn {
+ public:
+  explicit MeshIn(const std::string& name) { h_ = ZmfOpenMesh(name.c_str(), ZmfRead, &ver, &dim); }
+  ~MeshIn() {
+    if (h_ != 0) ZmfCloseMesh(h_);
+  }
+  MeshIn(const MeshIn&) = delete;
+  MeshIn& operator=(const MeshIn&) = delete;
+  bool open() const { return h_ != 0; }
+  int count(int kwd) const {
+    const int64_t n = ZmfStatKwd(h_, kwd);
+    return n < 0 || n > INT_MAX ? -1 : static_cast<int>(n);
+  }
+  bool go(int kwd) { return ZmfGotoKwd(h_, kwd) == 1; }
+  bool vertex(double x[3], int& ref) {
+    x[2] = 0.0;
+    int64_t r = 0;
+    int ok;
+    if (ver >= 4)
+      ok = dim == 2 ? ZmfGetLin(h_, ZmfVertices, &x[0], &x[1], &r)
+                    : ZmfGetLin(h_, ZmfVertices, &x[0], &x[1], &x[2], &r);
+    else {
+      int ri = 0;
+      ok = dim == 2 ? ZmfGetLin(h_, ZmfVertices, &x[0], &x[1], &ri)
+                    : ZmfGetLin(h_, ZmfVertices, &x[0], &x[1], &x[2], &ri);
+      r = ri;
+    }
+    ref = static_cast<int>(r);
+    return ok == 1;
+  }
+  // The nv vertices and the reference of the next line of an element keyword.
+  bool element(int kwd, int nv, int* v, int& ref) {
+    int64_t w[5] = {0, 0, 0, 0, 0};
+    int ok;
+    if (ver >= 4) {
+      ok = nv == 3 ? ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2], &w[3])
+                   : ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2], &w[3], &w[4]);
+    } else {
+      int u[5] = {0, 0, 0, 0, 0};
+      ok = nv == 3 ? ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2], &u[3])
+                   : ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2], &u[3], &u[4]);
+      for (int k = 0; k < 5; ++k) w[k] = u[k];
+    }
+    for (int k = 0; k < nv; ++k) v[k] = static_cast<int>(w[k]);
+    ref = static_cast<int>(w[nv]);
+    return ok == 1;
+  }
+  int ver = 0, dim = 0;
+
+ private:
+  int64_t h_ = 0;
+};
+
+[[noreturn]] void bad_piece(const std::string& file) {
+  fail(DRAVIK_EXIT_IO, "  ## ERROR: ZMFWRTMSHGATHER: CANNOT READ %s \n", file.c_str());
+}
+
+[[noreturn]] void missing_piece(const std::string& file) {
+  std::printf(" file : %s not found, ignored for merge \n", file.c_str());
+  std::fflush(stdout);
+  raise_write_failure(file.c_str());
+}
+
+// A vertex number read from a piece, checked against its vertex count.
+void check_local(const std::string& file, const int* v, int n, int nver) {
+  for (int k = 0; k < n; ++k)
+    if (v[k] < 1 || v[k] > nver) bad_piece(file);
+}
+
+class Gather {
+ public:
+  Gather(const char* name, int itfref) : name_(name), itfref_(itfref) {
+    gids_.reserve(1024);
+    gids_.push_back(GidEntry{});  // entry 0: no global number
+    // Zeroed by the system page by page: a small gather touches few of the heads.
+    head_ = static_cast<int*>(std::calloc(kItfHeads, sizeof(int)));
+    if (head_ == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+    maxitf_ = 1000000;
+    itf_ = static_cast<int*>(std::calloc(static_cast<std::size_t>(maxitf_) * 5, sizeof(int)));
+    if (itf_ == nullptr) {
+      std::free(head_);
+      raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+  }
+  ~Gather() {
+    std::free(itf_);
+    std::free(head_);
+  }
+  Gather(const Gather&) = delete;
+  Gather& operator=(const Gather&) = delete;
+
+  void read_piece(Piece& p, Chrono& clock) {
+    const std::string file = piece_name(name_, p.idx, "meshb");
+    MeshIn in(file);
+    if (!in.open()) missing_piece(file);
+    p.present = true;
+    p.ver = in.ver;
+    p.nver = in.count(ZmfVertices);
+    p.ntri = in.count(ZmfTriangles);
+    p.ntet = in.count(ZmfTetrahedra);
+    if (p.nver < 0 || p.ntri < 0 || p.ntet < 0) bad_piece(file);
+    if (p.nver == 0) {
+      p.present = false;
+      return;
+    }
+    // Single-precision pieces are never written here; reading them back would lose digits.
+    if (in.ver < 2) {
+      std::fprintf(stderr, "\n  ## ERROR: ZMFWRTMSHGATHER: WRONG MESH FORMAT VERSION. IGNORED\n");
+      bad_piece(file);
+    }
+    dim_ = in.dim;
+    p.entry.assign(static_cast<std::size_t>(p.nver), 0);
+    p.renum.assign(static_cast<std::size_t>(p.nver), 0);
+    p.keep.assign(static_cast<std::size_t>(p.nver), 0);
+    if (!in.go(ZmfVertices)) bad_piece(file);
+    for (int i = 0; i < p.nver; ++i) {
+      double x[3];
+      int g = 0;
+      if (!in.vertex(x, g)) bad_piece(file);
+      if (g == 0) {
+        ++nver_;
+        continue;
+      }
+      auto [it, fresh] = where_.try_emplace(g, static_cast<int>(gids_.size()));
+      if (fresh) {
+        gids_.push_back(GidEntry{{x[0], x[1], x[2]}, g, 0, 0});
+        ++nver_;
+      } else {
+        const GidEntry& s = gids_[static_cast<std::size_t>(it->second)];
+        const double d2 = (s.x[0] - x[0]) * (s.x[0] - x[0]) + (s.x[1] - x[1]) * (s.x[1] - x[1]) +
+                          (s.x[2] - x[2]) * (s.x[2] - x[2]);
+        if (d2 > 1e-12)
+          std::printf(
+              "  ## warning unmatching gids ! gid %d xyz=%lg %lg %lg with gid %d xyz = %lg "
+              "%lg %lg \n",
+              g, x[0], x[1], x[2], s.gid, s.x[0], s.x[1], s.x[2]);
+      }
+      p.entry[static_cast<std::size_t>(i)] = it->second;
+    }
+    if (p.ntri > 0 && !in.go(ZmfTriangles)) bad_piece(file);
+    for (int i = 0; i < p.ntri; ++i) {
+      int v[3], ref = 0;
+      if (!in.element(ZmfTriangles, 3, v, ref)) bad_piece(file);
+      check_local(file, v, 3, p.nver);
+      if (ref < itfref_) {
+        ++ntri_;
+        continue;
+      }
+      int gid[3];
+      for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
+      add_itf(&maxitf_, &nbritf_, head_, &itf_, gid);
+    }
+    ntet_ += p.ntet;
+    // A metric that cannot be gathered is found before anything is written.
+    const std::string sol = piece_name(name_, p.idx, "solb");
+    int sver = 0, sdim = 0;
+    const int64_t h = ZmfOpenMesh(sol.c_str(), ZmfRead, &sver, &sdim);
+    if (h == 0) missing_piece(sol);
+    const int ok = sver < 2 ? -1 : check_metric(h, sol, p.nver);
+    ZmfCloseMesh(h);
+    if (ok == 0) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: ZMFWRTMSHGATHER: : WRONG NUMBER OF SOLUTION FIELDS %d (MUST BE "
+                   "1) FILE %s\n",
+                   fields_, sol.c_str());
+      raise_write_failure(sol.c_str());
+    }
+    if (ok < 0) bad_piece(sol);
+    std::printf(
+        "  file %s processed  : vertices %12d triangles %12d tetrahedra %12d real %lg "
+        "nbrgid %d \n",
+        file.c_str(), p.nver, p.ntri, p.ntet, clock.seconds(), static_cast<int>(gids_.size()));
+  }
+
+  // Keeps the interface faces that one piece only holds, with their vertices' numbers.
+  void merge() {
+    std::printf("  before merge: nbr. of interfaces faces       %10d\n", nbritf_);
+    std::printf("  before merge: nbr. of points at interfaces   %10d\n",
+                static_cast<int>(gids_.size()) - 1);
+    int kept = 0;
+    for (int i = 1; i <= nbritf_; ++i) {
+      const int* t = itf_ + 5 * i;
+      if (t[3] != 0) continue;
+      ++kept;
+      for (int k = 0; k < 3; ++k) gids_[static_cast<std::size_t>(t[k])].kept = 1;
+    }
+    ntri_ += kept;
+    int npt = 0;
+    for (std::size_t g = 1; g < gids_.size(); ++g) npt += gids_[g].kept;
+    std::printf("  after merge:  number of interfaces faces     %10d \n", kept);
+    std::printf("  after merge:  number of points at interfaces %10d \n", npt);
+  }
+
+  bool matched(const int* gid) const {
+    int bucket = (gid[0] + gid[1] + gid[2]) & kItfMask;
+    for (int i = head_[bucket]; i > 0; i = itf_[5 * i + 4]) {
+      const int* t = itf_ + 5 * i;
+      if (same_face(t, gid)) return t[3] != 0;
+    }
+    return false;
+  }
+
+  void write_mesh(std::vector<Piece>& pieces, const char* gath, Chrono& clock) {
+    const std::string file = std::string(gath) + ".meshb";
+    const bool wide = ntet_ >= INT_MAX;
+    if (nver_ > INT_MAX || ntri_ > INT_MAX || wide) {
+      // Lines of one file cannot be counted by the kernel beyond an int.
+      fail(DRAVIK_EXIT_IO, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n", file.c_str());
+    }
+    OutFile f(create(file, 3, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
+    f.keyword(ZmfVertices, nver_);
+    int next = 0;
+    for (Piece& p : pieces) {
+      if (!p.present) continue;
+      const std::string pf = piece_name(name_, p.idx, "meshb");
+      MeshIn in(pf);
+      if (!in.open()) missing_piece(pf);
+      if (!in.go(ZmfVertices)) bad_piece(pf);
+      for (int i = 0; i < p.nver; ++i) {
+        double x[3];
+        int ref = 0;
+        if (!in.vertex(x, ref)) bad_piece(pf);
+        const int e = p.entry[static_cast<std::size_t>(i)];
+        if (e > 0) {
+          GidEntry& g = gids_[static_cast<std::size_t>(e)];
+          if (g.kept == 0) ref = 0;
+          if (g.renum > 0) {
+            p.renum[static_cast<std::size_t>(i)] = g.renum;
+            continue;
+          }
+          g.renum = next + 1;
+        }
+        p.renum[static_cast<std::size_t>(i)] = ++next;
+        p.keep[static_cast<std::size_t>(i)] = 1;
+        f.line(ZmfVertices, x[0], x[1], x[2], ref);
+      }
+    }
+    f.keyword(ZmfTriangles, ntri_);
+    for (const Piece& p : pieces)
+      each_element(p, ZmfTriangles, p.ntri, 3, [&](const int* v, int ref) {
+        if (ref >= itfref_) {
+          int gid[3];
+          for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
+          if (matched(gid)) return;
+        }
+        f.line(ZmfTriangles, p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1], ref);
+      });
+    f.keyword(ZmfTetrahedra, ntet_);
+    int at = 0;
+    for (const Piece& p : pieces) {
+      each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int) {
+        f.line(ZmfTetrahedra, p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
+               p.renum[v[3] - 1], at);
+      });
+      ++at;
+    }
+    complete(f, file);
+    std::printf(
+        "  file %s created  : %12lld vertices  %12lld triangles  %12lld tetrahedra  real "
+        "%lg \n",
+        file.c_str(), nver_, ntri_, ntet_, clock.seconds());
+  }
+
+  void write_metric(const std::vector<Piece>& pieces, const char* gath, Chrono& clock) {
+    const std::string file = std::string(gath) + ".solb";
+    const int version =
+        GetFilVer(static_cast<int>(nver_), static_cast<int>(ntet_), static_cast<int>(ntri_));
+    OutFile f(create(file, version, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
+    const int kind = ZmfSymMat;
+    f.sol_keyword(ZmfSolAtVertices, nver_, 1, &kind);
+    for (const Piece& p : pieces) {
+      if (!p.present) continue;
+      const std::string pf = piece_name(name_, p.idx, "solb");
+      int ver = 0, dim = 0;
+      const int64_t h = ZmfOpenMesh(pf.c_str(), ZmfRead, &ver, &dim);
+      if (h == 0) missing_piece(pf);
+      if (check_metric(h, pf, p.nver) != 1 || ZmfGotoKwd(h, ZmfSolAtVertices) != 1) {
+        ZmfCloseMesh(h);
+        bad_piece(pf);
+      }
+      for (int i = 0; i < p.nver; ++i) {
+        double q[6];
+        if (ZmfGetLin(h, ZmfSolAtVertices, q) != 1) {
+          ZmfCloseMesh(h);
+          bad_piece(pf);
+        }
+        if (p.keep[static_cast<std::size_t>(i)] != 0) f.line(ZmfSolAtVertices, q);
+      }
+      ZmfCloseMesh(h);
+    }
+    complete(f, file);
+    std::printf(
+        "  file %s created  :                                                            "
+        "              real %lg \n",
+        file.c_str(), clock.seconds());
+  }
+
+ private:
+  // 1 for one symmetric-matrix field on the piece's nver lines, 0 for another field, -1 for
+  // another line count.
+  int check_metric(int64_t h, const std::string&, int nver) {
+    int siz = 0;
+    std::vector<int> typ(ZmfMaxTyp + 1, 0);
+    fields_ = 0;
+    const int64_t n = ZmfStatKwd(h, ZmfSolAtVertices, &fields_, &siz, typ.data());
+    if (fields_ != 1 || typ[0] != ZmfSymMat || siz != 6) return 0;
+    return n == nver ? 1 : -1;
+  }
+
+  // Every line of element keyword kwd (nv vertices, a reference) of piece p, checked against it.
+  template <class Fn>
+  void each_element(const Piece& p, int kwd, int count, int nv, Fn&& fn) const {
+    if (!p.present || count == 0) return;
+    const std::string pf = piece_name(name_, p.idx, "meshb");
+    MeshIn in(pf);
+    if (!in.open()) missing_piece(pf);
+    if (!in.go(kwd)) bad_piece(pf);
+    for (int i = 0; i < count; ++i) {
+      int v[4], ref = 0;
+      if (!in.element(kwd, nv, v, ref)) bad_piece(pf);
+      check_local(pf, v, nv, p.nver);
+      fn(v, ref);
+    }
+  }
+
+  static bool same_face(const int* t, const int* g) {
+    int a[3] = {t[0], t[1], t[2]}, b[3] = {g[0], g[1], g[2]};
+    std::sort(a, a + 3);
+    std::sort(b, b + 3);
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+  }
+
+  const char* name_;
+  int itfref_;
+  int dim_ = 3;
+  int fields_ = 0;
+  long long nver_ = 0, ntri_ = 0, ntet_ = 0;
+  std::vector<GidEntry> gids_;
+  std::unordered_map<int, int> where_;
+  int* head_ = nullptr;
+  int maxitf_ = 0, nbritf_ = 0;
+  int* itf_ = nullptr;
+};
+
+}  // namespace
+}  // namespace dravik::detail
+
+using namespace dravik;
+using namespace dravik::detail;
+
+extern "C" {
+
+int zmfwrtmshsplit(int imprim, const int64_t*, const char* name, int* gidmax, const int* itfref,
+                   const int* ndimn, const int* mpoin, const int* melem, const int* mface,
+                   const double* coord, const int*, int* colpoi, const double* met,
+                   const int* intmat, const int* esuel, const int* coltet, const int* bface,
+                   const int*, const int* lfasu, int* mark, int* pmark, int* lpoin, const int*,
+                   const int*, const double*, int) {
+  const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,  intmat,
+                    esuel,  coltet, bface,  lfasu,  mark,  pmark,  lpoin};
+  run_entry([&] { write_split(imprim > 0, name, *gidmax, *itfref, m); });
+  return 0;
+}
+
+int zmfwrtmshsplithyb(int imprim, const int64_t* izor, const char* name, int* gidmax,
+                      const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
+                      const int* mface, const double* coord, const int* lpoib, int* colpoi,
+                      const double* met, const int* intmat, const int* esuel, const int* coltet,
+                      const int* bface, const int* fsufa, const int* lfasu, const int*, const int*,
+                      const int*, const int*, const int*, const int*, const int*, const int*,
+                      int* mark, int* pmark, int* lpoin, const int* nboun, const int* bconi,
+                      const double* bconr, int len) {
+  return zmfwrtmshsplit(imprim, izor, name, gidmax, itfref, ndimn, mpoin, melem, mface, coord,
+                        lpoib, colpoi, met, intmat, esuel, coltet, bface, fsufa, lfasu, mark, pmark,
+                        lpoin, nboun, bconi, bconr, len);
+}
+
+int zmfresetdom(const char* name, int idom, int) {
+  run_entry([&] {
+    for (const char* ext : {"meshb", "solb"}) {
+      const std::string file = piece_name(name, idom, ext);
+      OutFile f(create(file, 3, "  ## ERROR: CANNOT CREATE FILE %s \n"));
+      complete(f, file);
+    }
+  });
+  return 0;
+}
+
+void add_itf(int* maxitf, int* nbritf, int* head, int** itf, const int* gid) {
+  const int bucket = (gid[0] + gid[1] + gid[2]) & kItfMask;
+  int* t = *itf;
+  for (int i = head[bucket]; i > 0; i = t[5 * i + 4]) {
+    if (i > *nbritf) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ### ERROR: HAS TAB IS INCONSISTENT IDX=%d > NBRITF=%d\n", i, *nbritf);
+      for (int j = 1; j <= *nbritf; ++j)
+        std::fprintf(stderr, " position = %d  itf= %d %d %d %d %d\n", j, t[5 * j], t[5 * j + 1],
+                     t[5 * j + 2], t[5 * j + 3], t[5 * j + 4]);
+      raise_exit(DRAVIK_EXIT_ERROR);
+    }
+    int* e = t + 5 * i;
+    if ((e[0] == gid[0] || e[0] == gid[1] || e[0] == gid[2]) &&
+        (e[1] == gid[0] || e[1] == gid[1] || e[1] == gid[2]) &&
+        (e[2] == gid[0] || e[2] == gid[1] || e[2] == gid[2]) &&
+        e[0] + e[1] + e[2] == gid[0] + gid[1] + gid[2]) {
+      e[3] = 1;
+      return;
+    }
+  }
+  if (*nbritf + 1 >= *maxitf) {
+    if (*maxitf > INT_MAX / 10) raise_exit(DRAVIK_EXIT_MEMORY);
+    const int grown = 2 * *maxitf;
+    int* bigger =
+        static_cast<int*>(std::realloc(t, static_cast<std::size_t>(grown) * 5 * sizeof(int)));
+    if (bigger == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+    *itf = t = bigger;
+    *maxitf = grown;
+  }
+  const int n = ++*nbritf;
+  int* e = t + 5 * n;
+  e[0] = gid[0];
+  e[1] = gid[1];
+  e[2] = gid[2];
+  e[3] = 0;
+  e[4] = head[bucket];
+  head[bucket] = n;
+}
+
+int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
+                    const int*, const int* pitfref, int, int) {
+  run_entry([&] {
+    Chrono clock;
+    Gather g(name, *pitfref);
+    std::vector<Piece> pieces(static_cast<std::size_t>(std::max(*ndomn, 0)));
+    for (int i = 0; i < *ndomn; ++i) {
+      pieces[static_cast<std::size_t>(i)].idx = ldomn[i];
+      g.read_piece(pieces[static_cast<std::size_t>(i)], clock);
+    }
+    g.merge();
+    g.write_mesh(pieces, gath, clock);
+    g.write_metric(pieces, gath, clock);
+  });
+  return 0;
+}
+
+}  // extern "C"

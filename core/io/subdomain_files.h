@@ -1,0 +1,55 @@
+// The files through which a process-parallel run hands sub-domains around: one mesh and one
+// metric file per piece ("<name>.<i>.meshb", "<name>.<i>.solb"), the vertices on a cut carrying
+// their global number as reference, and the gather of a list of pieces into one mesh. Every
+// argument by address, 1-based kernel arrays; name lengths are not read (names end at a NUL).
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes one piece per colour of coltet: its vertices (reference colpoi), its boundary
+   triangles (lfasu) and the faces it shares with another colour (reference itfref, oriented
+   out of the piece), its tetrahedra (reference the colour), and its metric (m11 m12 m22 m13 m23
+   m33). Vertices of shared faces without a global number get gidmax + 1, ... in colour,
+   element, face order. izor, lpoib, fsufa, nboun, bconi and bconr are not read. A piece that
+   cannot be written ends the run with code 14. Returns 0. */
+int zmfwrtmshsplit(int imprim, const int64_t* izor, const char* name, int* gidmax,
+                   const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
+                   const int* mface, const double* coord, const int* lpoib, int* colpoi,
+                   const double* met, const int* intmat, const int* esuel, const int* coltet,
+                   const int* bface, const int* fsufa, const int* lfasu, int* mark, int* pmark,
+                   int* lpoin, const int* nboun, const int* bconi, const double* bconr, int len);
+
+/* The same with the hybrid elements of a record, which are not written. */
+int zmfwrtmshsplithyb(int imprim, const int64_t* izor, const char* name, int* gidmax,
+                      const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
+                      const int* mface, const double* coord, const int* lpoib, int* colpoi,
+                      const double* met, const int* intmat, const int* esuel, const int* coltet,
+                      const int* bface, const int* fsufa, const int* lfasu, const int* nequa,
+                      const int* nepyr, const int* nepri, const int* nehex, const int* quael,
+                      const int* pyrel, const int* priel, const int* hexel, int* mark, int* pmark,
+                      int* lpoin, const int* nboun, const int* bconi, const double* bconr, int len);
+
+/* An empty piece of index idom (files holding no keyword). Code 14 when it cannot be written. */
+int zmfresetdom(const char* name, int idom, int len);
+
+/* Gathers the pieces ldomn(1..ndomn) of base name `name` into "<gath>.meshb" and
+   "<gath>.solb": vertices with one global number merged, interface triangles (reference at
+   least *pitfref) held by two pieces dropped, tetrahedra numbered by the position of their
+   piece in the list (from 0). A listed piece or metric that is missing or unreadable, or an
+   output that cannot be written, ends the run with code 14. gidmax is not read. Returns 0. */
+int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
+                    const int* gidmax, const int* pitfref, int lnam, int lgath);
+
+/* The interface-face hash of the gather: the entry of the three table indices gid (in any
+   order) gets its matched flag, or a new entry (i1 i2 i3 0 next) heads its bucket of head
+   (2^23 heads). itf (5 integers per entry, entry 0 unused, capacity *maxitf) doubles when
+   full (code 5 when it cannot); a chain running past *nbritf ends the run with code 4. */
+void add_itf(int* maxitf, int* nbritf, int* head, int** itf, const int* gid);
+
+#ifdef __cplusplus
+}
+#endif
