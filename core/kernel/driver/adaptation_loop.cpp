@@ -214,6 +214,7 @@ class AdaptationLoop {
   bool remeshing() const;
   void remeshing_targets();
   void remesh();
+  void freeze_interface();
   void remesh_passes();
   void first_pass_layers(const char* banner, int* nunit, int* imem);
   void sequence(int* nunit, int istra, int* imem);
@@ -915,16 +916,21 @@ void AdaptationLoop::remeshing_targets() {
   if (verb > 0) report_line("  ");
 }
 
+// A sub-domain's interface keeps the metric its faces had: the neighbouring sub-domain
+// remeshes against the same sizes.
+void AdaptationLoop::freeze_interface() {
+  if (io(DRAVIK_IOPT_INTERFACE_REF) <= 0) return;
+  auto metric = v.metric;
+  auto work = v.work;
+  auto stamps = v.stamps;
+  dravik::detail::freeze_interface_metric(io(DRAVIK_IOPT_INTERFACE_REF), v.mesh, v.bnd, v.meas,
+                                          metric, work, stamps);
+}
+
 // The surface stage, the boundary layers, compaction, the volume stage and its optimisation.
 void AdaptationLoop::remesh() {
   background_volume();
-  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) {
-    auto metric = v.metric;
-    auto work = v.work;
-    auto stamps = v.stamps;
-    dravik::detail::freeze_interface_metric(io(DRAVIK_IOPT_INTERFACE_REF), v.mesh, v.bnd, v.meas,
-                                            metric, work, stamps);
-  }
+  freeze_interface();
   if (icurv > 0) {
     curved_road(v, bkm, [this] { heights(); });
     optimise_volume();
@@ -953,7 +959,7 @@ void AdaptationLoop::remesh_passes() {
     report_line(" THIS CALL TO INIBAK");
   }
   background_volume();
-  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
+  freeze_interface();
   if (curved())
     curved_quality();
   else
