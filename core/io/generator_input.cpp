@@ -1,7 +1,6 @@
 #include "core/io/generator_input.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/list_reader.h"
@@ -819,19 +819,6 @@ extern "C" {
 
 void rfilvc_s(const int* n, double* rva, const double* rc) { rfilvc(n, rva, rc); }
 
-void rmimxv1_s(const int* m, const int* n, double* rmia, double* rmaa, const double* rma) {
-  for (int j = 0; j < *m; ++j) {
-    rmia[j] = DBL_MAX;
-    rmaa[j] = -DBL_MAX;
-  }
-  for (int i = 0; i < *n; ++i)
-    for (int j = 0; j < *m; ++j) {
-      const double v = rma[static_cast<size_t>(*m) * i + j];
-      rmia[j] = std::min(rmia[j], v);
-      rmaa[j] = std::max(rmaa[j], v);
-    }
-}
-
 void wrt_ggenparaform(const int* ichan) {
   FILE* out = *ichan == 6 ? stdout : dravik::detail::flow_channel(*ichan);
   if (out == nullptr) return;
@@ -967,15 +954,13 @@ extern "C" void inbound(
         put(kStars43);
         if (c.npoli >= 1) {
           const int rows = std::min(sh.ndimn, 3);
-          double lo[3], hi[3];
-          std::vector<double> lows(sh.ndimn), highs(sh.ndimn);
-          rmimxv1_s(&sh.ndimn, &c.npoli, lows.data(), highs.data(), cooli);
-          std::copy_n(lows.begin(), rows, lo);
-          std::copy_n(highs.begin(), rows, hi);
+          double bb[6];
+          getbb(&sh.ndimn, &c.npoli, cooli, bb);
           put(" extent of dravik.inp.ggen coordinates read in:");
           const char* labels[] = {" xmin,xmax= ", " ymin,ymax= ", " zmin,zmax= "};
           for (int j = 0; j < rows; ++j)
-            put(labels[j] + dravik::ffmt::E(lo[j], 15, 5) + dravik::ffmt::E(hi[j], 15, 5));
+            put(labels[j] + dravik::ffmt::E(bb[2 * j], 15, 5) +
+                dravik::ffmt::E(bb[2 * j + 1], 15, 5));
         }
       },
       [] { close_input(); });

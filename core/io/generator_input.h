@@ -38,9 +38,6 @@ void inbound(const int* ndimn, const int* nnode, const int* nremi, const int* nu
 
 /* rva(1..n) = rc. */
 void rfilvc_s(const int* n, double* rva, const double* rc);
-/* Per row j of rma(m, n): rmia(j), rmaa(j) its smallest and largest value over columns 1..n
-   (the largest finite double and its negative when n < 1). */
-void rmimxv1_s(const int* m, const int* n, double* rmia, double* rmaa, const double* rma);
 /* The parameter-card help, on channel ichan (6: standard output). */
 void wrt_ggenparaform(const int* ichan);
 
