@@ -209,7 +209,11 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
     core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
-    core/kernel/curved_operators)
+    core/kernel/curved_operators core/kernel/flow_export)
+# The boundary tied to the CAD description of the generator input, for a flow solver.
+set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/mesh core/io
+    core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate
+    core/background)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common

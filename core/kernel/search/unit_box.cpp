@@ -59,6 +59,10 @@ void rmimxv1(const int* m, const int* n, double* rmia, double* rmaa, const doubl
     }
 }
 
+void rmimxv1_s(const int* m, const int* n, double* rmia, double* rmaa, const double* rma) {
+  rmimxv1(m, n, rmia, rmaa, rma);
+}
+
 void scacof(const int* ndimn, const int* npoin, double* coord, double* xmin, double* delta) {
   const int axes = unit_box_axes(*ndimn);
   if (axes == 0) return;

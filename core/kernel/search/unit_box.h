@@ -19,6 +19,8 @@ void trabco(const int* ndimn, const int* npoin, double* coord, const double* xmi
             const double* delta);
 /* Row minima and maxima of rma(m, n); with n < 1, +-1.7976931348623157e308. */
 void rmimxv1(const int* m, const int* n, double* rmia, double* rmaa, const double* rma);
+/* The same, under the name the generator-input reader knows it by. */
+void rmimxv1_s(const int* m, const int* n, double* rmia, double* rmaa, const double* rma);
 
 /* Box of every face 1..nface (segments bface(1:2,f) in 2D, triangles bface(1:3,f) otherwise),
    widened on each side by cfact times its own largest side. */

@@ -17,6 +17,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "host_jump.h"
 #include "in_folder.h"
+#include "tests/core/io/record_file.h"
 
 namespace dravik::test {
 namespace {
@@ -151,28 +152,6 @@ struct Domain {
     return code;
   }
 };
-
-// The records of a record-framed file; empty when a marker pair disagrees or the file is cut.
-std::vector<std::string> records(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::vector<std::string> out;
-  int32_t head = 0, tail = 0;
-  while (in.read(reinterpret_cast<char*>(&head), 4)) {
-    std::string payload(static_cast<size_t>(head), '\0');
-    if (!in.read(payload.data(), head) || !in.read(reinterpret_cast<char*>(&tail), 4) ||
-        tail != head)
-      return {};
-    out.push_back(payload);
-  }
-  return out;
-}
-
-template <class T>
-std::vector<T> as(const std::string& payload) {
-  std::vector<T> v(payload.size() / sizeof(T));
-  std::memcpy(v.data(), payload.data(), v.size() * sizeof(T));
-  return v;
-}
 
 TEST(FlowSolverFiles, RecordFramedDomainParsesBack) {
   struct Case {
