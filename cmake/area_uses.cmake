@@ -207,7 +207,7 @@ set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/k
 # Edge split and edge collapse under metric and quality control.
 set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/normals
-    core/kernel/cavity)
+    core/kernel/cavity core/kernel/forced_layer)
 # The stand-alone check of the neighbour database against the cavity operator.
 set(DRAVIK_USES_core/kernel/validation core/foundation core/kernel/common core/io core/mesh
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity)
