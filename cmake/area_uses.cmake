@@ -152,7 +152,7 @@ set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common co
     core/kernel/meshdb)
 # Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
 set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local core/kernel/metric core/kernel/meshdb)
+    core/kernel/local core/kernel/metric core/kernel/meshdb core/kernel/quality)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
 set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common core/kernel/ridge
