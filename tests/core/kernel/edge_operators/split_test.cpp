@@ -531,3 +531,62 @@ TEST_F(LayerSplit, ShortBallListEndsTheRunWithCode2) {
 
 }  // namespace
 }  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+// n tetrahedra (A, B, r_i, r_i+1) around the edge A B, closed, split at its middle: the code,
+// or -1/-2 when the counts do not match it.
+int split_fan(int n) {
+  const int np = n + 2, mpoin = np + 1, melem = 2 * n, mface = 1, mboun = 1;
+  std::vector<double> coord(3 * mpoin, 0.0), met(6 * mpoin, 0.0), metfd, dispw(mpoin, 0.0),
+      grapw(3 * mpoin, 0.0), field(mpoin, 0.0);
+  coord[2] = -1, coord[5] = 1;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * M_PI * i / n;
+    coord[3 * (i + 2)] = std::cos(t), coord[3 * (i + 2) + 1] = std::sin(t);
+  }
+  for (int p = 0; p < mpoin; ++p) met[6 * p] = met[6 * p + 3] = met[6 * p + 5] = 1;
+  metfd = met;
+  std::vector<int> intmat(4 * melem, 0), esuel(4 * melem, 0);
+  for (int i = 0; i < n; ++i) {
+    const int r0 = 3 + i, r1 = 3 + (i + 1) % n;
+    const int v[4] = {1, 2, r0, r1};
+    std::copy(v, v + 4, &intmat[4 * i]);
+    esuel[4 * i + 2] = (i + 1) % n + 1;      // across (A, B, r1)
+    esuel[4 * i + 3] = (i + n - 1) % n + 1;  // across (A, B, r0)
+  }
+  std::vector<int> bface(4, 0), fsufa(4, 0), lfasu(1, 0), bconi(6, 0), lpoib(mpoin, 0),
+      lpoin(mpoin), pmark(mpoin, 0), fmark(1, 0), tmark(melem, 0), bsurf(4, 0);
+  for (int p = 0; p < mpoin; ++p) lpoin[p] = p + 1;
+  std::vector<double> bconr(5, 0.0), velem(melem, 1.0), qelem(melem, 1.0), aface(1, 0.0),
+      qface(1, 0.0);
+  std::vector<int> elsup(4 * n), ilsup(4 * n);
+  int npoin = np, nelem = n, nface = 0, nboun = 0, mark = 1, nesup = 0, iopen = -1, iface = 0;
+  int ierro = -1, imem = -1, idiag = 1;
+  const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, nsurf = 0, ipoi1 = 1, ipoi2 = 2, ielem = 1,
+            icrit = 1, mesup = 4 * n;
+  const double poi1 = 0.5, coorp[3] = {0, 0, 0}, htar2 = -1, tolqua = 0, gqmax = 0, solqua = 0,
+               sqmax = 0;
+  newptoemetbl2(&ndimn, &nnode, &melem, &mpoin, &mboun, &mface, &npoin, &nelem, &nface,
+                coord.data(), intmat.data(), esuel.data(), bface.data(), fsufa.data(), lfasu.data(),
+                &nboun, &nconi, &nconr, bconi.data(), bconr.data(), lpoib.data(), &nsurf,
+                bsurf.data(), met.data(), dispw.data(), grapw.data(), metfd.data(), field.data(),
+                &ipoi1, &ipoi2, &ielem, &poi1, coorp, lpoin.data(), pmark.data(), fmark.data(),
+                tmark.data(), &mark, velem.data(), qelem.data(), aface.data(), qface.data(), &icrit,
+                &htar2, &tolqua, &gqmax, &solqua, &sqmax, &mesup, &nesup, elsup.data(),
+                ilsup.data(), &iopen, &iface, &ierro, &imem, &idiag);
+  if (ierro == 0 && nelem != 2 * n) return -1;
+  if (ierro != 0 && (nelem != n || npoin != np)) return -2;
+  return ierro;
+}
+
+// The fan's outer faces name no boundary triangle, so a walked shell is refused later, with 1,
+// by the check of the faces the cut must rebuild: only the walk's limit gives 100.
+TEST(LayerSplitShell, AHundredTetrahedraAreWalkedOneMoreIsRefused) {
+  EXPECT_EQ(split_fan(100), 1);
+  EXPECT_EQ(split_fan(101), 100);
+}
+
+}  // namespace
+}  // namespace dravik::test
