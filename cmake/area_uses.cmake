@@ -178,7 +178,7 @@ set(DRAVIK_USES_core/kernel/field_features core/foundation core/kernel/common co
     core/kernel/topology core/kernel/volume_services)
 # Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
 set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local core/kernel/metric core/kernel/meshdb)
+    core/kernel/local core/kernel/metric core/kernel/meshdb core/kernel/quality)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
 set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common core/kernel/ridge
@@ -238,7 +238,7 @@ set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/k
 # Edge split and edge collapse under metric and quality control.
 set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/normals
-    core/kernel/cavity)
+    core/kernel/cavity core/kernel/forced_layer)
 # The stand-alone check of the neighbour database against the cavity operator.
 set(DRAVIK_USES_core/kernel/validation core/foundation core/kernel/common core/io core/mesh
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity)

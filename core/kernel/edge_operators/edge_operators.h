@@ -55,6 +55,23 @@ void newptoemetbl(const int* ndimn, const int* nnode, const int* melem, const in
                   const double* solqua, const double* sqmax, const int* mesup, int* nesup,
                   int* elsup, int* ilsup, int* iopen, int* iface, int* ierro, int* imem,
                   int* idiag);
+/* As newptoemetbl for the layer builder, with the wall distance, its gradient, a second
+   metric and a field beside the metric: shells of at most 100 tetrahedra (100 beyond, or for
+   a deleted ielem), the new point's met and metfd the equal-weight mean over the tetrahedron
+   or boundary triangle that holds it (50, 40 when none does), 2 only for an open edge between
+   two corners. */
+void newptoemetbl2(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                   const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+                   double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                   int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+                   int* lpoib, const int* nsurf, const int* bsurf, double* met, double* dispw,
+                   double* grapw, double* metfd, double* field, const int* ipoi1, const int* ipoi2,
+                   const int* ielem, const double* poi1, const double* coorp, int* lpoin,
+                   int* pmark, int* fmark, int* tmark, int* mark, double* velem, double* qelem,
+                   double* aface, double* qface, const int* icrit, const double* htar2,
+                   const double* tolqua, const double* gqmax, const double* solqua,
+                   const double* sqmax, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                   int* iopen, int* iface, int* ierro, int* imem, int* idiag);
 /* Volume-only split: boundary edges refused with 2, boundary-layer shells with 3, an invalid
    half 4, gqmax 5, tolqua 6; halves scored into vesup/qesup/hesup (2k - 1, 2k). */
 void newptovemet(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,

@@ -12,6 +12,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/edge_operators/edge_operators.h"
 #include "core/kernel/edge_operators/edge_operators_forms.h"
+#include "core/kernel/forced_layer/line_tests.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/local/predicates.h"
 #include "core/kernel/metric/log_exp.h"
@@ -35,7 +36,10 @@ constexpr int kEdgeList = 1024;
 // The two faces of a tetrahedron that hold local edge e, in the order the cut visits them.
 constexpr int kEdgeFaces[6][2] = {{3, 4}, {2, 4}, {2, 3}, {4, 1}, {1, 3}, {2, 1}};
 
-enum class Member { emet, deg, emetbl, vemet, vemet2 };
+enum class Member { emet, deg, emetbl, emetbl2, vemet, vemet2 };
+
+// The layer member walks shells of at most this many tetrahedra.
+constexpr int kLayerShell = 100;
 
 bool volume_only(Member m) { return m == Member::vemet || m == Member::vemet2; }
 
@@ -46,6 +50,7 @@ struct Codes {
 constexpr Codes codes_of(Member m) {
   switch (m) {
     case Member::emetbl:
+    case Member::emetbl2:
       return {5, 7, 6, 8, 9, 10, 11};
     case Member::vemet:
     case Member::vemet2:
@@ -92,6 +97,7 @@ struct SplitArgs {
   const int* coltet = nullptr;
   double *vesup = nullptr, *qesup = nullptr, *hesup = nullptr;
   int* gerbk = nullptr;
+  double* metfd = nullptr;
   int* idiag = nullptr;
 };
 
@@ -193,7 +199,7 @@ void place_point(SplitArgs& a, const SplitPlan& plan) {
   const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, npoi1 = plan.npoi1;
   const bool open = plan.open;
   const double w = a.poi1;
-  if (m == Member::emetbl) {
+  if (m == Member::emetbl || m == Member::emetbl2) {
     for (int c = 1; c <= 3; ++c) co(c, npoi1) = a.coorp[c - 1];
   } else {
     for (int c = 1; c <= 3; ++c) co(c, npoi1) = w * co(c, ipoi1) + (1 - w) * co(c, ipoi2);
@@ -216,6 +222,41 @@ void place_point(SplitArgs& a, const SplitPlan& plan) {
   const int two = 2, idx[2] = {ipoi1, ipoi2};
   const double wts[2] = {w, 1 - w};
   interpmet(a.mpoin, &two, idx, a.met, wts, mt.col(npoi1));
+}
+
+// The layer member's metrics at the new point: the equal-weight mean over the element that
+// holds it, whatever weight the caller gave the edge's ends.
+void mean_metrics(const SplitArgs& a, int npoi1, const int* verts, int n) {
+  const double w[4] = {1.0 / n, 1.0 / n, 1.0 / n, 1.0 / n};
+  interpmet(a.mpoin, &n, verts, a.metfd, w, a.metfd + 6 * (npoi1 - 1));
+  interpmet(a.mpoin, &n, verts, a.met, w, a.met + 6 * (npoi1 - 1));
+}
+
+// The layer member's new boundary point on the nearer of the edge's two triangles (the first
+// at equal distance): 0 with its metrics set, or 40 when it projects on neither.
+int locate_on_triangles(const SplitArgs& a, const SplitPlan& plan) {
+  const auto bf = dravik::table<4>(a.bface);
+  const int three = 3, npoi1 = plan.npoi1;
+  int taken = 0;
+  double best = 1e38, bw[3] = {0, 0, 0};
+  for (int f : {plan.ifac1, plan.ifac2}) {
+    int ans = 0;
+    double dist = 0, bary[3] = {0, 0, 0}, coon[3];
+    isinface(&three, a.npoin, a.nface, a.coord, a.bface, &npoi1, &f, &ans, &dist, bary, coon);
+    if (ans == 1 && a.aface[f - 1] > 0 && dist < best) {
+      taken = f;
+      best = dist;
+      for (int j = 0; j < 3; ++j) bw[j] = bary[j] / a.aface[f - 1];
+    }
+  }
+  if (taken == 0) return 40;
+  if (std::abs(bw[0] + bw[1] + bw[2] - 1) > 1e-6) {
+    say(" ## ERROR: NEWPTOEMETBL2: WRONG BARYCENTRIC ").write();
+    print_line(" INSERTING POINT ", npoi1, " ON EDGE ", a.ipoi1, a.ipoi2);
+  }
+  const int verts[3] = {bf(1, taken), bf(2, taken), bf(3, taken)};
+  mean_metrics(a, npoi1, verts, 3);
+  return 0;
 }
 
 // The two boundary triangles against their halves, and under degree control the third
@@ -260,6 +301,7 @@ int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
   double& htar = plan.htar;
   htar = a.htar2;
   double q0 = 1, q1 = 1;
+  bool located = false;
   if (vol) {
     htar = -1;
     if (a.htar2 > 0) {
@@ -297,8 +339,19 @@ int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
       if (v <= 0 || iroff > 0 || !certainly_positive(a.coord, tet)) return code.half;
       q1 = std::max(q1, q);
     }
+    if (m == Member::emetbl2 && !plan.open && !located) {
+      const int three = 3;
+      int ans = -1, neg[4];
+      double bary[4];
+      isintet2loc(&three, a.npoin, a.nelem, a.coord, a.coord + 3 * (npoi1 - 1), a.intmat, &t, bary,
+                  &ans, neg);
+      located = ans == 0 && a.velem[t - 1] > 0;
+      if (located) mean_metrics(a, npoi1, im.col(t), 4);
+    }
   }
-  if (m == Member::emetbl && a.gqmax > 0 && q1 > a.gqmax) return code.gqmax;
+  if (m == Member::emetbl2 && !plan.open && !located) return 50;
+  if ((m == Member::emetbl || m == Member::emetbl2) && a.gqmax > 0 && q1 > a.gqmax)
+    return code.gqmax;
   if (a.tolqua > 0 && q1 >= a.tolqua * q0) return code.tolqua;
   return 0;
 }
@@ -351,18 +404,24 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
 
   int& nshell = plan.nshell;
   int ierro = 0, optet[2], opfac[2];
+  const bool layer = m == Member::emetbl2;
+  if (layer && (a.ielem < 1 || a.ielem > *a.nelem || a.intmat[4 * (a.ielem - 1)] <= 0)) return 100;
   {
-    int idiag = 1;
-    if (a.idiag && *a.idiag == 1) {
+    // The layer member stays silent on a long shell: it is one refusal among many.
+    int idiag = layer ? 0 : 1;
+    if (layer) {
+      *a.idiag = 0;
+    } else if (a.idiag && *a.idiag == 1) {
       print_line(" ipoi1, ipoi2 ", ipoi1, ipoi2);
       print_line(" ielem ", a.ielem);
       *a.idiag = 0;
       idiag = 0;
     }
-    const int four = 4, cap = kShell;
+    const int four = 4, cap = layer ? kLayerShell : kShell;
     shell3(&four, a.npoin, a.nelem, a.intmat, a.esuel, a.tmark, a.mark, &ipoi1, &ipoi2, &a.ielem,
            &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, a.iopen, optet, opfac);
   }
+  if (layer && ierro != 0) return 100;
   if (ierro == 1) return 1;
   const bool open = plan.open = *a.iopen == 1;
   const int npoi1 = plan.npoi1 = *a.npoin + 1;
@@ -388,8 +447,15 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
   } else if ((m == Member::deg || m == Member::emetbl) && open) {
     const int k1 = kind_of(a, ipoi1), k2 = kind_of(a, ipoi2);
     if (k1 == k2 && k1 <= 0) return 2;
+  } else if (layer && open && kind_of(a, ipoi1) == 0 && kind_of(a, ipoi2) == 0) {
+    return 2;
   }
   // The halves' scores land in the caller's lists, so they must hold them first.
+  if (layer && 2 * nshell > a.mesup) {
+    print_line("  ## ERROR: NEWPTOE: INCREASE MESUP", a.mesup);
+    print_line("  NEW ELEMENTS NOT ADDED TO LIST NBR. = ", 2 * nshell);
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
   if (2 * nshell > a.mesup) {
     print_line(m == Member::vemet2 ? "  ## ERROR: NEWPTOVEMET2: INCREASE MESUP"
                                    : "  ## ERROR: NEWPTOE: INCREASE MESUP",
@@ -408,6 +474,8 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
     // An open end must be a boundary face.
     if (ifac1 < 1 || ifac2 < 1 || ifac1 > *a.nface || ifac2 > *a.nface) return 1;
     if (const int why = check_triangles(a, plan); why != 0) return why;
+    if (layer)
+      if (const int why = locate_on_triangles(a, plan); why != 0) return why;
   }
 
   if (const int why = check_halves(a, s, plan); why != 0) return why;
@@ -588,7 +656,9 @@ void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
         a.helem[half - 1] = a.hesup[2 * k + h];
       } else {
         int iroff = 0;
-        a.qelem[half - 1] = tet_score(a, il, htar, a.velem[half - 1], a.helem[half - 1], iroff);
+        double hgt = 0;
+        a.qelem[half - 1] = tet_score(a, il, htar, a.velem[half - 1], hgt, iroff);
+        if (a.helem) a.helem[half - 1] = hgt;
       }
     }
   }
@@ -967,6 +1037,77 @@ void newptoemetbl(const int* ndimn, const int* nnode, const int* melem, const in
               .htar2 = *htar2,
               .solqua = *solqua,
               .sqmax = *sqmax,
+              .idiag = idiag};
+  dravik::run_entry([&] { *ierro = split_edge(a); });
+}
+
+void newptoemetbl2(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                   const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+                   double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                   int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+                   int* lpoib, const int* nsurf, const int* bsurf, double* met, double* dispw,
+                   double* grapw, double* metfd, double* field, const int* ipoi1, const int* ipoi2,
+                   const int* ielem, const double* poi1, const double* coorp, int* lpoin,
+                   int* pmark, int* fmark, int* tmark, int* mark, double* velem, double* qelem,
+                   double* aface, double* qface, const int* icrit, const double* htar2,
+                   const double* tolqua, const double* gqmax, const double* solqua,
+                   const double* sqmax, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                   int* iopen, int* iface, int* ierro, int* imem, int* idiag) {
+  (void)ndimn, (void)nnode, (void)nsurf, (void)dispw, (void)grapw, (void)field;
+  SplitArgs a{.member = Member::emetbl2,
+              .tag = "NEWPTOE",
+              .check_label = "KR_LOC: NEWPTOEMETBL",
+              .melem = melem,
+              .mpoin = mpoin,
+              .mboun = mboun,
+              .mface = mface,
+              .npoin = npoin,
+              .nelem = nelem,
+              .nface = nface,
+              .coord = coord,
+              .intmat = intmat,
+              .esuel = esuel,
+              .bface = bface,
+              .fsufa = fsufa,
+              .lfasu = lfasu,
+              .nboun = nboun,
+              .nconi = nconi,
+              .nconr = nconr,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib,
+              .bsurf = bsurf,
+              .met = met,
+              .ipoi1 = *ipoi1,
+              .ipoi2 = *ipoi2,
+              .ielem = *ielem,
+              .poi1 = *poi1,
+              .lpoin = lpoin,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .mark = mark,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = nullptr,
+              .icrit = *icrit,
+              .tolqua = *tolqua,
+              .gqmax = *gqmax,
+              .mesup = *mesup,
+              .nesup = nesup,
+              .elsup = elsup,
+              .ilsup = ilsup,
+              .iopen = iopen,
+              .iface = iface,
+              .ierro = ierro,
+              .imem = imem,
+              .coorp = coorp,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax,
+              .metfd = metfd,
               .idiag = idiag};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }

@@ -279,6 +279,25 @@ struct Rig {
               elsup.data(), ilsup.data(), &r.iopen, &r.iface, &r.ierro, &r.imem);
     return r;
   }
+  // The layer split's per-point fields beside the metric.
+  std::vector<double> metfd = c.met, dispw = std::vector<double>(c.met.size() / 6, 0.0),
+                      grapw = std::vector<double>(c.met.size() / 2, 0.0), field = dispw;
+  int idiag = 1;
+  Split emetbl2(int a, int b, int ielem, const double* coorp, double poi1 = 0.5) {
+    KernelMesh& m = k();
+    const int ndimn = 3, nnode = 4, nconi = 6, nsurf = 7;
+    Split r;
+    newptoemetbl2(&ndimn, &nnode, &c.melem, &c.mpoin, &c.mboun, &c.mface, &m.npoin, &m.nelem,
+                  &m.nface, m.coord.data(), m.intmat.data(), m.esuel.data(), m.bface.data(),
+                  m.fsufa.data(), m.lfasu.data(), &c.d.nboun, &nconi, &c.nconr, c.d.bconi.data(),
+                  c.bconr.data(), c.d.lpoib.data(), &nsurf, bsurf.data(), c.met.data(),
+                  dispw.data(), grapw.data(), metfd.data(), field.data(), &a, &b, &ielem, &poi1,
+                  coorp, c.lpoin.data(), c.pmark.data(), c.fmark.data(), c.tmark.data(), &c.mark,
+                  c.velem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), &icrit, &htar2,
+                  &tolqua, &gqmax, &solqua, &sqmax, &mesup, &nesup, elsup.data(), ilsup.data(),
+                  &r.iopen, &r.iface, &r.ierro, &r.imem, &idiag);
+    return r;
+  }
   Split vemet(int a, int b, int ielem, bool second) {
     KernelMesh& m = k();
     const int ndimn = 3, nnode = 4, nconi = 6, nsurf = 7, zero = 0;

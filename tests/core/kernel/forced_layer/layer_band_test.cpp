@@ -56,6 +56,10 @@ TEST(LayerBand, TheThreeTetrahedraOfAPrismAndTheirNeighbours) {
   // Colour 0 anywhere: out at once.
   p.colpoi[5] = 0;
   EXPECT_EQ(p.in_band({1, 2, 3, 6}), 0);
+  // Four vertices of the upper layer: above the band, not in it.
+  Prism q;
+  q.colpoi[6] = 2;
+  EXPECT_EQ(q.in_band({4, 5, 6, 7}), 0);
 }
 
 TEST(LayerBand, TwoBaseVerticesLookAcrossTheirEdge) {
