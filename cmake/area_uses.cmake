@@ -211,7 +211,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
     core/kernel/curved_operators core/kernel/flow_export)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
-set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/mesh core/io
+set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate
     core/background)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface

@@ -13,6 +13,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/list_reader.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/io/flow_solver_files.h"
 #include "core/kernel/common/array_operations.h"
 
@@ -32,7 +33,9 @@ struct InputChannel {
   FILE* file = nullptr;
   std::string name;
 };
-thread_local InputChannel ggen_in;
+// The thread's generator input, hung from its work slots: static thread-local storage stays
+// small.
+InputChannel& ggen_input() { return thread_record<InputChannel>(); }
 
 // A list-directed line that opens with the text as given.
 ffmt::List say(const char* text) {
@@ -42,8 +45,8 @@ ffmt::List say(const char* text) {
 }
 
 void close_input() {
-  if (ggen_in.file != nullptr) std::fclose(ggen_in.file);
-  ggen_in.file = nullptr;
+  if (ggen_input().file != nullptr) std::fclose(ggen_input().file);
+  ggen_input().file = nullptr;
 }
 
 void put(const std::string& s) {
@@ -80,7 +83,8 @@ class GgenReader {
     int n = 0;
     record(n);
     if (n < 0) {
-      (say(("  ## ERROR: NEGATIVE COUNT OF " + std::string(what) + "IN " + ggen_in.name).c_str())
+      (say(("  ## ERROR: NEGATIVE COUNT OF " + std::string(what) + "IN " + ggen_input().name)
+               .c_str())
        << n)
           .write();
       stop(DRAVIK_EXIT_IO);
@@ -89,7 +93,8 @@ class GgenReader {
   }
   void check(bool ok) {
     if (ok) return;
-    (say(("  ## ERROR: CANNOT READ " + ggen_in.name + " AT LINE").c_str()) << in_.line_number())
+    (say(("  ## ERROR: CANNOT READ " + ggen_input().name + " AT LINE").c_str())
+     << in_.line_number())
         .write();
     stop(DRAVIK_EXIT_IO);
   }
@@ -119,11 +124,11 @@ class GgenReader {
 };
 
 FILE* input_channel() {
-  if (ggen_in.file == nullptr) {
+  if (ggen_input().file == nullptr) {
     put("  ## ERROR: THE GRID GENERATION INPUT FILE IS NOT OPEN ON CHANNEL 40 ");
     stop(DRAVIK_EXIT_IO);
   }
-  return ggen_in.file;
+  return ggen_input().file;
 }
 
 // ---- The reader ----
@@ -811,7 +816,7 @@ void size_generator_input(GgenSizes& z) {
 
 }  // namespace ggen
 
-bool generator_input_open() { return ggen::ggen_in.file != nullptr; }
+bool generator_input_open() { return ggen::ggen_input().file != nullptr; }
 
 }  // namespace dravik::detail
 
@@ -849,9 +854,9 @@ void arr_sizeggen(const int* nfrun, int* mpoli, int* mline, int* msurf, int* mtr
           formfname(name, base, &one, &one, nfrun);
           int len = 0;
           nameleng(name, &len);
-          ggen_in.name.assign(name, static_cast<size_t>(len));
-          ggen_in.file = std::fopen(ggen_in.name.c_str(), "rb");
-          if (ggen_in.file == nullptr) {
+          ggen_input().name.assign(name, static_cast<size_t>(len));
+          ggen_input().file = std::fopen(ggen_input().name.c_str(), "rb");
+          if (ggen_input().file == nullptr) {
             put(" could not find grid generation input file");
             put(" in dravik.inp.ggen");
             if (*nfrun > 0) (say(" for instantiation/run: ") << *nfrun).write();
@@ -863,7 +868,7 @@ void arr_sizeggen(const int* nfrun, int* mpoli, int* mline, int* msurf, int* mtr
         std::rewind(input_channel());
         GgenSizes z;
         size_generator_input(z);
-        std::rewind(ggen_in.file);
+        std::rewind(ggen_input().file);
         *mpoli = z.npoli + 1000;
         *mline = z.nline + 200;
         *msurf = z.nsurf + 100;

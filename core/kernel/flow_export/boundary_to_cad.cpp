@@ -13,6 +13,7 @@
 #include "core/io/flow_solver_files.h"
 #include "core/io/generator_input.h"
 #include "core/kernel/normals/line_tangents.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/line_extraction.h"
 #include "core/kernel/search/point_octree.h"
 #include "core/kernel/search/unit_box.h"
@@ -368,7 +369,7 @@ extern "C" void kr_mainoutvik(lint* izor, const int* /*nopt*/, const int* iopt,
                               const int* lfasu, int* mark, int* pmark, const int* /*fmark*/,
                               const int* /*tmark*/, int* lpoin, double* vpoin) {
   const dravik::detail::flow_export::MeshArgs m{.izor = izor,
-                                                .nfrun = iopt[76],
+                                                .nfrun = iopt[DRAVIK_IOPT_RUN_NUMBER - 1],
                                                 .ndimn = *ndimn,
                                                 .nnode = *nnode,
                                                 .nconi = *nconi,
