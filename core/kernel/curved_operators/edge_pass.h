@@ -154,6 +154,61 @@ int replace_by_star(const Pass &a, int nhash, int mlist, int *head, int *list, i
   return insert_curved_star(m, bk, h, nfsup, fasup, rq);
 }
 
+// The swap sweep over the mesh, backgrounds and lists of an edge pass: its swaps counted in
+// ndone, its refusals in failures; ufro > 0 when the front list is the sweep's.
+inline CurvedSwaps swaps_of(const EdgePass &a, int ufro) {
+  return CurvedSwaps{.izor = a.izor,
+                     .iopt = a.iopt,
+                     .dopt = a.dopt,
+                     .ndimn = a.ndimn,
+                     .nnode = a.nnode,
+                     .nnodh = a.nnodh,
+                     .nconi = a.nconi,
+                     .mpoin = a.mpoin,
+                     .mface = a.mface,
+                     .npoin = a.npoin,
+                     .nelem = a.nelem,
+                     .nface = a.nface,
+                     .nboun = a.nboun,
+                     .coord = a.coord,
+                     .bface = a.bface,
+                     .bfaho = a.bfaho,
+                     .lfasu = a.lfasu,
+                     .fsufa = a.fsufa,
+                     .bconi = a.bconi,
+                     .fbase = a.fbase,
+                     .lpoib = a.lpoib,
+                     .pmark = a.pmark,
+                     .fmark = a.fmark,
+                     .mark = a.mark,
+                     .met = a.met,
+                     .aface = a.aface,
+                     .qface = a.qface,
+                     .fxsurf = a.fxsurf,
+                     .tagvol = a.tagvol,
+                     .icrit = a.icrit,
+                     .coltet = a.coltet,
+                     .npobk = a.npobk,
+                     .nfabk = a.nfabk,
+                     .bfabk = a.bfabk,
+                     .lfabk = a.lfabk,
+                     .fsubk = a.fsubk,
+                     .marbk = a.marbk,
+                     .fmrbk = a.fmrbk,
+                     .coobk = a.coobk,
+                     .metbk = a.metbk,
+                     .nswa = a.ndone,
+                     .nrej = a.nrej,
+                     .merror = a.merror,
+                     .swper = a.failures,
+                     .ufro = ufro,
+                     .nffro = a.nffro,
+                     .lffro = a.lffro,
+                     .nfwrk = a.nfwrk,
+                     .lfwrk = a.lfwrk,
+                     .iprt = a.iprt};
+}
+
 // The collapses and the splits of the candidate lists.
 void collapse_short_edges(const EdgePass &a);
 void split_long_edges(const EdgePass &a);
