@@ -178,25 +178,36 @@ bool localize(DravikMesh& f, DravikMesh& b, int* seed, int* ierro) {
   if (*ierro != 0) return true;
   std::printf("  number of edge front %d back %d \n", nedge, nedgb);
   std::fill(seed, seed + f.npoin, 0);
-  int itopo = 1, ibdry = 0, update = 0;
-  kr_findbkfullefr(
-      &itopo, &ibdry, &update, &f.ndimn, &f.nnode, &f.nconi, &f.nconr, &f.npoin, &f.nelem, &f.nface,
-      &nedge, &f.nboun, flat(f.coord), flat(f.bconi), flat(f.bconr), flat(f.intmat), flat(f.esuel),
-      flat(f.bface), f.lfasu, flat(f.fsufa), flat(f.inpoed), f.ledge, f.ledg2, f.lpoib, f.base,
-      f.pmark, f.tmark, f.fmark, &f.mark, &b.npoin, &b.nelem, &b.nface, &nedgb, &b.nboun,
-      flat(b.coord), b.lpoib, flat(b.bconi), flat(b.bconr), flat(b.intmat), flat(b.esuel),
-      flat(b.bface), b.lfasu, flat(b.fsufa), flat(b.rface), flat(b.inpoed), b.ledge, &b.mark,
-      b.pmark, b.tmark, b.fmark, b.emark, f.ledg3, seed, f.dispw, ierro);
+  int iblmet = 0;
+  dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+  const dravik::detail::MeshView v = dravik::detail::optimisation_view(f, &iblmet, bkm);
+  const dravik::detail::LocationBackground back{.npoib = b.npoin,
+                                                .neleb = b.nelem,
+                                                .nfacb = b.nface,
+                                                .nedgb = nedgb,
+                                                .nboub = b.nboun,
+                                                .coorb = flat(b.coord),
+                                                .lpobb = b.lpoib,
+                                                .bboni = flat(b.bconi),
+                                                .bbonr = flat(b.bconr),
+                                                .intmab = flat(b.intmat),
+                                                .esueb = flat(b.esuel),
+                                                .bfacb = flat(b.bface),
+                                                .lfasb = b.lfasu,
+                                                .fsufb = flat(b.fsufa),
+                                                .rfacb = flat(b.rface),
+                                                .inpoeb = flat(b.inpoed),
+                                                .ledgb = b.ledge,
+                                                .markb = &b.mark,
+                                                .pmarb = b.pmark,
+                                                .tmarb = b.tmark,
+                                                .fmarb = b.fmark,
+                                                .emarb = b.emark};
+  *ierro = dravik::detail::locate_on_lines(1, 0, v.mesh, v.bnd, v.stamps, nedge, flat(f.inpoed),
+                                           back, f.ledg3, seed, f.dispw);
   if (*ierro != 0) return true;
-  itopo = 0;
-  kr_findbkfullsrf(&itopo, &ibdry, &f.ndimn, &f.nnode, &f.nconi, &f.nconr, &f.npoin, &f.nelem,
-                   &f.nface, &f.nboun, flat(f.coord), flat(f.bconi), flat(f.bconr), flat(f.intmat),
-                   flat(f.esuel), flat(f.bface), f.lfasu, flat(f.fsufa), f.lpoib, f.base, f.pmark,
-                   f.tmark, f.fmark, &f.mark, &b.npoin, &b.nboun, &b.nelem, &b.nface, flat(b.coord),
-                   b.lpoib, flat(b.bconi), flat(b.bconr), flat(b.intmat), flat(b.esuel),
-                   flat(b.bface), b.lfasu, flat(b.fsufa), flat(b.rface), &b.mark, b.pmark, b.tmark,
-                   b.fmark, f.ledge, seed, f.dispw, f.ledg3, &f.medge, flat(f.inpoed), f.ledge,
-                   f.ledg2, ierro);
+  *ierro = dravik::detail::locate_on_surfaces(0, v.mesh, v.bnd, v.stamps, back, f.ledge, seed,
+                                              f.dispw, f.ledg3, f.medge, flat(f.inpoed));
   const char* mesh = "dist.meshb";
   const char* sol = "dist.solb";
   int one = 1;
@@ -255,14 +266,11 @@ void preprocess_metric(DravikParser& par, DravikMesh& m, int& doexit) {
     doexit = 1;
   }
   if (par.BLPrepo > 0) {
-    int ntopo = par.BLPrepo;
-    kro_colorblmesh(&ntopo, &m.imsh, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.nnmet, &m.npoin,
-                    &m.nelem, &m.nface, &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel),
-                    flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib, flat(m.bconi), flat(m.bconr),
-                    m.base, &m.nline, &m.nsurf, flat(m.bsurf), m.tagsrf, flat(m.bline), m.taglin,
-                    &m.mdomn, &m.ndomn, m.tagvol, &m.mark, m.pmark, m.tmark, m.fmark,
-                    flat(m.usrmet1), &m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3,
-                    m.colpoi, m.coltet);
+    int iblmet = 0;
+    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+    const dravik::detail::MeshView v = dravik::detail::optimisation_view(m, &iblmet, bkm);
+    dravik::detail::colour_layer_bands(par.BLPrepo, &m.imsh, v.mesh, v.bnd, m.nsurf, flat(m.bsurf),
+                                       m.tagsrf, m.ndomn, v.edges, m.coltet);
     doexit = 1;
   }
   if (par.SolNam != nullptr) metric_from_fields(par, m);

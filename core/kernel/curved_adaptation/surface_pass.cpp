@@ -9,6 +9,7 @@
 #include "core/kernel/curved_adaptation/curved_adaptation.h"
 #include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/curved_operators/curved_operators.h"
+#include "core/kernel/curved_operators/edge_pass.h"
 #include "core/kernel/highorder/p2_coefficients.h"
 #include "core/kernel/highorder/p2_edge_length.h"
 #include "core/kernel/highorder/p2_measures.h"
@@ -173,6 +174,8 @@ class CurvedPass {
   int vtx(int j, int f) const { return v_.bnd.bface[v_.mesh.nnode * (f - 1) + j - 1]; }
   double quality(int f) const;
   void measure(int itype);
+  EdgePass edge_pass(int ncand, int* cand, int* refused, int* ndone, int* failures,
+                     bool geometric_edges);
   void operators(int which);
   void compact();
   void summary();
@@ -185,6 +188,7 @@ class CurvedPass {
   const int iprt_;
   int& imem_;
   std::vector<int> fbase_;
+  int none_ = 0;
   std::vector<int> inser_ = std::vector<int>(kMerror), mrger_ = std::vector<int>(kMerror),
                    swper_ = std::vector<int>(kMerror);
   int istat_[4] = {0, 0, 0, 0}, memspa_[8] = {};
@@ -218,69 +222,133 @@ void CurvedPass::measure(int itype) {
     imem_ = 1;
 }
 
-// 1 collapse, 2 split, 3 swap, with the pass's settings and lists.
-void CurvedPass::operators(int which) {
+// The edge operators' record over the pass's records; the collapse reads no curved edges of the
+// geometry.
+EdgePass CurvedPass::edge_pass(int ncand, int* cand, int* refused, int* ndone, int* failures,
+                               bool geometric_edges) {
   const MeshView& v = v_;
   const auto& b = *v.back;
   const BackgroundMesh& k = bk_;
-  const int medg2 = v.edges.medge / 2, iprt2 = iprt_ - 1, zero = 0, merror = kMerror,
-            iblmet = *v.metric.iblmet;
-  const double dosiz = 1.0 / std::sqrt(2.0), upsiz = kUpsiz;
+  return EdgePass{.izor = v.opt.izor,
+                  .nopt = &v.opt.nopt,
+                  .iopt = v.opt.iopt,
+                  .dopt = v.opt.dopt,
+                  .ndimn = v.mesh.ndimn,
+                  .nnode = v.mesh.nnode,
+                  .nnodh = c_.nnodh,
+                  .nconi = v.mesh.nconi,
+                  .nconr = v.mesh.nconr,
+                  .mpoin = v.mesh.mpoin,
+                  .melem = v.mesh.melem,
+                  .mface = v.mesh.mface,
+                  .mboun = v.mesh.mboun,
+                  .npoin = v.mesh.npoin,
+                  .nelem = *v.mesh.nelem,
+                  .nface = v.mesh.nface,
+                  .nboun = v.mesh.nboun,
+                  .coord = v.mesh.coord,
+                  .intmat = v.mesh.intmat,
+                  .esuel = v.mesh.esuel,
+                  .bface = v.bnd.bface,
+                  .bfaho = c_.bfaho,
+                  .lfasu = v.bnd.lfasu,
+                  .fsufa = v.bnd.fsufa,
+                  .bconi = v.bnd.bconi,
+                  .bconr = v.bnd.bconr,
+                  .fbase = fbase_.data(),
+                  .lpoib = v.bnd.lpoib,
+                  .lpoin = v.stamps.lpoin,
+                  .pmark = v.stamps.pmark,
+                  .tmark = v.stamps.tmark,
+                  .fmark = v.stamps.fmark,
+                  .mark = v.stamps.mark,
+                  .met = v.metric.met,
+                  .aface = v.meas.aface,
+                  .qface = v.meas.qface,
+                  .fxsurf = v.lines.fxsurf,
+                  .nline = v.lines.nline,
+                  .taglin = v.lines.taglin,
+                  .ndomn = v.lines.ndomn,
+                  .tagvol = v.lines.tagvol,
+                  .icrit = &icrit_,
+                  .htar2 = &htar2_,
+                  .qtol = &qtol_,
+                  .qfmax = &qfma0_,
+                  .ncand = ncand,
+                  .cand = cand,
+                  .refused = refused,
+                  .colpoi = v.meas.colpoi,
+                  .coltet = v.meas.coltet,
+                  .iback = b.iback,
+                  .npoib = b.npoib,
+                  .nboub = b.nboub,
+                  .nfacb = b.nfacb,
+                  .nedgb = b.nedgb,
+                  .np2ed = geometric_edges ? b.np2ed : &none_,
+                  .coorb = b.coorb,
+                  .bfacb = b.bfacb,
+                  .lfasb = b.lfasb,
+                  .fsufb = b.fsufb,
+                  .rfacb = b.rfacb,
+                  .inpoeb = b.inpoeb,
+                  .ledgb = b.ledgb,
+                  .hp2ed = geometric_edges ? b.hp2ed : nullptr,
+                  .lp2ed = geometric_edges ? b.lp2ed : nullptr,
+                  .lpobb = b.lpobb,
+                  .bboni = b.bboni,
+                  .bbonr = b.bbonr,
+                  .markb = b.markb,
+                  .pmarb = b.pmarb,
+                  .fmarb = b.fmarb,
+                  .emarb = b.emarb,
+                  .fbasb = b.fbasb,
+                  .nnoeh = b.nnoeh,
+                  .inpohb = b.inpohb,
+                  .bhacb = b.bhacb,
+                  .ndone = ndone,
+                  .nop = &nop_,
+                  .nrej = &nrej_,
+                  .merror = kMerror,
+                  .failures = failures,
+                  .nffro = &nffro_,
+                  .lffro = v.edges.ledge,
+                  .nfwrk = &nfwrk_,
+                  .lfwrk = v.edges.ledg2,
+                  .npobk = k.npobk,
+                  .nbobk = k.nbobk,
+                  .nelbk = k.nelbk,
+                  .nfabk = k.nfabk,
+                  .coobk = k.coobk,
+                  .lpbbk = k.lpbbk,
+                  .bcibk = k.bcibk,
+                  .bcrbk = k.bcrbk,
+                  .metbk = k.metbk,
+                  .gerbk = k.gerbk,
+                  .intbk = k.intbk,
+                  .esubk = k.esubk,
+                  .bfabk = k.bfabk,
+                  .fsubk = k.fsubk,
+                  .lfabk = k.lfabk,
+                  .rfabk = k.rfabk,
+                  .marbk = k.marbk,
+                  .tmrbk = k.tmrbk,
+                  .fmrbk = k.fmrbk,
+                  .memspa = memspa_,
+                  .iprt = iprt_ - 1,
+                  .imem = &imem_};
+}
+
+// 1 collapse, 2 split, 3 swap, with the pass's settings and lists.
+void CurvedPass::operators(int which) {
+  const MeshView& v = v_;
+  const int medg2 = v.edges.medge / 2;
   int* ielon = v.edges.inpoed;
   int* iesho = v.edges.inpoed + 2 * medg2;
-  double* velon = v.edges.vedge;
-  double* vesho = v.edges.vedge + medg2;
-  int* lffro = v.edges.ledge;
-  int* lfwrk = v.edges.ledg2;
   if (which == 1)
-    remsrfedgep2(
-        v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &c_.nnodh,
-        &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun,
-        v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat,
-        v.mesh.esuel, v.bnd.bface, c_.bfaho, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr,
-        fbase_.data(), v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark,
-        v.stamps.fmark, v.stamps.mark, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem,
-        v.meas.aface, v.meas.qface, v.lines.nsurf, v.lines.fxsurf, v.layer.blref, v.lines.nline,
-        v.lines.taglin, v.lines.ndomn, v.lines.tagvol, &icrit_, &dosiz, &upsiz, &htar2_, &qtol_,
-        &qfma0_, &gqmax_, &solqua_, &sqmax_, &nelon_, ielon, velon, &nesho_, iesho, vesho, &iblmet,
-        v.meas.colpoi, v.meas.coltet, b.iback, b.npoib, b.nboub, b.nfacb, b.nedgb, b.coorb, b.bfacb,
-        b.lfasb, b.fsufb, b.rfacb, b.inpoeb, b.ledgb, b.lpobb, b.bboni, b.bbonr, b.markb, b.pmarb,
-        b.fmarb, b.emarb, b.fbasb, b.nnoeh, b.inpohb, b.bhacb, &nrem_, &nop_, &nrej_, &merror,
-        mrger_.data(), &nffro_, lffro, &nfwrk_, lfwrk, k.npobk, k.nbobk, k.nelbk, k.nfabk, k.coobk,
-        k.lpbbk, k.bcibk, k.bcrbk, k.metbk, k.gerbk, k.intbk, k.esubk, k.bfabk, k.fsubk, k.lfabk,
-        k.rfabk, k.marbk, k.tmrbk, k.fmrbk, memspa_, &iprt2, &imem_);
-  else if (which == 2)
-    inssrfedgep2(
-        v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &c_.nnodh,
-        &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun,
-        v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat,
-        v.mesh.esuel, v.bnd.bface, c_.bfaho, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr,
-        fbase_.data(), v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark,
-        v.stamps.fmark, v.stamps.mark, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem,
-        v.meas.aface, v.meas.qface, v.lines.nsurf, v.lines.fxsurf, v.layer.blref, v.lines.nline,
-        v.lines.taglin, v.lines.ndomn, v.lines.tagvol, &icrit_, &dosiz, &upsiz, &htar2_, &qtol_,
-        &qfma0_, &gqmax_, &solqua_, &sqmax_, &nelon_, ielon, velon, &nesho_, iesho, vesho, &iblmet,
-        v.meas.colpoi, v.meas.coltet, b.iback, b.npoib, b.nboub, b.nfacb, b.nedgb, b.np2ed, b.coorb,
-        b.bfacb, b.lfasb, b.fsufb, b.rfacb, b.inpoeb, b.ledgb, b.hp2ed, b.lp2ed, b.lpobb, b.bboni,
-        b.bbonr, b.markb, b.pmarb, b.fmarb, b.emarb, b.fbasb, b.nnoeh, b.inpohb, b.bhacb, &nins_,
-        &nop_, &nrej_, &merror, inser_.data(), &nffro_, lffro, &nfwrk_, lfwrk, k.npobk, k.nbobk,
-        k.nelbk, k.nfabk, k.coobk, k.lpbbk, k.bcibk, k.bcrbk, k.metbk, k.gerbk, k.intbk, k.esubk,
-        k.bfabk, k.fsubk, k.lfabk, k.rfabk, k.marbk, k.tmrbk, k.fmrbk, memspa_, &iprt2, &imem_);
-  else
-    swpsrfedgep2(
-        v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &c_.nnodh,
-        &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun,
-        v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat,
-        v.mesh.esuel, v.bnd.bface, c_.bfaho, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr,
-        fbase_.data(), v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark,
-        v.stamps.fmark, v.stamps.mark, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem,
-        v.meas.aface, v.meas.qface, v.lines.nsurf, v.lines.fxsurf, v.layer.blref, v.lines.ndomn,
-        v.lines.tagvol, &icrit_, &dosiz, &upsiz, &htar2_, &qtol_, &gqmax_, &solqua_, &sqmax_,
-        &iblmet, v.meas.colpoi, v.meas.coltet, b.iback, b.npoib, b.nboub, b.nfacb, b.coorb, b.bfacb,
-        b.lfasb, b.fsufb, b.rfacb, b.lpobb, b.bboni, b.bbonr, b.markb, b.pmarb, b.fmarb, b.fbasb,
-        k.npobk, k.nfabk, k.bfabk, k.lfabk, k.fsubk, k.marbk, k.fmrbk, k.coobk, k.metbk, k.gerbk,
-        &nswa_, &nop_, &nrej_, &merror, swper_.data(), &zero, &nffro_, lffro, &nfwrk_, lfwrk,
-        memspa_, &imem_, &iprt2);
+    return collapse_short_edges(edge_pass(nesho_, iesho, nullptr, &nrem_, mrger_.data(), false));
+  if (which == 2)
+    return split_long_edges(edge_pass(nelon_, ielon, ielon, &nins_, inser_.data(), true));
+  swap_curved_edges(swaps_of(edge_pass(0, nullptr, nullptr, &nswa_, swper_.data(), false), 0));
 }
 
 void CurvedPass::compact() {

@@ -3,6 +3,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/curved_operators/curved_operators.h"
+#include "core/kernel/curved_operators/edge_pass.h"
 #include "core/kernel/curved_operators/operator_lists.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/highorder/p2_measures.h"
@@ -98,7 +99,103 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
   return 0;
 }
 
+// The swap of edge iedge of iface: the two faces re-made as the star of ipins.
+int swap_one_edge(const CurvedSwaps& a, int f, int ipins, int e, int* nhash, int* mlist, int* head,
+                  int* list, int mwork, int* iwork, int iprt) {
+  const std::ptrdiff_t nn = a.nnode;
+  if (f < 1 || f > *a.nface || a.bface[nn * (f - 1)] <= 0 || e < 1 || e > 3) return 1;
+  const int nb = a.fsufa[nn * (f - 1) + e - 1];
+  if (nb < 1 || nb > *a.nface) return 1;
+  int fasup[2] = {f, nb}, nfsup = 2;
+  // The germ: the last vertex of iface that is not the star's centre, on the swapped edge.
+  int germ = 0;
+  for (int j = 1; j <= 3; ++j)
+    if (a.bface[nn * (f - 1) + j - 1] != ipins) germ = a.bface[nn * (f - 1) + j - 1];
+  const int lgerh[3] = {1, germ, a.bfaho[3 * (f - 1) + kLnoho[e - 1] - 1]};
+  int linep[2] = {0, 0}, lineh[1] = {0};
+  const InsertRequest rq{.ipins = ipins,
+                         .mfsup = 2,
+                         .ngerh = 1,
+                         .lgerh = lgerh,
+                         .nline = 0,
+                         .linep = linep,
+                         .lineh = lineh,
+                         .mwork = mwork,
+                         .iwork = iwork,
+                         .doopt = 0,
+                         .iprt = iprt,
+                         .q0max = 0,
+                         .q0tol = 0,
+                         .iqchk = 0,
+                         .ngrow = 0};
+  return replace_by_star(a, *nhash, *mlist, head, list, nfsup, fasup, rq);
+}
+
 }  // namespace
+
+void swap_curved_edges(const CurvedSwaps& a) {
+  *a.icrit = 1;
+  const double targeo = a.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const std::ptrdiff_t nn = a.nnode;
+  OperatorWork& w = operator_work();
+  const FaceLists lists{a.mface, a.nnode, a.bface, a.nffro, a.lffro, a.nfwrk, a.lfwrk};
+  // The first sweep over every face when the front list is not this sweep's; each later one
+  // over what the previous sweep appended.
+  bool by_list = a.ufro > 0;
+  int lo = 1, hi = by_list ? *a.nffro : *a.nface;
+  for (int iter = 1; iter <= 101; ++iter) {
+    const int start = *a.nffro;
+    bool compacted = false;
+    int nsw = 0;
+    for (int i = lo; i <= hi; ++i) {
+      const int h = by_list ? a.lffro[i - 1] : i;
+      if (h <= 0) continue;
+      if (h > *a.nface) {
+        (List() << " ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID " << h << " NFACE "
+                << *a.nface)
+            .write();
+        (List() << " PLEASE DEBUG ! " << *a.nffro).write();
+        raise_exit(DRAVIK_EXIT_TOPOLOGY);
+      }
+      if (a.bface[nn * (h - 1)] <= 0 || a.fxsurf[a.lfasu[h - 1] - 1] == 1) continue;
+      if (!in_adapted_volume(a.nnode, a.nelem, a.bface, a.fsufa, a.coltet, a.tagvol, h)) continue;
+      int tsted[3], ipins[6], ierro = 0;
+      double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
+      const SwapFaces s{a.ndimn, a.nnode, *a.npoin, *a.nface, a.coord,
+                        a.met,   a.bface, a.bfaho,  a.fsufa,  a.lfasu};
+      ierro = try_swaps(s, a.qface, h, a.iprt - 1, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn,
+                        ipins);
+      if (ierro != 0) continue;
+      int nswap = 0, swidx[3];
+      srtfacswp(&targeo, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
+      for (int c = 0; c < nswap; ++c) {
+        const int iebst = swidx[c], centre = ipins[2 * (iebst - 1)], nfac0 = *a.nface;
+        int nhash = kOperatorHash, mlist = kOperatorList;
+        ierro = swap_one_edge(a, h, centre, iebst, &nhash, &mlist, w.head, w.list, kOperatorWork,
+                              w.iwork, a.iprt - 1);
+        if (ierro != 0) {
+          if (ierro >= 1 && ierro <= a.merror) ++a.swper[ierro - 1];
+          ++*a.nrej;
+          continue;
+        }
+        compacted = lists.append(nfac0, *a.nface) || compacted;
+        ++*a.nswa;
+        ++nsw;
+        break;
+      }
+    }
+    if (nsw == 0) break;
+    lo = compacted ? 1 : start + 1;
+    by_list = true;
+    hi = *a.nffro;
+  }
+  if (a.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 6) {
+    (List() << "  swaps  done  " << *a.nswa).write();
+    for (int k = 1; k <= a.merror; ++k)
+      if (a.swper[k - 1] > 0) (List() << "    error " << k << ": " << a.swper[k - 1]).write();
+  }
+}
+
 }  // namespace dravik::detail
 
 using dravik::detail::SwapFaces;
@@ -130,33 +227,41 @@ void p2_do2dswp(int64_t* izor, const int* ndimn, const int* nnode, const int* nn
                 const double* coobk, const double* metbk, const int* iface, const int* ipins,
                 const int* iedge, int* nhash, int* mlist, int* head, int* list, const int* mwork,
                 int* iwork, const int* iprt, int* ierro) {
-  const std::ptrdiff_t nn = *nnode;
-  const int f = *iface, e = *iedge;
-  if (f < 1 || f > *nface || bface[nn * (f - 1)] <= 0 || e < 1 || e > 3) {
-    *ierro = 1;
-    return;
-  }
-  const int nb = fsufa[nn * (f - 1) + e - 1];
-  if (nb < 1 || nb > *nface) {
-    *ierro = 1;
-    return;
-  }
-  int fasup[2] = {f, nb}, nfsup = 2;
-  const int mfsup = 2, ngerh = 1, nline = 0, doopt = 0, iqchk = 0, ngrow = 0;
-  // The germ: the last vertex of iface that is not the star's centre, on the swapped edge.
-  int germ = 0;
-  for (int j = 1; j <= 3; ++j)
-    if (bface[nn * (f - 1) + j - 1] != *ipins) germ = bface[nn * (f - 1) + j - 1];
-  static constexpr int lnoho[3] = {2, 3, 1};
-  const int lgerh[3] = {1, germ, bfaho[3 * (f - 1) + lnoho[e - 1] - 1]};
-  int linep[2] = {0, 0}, lineh[1] = {0};
-  const double q0max = 0, q0tol = 0;
-  *ierro = 0;
-  proto_p2inser2d(izor, ndimn, nnode, nnodh, nconi, mpoin, npoin, nboun, lpoib, bconi, fbase, mface,
-                  nface, bface, bfaho, fsufa, lfasu, aface, qface, coord, met, mark, fmark, pmark,
-                  npobk, nfabk, bfabk, lfabk, fsubk, marbk, fmrbk, coobk, metbk, nhash, mlist, head,
-                  list, ipins, &mfsup, &nfsup, fasup, &ngerh, lgerh, &nline, linep, lineh, mwork,
-                  iwork, &doopt, iprt, &q0max, &q0tol, &iqchk, &ngrow, ierro);
+  const dravik::detail::CurvedSwaps a{.izor = izor,
+                                      .ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nnodh = *nnodh,
+                                      .nconi = *nconi,
+                                      .mpoin = *mpoin,
+                                      .mface = *mface,
+                                      .npoin = npoin,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .bface = bface,
+                                      .bfaho = bfaho,
+                                      .lfasu = lfasu,
+                                      .fsufa = fsufa,
+                                      .bconi = bconi,
+                                      .fbase = fbase,
+                                      .lpoib = lpoib,
+                                      .pmark = pmark,
+                                      .fmark = fmark,
+                                      .mark = mark,
+                                      .met = met,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .npobk = npobk,
+                                      .nfabk = nfabk,
+                                      .bfabk = bfabk,
+                                      .lfabk = lfabk,
+                                      .fsubk = fsubk,
+                                      .marbk = marbk,
+                                      .fmrbk = fmrbk,
+                                      .coobk = coobk,
+                                      .metbk = metbk};
+  *ierro = dravik::detail::swap_one_edge(a, *iface, *ipins, *iedge, nhash, mlist, head, list,
+                                         *mwork, iwork, *iprt);
 }
 
 void swpsrfedgep2(
@@ -180,70 +285,56 @@ void swpsrfedgep2(
     int* marbk, int* fmrbk, const double* coobk, const double* metbk, int* /*gerbk*/, int* nswa,
     int* /*nop*/, int* nrej, const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
     int* nfwrk, int* lfwrk, int* /*memspa*/, int* /*imem*/, const int* iprt) {
-  *icrit = 1;
-  const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const std::ptrdiff_t nn = *nnode;
-  dravik::detail::OperatorWork& w = dravik::detail::operator_work();
-  const dravik::detail::FaceLists lists{*mface, *nnode, bface, nffro, lffro, nfwrk, lfwrk};
-  // The first sweep over every face when the front list is not this sweep's; each later one
-  // over what the previous sweep appended.
-  bool by_list = *ufro > 0;
-  int lo = 1, hi = by_list ? *nffro : *nface;
-  for (int iter = 1; iter <= 101; ++iter) {
-    const int start = *nffro;
-    bool compacted = false;
-    int nsw = 0;
-    for (int i = lo; i <= hi; ++i) {
-      const int h = by_list ? lffro[i - 1] : i;
-      if (h <= 0) continue;
-      if (h > *nface) {
-        (List() << " ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID " << h << " NFACE "
-                << *nface)
-            .write();
-        (List() << " PLEASE DEBUG ! " << *nffro).write();
-        dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-      }
-      if (bface[nn * (h - 1)] <= 0 || fxsurf[lfasu[h - 1] - 1] == 1) continue;
-      if (!dravik::detail::in_adapted_volume(*nnode, *nelem, bface, fsufa, coltet, tagvol, h))
-        continue;
-      int tsted[3], ipins[6], ierro = 0;
-      double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
-      const SwapFaces s{*ndimn, *nnode, *npoin, *nface, coord, met, bface, bfaho, fsufa, lfasu};
-      ierro = dravik::detail::try_swaps(s, qface, h, *iprt - 1, tsted, q0max, q1max, g0app, g1app,
-                                        dotfo, dotfn, ipins);
-      if (ierro != 0) continue;
-      int nswap = 0, swidx[3];
-      srtfacswp(&targeo, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
-      for (int c = 0; c < nswap; ++c) {
-        const int iebst = swidx[c], centre = ipins[2 * (iebst - 1)], nfac0 = *nface;
-        int nhash = dravik::detail::kOperatorHash, mlist = dravik::detail::kOperatorList;
-        const int mwork = dravik::detail::kOperatorWork, quiet = *iprt - 1;
-        p2_do2dswp(izor, ndimn, nnode, nnodh, nconi, mpoin, npoin, nboun, lpoib, bconi, fbase,
-                   mface, nface, bface, bfaho, fsufa, lfasu, aface, qface, coord, met, mark, fmark,
-                   pmark, npobk, nfabk, bfabk, lfabk, fsubk, marbk, fmrbk, coobk, metbk, &h,
-                   &centre, &iebst, &nhash, &mlist, w.head, w.list, &mwork, w.iwork, &quiet,
-                   &ierro);
-        if (ierro != 0) {
-          if (ierro >= 1 && ierro <= *merror) ++swper[ierro - 1];
-          ++*nrej;
-          continue;
-        }
-        compacted = lists.append(nfac0, *nface) || compacted;
-        ++*nswa;
-        ++nsw;
-        break;
-      }
-    }
-    if (nsw == 0) break;
-    lo = compacted ? 1 : start + 1;
-    by_list = true;
-    hi = *nffro;
-  }
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 6) {
-    (List() << "  swaps  done  " << *nswa).write();
-    for (int k = 1; k <= *merror; ++k)
-      if (swper[k - 1] > 0) (List() << "    error " << k << ": " << swper[k - 1]).write();
-  }
+  dravik::detail::swap_curved_edges(dravik::detail::CurvedSwaps{.izor = izor,
+                                                                .iopt = iopt,
+                                                                .dopt = dopt,
+                                                                .ndimn = *ndimn,
+                                                                .nnode = *nnode,
+                                                                .nnodh = *nnodh,
+                                                                .nconi = *nconi,
+                                                                .mpoin = *mpoin,
+                                                                .mface = *mface,
+                                                                .npoin = npoin,
+                                                                .nelem = *nelem,
+                                                                .nface = nface,
+                                                                .nboun = nboun,
+                                                                .coord = coord,
+                                                                .bface = bface,
+                                                                .bfaho = bfaho,
+                                                                .lfasu = lfasu,
+                                                                .fsufa = fsufa,
+                                                                .bconi = bconi,
+                                                                .fbase = fbase,
+                                                                .lpoib = lpoib,
+                                                                .pmark = pmark,
+                                                                .fmark = fmark,
+                                                                .mark = mark,
+                                                                .met = met,
+                                                                .aface = aface,
+                                                                .qface = qface,
+                                                                .fxsurf = fxsurf,
+                                                                .tagvol = tagvol,
+                                                                .icrit = icrit,
+                                                                .coltet = coltet,
+                                                                .npobk = npobk,
+                                                                .nfabk = nfabk,
+                                                                .bfabk = bfabk,
+                                                                .lfabk = lfabk,
+                                                                .fsubk = fsubk,
+                                                                .marbk = marbk,
+                                                                .fmrbk = fmrbk,
+                                                                .coobk = coobk,
+                                                                .metbk = metbk,
+                                                                .nswa = nswa,
+                                                                .nrej = nrej,
+                                                                .merror = *merror,
+                                                                .swper = swper,
+                                                                .ufro = *ufro,
+                                                                .nffro = nffro,
+                                                                .lffro = lffro,
+                                                                .nfwrk = nfwrk,
+                                                                .lfwrk = lfwrk,
+                                                                .iprt = *iprt});
 }
 
 }  // extern "C"

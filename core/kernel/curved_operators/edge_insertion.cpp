@@ -59,6 +59,14 @@ void split_long_edges(const EdgePass& a) {
   const int iucad = a.iopt[DRAVIK_IOPT_USER_CAD - 1], ngrow = 50, iprt2 = a.iprt - 1;
   *a.icrit = 1;
   if (a.iprt >= 1) (List() << " nelon " << a.ncand).write();
+  int insgrad = 0;
+  kr_getsrfinsgrad(a.nopt, a.iopt, a.dopt, &insgrad);
+  const BackVolume bk = a.back_volume();
+  const BackSurface lines_geometry = a.back_surface();
+  BackSurface geometry = lines_geometry;
+  geometry.np2ed = *a.np2ed;
+  geometry.hp2ed = a.hp2ed;
+  geometry.lp2ed = a.lp2ed;
   Shell sh;
   int inserted = 0;
   for (int o = 1; o <= a.ncand; ++o) {
@@ -98,23 +106,23 @@ void split_long_edges(const EdgePass& a) {
     }
     double norm1[3], norm2[3], norpo1[3];
     if (!end_normal(a, is[0], ifa, norm1) || !end_normal(a, is[1], ifa, norm2)) continue;
-    edgnewpsurf(a.nopt, a.iopt, a.dopt, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &a.mpoin, &a.mboun,
-                a.coord, a.lpoib, a.bconi, a.bconr, a.met, &is[0], &is[1], &isur0, &isur1, norm1,
-                norm2, &npoi1, &nbou1, norpo1, a.npobk, a.nbobk, a.nelbk, a.nfabk, a.coobk, a.lpbbk,
-                a.bcibk, a.bcrbk, a.metbk, a.gerbk, a.intbk, a.esubk, a.bfabk, a.fsubk, a.lfabk,
-                a.rfabk, a.marbk, a.tmrbk, a.fmrbk, &ierro);
+    ierro = edge_split_point(insgrad, a.nconi, a.mpoin, a.mboun, a.coord, a.lpoib, a.bconi, a.met,
+                             {.ipoi1 = is[0],
+                              .ipoi2 = is[1],
+                              .isur0 = isur0,
+                              .isur1 = isur1,
+                              .norm1 = norm1,
+                              .norm2 = norm2,
+                              .ipnew = npoi1,
+                              .ibnew = nbou1},
+                             norpo1, bk);
     if (ierro != 0) {
       if (a.iprt >= 1) (List() << "  *** edge new psurf failed ! " << is[0] << is[1]).write();
       continue;
     }
-    int imem = 0;
-    crenewpsurf(a.izor, &iucad, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &a.mpoin, &a.mboun, a.npoin,
-                a.nboun, a.nface, a.coord, a.lpoib, a.bconi, a.bconr, a.bface, a.fsufa, a.lfasu,
-                a.iback, a.npoib, a.nboub, a.nfacb, a.nedgb, a.np2ed, a.coorb, a.bfacb, a.lfasb,
-                a.fsufb, a.rfacb, a.inpoeb, a.ledgb, a.hp2ed, a.lp2ed, a.lpobb, a.bboni, a.bbonr,
-                a.markb, a.pmarb, a.fmarb, a.emarb, a.fbasb, &a.nnodh, a.nnoeh, a.inpohb, a.bhacb,
-                &is[0], &is[1], &ifa, &iconi, &isur0, &isur1, &iline, norpo1, &npoi1, &nbou1,
-                &ierro, &imem);
+    ierro =
+        project_new_point(a.izor, iucad, a.nconi, a.nconr, a.coord, a.lpoib, a.bconi, a.bconr,
+                          geometry, is[0], is[1], iconi, isur0, isur1, iline, norpo1, npoi1, nbou1);
     if (ierro != 0) {
       if (a.iprt >= 1) {
         (List() << "  Cannot project npoi1 " << npoi1).write();
@@ -159,14 +167,10 @@ void split_long_edges(const EdgePass& a) {
     if (fixed) continue;
     int npoin_now = npoi1, nboun_now = std::max(*a.nboun, nbou1);
     if (a.kind(ipins) == 1) {
-      const int mfsup = kShell;
-      kr_linecav(a.izor, &oncad, &targeo, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &npoin_now,
-                 &nboun_now, a.nface, a.coord, a.met, a.lpoib, a.bconi, a.bconr, &iconi, a.bface,
-                 a.fsufa, a.lfasu, a.mark, a.pmark, a.fmark, a.npoib, a.nboub, a.nfacb, a.nedgb,
-                 a.np2ed, a.coorb, a.bfacb, a.lfasb, a.fsufb, a.rfacb, a.inpoeb, a.ledgb, a.hp2ed,
-                 a.lp2ed, a.lpobb, a.bboni, a.bbonr, a.markb, a.pmarb, a.fmarb, a.emarb, a.fbasb,
-                 &a.nnodh, a.nnoeh, a.inpohb, a.bhacb, &ipins, &nlinp, linep, &mfsup, &sh.nfsup,
-                 sh.fasup.data(), sh.ifsup.data(), a.icrit, a.htar2, &iprt2, &ierro);
+      const WorkSurface s{a.ndimn, a.nnode, npoin_now, a.coord, a.bface, a.fsufa, a.lfasu, nullptr};
+      ierro =
+          line_cavity(a.izor, oncad, targeo, s, a.records(), lines_geometry, nboun_now, a.mark,
+                      a.fmark, ipins, nlinp, linep, kShell, &sh.nfsup, sh.fasup.data(), iprt2 == 1);
       if (ierro != 0) {
         if (a.iprt >= 1) (List() << " linecav fails " << is[0] << is[1]).write();
         ++*a.nrej;

@@ -12,17 +12,23 @@ namespace dravik::detail {
 int curved_star(const EdgePass& a, int ipins, int nfsup, int* fasup, int nlinp, int* linep,
                 int* lineh, int ngrow) {
   OperatorWork& w = operator_work();
-  int nhash = kOperatorHash, mlist = kOperatorList, ierro = 0;
-  const int mwork = kOperatorWork, mfsup = nfsup + ngrow, ngerh = 0, doopt = 1, iprt2 = a.iprt - 1,
-            iqchk = *a.qtol > 0 ? 1 : 0;
   const int lgerh[3] = {0, 0, 0};
-  proto_p2inser2d(a.izor, &a.ndimn, &a.nnode, &a.nnodh, &a.nconi, &a.mpoin, a.npoin, a.nboun,
-                  a.lpoib, a.bconi, a.fbase, &a.mface, a.nface, a.bface, a.bfaho, a.fsufa, a.lfasu,
-                  a.aface, a.qface, a.coord, a.met, a.mark, a.fmark, a.pmark, a.npobk, a.nfabk,
-                  a.bfabk, a.lfabk, a.fsubk, a.marbk, a.fmrbk, a.coobk, a.metbk, &nhash, &mlist,
-                  w.head, w.list, &ipins, &mfsup, &nfsup, fasup, &ngerh, lgerh, &nlinp, linep,
-                  lineh, &mwork, w.iwork, &doopt, &iprt2, a.qfmax, a.qtol, &iqchk, &ngrow, &ierro);
-  return ierro;
+  const InsertRequest rq{.ipins = ipins,
+                         .mfsup = nfsup + ngrow,
+                         .ngerh = 0,
+                         .lgerh = lgerh,
+                         .nline = nlinp,
+                         .linep = linep,
+                         .lineh = lineh,
+                         .mwork = kOperatorWork,
+                         .iwork = w.iwork,
+                         .doopt = 1,
+                         .iprt = a.iprt - 1,
+                         .q0max = *a.qfmax,
+                         .q0tol = *a.qtol,
+                         .iqchk = *a.qtol > 0 ? 1 : 0,
+                         .ngrow = ngrow};
+  return replace_by_star(a, kOperatorHash, kOperatorList, w.head, w.list, nfsup, fasup, rq);
 }
 
 bool out_of_room(const EdgePass& a, int ierro, int nfsup) {

@@ -124,14 +124,12 @@ void collapse_short_edges(const EdgePass& a) {
       if (fixed) break;
       if (a.kind(iprem) == 2 && a.nelem >= 1) {
         int iconi = 2, ipbst = 0;
-        double geoap0 = 1, geobst = 0, gqbst = 0;
-        kr_bestcoll(a.izor, &oncad, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, a.npoin, a.nboun,
-                    a.nface, a.coord, a.lpoib, a.bconi, a.bconr, a.met, a.bface, a.fsufa, a.lfasu,
-                    a.mark, a.pmark, a.fmark, &iprem, &iconi, &ball.nfsup, ball.fasup.data(),
-                    &nlinp, linep, a.npoib, a.nboub, a.nfacb, a.nedgb, a.coorb, a.bfacb, a.lfasb,
-                    a.fsufb, a.rfacb, a.inpoeb, a.ledgb, a.lpobb, a.bboni, a.bbonr, a.markb,
-                    a.pmarb, a.fmarb, a.emarb, a.fbasb, &a.nnodh, a.nnoeh, a.inpohb, a.bhacb,
-                    &geoap0, &targeo, &ipbst, &geobst, &gqbst, &ierro);
+        const double geoap0 = 1;
+        double geobst = 0, gqbst = 0;
+        const WorkSurface s{a.ndimn, a.nnode, *a.npoin, a.coord, a.bface, a.fsufa, a.lfasu, a.met};
+        ipbst = best_collapse(a.izor, oncad, s, a.records(), a.back_surface(), a.mark, a.pmark,
+                              a.fmark, iprem, &iconi, ball.nfsup, ball.fasup.data(), nlinp, linep,
+                              geoap0, targeo, &geobst, &gqbst, &ierro);
         if (ipbst < 1) {
           const int m = ++*a.mark;
           for (int i = 0; i < ball.nfsup; ++i) a.fmark[ball.fasup[i] - 1] = m;

@@ -113,60 +113,6 @@ int update_qualities(const CavitySurface& s, const double* met, double* qface, i
 namespace dravik::detail {
 namespace {
 
-// The curved mesh the operator changes.
-struct CurvedMesh {
-  int64_t* izor;
-  int ndimn, nnode, nnodh, nconi, mpoin;
-  int& npoin;
-  int nboun;
-  const int* lpoib;
-  const int* bconi;
-  int* fbase;
-  int mface;
-  int& nface;
-  int* bface;
-  int* bfaho;
-  int* fsufa;
-  int* lfasu;
-  double* aface;
-  double* qface;
-  double* coord;
-  double* met;
-  int& mark;
-  int* fmark;
-  int* pmark;
-  int& col(int* a, int rows, int j, int f) const { return a[rows * (f - 1) + j - 1]; }
-  CavitySurface surface() const {
-    return CavitySurface{.ndimn = ndimn,
-                         .nnode = nnode,
-                         .nnodh = nnodh,
-                         .nconi = nconi,
-                         .npoin = npoin,
-                         .nboun = nboun,
-                         .nface = nface,
-                         .lpoib = {lpoib},
-                         .bconi = {bconi, nconi},
-                         .bface = {bface, nnode},
-                         .bfaho = {bfaho, nnodh},
-                         .fsufa = {fsufa, nnode},
-                         .lfasu = lfasu,
-                         .coord = coord};
-  }
-};
-
-struct InsertRequest {
-  int ipins, mfsup, ngerh;
-  const int* lgerh;
-  int nline;
-  int* linep;
-  int* lineh;
-  int mwork;
-  int* iwork;
-  int doopt, iprt;
-  double q0max, q0tol;
-  int iqchk, ngrow;
-};
-
 [[noreturn]] void stop_insertion(const char* text) {
   (List() << text).write();
   std::fflush(stdout);
@@ -472,6 +418,12 @@ class CavityInsertion {
 };
 
 }  // namespace
+
+int insert_curved_star(CurvedMesh& m, const BackgroundFaces& bk, OperationHash& h, int& nfsup,
+                       int* fasup, const InsertRequest& rq) {
+  return CavityInsertion(m, bk, h, nfsup, fasup, rq).run();
+}
+
 }  // namespace dravik::detail
 
 extern "C" {
@@ -566,8 +518,7 @@ void proto_p2inser2d(int64_t* izor, const int* ndimn, const int* nnode, const in
                          .q0tol = *q0tol,
                          .iqchk = *iqchk,
                          .ngrow = *ngrow};
-  CavityInsertion op(m, bk, h, *nfsup, fasup, rq);
-  *ierro = op.run();
+  *ierro = insert_curved_star(m, bk, h, *nfsup, fasup, rq);
 }
 
 }  // extern "C"

@@ -1,6 +1,8 @@
 // The star of a point over a curved cavity, as the cavity insertion builds it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/foundation/table.h"
 #include "core/kernel/curved_surface/cavity_check.h"
 
@@ -50,6 +52,65 @@ struct Star {
   int& ipoh0;
   int* lfacl = nullptr;  // when given: the cavity face each new face is built on
 };
+
+// The curved mesh the operator changes.
+struct CurvedMesh {
+  int64_t* izor;
+  int ndimn, nnode, nnodh, nconi, mpoin;
+  int& npoin;
+  int nboun;
+  const int* lpoib;
+  const int* bconi;
+  int* fbase;
+  int mface;
+  int& nface;
+  int* bface;
+  int* bfaho;
+  int* fsufa;
+  int* lfasu;
+  double* aface;
+  double* qface;
+  double* coord;
+  double* met;
+  int& mark;
+  int* fmark;
+  int* pmark;
+  int& col(int* a, int rows, int j, int f) const { return a[rows * (f - 1) + j - 1]; }
+  CavitySurface surface() const {
+    return CavitySurface{.ndimn = ndimn,
+                         .nnode = nnode,
+                         .nnodh = nnodh,
+                         .nconi = nconi,
+                         .npoin = npoin,
+                         .nboun = nboun,
+                         .nface = nface,
+                         .lpoib = {lpoib},
+                         .bconi = {bconi, nconi},
+                         .bface = {bface, nnode},
+                         .bfaho = {bfaho, nnodh},
+                         .fsufa = {fsufa, nnode},
+                         .lfasu = lfasu,
+                         .coord = coord};
+  }
+};
+
+// What is asked of one change: the point, its germs and lines, the work space, the checks.
+struct InsertRequest {
+  int ipins, mfsup, ngerh;
+  const int* lgerh;
+  int nline;
+  int* linep;
+  int* lineh;
+  int mwork;
+  int* iwork;
+  int doopt, iprt;
+  double q0max, q0tol;
+  int iqchk, ngrow;
+};
+
+// The cavity fasup(1:nfsup) replaced by the star of rq.ipins (proto_p2inser2d): its code.
+int insert_curved_star(CurvedMesh& m, const BackgroundFaces& bk, OperationHash& h, int& nfsup,
+                       int* fasup, const InsertRequest& rq);
 
 // The point table a new mid-edge node is appended to.
 struct StarPoints {

@@ -1012,15 +1012,8 @@ void AdaptationLoop::curved_pass(int* imem) {
 }
 
 void AdaptationLoop::curved_quality() {
-  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
-  kr_quality_p2(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
-                &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
-                &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
-                v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.lfasu, v.bnd.fsufa,
-                v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nlayer, v.metric.iblmet, v.meas.colpoi,
-                v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax,
-                &qemin, &qemax, v.meas.aface, v.meas.qface, v.bnd.rface, &amin, &amax, &qfmin,
-                &qfmax);
+  report_curved_quality(icrit, v.opt.iopt, v.mesh, v.bnd, v.bnd.rface, road.bfap2, road.nnop2,
+                        v.metric, v.meas);
 }
 
 // The layers grown on the remeshed mesh, which is then remeshed and compacted again.

@@ -68,19 +68,11 @@ void curved_road(const MeshView& v, const BackgroundMesh& bkm,
       raise_exit(DRAVIK_EXIT_MEMORY);
     }
   }
-  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
   auto report = [&] {
-    const int icrit = io(DRAVIK_IOPT_QUALITY_CRITERION), nlayer = io(DRAVIK_IOPT_BL_LAYERS),
-              iblmet = io(DRAVIK_IOPT_BL_KIND);
-    kr_quality_p2(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &c.nnodh,
-                  &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
-                  &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun,
-                  v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, c.bfaho, v.bnd.lfasu,
-                  v.bnd.fsufa, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nlayer, &iblmet,
-                  v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem,
-                  v.meas.helem, &vmin, &vmax, &qemin, &qemax, v.meas.aface, v.meas.qface,
-                  v.bnd.rface, &amin, &amax, &qfmin, &qfmax);
+    report_curved_quality(io(DRAVIK_IOPT_QUALITY_CRITERION), v.opt.iopt, v.mesh, v.bnd, v.bnd.rface,
+                          c.bfaho, c.nnodh, v.metric, v.meas);
   };
+
   report();
   int istra = 0, imem = 0;
   remesh_curved_surface(v, bkm, c, &istra, iprt, imem);

@@ -20,6 +20,32 @@ void kro_colorblmesh(const int* ntopo, int64_t* izor, const int* ndimn, const in
                      const int* ndomn, const int*, const int*, const int*, const int*, const int*,
                      const double*, const int* medge, int* inpoed, int* ledge, int* ledg1, int*,
                      int*, const int*, int* coltet) {
+  dravik::detail::colour_layer_bands(
+      *ntopo, izor,
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .coord = coord,
+       .intmat = intmat},
+      {.bface = bface, .lfasu = lfasu}, *nsurf, bsurf, tagsrf, *ndomn,
+      {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1}, coltet);
+}
+
+}  // extern "C"
+
+namespace dravik::detail {
+
+void colour_layer_bands(int ntopo_v, int64_t* izor, const ReadOnly<VolumeMesh>& mesh,
+                        const ReadOnly<Boundary>& bnd, int nsurf_v, const int* bsurf, int* tagsrf,
+                        int ndomn_v, const EdgeWork& edges, int* coltet) {
+  // The body reads the records through the names of the exported argument list.
+  const int *ntopo = &ntopo_v, *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin,
+            *nelem = mesh.nelem, *nface = mesh.nface, *intmat = mesh.intmat, *bface = bnd.bface,
+            *lfasu = bnd.lfasu, *nsurf = &nsurf_v, *ndomn = &ndomn_v, *medge = &edges.medge;
+  const double* coord = mesh.coord;
+  int *inpoed = edges.inpoed, *ledge = edges.ledge, *ledg1 = edges.ledg1;
   using dravik::detail::say;
   if (*ntopo <= 0) return;
   int nedge = 0, ierro = 0;
@@ -60,4 +86,4 @@ void kro_colorblmesh(const int* ntopo, int64_t* izor, const int* ndimn, const in
   kro_updatedomn(izor);
 }
 
-}  // extern "C"
+}  // namespace dravik::detail

@@ -27,4 +27,15 @@ void kro_colorblmesh(const int* ntopo, int64_t* izor, const int* ndimn, const in
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// kro_colorblmesh over the records.
+void colour_layer_bands(int ntopo, int64_t* izor, const ReadOnly<VolumeMesh>& mesh,
+                        const ReadOnly<Boundary>& bnd, int nsurf, const int* bsurf, int* tagsrf,
+                        int ndomn, const EdgeWork& edges, int* coltet);
+
+}  // namespace dravik::detail
 #endif

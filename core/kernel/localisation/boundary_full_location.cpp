@@ -358,13 +358,117 @@ void kr_findbkfullsrf(const int* itopo, const int* /*ibdry*/, const int* ndimn, 
                       const double* bconr, const int* intmat, const int* /*esuel*/,
                       const int* bface, const int* /*lfasu*/, const int* /*fsufa*/,
                       const int* lpoib, int* base, int* pmark, int* /*tmark*/, int* /*fmark*/,
-                      int* mark, const int* npoib, const int* /*nboub*/, const int* neleb,
-                      const int* nfacb, const double* coorb, const int* /*lpobb*/,
-                      const int* /*bboni*/, const double* /*bbonr*/, const int* intmab,
-                      const int* /*esueb*/, const int* bfacb, const int* lfasb, const int* fsufb,
-                      const double* rfacb, int* markb, int* pmarb, int* /*tmarb*/, int* fmarb,
-                      int* stack, int* seed, double* dispw, int* facwp, const int* medge,
-                      int* inpoed, int* /*ledge*/, int* /*ledg2*/, int* ierro) {
+                      int* mark, const int* npoib, const int* nboub, const int* neleb,
+                      const int* nfacb, const double* coorb, const int* lpobb, const int* bboni,
+                      const double* bbonr, const int* intmab, const int* esueb, const int* bfacb,
+                      const int* lfasb, const int* fsufb, const double* rfacb, int* markb,
+                      int* pmarb, int* tmarb, int* fmarb, int* stack, int* seed, double* dispw,
+                      int* facwp, const int* medge, int* inpoed, int* /*ledge*/, int* /*ledg2*/,
+                      int* ierro) {
+  using namespace dravik::detail;
+  *ierro = locate_on_surfaces(*itopo,
+                              {.ndimn = *ndimn,
+                               .nnode = *nnode,
+                               .nconi = *nconi,
+                               .nconr = *nconr,
+                               .npoin = npoin,
+                               .nface = nface,
+                               .nboun = nboun,
+                               .coord = coord,
+                               .intmat = intmat},
+                              {.bface = bface, .bconi = bconi, .bconr = bconr, .lpoib = lpoib},
+                              {.base = base, .pmark = pmark, .mark = mark},
+                              {.npoib = *npoib,
+                               .neleb = *neleb,
+                               .nfacb = *nfacb,
+                               .nboub = *nboub,
+                               .coorb = coorb,
+                               .lpobb = lpobb,
+                               .bboni = bboni,
+                               .bbonr = bbonr,
+                               .intmab = intmab,
+                               .esueb = esueb,
+                               .bfacb = bfacb,
+                               .lfasb = lfasb,
+                               .fsufb = fsufb,
+                               .rfacb = rfacb,
+                               .markb = markb,
+                               .pmarb = pmarb,
+                               .tmarb = tmarb,
+                               .fmarb = fmarb},
+                              stack, seed, dispw, facwp, *medge, inpoed);
+}
+
+void kr_findbkfullefr(const int* itopo, const int* /*ibdry*/, const int* update, const int* ndimn,
+                      const int* nnode, const int* nconi, const int* nconr, const int* npoin,
+                      const int* /*nelem*/, const int* /*nface*/, const int* nedge,
+                      const int* nboun, const double* coord, const int* bconi, const double* bconr,
+                      const int* /*intmat*/, const int* /*esuel*/, const int* /*bface*/,
+                      const int* /*lfasu*/, const int* /*fsufa*/, const int* inpoed,
+                      const int* /*ledge*/, const int* /*ledg2*/, const int* lpoib, int* base,
+                      int* pmark, int* /*tmark*/, int* /*fmark*/, int* mark, const int* npoib,
+                      const int* neleb, const int* nfacb, const int* nedgb, const int* nboub,
+                      const double* coorb, const int* lpobb, const int* bboni, const double* bbonr,
+                      const int* intmab, const int* esueb, const int* bfacb, const int* lfasb,
+                      const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                      int* markb, int* pmarb, int* tmarb, int* fmarb, int* emarb, int* stack,
+                      int* seed, double* dispw, int* ierro) {
+  using namespace dravik::detail;
+  *ierro = locate_on_lines(*itopo, *update,
+                           {.ndimn = *ndimn,
+                            .nnode = *nnode,
+                            .nconi = *nconi,
+                            .nconr = *nconr,
+                            .npoin = npoin,
+                            .nboun = nboun,
+                            .coord = coord},
+                           {.bconi = bconi, .bconr = bconr, .lpoib = lpoib},
+                           {.base = base, .pmark = pmark, .mark = mark}, *nedge, inpoed,
+                           {.npoib = *npoib,
+                            .neleb = *neleb,
+                            .nfacb = *nfacb,
+                            .nedgb = *nedgb,
+                            .nboub = *nboub,
+                            .coorb = coorb,
+                            .lpobb = lpobb,
+                            .bboni = bboni,
+                            .bbonr = bbonr,
+                            .intmab = intmab,
+                            .esueb = esueb,
+                            .bfacb = bfacb,
+                            .lfasb = lfasb,
+                            .fsufb = fsufb,
+                            .rfacb = rfacb,
+                            .inpoeb = inpoeb,
+                            .ledgb = ledgb,
+                            .markb = markb,
+                            .pmarb = pmarb,
+                            .tmarb = tmarb,
+                            .fmarb = fmarb,
+                            .emarb = emarb},
+                           stack, seed, dispw);
+}
+
+}  // extern "C"
+
+namespace dravik::detail {
+
+int locate_on_surfaces(int itopo_v, const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                       const Stamps& stamps, const LocationBackground& bk, int* stack, int* seed,
+                       double* dispw, int* facwp, int medge_v, int* inpoed) {
+  // The body reads the records through the names of the exported argument list.
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *nconi = &mesh.nconi, *nconr = &mesh.nconr,
+            *npoin = mesh.npoin, *nboun = mesh.nboun;
+  const double *coord = mesh.coord, *bconr = bnd.bconr, *coorb = bk.coorb, *rfacb = bk.rfacb;
+  const int *bconi = bnd.bconi, *lpoib = bnd.lpoib, *itopo = &itopo_v;
+  int *base = stamps.base, *pmark = stamps.pmark, *mark = stamps.mark;
+  const int *npoib = &bk.npoib, *nfacb = &bk.nfacb, *intmab = bk.intmab, *bfacb = bk.bfacb,
+            *lfasb = bk.lfasb, *fsufb = bk.fsufb;
+  int *markb = bk.markb, *pmarb = bk.pmarb, *fmarb = bk.fmarb;
+  int ierro_v = 0;
+  int* ierro = &ierro_v;
+  const int *nface = mesh.nface, *intmat = mesh.intmat, *bface = bnd.bface, *neleb = &bk.neleb,
+            *medge = &medge_v;
   const int np = *npoin;
   *ierro = 0;
   dravik::run_entry([&] {
@@ -456,22 +560,27 @@ void kr_findbkfullsrf(const int* itopo, const int* /*ibdry*/, const int* ndimn, 
                 "  maximal distance for surface point / domain  ",
                 " untreated un-connected/volume point ");
   });
+  return ierro_v;
 }
 
-void kr_findbkfullefr(const int* itopo, const int* /*ibdry*/, const int* update, const int* ndimn,
-                      const int* nnode, const int* nconi, const int* nconr, const int* npoin,
-                      const int* /*nelem*/, const int* /*nface*/, const int* nedge,
-                      const int* nboun, const double* coord, const int* bconi, const double* bconr,
-                      const int* /*intmat*/, const int* /*esuel*/, const int* /*bface*/,
-                      const int* /*lfasu*/, const int* /*fsufa*/, const int* inpoed,
-                      const int* /*ledge*/, const int* /*ledg2*/, const int* lpoib, int* base,
-                      int* pmark, int* /*tmark*/, int* /*fmark*/, int* mark, const int* npoib,
-                      const int* /*neleb*/, const int* nfacb, const int* nedgb, const int* nboub,
-                      const double* coorb, const int* lpobb, const int* bboni,
-                      const double* /*bbonr*/, const int* intmab, const int* /*esueb*/,
-                      const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-                      const int* inpoeb, const int* ledgb, int* markb, int* pmarb, int* /*tmarb*/,
-                      int* fmarb, int* emarb, int* stack, int* seed, double* dispw, int* ierro) {
+int locate_on_lines(int itopo_v, int update_v, const ReadOnly<VolumeMesh>& mesh,
+                    const ReadOnly<Boundary>& bnd, const Stamps& stamps, int nedge_v,
+                    const int* inpoed, const LocationBackground& bk, int* stack, int* seed,
+                    double* dispw) {
+  // The body reads the records through the names of the exported argument list.
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *nconi = &mesh.nconi, *nconr = &mesh.nconr,
+            *npoin = mesh.npoin, *nboun = mesh.nboun;
+  const double *coord = mesh.coord, *bconr = bnd.bconr, *coorb = bk.coorb, *rfacb = bk.rfacb;
+  const int *bconi = bnd.bconi, *lpoib = bnd.lpoib, *itopo = &itopo_v;
+  int *base = stamps.base, *pmark = stamps.pmark, *mark = stamps.mark;
+  const int *npoib = &bk.npoib, *nfacb = &bk.nfacb, *intmab = bk.intmab, *bfacb = bk.bfacb,
+            *lfasb = bk.lfasb, *fsufb = bk.fsufb;
+  int *markb = bk.markb, *pmarb = bk.pmarb, *fmarb = bk.fmarb;
+  int ierro_v = 0;
+  int* ierro = &ierro_v;
+  const int *update = &update_v, *nedge = &nedge_v, *nedgb = &bk.nedgb, *nboub = &bk.nboub,
+            *lpobb = bk.lpobb, *bboni = bk.bboni, *inpoeb = bk.inpoeb, *ledgb = bk.ledgb;
+  int* emarb = bk.emarb;
   const int np = *npoin;
   *ierro = 0;
   dravik::run_entry([&] {
@@ -575,6 +684,7 @@ void kr_findbkfullefr(const int* itopo, const int* /*ibdry*/, const int* update,
                 "  maximal distance for line point / domain  ",
                 " untreated un-connected/volume/surface point ");
   });
+  return ierro_v;
 }
 
-}  // extern "C"
+}  // namespace dravik::detail

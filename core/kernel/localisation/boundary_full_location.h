@@ -89,4 +89,33 @@ void kr_findbkfullsrfsearch(
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// The background mesh the boundary vertices are located on.
+struct LocationBackground {
+  int npoib = 0, neleb = 0, nfacb = 0, nedgb = 0, nboub = 0;
+  const double* coorb = nullptr;
+  const int *lpobb = nullptr, *bboni = nullptr;
+  const double* bbonr = nullptr;
+  const int *intmab = nullptr, *esueb = nullptr, *bfacb = nullptr, *lfasb = nullptr,
+            *fsufb = nullptr;
+  const double* rfacb = nullptr;
+  const int *inpoeb = nullptr, *ledgb = nullptr;
+  int *markb = nullptr, *pmarb = nullptr, *tmarb = nullptr, *fmarb = nullptr, *emarb = nullptr;
+};
+
+// kr_findbkfullsrf over the records; returns ierro.
+int locate_on_surfaces(int itopo, const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                       const Stamps& stamps, const LocationBackground& bk, int* stack, int* seed,
+                       double* dispw, int* facwp, int medge, int* inpoed);
+// kr_findbkfullefr over the records (the ridge edges inpoed(4, nedge)); returns ierro.
+int locate_on_lines(int itopo, int update, const ReadOnly<VolumeMesh>& mesh,
+                    const ReadOnly<Boundary>& bnd, const Stamps& stamps, int nedge,
+                    const int* inpoed, const LocationBackground& bk, int* stack, int* seed,
+                    double* dispw);
+
+}  // namespace dravik::detail
 #endif

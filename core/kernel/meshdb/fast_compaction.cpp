@@ -244,6 +244,54 @@ void compact_edge_step(int64_t* izor, bool surface, const VolumeMesh& mesh, cons
 
 }  // namespace dravik::detail
 
+namespace {
+
+// The records of the two exported forms' common argument list, filled by name.
+dravik::detail::VolumeMesh volume_of(const int* ndimn, const int* nnode, const int* nconi,
+                                     const int* nconr, const int* mpoin, const int* melem,
+                                     const int* mface, int* npoin, int* nelem, int* nface,
+                                     int* nboun, double* coord, int* intmat, int* esuel) {
+  return {.ndimn = *ndimn,
+          .nnode = *nnode,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .mpoin = *mpoin,
+          .melem = *melem,
+          .mface = *mface,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface,
+          .nboun = nboun,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel};
+}
+
+dravik::detail::Measures measures_of(double* velem, double* qelem, double* helem, double* aface,
+                                     double* qface, int* colpoi, int* coltet) {
+  return {.velem = velem,
+          .qelem = qelem,
+          .helem = helem,
+          .aface = aface,
+          .qface = qface,
+          .colpoi = colpoi,
+          .coltet = coltet};
+}
+
+dravik::detail::FollowedLists lists_of(int* nelon, int* edlon, int* nesho, int* edsho, int* nefro,
+                                       int* lefro, int* nefr1, int* lefr1) {
+  return {.nelon = nelon,
+          .edlon = edlon,
+          .nesho = nesho,
+          .edsho = edsho,
+          .nefro = nefro,
+          .lefro = lefro,
+          .nefr1 = nefr1,
+          .lefr1 = lefr1};
+}
+
+}  // namespace
+
 extern "C" {
 
 void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode, const int* mpoin,
@@ -252,16 +300,23 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
               int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin,
               int* pmark, int* tmark, int* fmark, int* mark, int* base, int* colpoi, int* coltet,
               double* met, double* velem, double* qelem, double* helem, double* aface,
-              double* qface, int* gerbk, int* nelon, int* edlon, const double* velon, int* nesho,
-              int* edsho, const double* vesho, int* nefro, int* lefro, int* nefr1, int* lefr1,
-              int* memspa) {
+              double* qface, int* gerbk, int* nelon, int* edlon, const double* /*velon*/,
+              int* nesho, int* edsho, const double* /*vesho*/, int* nefro, int* lefro, int* nefr1,
+              int* lefr1, int* memspa) {
   // Straight faces: no node table.
-  const int nnodh = 0;
-  fastmsh5_p2(izor, imsh, ndimn, nnode, &nnodh, mpoin, melem, mface, npoin, nboun, nelem, nface,
-              nconi, nconr, coord, intmat, esuel, bface, nullptr, fsufa, lfasu, lpoib, bconi, bconr,
-              lpoin, pmark, tmark, fmark, mark, base, colpoi, coltet, met, velem, qelem, helem,
-              aface, qface, gerbk, nelon, edlon, velon, nesho, edsho, vesho, nefro, lefro, nefr1,
-              lefr1, memspa);
+  dravik::detail::compact_edge_step(
+      izor, *imsh == 1,
+      volume_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin, nelem, nface, nboun, coord,
+                intmat, esuel),
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.met = met}, measures_of(velem, qelem, helem, aface, qface, colpoi, coltet), gerbk,
+      lists_of(nelon, edlon, nesho, edsho, nefro, lefro, nefr1, lefr1), memspa, nullptr, 0);
 }
 
 void fastmsh5_p2(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode,
@@ -276,20 +331,8 @@ void fastmsh5_p2(int64_t* izor, const int* imsh, const int* ndimn, const int* nn
                  int* nefr1, int* lefr1, int* memspa) {
   dravik::detail::compact_edge_step(
       izor, *imsh == 1,
-      {.ndimn = *ndimn,
-       .nnode = *nnode,
-       .nconi = *nconi,
-       .nconr = *nconr,
-       .mpoin = *mpoin,
-       .melem = *melem,
-       .mface = *mface,
-       .npoin = npoin,
-       .nelem = nelem,
-       .nface = nface,
-       .nboun = nboun,
-       .coord = coord,
-       .intmat = intmat,
-       .esuel = esuel},
+      volume_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin, nelem, nface, nboun, coord,
+                intmat, esuel),
       {.bface = bface,
        .lfasu = lfasu,
        .fsufa = fsufa,
@@ -297,24 +340,8 @@ void fastmsh5_p2(int64_t* izor, const int* imsh, const int* ndimn, const int* nn
        .bconr = bconr,
        .lpoib = lpoib},
       {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
-      {.met = met},
-      {.velem = velem,
-       .qelem = qelem,
-       .helem = helem,
-       .aface = aface,
-       .qface = qface,
-       .colpoi = colpoi,
-       .coltet = coltet},
-      gerbk,
-      {.nelon = nelon,
-       .edlon = edlon,
-       .nesho = nesho,
-       .edsho = edsho,
-       .nefro = nefro,
-       .lefro = lefro,
-       .nefr1 = nefr1,
-       .lefr1 = lefr1},
-      memspa, bfaho, *nnodh);
+      {.met = met}, measures_of(velem, qelem, helem, aface, qface, colpoi, coltet), gerbk,
+      lists_of(nelon, edlon, nesho, edsho, nefro, lefro, nefr1, lefr1), memspa, bfaho, *nnodh);
 }
 
 }  // extern "C"

@@ -28,12 +28,6 @@ using kernel::tri_lnoed;
 
 constexpr int kQuadrature = 100;
 
-struct CurvedQuality {
-  double vmin = 1e30, vmax = -1.0, qemin = 1e30, qemax = -1.0;
-  double amin = 1e30, amax = -1.0, qfmin = 1e30, qfmax = -1.0;
-  double hemin = 1e30;
-};
-
 // kr_quality_p2 over the records; rface(3, *) the face records, bfaho(nnodh, *).
 CurvedQuality measure_curved_quality(int icrit, int imap, const ReadOnly<VolumeMesh>& mesh,
                                      const ReadOnly<Boundary>& bnd, double* rface, const int* bfaho,
@@ -246,6 +240,16 @@ void print_curved_lengths(const CurvedLengths& s) {
       .write();
 }
 
+CurvedQuality report_curved_quality(int icrit, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
+                                    const ReadOnly<Boundary>& bnd, double* rface, const int* bfaho,
+                                    int nnodh, const ReadOnly<Metric>& metric,
+                                    const Measures& meas) {
+  const CurvedQuality q = measure_curved_quality(icrit, iopt[DRAVIK_IOPT_FACE_QUALITY_VARIANT - 1],
+                                                 mesh, bnd, rface, bfaho, nnodh, metric, meas);
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0) print_curved_quality(icrit, *mesh.nelem, q);
+  return q;
+}
+
 }  // namespace dravik::detail
 
 extern "C" {
@@ -262,36 +266,30 @@ void kr_quality_p2(const int* /*nopt*/, const int* iopt, const int* icrit, const
                    double* qemin, double* qemax, double* aface, double* qface, double* rface,
                    double* amin, double* amax, double* qfmin, double* qfmax) {
   using namespace dravik::detail;
-  const CurvedQuality q =
-      measure_curved_quality(*icrit, iopt[DRAVIK_IOPT_FACE_QUALITY_VARIANT - 1],
-                             ReadOnly<VolumeMesh>{.ndimn = *ndimn,
-                                                  .nnode = *nnode,
-                                                  .nconi = *nconi,
-                                                  .nconr = *nconr,
-                                                  .mpoin = *mpoin,
-                                                  .melem = *melem,
-                                                  .mface = *mface,
-                                                  .mboun = *mboun,
-                                                  .npoin = npoin,
-                                                  .nelem = nelem,
-                                                  .nface = nface,
-                                                  .nboun = nboun,
-                                                  .coord = coord,
-                                                  .intmat = intmat},
-                             ReadOnly<Boundary>{.bface = bface,
-                                                .lfasu = lfasu,
-                                                .fsufa = fsufa,
-                                                .bconi = bconi,
-                                                .bconr = bconr,
-                                                .lpoib = lpoib},
-                             rface, bfaho, *nnodh, ReadOnly<Metric>{.nnmet = 6, .met = met},
-                             Measures{.velem = velem,
-                                      .qelem = qelem,
-                                      .helem = helem,
-                                      .aface = aface,
-                                      .qface = qface,
-                                      .colpoi = nullptr,
-                                      .coltet = nullptr});
+  const CurvedQuality q = report_curved_quality(
+      *icrit, iopt,
+      ReadOnly<VolumeMesh>{.ndimn = *ndimn,
+                           .nnode = *nnode,
+                           .nconi = *nconi,
+                           .nconr = *nconr,
+                           .mpoin = *mpoin,
+                           .melem = *melem,
+                           .mface = *mface,
+                           .mboun = *mboun,
+                           .npoin = npoin,
+                           .nelem = nelem,
+                           .nface = nface,
+                           .nboun = nboun,
+                           .coord = coord,
+                           .intmat = intmat},
+      ReadOnly<Boundary>{.bface = bface,
+                         .lfasu = lfasu,
+                         .fsufa = fsufa,
+                         .bconi = bconi,
+                         .bconr = bconr,
+                         .lpoib = lpoib},
+      rface, bfaho, *nnodh, ReadOnly<Metric>{.nnmet = 6, .met = met},
+      Measures{.velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface});
   (void)colpoi;
   (void)coltet;
   *vmin = q.vmin;
@@ -302,7 +300,6 @@ void kr_quality_p2(const int* /*nopt*/, const int* iopt, const int* icrit, const
   *amax = q.amax;
   *qfmin = q.qfmin;
   *qfmax = q.qfmax;
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0) print_curved_quality(*icrit, *nelem, q);
 }
 
 void histlenedgp2(const int* nnode, const int* nnodh, const int* nface, const int* npoin,

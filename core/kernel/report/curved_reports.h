@@ -39,6 +39,8 @@ void histlenedgp2(const int* nnode, const int* nnodh, const int* nface, const in
 #ifdef __cplusplus
 }
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
 
 // A surface mesh with its mid-edge nodes and a metric, as the edge measure reads it.
@@ -86,6 +88,18 @@ struct CurvedLengths {
 CurvedLengths measure_curved_edges(const CurvedEdges& m, int* fmark, int* mark,
                                    const CurvedBackground& bk);
 void print_curved_lengths(const CurvedLengths& s);
+
+struct CurvedQuality {
+  double vmin = 1e30, vmax = -1.0, qemin = 1e30, qemax = -1.0;
+  double amin = 1e30, amax = -1.0, qfmin = 1e30, qfmax = -1.0;
+  double hemin = 1e30;
+};
+
+// kr_quality_p2 over the records (the colours of meas are not read): printed from verbosity 1.
+CurvedQuality report_curved_quality(int icrit, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
+                                    const ReadOnly<Boundary>& bnd, double* rface, const int* bfaho,
+                                    int nnodh, const ReadOnly<Metric>& metric,
+                                    const Measures& meas);
 
 }  // namespace dravik::detail
 #endif
