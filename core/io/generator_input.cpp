@@ -162,41 +162,6 @@ void index_error(const char* id, int k, const char* spec, long p, const char* ra
   stop(DRAVIK_EXIT_IO);
 }
 
-struct GgenShapes {
-  int ndimn, nnode, nremi, nungg, nusou;
-};
-
-// The caller's arrays and their capacities.
-struct GgenTables {
-  int mpoli, mline, mstol, msurf, mstos, mdomn, mfdsc, meleb, mpoib, msoub, mpdef, msrev;
-  int *llin1, *llin2, *bendp, *bline, *blibe, *bsurf, *lsur1, *lsur2, *bsubl, *bsudo, *bfdsc;
-  int *intmab, *inremb, *lsoub, *lpdef, *lsrev;
-  double *cooli, *rlibe, *rsubl, *coorb, *unknb, *sourb, *displ, *disli, *dissu, *disdo;
-  double *rpdef, *rsrev;
-};
-
-struct GgenCounts {
-  int npoli = 0, nline = 0, nstol = 1, nbcop = 1, nbcol = 1, nsurf = 0, nstos = 1, nfdsc = 1;
-  int neleb = 0, npoib = 0, nsoub = 1, npdef = 1, nsrev = 1;
-};
-
-// The generator settings of the optional tail, with their defaults.
-struct GgenTail {
-  int nhref = 0;
-  double cfacl = 1.0, cincr = 2.2;
-  int nimpp = 2, nblow = 0;
-  double cfblw = 0.0;
-  int ntblw = 1, ncrsu = 0, ncrsv = 0;
-  double toscc = 0.8, tolo5 = 0, tolo6 = 0, tolo7 = 0, tolo10 = 0;
-  int nblmn = 0, nforo = 1, nmxre = 0;
-  double anref = 20.0, dmibg = 0.0, dmabg = 1e12, cinbg = 1.5;
-  int nedbg = 0;
-  double ardbg1 = 50.0, drdbg1 = 0.0, ardbg2 = 15.0, drdbg2 = 0.0;
-  int niask = 0, ncart = 0;
-  double dcart = 0.0;
-  int navce = 1, nemsh = 0;
-};
-
 // Sections 7 to 10: the entities ilo..ihi of each record take its size.
 void read_sizes(GgenReader& r, const char* announce, const char* id, const char* spec,
                 const char* range, int top, double* dis) {
@@ -814,6 +779,29 @@ void size_generator_input(GgenSizes& z) {
   if (read_tail(r.list(), GgenShapes{}, none, c, s, false)) z.nemsh = s.nemsh;
 }
 
+// Reads the whole file open on channel 40 into the caller's tables, then closes it.
+void read_generator_file(const GgenShapes& sh, const GgenTables& t, GgenCounts& c, GgenTail& s) {
+  dravik::run_entry(
+      [&] {
+        read_generator_input(sh, t, c, s);
+        close_input();
+        put(kStars43);
+        put(" finished reading grid generation input file");
+        put(kStars43);
+        if (c.npoli >= 1) {
+          const int rows = std::min(sh.ndimn, 3);
+          double bb[6];
+          getbb(&sh.ndimn, &c.npoli, t.cooli, bb);
+          put(" extent of dravik.inp.ggen coordinates read in:");
+          const char* labels[] = {" xmin,xmax= ", " ymin,ymax= ", " zmin,zmax= "};
+          for (int j = 0; j < rows; ++j)
+            put(labels[j] + dravik::ffmt::E(bb[2 * j], 15, 5) +
+                dravik::ffmt::E(bb[2 * j + 1], 15, 5));
+        }
+      },
+      [] { close_input(); });
+}
+
 }  // namespace ggen
 
 bool generator_input_open() { return ggen::ggen_input().file != nullptr; }
@@ -950,25 +938,7 @@ extern "C" void inbound(
                      .rsrev = rsrev};
   GgenCounts c;
   GgenTail s;
-  dravik::run_entry(
-      [&] {
-        read_generator_input(sh, t, c, s);
-        close_input();
-        put(kStars43);
-        put(" finished reading grid generation input file");
-        put(kStars43);
-        if (c.npoli >= 1) {
-          const int rows = std::min(sh.ndimn, 3);
-          double bb[6];
-          getbb(&sh.ndimn, &c.npoli, cooli, bb);
-          put(" extent of dravik.inp.ggen coordinates read in:");
-          const char* labels[] = {" xmin,xmax= ", " ymin,ymax= ", " zmin,zmax= "};
-          for (int j = 0; j < rows; ++j)
-            put(labels[j] + dravik::ffmt::E(bb[2 * j], 15, 5) +
-                dravik::ffmt::E(bb[2 * j + 1], 15, 5));
-        }
-      },
-      [] { close_input(); });
+  read_generator_file(sh, t, c, s);
   *npoli = c.npoli, *nline = c.nline, *nstol = c.nstol, *nbcop = c.nbcop, *nbcol = c.nbcol;
   *nsurf = c.nsurf, *nstos = c.nstos, *nfdsc = c.nfdsc, *neleb = c.neleb, *npoib = c.npoib;
   *nsoub = c.nsoub, *npdef = c.npdef, *nsrev = c.nsrev;

@@ -47,5 +47,45 @@ void wrt_ggenparaform(const int* ichan);
 namespace dravik::detail {
 // True while the generator input file is open on channel 40.
 bool generator_input_open();
+
+namespace ggen {
+struct GgenShapes {
+  int ndimn, nnode, nremi, nungg, nusou;
+};
+
+// The caller's arrays and their capacities.
+struct GgenTables {
+  int mpoli, mline, mstol, msurf, mstos, mdomn, mfdsc, meleb, mpoib, msoub, mpdef, msrev;
+  int *llin1, *llin2, *bendp, *bline, *blibe, *bsurf, *lsur1, *lsur2, *bsubl, *bsudo, *bfdsc;
+  int *intmab, *inremb, *lsoub, *lpdef, *lsrev;
+  double *cooli, *rlibe, *rsubl, *coorb, *unknb, *sourb, *displ, *disli, *dissu, *disdo;
+  double *rpdef, *rsrev;
+};
+
+struct GgenCounts {
+  int npoli = 0, nline = 0, nstol = 1, nbcop = 1, nbcol = 1, nsurf = 0, nstos = 1, nfdsc = 1;
+  int neleb = 0, npoib = 0, nsoub = 1, npdef = 1, nsrev = 1;
+};
+
+// The generator settings of the optional tail, with their defaults.
+struct GgenTail {
+  int nhref = 0;
+  double cfacl = 1.0, cincr = 2.2;
+  int nimpp = 2, nblow = 0;
+  double cfblw = 0.0;
+  int ntblw = 1, ncrsu = 0, ncrsv = 0;
+  double toscc = 0.8, tolo5 = 0, tolo6 = 0, tolo7 = 0, tolo10 = 0;
+  int nblmn = 0, nforo = 1, nmxre = 0;
+  double anref = 20.0, dmibg = 0.0, dmabg = 1e12, cinbg = 1.5;
+  int nedbg = 0;
+  double ardbg1 = 50.0, drdbg1 = 0.0, ardbg2 = 15.0, drdbg2 = 0.0;
+  int niask = 0, ncart = 0;
+  double dcart = 0.0;
+  int navce = 1, nemsh = 0;
+};
+
+// Reads the whole file open on channel 40 into the caller's tables, then closes it.
+void read_generator_file(const GgenShapes& sh, const GgenTables& t, GgenCounts& c, GgenTail& s);
+}  // namespace ggen
 }  // namespace dravik::detail
 #endif

@@ -71,22 +71,54 @@ struct Ggen {
     lsoub.resize(2 * msoub), sourb.resize(14 * msoub), displ.resize(mpoli), disli.resize(mline);
     dissu.resize(msurf), disdo.resize(mdomn), lpdef.resize(msurf), rpdef.resize(9 * msurf);
     lsrev.resize(3 * msurf), rsrev.resize(7 * msurf), bendp.assign(4 * mpoli, 0);
-    const int ndimn = 3, nnode = 4, nremi = 12, nungg = 13, nusou = 14;
-    double cincr, cfacl, cfblw, toscc, tolo5, tolo6, tolo7, tolo10, anref, dmibg, dmabg, cinbg;
-    double ardbg1, drdbg1, ardbg2, drdbg2, dcart;
-    int nhref, nimpp, nblow, ntblw, ncrsu, ncrsv, nblmn, nforo, nmxre, nedbg, niask, ncart;
-    int navce, nemsh2;
-    inbound(&ndimn, &nnode, &nremi, &nungg, &nusou, &mpoli, &mline, &mstol, &npoli, &nline, &nstol,
-            &nbcop, &nbcol, llin1.data(), llin2.data(), bendp.data(), bline.data(), blibe.data(),
-            cooli.data(), rlibe.data(), &msurf, &mstos, &nsurf, &nstos, &mdomn, bsurf.data(),
-            lsur1.data(), lsur2.data(), bsubl.data(), bsudo.data(), rsubl.data(), &mfdsc, &nfdsc,
-            bfdsc.data(), &meleb, &mpoib, &msoub, &neleb, &npoib, &nsoub, intmab.data(),
-            inremb.data(), coorb.data(), unknb.data(), lsoub.data(), sourb.data(), displ.data(),
-            disli.data(), dissu.data(), disdo.data(), &cincr, &cfacl, &nhref, &nimpp, &nblow,
-            &cfblw, &ntblw, &ncrsu, &ncrsv, &toscc, &tolo5, &tolo6, &tolo7, &tolo10, &nblmn, &nforo,
-            &mpdef, &npdef, lpdef.data(), rpdef.data(), &msrev, &nsrev, lsrev.data(), rsrev.data(),
-            &nmxre, &anref, &dmibg, &dmabg, &cinbg, &nedbg, &ardbg1, &drdbg1, &ardbg2, &drdbg2,
-            &niask, &ncart, &dcart, &navce, &nemsh2);
+    using namespace ggen;
+    const GgenTables t{.mpoli = mpoli,
+                       .mline = mline,
+                       .mstol = mstol,
+                       .msurf = msurf,
+                       .mstos = mstos,
+                       .mdomn = mdomn,
+                       .mfdsc = mfdsc,
+                       .meleb = meleb,
+                       .mpoib = mpoib,
+                       .msoub = msoub,
+                       .mpdef = mpdef,
+                       .msrev = msrev,
+                       .llin1 = llin1.data(),
+                       .llin2 = llin2.data(),
+                       .bendp = bendp.data(),
+                       .bline = bline.data(),
+                       .blibe = blibe.data(),
+                       .bsurf = bsurf.data(),
+                       .lsur1 = lsur1.data(),
+                       .lsur2 = lsur2.data(),
+                       .bsubl = bsubl.data(),
+                       .bsudo = bsudo.data(),
+                       .bfdsc = bfdsc.data(),
+                       .intmab = intmab.data(),
+                       .inremb = inremb.data(),
+                       .lsoub = lsoub.data(),
+                       .lpdef = lpdef.data(),
+                       .lsrev = lsrev.data(),
+                       .cooli = cooli.data(),
+                       .rlibe = rlibe.data(),
+                       .rsubl = rsubl.data(),
+                       .coorb = coorb.data(),
+                       .unknb = unknb.data(),
+                       .sourb = sourb.data(),
+                       .displ = displ.data(),
+                       .disli = disli.data(),
+                       .dissu = dissu.data(),
+                       .disdo = disdo.data(),
+                       .rpdef = rpdef.data(),
+                       .rsrev = rsrev.data()};
+    GgenCounts c;
+    GgenTail tail;
+    read_generator_file({.ndimn = 3, .nnode = 4, .nremi = 12, .nungg = 13, .nusou = 14}, t, c,
+                        tail);
+    npoli = c.npoli, nline = c.nline, nstol = c.nstol, nbcop = c.nbcop, nbcol = c.nbcol;
+    nsurf = c.nsurf, nstos = c.nstos, nfdsc = c.nfdsc, neleb = c.neleb, npoib = c.npoib;
+    nsoub = c.nsoub, npdef = c.npdef, nsrev = c.nsrev;
   }
 };
 
