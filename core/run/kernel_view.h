@@ -2,7 +2,8 @@
 // themselves. Internal: not part of the installed interface.
 #pragma once
 
-#include <functional>
+#include <memory>
+#include <type_traits>
 
 #include "core/background/background_record.h"
 #include "core/kernel/common/mesh_view.h"
@@ -12,10 +13,29 @@
 
 namespace dravik::detail {
 
+// What a driver does with the view: a reference to the caller's callable, which outlives the
+// call. Nothing is allocated for it, so a fatal exit that jumps past the call leaves nothing
+// behind (a std::function holding a larger capture would leak there).
+class KernelViewUse {
+ public:
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, KernelViewUse>)
+      KernelViewUse(F&& f)  // NOLINT(google-explicit-constructor): called with lambdas in place
+      : fn_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* fn, const MeshView& v, const LinesSurfaces& l, const BackgroundMesh& b) {
+          (*static_cast<std::remove_reference_t<F>*>(fn))(v, l, b);
+        }) {}
+  void operator()(const MeshView& v, const LinesSurfaces& l, const BackgroundMesh& b) const {
+    call_(fn_, v, l, b);
+  }
+
+ private:
+  void* fn_;
+  void (*call_)(void*, const MeshView&, const LinesSurfaces&, const BackgroundMesh&);
+};
+
 // The kernel's view of the records, as run_kernel hands it to the kernel entry, for a driver
 // that runs passes itself. The view lives only during the call.
-using KernelViewUse =
-    std::function<void(const MeshView&, const LinesSurfaces&, const BackgroundMesh&)>;
 void with_kernel_view(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
                       const KernelViewUse& use);
 
