@@ -550,8 +550,16 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   ego* edges = c_copy(g.edges);
   ego* faces = c_copy(g.faces);
   std::vector<int> ledge = g.ledge;
-  dravik_CadFaceMesh(par, context, nnode, g.nodes.data(), nedge, edges, ledge.data(), r.em.data(),
-                     nface, faces, bodies, msh, r.fm.data());
+  // Until the body mesh holds them (a refusal may come first), they are ours to release.
+  dravik::run_entry(
+      [&] {
+        dravik_CadFaceMesh(par, context, nnode, g.nodes.data(), nedge, edges, ledge.data(),
+                           r.em.data(), nface, faces, bodies, msh, r.fm.data());
+      },
+      [&] {
+        if (msh->cadedg != edges) std::free(edges);
+        if (msh->cadsrf != faces) std::free(faces);
+      });
   return 1;
 }
 
