@@ -51,6 +51,9 @@ Selection select(Gathered& g, std::vector<int> ids) {
                   static_cast<int>(g.edges.size()), g.edges.data(), s.edge.data(),
                   static_cast<int>(g.faces.size()), g.faces.data(), s.face.data());
   });
+  par.AdapSurfId = nullptr;  // the test's own list
+  par.NbrAdapSurf = 0;
+  dravik_FreeParser(&par);
   return s;
 }
 
