@@ -20,6 +20,11 @@ struct ScaledItems : dravik::WorkUse<double> {
   static constexpr char name[] = "OCTREE SCALED POINTS";
 };
 
+// Octants of a first trial table: a few per face, as surfaces need, never less than a small
+// floor. The full reserve is only taken when a trial fills up: a sanitizer poisons every page
+// of it, and a surface of a few faces paid for 450 MB at each localisation.
+constexpr long long kTrialOctantsPerFace = 8, kTrialOctantsPerPoint = 2, kTrialOctants = 4096;
+
 // Builds an edge (edges = true) or face octree over the rows of items.
 int build_face_octree(bool edges, int npoin, const kro_double3* coord, int nitem, const int* items,
                       DravikFaceOctree* oct) {
@@ -38,14 +43,13 @@ int build_face_octree(bool edges, int npoin, const kro_double3* coord, int nitem
   oct->nfoci = 25;
   const dravik::detail::FaceOctreeSize size = dravik::detail::face_octree_size(edges, n);
   oct->mocta = size.mocta;
-  oct->moctf = size.moctf;
-  oct->loctf = zeroed_rows<int>(static_cast<long long>(oct->nfoci) * oct->moctf, "loctf");
   oct->lcloo = zeroed_rows<int>(oct->mcloo, "lcloo");
   oct->lclof = zeroed_rows<int>(oct->mclof, "lclof");
   oct->lclf1 = zeroed_rows<int>(oct->mclof, "lclf1");
-  oct->roctf = zeroed_rows<double>(static_cast<long long>(oct->nfocr) * oct->moctf, "roctf");
   oct->rfabx = zeroed_rows<double>(static_cast<long long>(oct->n2dim) * n, "rfabx");
   oct->lface = zeroed_rows<int>(n, "lface");
+  oct->loctf = nullptr;
+  oct->roctf = nullptr;
   int ierro = 0;
   const int np = npoin > 0 ? npoin : 0;
   dravik::run_entry([&] {
@@ -53,17 +57,41 @@ int build_face_octree(bool edges, int npoin, const kro_double3* coord, int nitem
     dravik::WorkLease<ScaledItems> unit(3 * static_cast<std::size_t>(np));
     const double* xyz = reinterpret_cast<const double*>(coord);
     for (long long k = 0; k < 3LL * np; ++k) unit[k] = xyz[k];
-    const int three = 3, ndim2 = oct->n2dim, nnofa = oct->nnofa, iprin = 1;
+    const int three = 3, ndim2 = oct->n2dim, nnofa = oct->nnofa;
     scacof(&three, &np, unit.data(), oct->comin, &oct->cosca);
     const double cfact = edges ? 1e-5 : 1e-4;
     if (edges)
       bounbxed(&three, &nnofa, &ndim2, &np, &n, items, unit.data(), &cfact, oct->rfabx);
     else
       bounbxfa(&three, &nnofa, &ndim2, &np, &n, items, unit.data(), &cfact, oct->rfabx);
-    for (int i = 0; i < n; ++i) oct->lface[i] = 1;
-    ocfapr(&three, &ndim2, &oct->nfoci, &oct->nfocr, &oct->moctf, &n, &oct->noctf, &n, oct->loctf,
-           oct->lface, oct->rfabx, oct->roctf, oct->comin, &oct->cosca, &iprin, &ierro);
   });
+  for (int i = 0; i < n; ++i) oct->lface[i] = 1;
+  long long rows =
+      std::min<long long>(size.moctf, std::max(kTrialOctantsPerFace * n, kTrialOctants));
+  for (;;) {
+    oct->moctf = static_cast<int>(rows);
+    oct->loctf = zeroed_rows<int>(static_cast<long long>(oct->nfoci) * oct->moctf, "loctf");
+    oct->roctf = zeroed_rows<double>(static_cast<long long>(oct->nfocr) * oct->moctf, "roctf");
+    const bool last = rows >= size.moctf;
+    ierro = dravik::detail::build_face_octree_table({.ndimn = 3,
+                                                     .ndim2 = oct->n2dim,
+                                                     .npoci = oct->nfoci,
+                                                     .npocr = oct->nfocr,
+                                                     .mocta = oct->moctf,
+                                                     .mface = n,
+                                                     .nface = n,
+                                                     .iprin = 1,
+                                                     .nocta = &oct->noctf,
+                                                     .locta = oct->loctf,
+                                                     .lactf = oct->lface,
+                                                     .rfabx = oct->rfabx,
+                                                     .rocta = oct->roctf},
+                                                    last);
+    if (ierro == 0 || last) break;
+    release(oct->loctf);
+    release(oct->roctf);
+    rows = std::min<long long>(2 * rows, size.moctf);
+  }
   oct_box(&oct->npoci, &oct->npocr, &oct->noctf, oct->loctf, oct->roctf, oct->ocbox);
   return ierro;
 }
@@ -89,16 +117,26 @@ int dravik_Octree(int npoib, int* lpoib, kro_double3* coorb, DravikOctree* oct) 
   oct->ndimn = 3;
   oct->npocr = 6;
   oct->mclop = 60001;
-  oct->mocta = kBaseOctants;
   oct->npoci = 11;
-  oct->locta = zeroed_rows<int>(static_cast<long long>(oct->npoci) * oct->mocta, "locta");
   oct->lclop = zeroed_rows<int>(oct->mclop, "lclop");
   oct->lclo1 = zeroed_rows<int>(oct->mclop, "lclo1");
-  oct->rocta = zeroed_rows<double>(static_cast<long long>(oct->npocr) * oct->mocta, "rocta");
   oct->loctp = zeroed_rows<int>(npoib, "loctp");
   int ierro = 0;
-  dravik::detail::build_point_octree(*oct, npoib, reinterpret_cast<const double*>(coorb), lpoib,
-                                     ierro);
+  // As for the face octrees: a small table first, the full reserve only when it fills.
+  long long rows =
+      std::min<long long>(kBaseOctants, std::max(kTrialOctantsPerPoint * npoib, kTrialOctants));
+  for (;;) {
+    oct->mocta = static_cast<int>(rows);
+    oct->locta = zeroed_rows<int>(static_cast<long long>(oct->npoci) * oct->mocta, "locta");
+    oct->rocta = zeroed_rows<double>(static_cast<long long>(oct->npocr) * oct->mocta, "rocta");
+    const bool last = rows >= kBaseOctants;
+    dravik::detail::build_point_octree(*oct, npoib, reinterpret_cast<const double*>(coorb), lpoib,
+                                       ierro, last);
+    if (ierro == 0 || last) break;
+    release(oct->locta);
+    release(oct->rocta);
+    rows = std::min<long long>(2 * rows, kBaseOctants);
+  }
   oct_box(&oct->npoci, &oct->npocr, &oct->nocta, oct->locta, oct->rocta, oct->ocbox);
   return ierro;
 }

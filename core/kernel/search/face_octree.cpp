@@ -75,6 +75,7 @@ struct Tree {
   dravik::DynTable<double> ro;
   dravik::DynTable<const double> fb;  // face boxes
   int nface;
+  bool loud = true;  // a trial build on a small table fails quietly and is retried larger
 
   int cap() const { return npoci - 3; }
   int& count(int o) const { return lo(npoci, o); }
@@ -177,6 +178,7 @@ void for_selected_children(const int* sel, Visit&& visit) {
 
 template <int D>
 void report_octants_full(const Tree& t, int f) {
+  if (!t.loud) return;
   const char* axis[3] = {"xmin/xmax= ", "ymin/ymax= ", "zmin/zmax= "};
   put(std::string(" please increase mocta in ") + Caps<D>::insert +
       ", needed:" + ff::I(*t.nocta, 8));
@@ -211,10 +213,12 @@ int split_octant(const Tree& t, int o, int f, int* lfalo) {
     nfalo += t.count(c) < -1 ? t.cap() : t.count(c);
   }
   if (nfalo + 1 > Caps<D>::faces) {
-    put(std::string(" please increase mfalo in ") + Caps<D>::insert +
-        ", needed:" + ff::I(nfalo + 1, 8));
-    put(" currently at iface=" + ff::I(f, 8));
-    put("       out of nface=" + ff::I(t.nface, 8));
+    if (t.loud) {
+      put(std::string(" please increase mfalo in ") + Caps<D>::insert +
+          ", needed:" + ff::I(nfalo + 1, 8));
+      put(" currently at iface=" + ff::I(f, 8));
+      put("       out of nface=" + ff::I(t.nface, 8));
+    }
     return 1;
   }
   int n = 0;
@@ -303,7 +307,7 @@ template <int D>
 int insert_face(const Tree& t, int f, const InsertLists& w, int iprin) {
   constexpr int kids = 1 << D;
   if (t.cap() < kids) {
-    (say("  ## ERROR: ") << Caps<D>::insert << ": NPOCI TOO SMALL " << t.npoci).write();
+    if (t.loud) (say("  ## ERROR: ") << Caps<D>::insert << ": NPOCI TOO SMALL " << t.npoci).write();
     return 1;
   }
   const double* fbox = t.fb.col(f);
@@ -315,10 +319,12 @@ int insert_face(const Tree& t, int f, const InsertLists& w, int iprin) {
   int ncloo = 0;
   const int qerr = box_query<D>(t.npoci, t.npocr, Caps<D>::leaves, Caps<D>::level, ncloo, *t.nocta,
                                 w.leaves, w.candidates, w.level, t.lo.p, t.ro.p, vmins, vmaxs,
-                                iprin, D == 3, Caps<D>::query);
+                                t.loud ? iprin : 0, D == 3, Caps<D>::query);
   if (qerr != 0) {
-    put(std::string(" error in ") + Caps<D>::insert + ": ierro=1 after " + Caps<D>::query);
-    put(" ==> exited");
+    if (t.loud) {
+      put(std::string(" error in ") + Caps<D>::insert + ": ierro=1 after " + Caps<D>::query);
+      put(" ==> exited");
+    }
     return 1;
   }
   for (int k = 0; k < ncloo; ++k) {
@@ -405,21 +411,17 @@ void keep_faces(int* nclof, int* lclof, Keep&& keep) {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void ocfapr(const int* ndimn, const int* ndim2, const int* npoci, const int* npocr,
-            const int* mocta, const int* mface, int* nocta, const int* nface, int* locta,
-            const int* lactf, const double* rfabx, double* rocta, const double* /*comin*/,
-            const double* /*cosca*/, const int* iprin, int* ierro) {
-  const int nd = *ndimn == 2 ? 2 : 3;
-  const Tree t =
-      make_tree(*npoci, *npocr, *mocta, nocta, locta, rocta, *ndim2, *mface, rfabx, *nface);
-  *ierro = 0;
-  *nocta = 0;
-  if (*mocta < 1) {
-    put(" error in ocfapr: please increase mocta");
-    *ierro = 1;
-    return;
+int build_face_octree_table(const FaceOctreeBuild& b, bool loud) {
+  const int nd = b.ndimn == 2 ? 2 : 3;
+  Tree t = make_tree(b.npoci, b.npocr, b.mocta, b.nocta, b.locta, b.rocta, b.ndim2, b.mface,
+                     b.rfabx, b.nface);
+  t.loud = loud;
+  *b.nocta = 0;
+  if (b.mocta < 1) {
+    if (loud) put(" error in ocfapr: please increase mocta");
+    return 1;
   }
   double* root = t.ro.col(1);
   for (int a = 0; a < nd; ++a) {
@@ -429,30 +431,61 @@ void ocfapr(const int* ndimn, const int* ndim2, const int* npoci, const int* npo
   // Octants are cleared as they are created: clearing the whole reserve touched every page of
   // a table sized for the worst case.
   t.count(1) = 0;
-  *nocta = 1;
-  int failed = 0;
+  *b.nocta = 1;
+  int failed = 0, ierro = 0;
   auto build = [&](const InsertLists& w) {
-    for (int f = 1; f <= *nface; ++f) {
-      if (*nocta > *mocta - 2 * nd) {
+    for (int f = 1; f <= b.nface; ++f) {
+      if (*b.nocta > b.mocta - 2 * nd) {
         // The table is the caller's: a full one is a failed build, not the end of the run.
-        put(" error in ocfapr: please increase mocta");
-        put(" iface,nface,mocta=" + ff::I(f, 10) + ff::I(*nface, 10) + ff::I(*mocta, 10));
-        *ierro = 1;
+        if (loud) {
+          put(" error in ocfapr: please increase mocta");
+          put(" iface,nface,mocta=" + ff::I(f, 10) + ff::I(b.nface, 10) + ff::I(b.mocta, 10));
+        }
+        ierro = 1;
         return;
       }
-      if (lactf[f - 1] < 1) continue;
-      const int e = nd == 2 ? insert_face<2>(t, f, w, *iprin) : insert_face<3>(t, f, w, *iprin);
+      if (b.lactf[f - 1] < 1) continue;
+      const int e = nd == 2 ? insert_face<2>(t, f, w, b.iprin) : insert_face<3>(t, f, w, b.iprin);
       failed += e != 0;
+      // A trial stops at its first failure: the larger table starts over anyway.
+      if (e != 0 && !loud) {
+        ierro = 1;
+        return;
+      }
     }
   };
   if (nd == 2)
     with_insert_lists<2>(build);
   else
     with_insert_lists<3>(build);
-  if (*iprin != 0 && failed > 0)
+  if (loud && b.iprin != 0 && failed > 0)
     (say("  ## WARNING ") << failed << " FACES CANNOT BE INSERTED IN OCTREE ").write();
   // A face left out of some leaves would make every later query miss it silently.
-  if (failed > 0) *ierro = 1;
+  return ierro != 0 || failed > 0 ? 1 : 0;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void ocfapr(const int* ndimn, const int* ndim2, const int* npoci, const int* npocr,
+            const int* mocta, const int* mface, int* nocta, const int* nface, int* locta,
+            const int* lactf, const double* rfabx, double* rocta, const double* /*comin*/,
+            const double* /*cosca*/, const int* iprin, int* ierro) {
+  *ierro = dravik::detail::build_face_octree_table({.ndimn = *ndimn,
+                                                    .ndim2 = *ndim2,
+                                                    .npoci = *npoci,
+                                                    .npocr = *npocr,
+                                                    .mocta = *mocta,
+                                                    .mface = *mface,
+                                                    .nface = *nface,
+                                                    .iprin = *iprin,
+                                                    .nocta = nocta,
+                                                    .locta = locta,
+                                                    .lactf = lactf,
+                                                    .rfabx = rfabx,
+                                                    .rocta = rocta},
+                                                   true);
 }
 
 void ocfnw3av(const int* /*ndimn*/, const int* ndim2, const int* npoci, const int* npocr,

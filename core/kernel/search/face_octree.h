@@ -55,4 +55,22 @@ void filfabbox(const int* ndimn, const int* ndim2, const int* mclof, int* nclof,
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+
+// The arguments of ocfapr by value, its tables by address.
+struct FaceOctreeBuild {
+  int ndimn, ndim2, npoci, npocr, mocta, mface, nface, iprin;
+  int* nocta;
+  int* locta;
+  const int* lactf;
+  const double* rfabx;
+  double* rocta;
+};
+
+// ocfapr's build; loud = false reports nothing and stops at the first failure, for a trial on
+// a table that may be too small. 0 on success, 1 on a failure.
+int build_face_octree_table(const FaceOctreeBuild& b, bool loud);
+
+}  // namespace dravik::detail
 #endif

@@ -133,6 +133,30 @@ void report_capacity(int ip, int npoin, int mocta) {
   print(" recommended action: increse mpoin in dravik.inp.para");
 }
 
+// A trial on a table that may be too small: inserts the points ip with lpoib(ip) != 0 into a
+// reset octree and fails quietly (1) when the table fills; the caller retries on a larger one.
+int try_point_octree(const OctantArrays& o, int mocta, int& nocta, int npoin, const int* lpoib,
+                     const double* coord, int ld) {
+  const double unit_box[6] = {0, 1, 0, 1, 0, 1};
+  dravik::detail::octant_reset(o, unit_box, 6);
+  nocta = 1;
+  for (int ip = 1; ip <= npoin; ++ip) {
+    if (lpoib[ip - 1] == 0) continue;
+    if (nocta > mocta - 2 * ld ||
+        dravik::detail::octant_insert(o, mocta, nocta, coord, ld, ip) != OctantInsert::stored)
+      return 1;
+  }
+  return 0;
+}
+
+// loctp(ip): the leaf holding point ip.
+void record_leaves(int npoci, int nocta, const int* locta, int npoin, int* loctp) {
+  auto li = dravik::table(locta, npoci);
+  auto leaf_of = dravik::vec(loctp, npoin);
+  for (int c = 1; c <= nocta; ++c)
+    for (int s = 1; s <= li(npoci, c); ++s) leaf_of(li(s, c)) = c;
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -223,7 +247,7 @@ void octant_query_report(const OctantQuery& q) {
 }
 
 void build_point_octree(DravikOctree& oct, int npoin, const double* coord, const int* lpoib,
-                        int& ierro) {
+                        int& ierro, bool loud) {
   const int n = npoin > 0 ? npoin : 0;
   const std::size_t size = 3 * static_cast<std::size_t>(n);
   run_entry([&] {
@@ -231,8 +255,14 @@ void build_point_octree(DravikOctree& oct, int npoin, const double* coord, const
     for (std::size_t i = 0; i < size; ++i) unit[i] = coord[i];
     const int three = 3;
     scacof(&three, &n, unit.data(), oct.comin, &oct.cosca);
-    ocpoprback(&three, &oct.npoci, &oct.npocr, &oct.mocta, &n, &oct.nocta, &n, oct.locta, oct.loctp,
-               lpoib, unit.data(), oct.rocta, oct.comin, &oct.cosca, &ierro);
+    if (loud) {
+      ocpoprback(&three, &oct.npoci, &oct.npocr, &oct.mocta, &n, &oct.nocta, &n, oct.locta,
+                 oct.loctp, lpoib, unit.data(), oct.rocta, oct.comin, &oct.cosca, &ierro);
+      return;
+    }
+    const OctantArrays o{oct.npoci, oct.npocr, oct.locta, oct.rocta};
+    ierro = try_point_octree(o, oct.mocta, oct.nocta, n, lpoib, unit.data(), three);
+    if (ierro == 0) record_leaves(oct.npoci, oct.nocta, oct.locta, n, oct.loctp);
   });
 }
 
@@ -335,10 +365,7 @@ void ocpoprback(const int* ndimn, const int* npoci, const int* npocr, const int*
           .write();
     }
   }
-  auto li = dravik::table(locta, *npoci);
-  auto leaf_of = dravik::vec(loctp, *npoin);
-  for (int c = 1; c <= *nocta; ++c)
-    for (int s = 1; s <= li(*npoci, c); ++s) leaf_of(li(s, c)) = c;
+  record_leaves(*npoci, *nocta, locta, *npoin, loctp);
 }
 
 void closp30(const int* /*ndimn*/, const int* npoci, const int* npocr, const int* mclop, int* nclop,

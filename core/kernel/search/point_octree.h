@@ -128,9 +128,10 @@ void octant_query_report(const OctantQuery& q);
 
 // Builds oct over the points ip = 1..npoin with lpoib(ip) != 0 given in physical coordinates:
 // sets comin and cosca to the unit-box map of all npoin points, builds from a scaled copy and
-// never writes to coord. The record's locta, rocta and loctp must be allocated.
+// never writes to coord. The record's locta, rocta and loctp must be allocated. Not loud, a
+// full table fails (ierro 1) without a report, for a trial on a table that may be too small.
 void build_point_octree(DravikOctree& oct, int npoin, const double* coord, const int* lpoib,
-                        int& ierro);
+                        int& ierro, bool loud = true);
 
 }  // namespace dravik::detail
 #endif

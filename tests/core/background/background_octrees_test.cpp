@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "capture.h"
@@ -80,6 +81,46 @@ TEST(BackgroundOctrees, BuildersLeaveTheCoordinatesAsTheyWere) {
   dravik_FreeEdgeOctree(&edges);
   EXPECT_EQ(faces.loctf, nullptr);
   EXPECT_EQ(edges.rfabx, nullptr);
+}
+
+// Clusters of more points than a leaf holds, each within 1e-7, split the octree deep down, far
+// more octants than points: the first small table fills and the build starts over on a larger
+// one, quietly.
+TEST(BackgroundOctrees, ClusteredPointsOutgrowTheFirstTableAndAreAllFound) {
+  const int ncluster = 60, per = 10, n = ncluster * per;
+  std::vector<double> xyz(3 * n);
+  unsigned s = 12345;
+  auto next = [&s] { return (s = s * 1103515245u + 12345u) / 4294967296.0; };
+  for (int c = 0; c < ncluster; ++c) {
+    const double x[3] = {next(), next(), next()};
+    for (int k = 0; k < per; ++k)
+      for (int a = 0; a < 3; ++a) xyz[3 * (c * per + k) + a] = x[a] + 1e-8 * k * (a + 1);
+  }
+  std::vector<int> lpoib(n, 1);
+  DravikOctree oct{};
+  int built = -1;
+  const std::string out = dravik::test::capture_stdout([&] {
+    built = dravik_Octree(n, lpoib.data(), reinterpret_cast<kro_double3*>(xyz.data()), &oct);
+  });
+  ASSERT_EQ(built, 0);
+  EXPECT_EQ(out.find("increase"), std::string::npos) << out;
+  EXPECT_GT(oct.nocta, 4096);
+  // A small box around each cluster gives its points (brute force: those and no other).
+  for (int c = 0; c < ncluster; ++c) {
+    double vmins[3], vmaxs[3];
+    for (int a = 0; a < 3; ++a) {
+      vmins[a] = (xyz[3 * c * per + a] - 1e-6 - oct.comin[a]) / oct.cosca;
+      vmaxs[a] = (xyz[3 * c * per + a] + 1e-6 - oct.comin[a]) / oct.cosca;
+    }
+    int nclop = 0, ierro = 0, iprin = 0;
+    closp30(&oct.ndimn, &oct.npoci, &oct.npocr, &oct.mclop, &nclop, &oct.nocta, oct.lclop,
+            oct.locta, oct.rocta, vmins, vmaxs, &ierro, &iprin);
+    ASSERT_EQ(ierro, 0);
+    std::vector<int> found(oct.lclop, oct.lclop + nclop);
+    for (int k = 1; k <= per; ++k)
+      EXPECT_NE(std::find(found.begin(), found.end(), c * per + k), found.end()) << c << " " << k;
+  }
+  dravik_FreeOctree(&oct);
 }
 
 TEST(BackgroundOctrees, CapacitiesFollowTheItemCounts) {
