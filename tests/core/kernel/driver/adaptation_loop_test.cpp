@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -508,7 +509,8 @@ TEST(AdaptationLoopModes, ReebModeFailuresEndWithTheirCodes) {
        "  ## ERROR: KRO_XTREMISOMSH: REEB VERTEX "},
       {"arc on one vertex", 10000, "1\nT Max\n5\n1 1\n1 1\n1 1\n1 1\n1 1\n", 4,
        "  ## ERROR: KRO_XTREMISOMSH: NO NEIGHBOUR OF "},
-      {"short of boundary entries", 4000, "2\nT Max\nE r\n5\n1 2\n1 2\n1 2\n1 2\n1 2\n", 2,
+      // From a saddle to a maximum the walk starts at the maximum.
+      {"short of boundary entries", 4000, "2\nE s\nT Max\n5\n1 2\n1 2\n1 2\n1 2\n1 2\n", 2,
        "  ## ERROR: KR_SUBLINE: INCREASE MBOUN "},
   };
   for (const auto& c : cases) {
@@ -534,6 +536,14 @@ TEST(AdaptationLoopModes, ReebModeFailuresEndWithTheirCodes) {
     r.iopt(DRAVIK_IOPT_REEB) = 1;
     EXPECT_EQ(r.run(&out), c.code) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    if (c.code != 2) continue;
+    std::istringstream walk(out.substr(out.find("***** REMESHING REEB EDGE")));
+    std::string line;
+    int from = 0, to = 0;
+    std::getline(walk, line);
+    walk >> from >> to;
+    EXPECT_EQ(from, top);
+    EXPECT_EQ(to, end);
   }
 }
 
