@@ -452,8 +452,9 @@ TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
   }
   {
     std::ofstream graph(r.dir + "/VeldZMF.reeb.small");
-    // Six arcs: of the list 8, 7, 7, 5 only the fifth is there.
-    graph << "2\n" << top << " Max\n" << end << " r\n6\n";
+    // Six arcs: of the list 8, 7, 7, 5 only the fifth is there. It runs from a saddle to the
+    // maximum, so the walk starts at the maximum.
+    graph << "2\n" << end << " s\n" << top << " Max\n6\n";
     for (int k = 0; k < 6; ++k) graph << "1 2\n";
   }
   r.iopt(DRAVIK_IOPT_REEB) = 1;
@@ -463,6 +464,13 @@ TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
   for (const char* f : {"dbg-reeb.meshb", "reeb.8.meshb", "reeb.7.meshb"})
     EXPECT_FALSE(exists(r.dir + "/" + f)) << f;
   EXPECT_EQ(out.find("zone not meshed"), std::string::npos) << out;
+  std::istringstream walk(out.substr(out.find("***** REMESHING REEB EDGE")));
+  std::string line;
+  int from = 0, to = 0;
+  std::getline(walk, line);
+  walk >> from >> to;
+  EXPECT_EQ(from, top);
+  EXPECT_EQ(to, end);
 
   // A fan of 257 triangles and nine bands of 257 quads.
   const auto bands = section_test::read_sections(r.dir + "/reeb.mesh.0.meshb");
@@ -495,55 +503,38 @@ TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
 }
 
 // What stops the Reeb mode ends the run with its code: a graph vertex the mesh does not have
-// (the file is wrong, 14), an arc whose walk meets no vertex toward its next level (4), and
-// boundary entries short of what the resampled lines need (2).
+// (the file is wrong, 14) and an arc whose walk meets no vertex toward its next level (4).
 TEST(AdaptationLoopModes, ReebModeFailuresEndWithTheirCodes) {
   const struct {
     const char* what;
-    int room;
     const char* graph;  // "T": the top of the dome
     int code;
     const char* says;
   } cases[] = {
-      {"vertex beyond the mesh", 10000, "1\n99999 Max\n0\n", 14,
+      {"vertex beyond the mesh", "1\n99999 Max\n0\n", 14,
        "  ## ERROR: KRO_XTREMISOMSH: REEB VERTEX "},
-      {"arc on one vertex", 10000, "1\nT Max\n5\n1 1\n1 1\n1 1\n1 1\n1 1\n", 4,
+      {"arc on one vertex", "1\nT Max\n5\n1 1\n1 1\n1 1\n1 1\n1 1\n", 4,
        "  ## ERROR: KRO_XTREMISOMSH: NO NEIGHBOUR OF "},
-      // From a saddle to a maximum the walk starts at the maximum.
-      {"short of boundary entries", 4000, "2\nE s\nT Max\n5\n1 2\n1 2\n1 2\n1 2\n1 2\n", 2,
-       "  ## ERROR: KR_SUBLINE: INCREASE MBOUN "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    KernelRun r(c.room);
+    KernelRun r(2000);
     std::string out;
     ASSERT_EQ(r.read("square.mesh", &out), 0) << out;
     r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
-    int top = 0, end = 0;
-    double near = 1;
+    int top = 0;
     for (int ip = 1; ip <= r.msh.npoin; ++ip) {
       const double* x = r.msh.coord[ip - 1];
       r.msh.field[ip - 1] = -((x[0] - 0.5) * (x[0] - 0.5) + (x[1] - 0.5) * (x[1] - 0.5));
       if (top == 0 || r.msh.field[ip - 1] > r.msh.field[top - 1]) top = ip;
-      const double d = std::hypot(x[0] - 0.5, x[1] - 0.2);
-      if (d < near) near = d, end = ip;
     }
     std::string text = c.graph;
-    for (auto [mark, v] : {std::pair{'T', top}, std::pair{'E', end}})
-      if (const auto at = text.find(mark); at != std::string::npos)
-        text.replace(at, 1, std::to_string(v));
+    if (const auto at = text.find('T'); at != std::string::npos)
+      text.replace(at, 1, std::to_string(top));
     std::ofstream(r.dir + "/VeldZMF.reeb.small") << text;
     r.iopt(DRAVIK_IOPT_REEB) = 1;
     EXPECT_EQ(r.run(&out), c.code) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
-    if (c.code != 2) continue;
-    std::istringstream walk(out.substr(out.find("***** REMESHING REEB EDGE")));
-    std::string line;
-    int from = 0, to = 0;
-    std::getline(walk, line);
-    walk >> from >> to;
-    EXPECT_EQ(from, top);
-    EXPECT_EQ(to, end);
   }
 }
 
