@@ -173,9 +173,12 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common 
 # Vertex degree statistics.
 set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
     core/kernel/meshdb)
-# Features of a vertex field on a surface: its critical points and level lines.
-set(DRAVIK_USES_core/kernel/field_features core/foundation core/kernel/common core/io
-    core/kernel/topology core/kernel/volume_services)
+# Features of a vertex field on a surface: its critical points and level lines, and the bands
+# between levels along a Reeb graph, whose walk locates, checks and inserts points on the surface.
+set(DRAVIK_USES_core/kernel/field_features core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/kernel/topology core/kernel/volume_services core/kernel/local
+    core/kernel/metric core/kernel/meshdb core/kernel/ridge core/kernel/mesh_walks
+    core/kernel/cavity)
 # Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
 set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
     core/kernel/local core/kernel/metric core/kernel/meshdb core/kernel/quality)

@@ -31,7 +31,7 @@ namespace dravik::detail {
 enum class EntryRoad : int;  // core/kernel/driver/kernel_entry.h
 
 // Right after the options are known, before the mesh is sized or read: a mode this build does
-// not carry yet (curved or cubic-surrogate output, Reeb points, parallel
+// not carry yet (curved or cubic-surrogate output, parallel
 // interfaces, the line and global surface road, the retired volume adaptation) ends the run
 // with code 15 and the line the run would print on reaching it.
 void refuse_unbuilt_modes(const DravikParser& par);

@@ -29,6 +29,7 @@
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
 #include "core/kernel/field_features/critical_points.h"
+#include "core/kernel/field_features/reeb_lines.h"
 #include "core/kernel/highorder/p2_boundary_validity.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
@@ -452,7 +453,20 @@ void AdaptationLoop::run() {
                                           .npxmx = &npxmx,
                                           .lpxmx = lpxmx,
                                           .ltxmx = ltxmx});
-    missing_routine(kCaller, "kro_xtremisomsh");
+    int npedg = 0;
+    dravik::detail::mesh_reeb_bands(
+        {.opt = v.opt,
+         .surface = {.mesh = v.mesh, .bnd = v.bnd, .st = v.stamps, .field = v.sol.field},
+         .metric = v.metric,
+         .meas = v.meas,
+         .nsurf = v.lines.nsurf,
+         .fxsurf = v.lines.fxsurf,
+         .medge = v.edges.medge,
+         .nedge = &nedge,
+         .inpoed = v.edges.inpoed,
+         .ledge = v.edges.ledge,
+         .ledg1 = v.edges.ledg1,
+         .npedg = &npedg});
   }
   // The curved road remeshes plane triangles only: anything else is refused before any work.
   if (curved() && remeshing()) refuse_off_the_curved_road(v);

@@ -11,12 +11,12 @@ extern "C" {
 #endif
 
 /* One adaptation, no outer iteration. iopt(84) > 0 runs the optimisation only; iopt(111) = 1
-   numbers the lines and returns; iopt(120) = 1 (Reeb graph) needs passes this build lacks and
-   ends with code 15. iopt(70) >= 1 takes the curved road (no global surface method: code 15).
-   Metric file failures end with code 14 (an invalid iopt(73) with 15), a null metric that cannot be
-   normalised with 11, the cubic surrogate mode with 3 after its files are written. Diagnostic files
-   are written only at the verbosities their messages name (dist, readmet and cunit files at 3 or
-   more). */
+   numbers the lines and returns; iopt(120) = 1 lists the critical points of the field and meshes
+   the bands of its Reeb graph, then ends with code 3. iopt(70) >= 1 takes the curved road (no
+   global surface method: code 15). Metric file failures end with code 14 (an invalid iopt(73) with
+   15), a null metric that cannot be normalised with 11, the cubic surrogate mode with 3 after its
+   files are written. Diagnostic files are written only at the verbosities their messages name
+   (dist, readmet and cunit files at 3 or more). */
 void kr_lpadap(
     int64_t* izor, int* imod, const char* name, int* nopt, int* iopt, double* dopt, int* ndimn,
     int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,

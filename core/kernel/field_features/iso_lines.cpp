@@ -111,31 +111,9 @@ class LevelTracer {
     keepcloser(&m.ndimn, &f_.npoci, &f_.npocr, &f_.mocta, f_.nocta, m.npoin, m.coord, x, f_.locta,
                f_.rocta, &iclos, &dmin, &ierro);
     if (iclos > 0 && (strict ? dmin < eps : dmin <= eps)) return iclos;
-    if (*m.npoin >= m.mpoin) overflow(routine_, "MPOIN", m.mpoin);
-    if (*m.nboun >= m.mboun) overflow(routine_, "MBOUN", m.mboun);
     const auto tri = dravik::table(s_.bnd.bface, m.nnode);
-    const int p = ++*m.npoin, ib = ++*m.nboun, first = tri(1, face);
-    std::copy(x, x + 3, m.coord + static_cast<long>(m.ndimn) * (p - 1));
-    s_.field[p - 1] = level;
-    s_.st.pmark[p - 1] = 0;
-    s_.st.base[p - 1] = 0;
-    s_.st.lpoin[p - 1] = first;
-    s_.bnd.lpoib[p - 1] = ib;
-    int* bi = s_.bnd.bconi + static_cast<long>(m.nconi) * (ib - 1);
-    double* br = s_.bnd.bconr + static_cast<long>(m.nconr) * (ib - 1);
-    const int from = s_.bnd.lpoib[first - 1];
-    const int entry6 = from > 0 ? s_.bnd.bconi[static_cast<long>(m.nconi) * (from - 1) + 5] : 0;
-    std::fill(bi, bi + m.nconi, 0);
-    std::fill(br, br + m.nconr, 0.0);
-    bi[0] = p;
-    bi[3] = 2;
-    bi[4] = s_.bnd.lfasu[face - 1];
-    bi[5] = entry6;
-    br[4] = 1.0;
-    inspoifilter(&m.ndimn, &f_.npoci, &f_.npocr, &f_.mocta, f_.nocta, m.npoin, &p, m.coord,
-                 f_.locta, f_.rocta, &ierro);
-    if (ierro != 0) overflow(routine_, "MOCTA", f_.mocta);
-    return p;
+    return dravik::detail::append_level_point(s_, f_, {.face = face, .from = tri(1, face)}, x,
+                                              level, routine_);
   }
 
   const FieldSurface& s_;
@@ -151,24 +129,9 @@ void level_lines(const char* routine, const FieldSurface& s, const IsoEdges& e, 
   *e.nedge = 0;
   *npedg = *s.mesh.npoin;
   dravik::run_entry([&] {
-    IsoFilter f{.npoci = 11, .npocr = 6, .mocta = s.mesh.mpoin + 8};
-    std::vector<int> locta(static_cast<std::size_t>(f.npoci) * f.mocta);
-    std::vector<double> rocta(static_cast<std::size_t>(f.npocr) * f.mocta);
-    int nocta = 0, ierro = 0;
-    f.nocta = &nocta;
-    f.locta = locta.data();
-    f.rocta = rocta.data();
-    double bb[6];
-    getbb(&s.mesh.ndimn, s.mesh.npoin, s.mesh.coord, bb);
-    emptypoifilter(&s.mesh.ndimn, &f.npoci, &f.npocr, &f.mocta, f.nocta, f.locta, f.rocta, bb,
-                   &ierro);
-    for (int p = 1; p <= *s.mesh.npoin && ierro == 0; ++p)
-      inspoifilter(&s.mesh.ndimn, &f.npoci, &f.npocr, &f.mocta, f.nocta, s.mesh.npoin, &p,
-                   s.mesh.coord, f.locta, f.rocta, &ierro);
-    if (ierro != 0) overflow(routine, "MOCTA", f.mocta);
+    const dravik::detail::VertexFilter vf(s, routine);
     dravik::detail::fill_surface_base(s.mesh, s.bnd, s.st.base);
-    const double extent = std::max({bb[1] - bb[0], bb[3] - bb[2], bb[5] - bb[4]});
-    body(f, extent);
+    body(vf.filter(), vf.extent());
   });
   const char* name = "iso.meshb";
   const int three = 3;
@@ -177,10 +140,15 @@ void level_lines(const char* routine, const FieldSurface& s, const IsoEdges& e, 
     dravik::raise_exit(DRAVIK_EXIT_IO);
 }
 
-FieldSurface surface(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun,
-                     int* mface, int* npoin, int* nboun, int* nface, double* coord, int* lpoib,
-                     int* lpoin, int* bconi, double* bconr, int* bface, int* fsufa, int* lfasu,
-                     int* mark, int* base, int* pmark, int* fmark, double* field) {
+}  // namespace
+
+namespace dravik::detail {
+
+FieldSurface field_surface(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun,
+                           int* mface, int* npoin, int* nboun, int* nface, double* coord,
+                           int* lpoib, int* lpoin, int* bconi, double* bconr, int* bface,
+                           int* fsufa, int* lfasu, int* mark, int* base, int* pmark, int* fmark,
+                           double* field) {
   return {.mesh = {.ndimn = *ndimn,
                    .nnode = *nnode,
                    .nconi = *nconi,
@@ -202,9 +170,63 @@ FieldSurface surface(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin,
           .field = field};
 }
 
-}  // namespace
+void feature_overflow(const char* routine, const char* what, int room) {
+  overflow(routine, what, room);
+}
 
-namespace dravik::detail {
+VertexFilter::VertexFilter(const FieldSurface& s, const char* routine)
+    : locta_(static_cast<std::size_t>(11) * (s.mesh.mpoin + 8)),
+      rocta_(static_cast<std::size_t>(6) * (s.mesh.mpoin + 8)) {
+  f_ = {.npoci = 11,
+        .npocr = 6,
+        .mocta = s.mesh.mpoin + 8,
+        .nocta = &nocta_,
+        .locta = locta_.data(),
+        .rocta = rocta_.data()};
+  int ierro = 0;
+  getbb(&s.mesh.ndimn, s.mesh.npoin, s.mesh.coord, bb_);
+  emptypoifilter(&s.mesh.ndimn, &f_.npoci, &f_.npocr, &f_.mocta, f_.nocta, f_.locta, f_.rocta, bb_,
+                 &ierro);
+  for (int p = 1; p <= *s.mesh.npoin && ierro == 0; ++p)
+    inspoifilter(&s.mesh.ndimn, &f_.npoci, &f_.npocr, &f_.mocta, f_.nocta, s.mesh.npoin, &p,
+                 s.mesh.coord, f_.locta, f_.rocta, &ierro);
+  if (ierro != 0) overflow(routine, "MOCTA", f_.mocta);
+}
+
+double VertexFilter::extent() const {
+  return std::max({bb_[1] - bb_[0], bb_[3] - bb_[2], bb_[5] - bb_[4]});
+}
+
+int append_level_point(const FieldSurface& s, const IsoFilter& f, LevelPointOrigin o,
+                       const double* x, double level, const char* routine) {
+  const auto& m = s.mesh;
+  if (*m.npoin >= m.mpoin) overflow(routine, "MPOIN", m.mpoin);
+  if (*m.nboun >= m.mboun) overflow(routine, "MBOUN", m.mboun);
+  const auto tri = dravik::table(s.bnd.bface, m.nnode);
+  const int p = ++*m.npoin, ib = ++*m.nboun, first = tri(1, o.face);
+  std::copy(x, x + 3, m.coord + static_cast<long>(m.ndimn) * (p - 1));
+  s.field[p - 1] = level;
+  s.st.pmark[p - 1] = 0;
+  s.st.base[p - 1] = 0;
+  s.st.lpoin[p - 1] = o.from;
+  s.bnd.lpoib[p - 1] = ib;
+  int* bi = s.bnd.bconi + static_cast<long>(m.nconi) * (ib - 1);
+  double* br = s.bnd.bconr + static_cast<long>(m.nconr) * (ib - 1);
+  const int from = s.bnd.lpoib[first - 1];
+  const int entry6 = from > 0 ? s.bnd.bconi[static_cast<long>(m.nconi) * (from - 1) + 5] : 0;
+  std::fill(bi, bi + m.nconi, 0);
+  std::fill(br, br + m.nconr, 0.0);
+  bi[0] = p;
+  bi[3] = 2;
+  bi[4] = s.bnd.lfasu[o.face - 1];
+  bi[5] = entry6;
+  br[4] = 1.0;
+  int ierro = 0;
+  inspoifilter(&m.ndimn, &f.npoci, &f.npocr, &f.mocta, f.nocta, m.npoin, &p, m.coord, f.locta,
+               f.rocta, &ierro);
+  if (ierro != 0) overflow(routine, "MOCTA", f.mocta);
+  return p;
+}
 
 void trace_iso_line(const FieldSurface& s, const IsoFilter& filter, const IsoEdges& edges,
                     int ipsta, double epsd, int* stack) {
@@ -263,8 +285,9 @@ void kro_getisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* n
                    int* inpoed, int* ledge, int* npoci, int* npocr, int* mocta, int* nocta,
                    int* locta, double* rocta, int* stack) {
   dravik::detail::trace_iso_line(
-      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
-              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field),
+      dravik::detail::field_surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun,
+                                    nface, coord, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                                    mark, base, pmark, fmark, field),
       {.npoci = *npoci,
        .npocr = *npocr,
        .mocta = *mocta,
@@ -283,8 +306,9 @@ void kro_getisomshfull(int64_t*, int*, int*, double*, int* ndimn, int* nnode, in
                        double* dxmin, int* medge, int* nedge, int* inpoed, int* ledge, int* npoci,
                        int* npocr, int* mocta, int* nocta, int* locta, double* rocta) {
   dravik::detail::collect_level_set(
-      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
-              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field),
+      dravik::detail::field_surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun,
+                                    nface, coord, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                                    mark, base, pmark, fmark, field),
       {.npoci = *npoci,
        .npocr = *npocr,
        .mocta = *mocta,
@@ -301,9 +325,9 @@ void kro_reebisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* 
                     double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*,
                     int*, int*, int*, double* field, double*, int* npedg, int* medge, int* nedge,
                     int* inpoed, int* ledge, int* ledg1, int* npxmx, int* lpxmx, int* ltxmx) {
-  const FieldSurface s =
-      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
-              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
+  const FieldSurface s = dravik::detail::field_surface(
+      ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib, lpoin,
+      bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
   const IsoEdges e{.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge};
   level_lines("KRO_REEBISOMSH", s, e, npedg, [&](const IsoFilter& f, double extent) {
     const double epsd = 1e-11 * extent;
@@ -326,9 +350,9 @@ void kro_listisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* 
                     double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*,
                     int*, int*, int*, double* field, double*, int* npedg, int* medge, int* nedge,
                     int* inpoed, int* ledge, int*, int* npiso, double* rpiso, double* dxmin) {
-  const FieldSurface s =
-      surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib,
-              lpoin, bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
+  const FieldSurface s = dravik::detail::field_surface(
+      ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib, lpoin,
+      bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
   const IsoEdges e{.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge};
   level_lines("KRO_LISTISOMSH", s, e, npedg, [&](const IsoFilter& f, double) {
     for (int i = 1; i <= *npiso; ++i) {

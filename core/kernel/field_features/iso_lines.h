@@ -72,6 +72,8 @@ void kro_listisomsh(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndim
 #ifdef __cplusplus
 }
 
+#include <vector>
+
 #include "core/kernel/common/mesh_records.h"
 
 namespace dravik::detail {
@@ -97,6 +99,44 @@ struct FieldSurface {
   Stamps st;        // base, lpoin, pmark, fmark, mark
   double* field = nullptr;
 };
+
+// The record of a kernel routine's arguments.
+FieldSurface field_surface(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun,
+                           int* mface, int* npoin, int* nboun, int* nface, double* coord,
+                           int* lpoib, int* lpoin, int* bconi, double* bconr, int* bface,
+                           int* fsufa, int* lfasu, int* mark, int* base, int* pmark, int* fmark,
+                           double* field);
+
+// Ends the run with code 2 after "  ## ERROR: <routine>: INCREASE <what> <room>".
+[[noreturn]] void feature_overflow(const char* routine, const char* what, int room);
+
+// A point filter holding every vertex of s, in storage of its own.
+class VertexFilter {
+ public:
+  VertexFilter(const FieldSurface& s, const char* routine);
+  VertexFilter(const VertexFilter&) = delete;
+  VertexFilter& operator=(const VertexFilter&) = delete;
+  const IsoFilter& filter() const { return f_; }
+  const double* box() const { return bb_; }
+  // The largest side of the bounding box.
+  double extent() const;
+
+ private:
+  std::vector<int> locta_;
+  std::vector<double> rocta_;
+  int nocta_ = 0;
+  IsoFilter f_;
+  double bb_[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// Where a new level point comes from: the triangle that gives its surface reference (and the
+// boundary entry of its first vertex, entry 6), and the vertex recorded in lpoin.
+struct LevelPointOrigin {
+  int face = 0, from = 0;
+};
+// Appends x at the given level as a boundary point of kind 2, stored in the filter too.
+int append_level_point(const FieldSurface& s, const IsoFilter& f, LevelPointOrigin o,
+                       const double* x, double level, const char* routine);
 
 // The iso-line through vertex ipsta (as kro_getisomsh); stack holds edges.medge triangles.
 void trace_iso_line(const FieldSurface& s, const IsoFilter& filter, const IsoEdges& edges,

@@ -307,7 +307,6 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
     const char* says;
   } cases[] = {
       {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
-      {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremisomsh IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-pk 2 -snew", "  ## ERROR: -snew AND -pk CANNOT BE USED TOGETHER \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
   };

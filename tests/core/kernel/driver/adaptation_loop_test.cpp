@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_slots.h"
 #include "kernel_run.h"
+#include "tests/core/io/section_reader.h"
 #include "trellio/trellio.h"
 
 namespace dravik::test {
@@ -303,7 +306,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     int slot, value;
     const char* routine;
   };
-  for (const Mode m : {Mode{120, 1, "kro_xtremisomsh"}, Mode{115, 1, "zmfwrtmshp3"}}) {
+  for (const Mode m : {Mode{115, 1, "zmfwrtmshp3"}}) {
     SCOPED_TRACE(m.routine);
     Prepared p;
     // A negative slot asks for the remesh branch.
@@ -323,9 +326,12 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
       << p.out;
 }
 
-// Reeb mode lists the critical points of the field on the surface before it stops for want of
-// its remeshing: a tilted plane on the cube peaks at one corner.
-TEST(AdaptationLoopModes, ReebModeListsTheCriticalPointsFirst) {
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// Reeb mode lists the critical points of the field on the surface, then reads the graph: with no
+// graph file it writes the graph, the (empty) bands and the level lines, and ends the run with
+// code 3 having skipped each arc with a line.
+TEST(AdaptationLoopModes, ReebModeWithoutGraphWritesItsFilesAndEnds) {
   Prepared p;
   int top = 0;
   for (int ip = 1; ip <= p.msh.npoin; ++ip) {
@@ -335,15 +341,26 @@ TEST(AdaptationLoopModes, ReebModeListsTheCriticalPointsFirst) {
   }
   ASSERT_GT(top, 0);
   p.iopt(DRAVIK_IOPT_REEB) = 1;
-  EXPECT_EQ(p.go(), 15);
+  EXPECT_EQ(p.go(), 3) << p.out;
   const std::string num = std::to_string(top);
   const auto at = p.out.find("  Critical max    point found " + std::string(10 - num.size(), ' ') +
                              num + " iso-value ");
   ASSERT_NE(at, std::string::npos) << p.out;
-  EXPECT_LT(at, p.out.find("kro_xtremisomsh IS NOT AVAILABLE")) << p.out;
+  EXPECT_LT(at, p.out.find("  reading reeb-graph")) << p.out;
+  for (const char* arc : {"8", "7", "5"})
+    EXPECT_TRUE(std::regex_search(
+        p.out, std::regex(std::string("  ## WARNING: KRO_XTREMISOMSH: NO REEB EDGE +") + arc +
+                          " +IN THE GRAPH")))
+        << arc << p.out;
+  for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
+    EXPECT_TRUE(exists(p.dir + "/" + f)) << f;
+  for (const char* f : {"dbg-reeb.meshb", "reeb.8.meshb", "lpadap.out.meshb"})
+    EXPECT_FALSE(exists(p.dir + "/" + f)) << f;
+  const auto bands = section_test::read_sections(p.dir + "/reeb.mesh.0.meshb");
+  ASSERT_TRUE(bands.opened);
+  EXPECT_TRUE(bands.of(ZmfQuadrilaterals).empty());
+  EXPECT_TRUE(bands.of(ZmfTriangles).empty());
 }
-
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 // A metric file beside the mesh: lambda I at each of n vertices.
 void write_metric(const std::string& path, int n, double lambda) {
@@ -400,6 +417,124 @@ TEST(AdaptationLoopModes, OptimisationOnly) {
     std::string first;
     std::getline(row, first);
     EXPECT_EQ(first.rfind("cube.mesh & ", 0), 0u) << first;
+  }
+}
+
+// Twice the signed area, in the plane, of the polygon through the vertices rows[k][0..n-1].
+double twice_area(const section_test::Rows& ver, const section_test::Row& poly, int n) {
+  double a = 0;
+  for (int k = 0; k < n; ++k) {
+    const auto& p = ver[static_cast<std::size_t>(poly[k]) - 1];
+    const auto& q = ver[static_cast<std::size_t>(poly[(k + 1) % n]) - 1];
+    a += p[0] * q[1] - p[1] * q[0];
+  }
+  return a;
+}
+
+// Reeb mode along arcs from the top of a dome f = -r^2 on square.mesh to a vertex near radius
+// 0.3: ten levels walked down (points inserted where no vertex lies on a level), each level line
+// closed and resampled to 258 points, a fan of triangles under the top and quadrilateral bands
+// below, all turning one way (no band folds over) and covering the disc inside the last level.
+TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
+  KernelRun r(10000);
+  std::string out;
+  ASSERT_EQ(r.read("square.mesh", &out), 0) << out;
+  r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
+  int top = 0, end = 0;
+  double best = -1, near = 1;
+  for (int ip = 1; ip <= r.msh.npoin; ++ip) {
+    const double* x = r.msh.coord[ip - 1];
+    const double f = -((x[0] - 0.5) * (x[0] - 0.5) + (x[1] - 0.5) * (x[1] - 0.5));
+    r.msh.field[ip - 1] = f;
+    if (top == 0 || f > best) best = f, top = ip;
+    const double d = std::hypot(x[0] - 0.5, x[1] - 0.2);
+    if (d < near) near = d, end = ip;
+  }
+  {
+    std::ofstream graph(r.dir + "/VeldZMF.reeb.small");
+    // Six arcs: of the list 8, 7, 7, 5 only the fifth is there. It runs from a saddle to the
+    // maximum, so the walk starts at the maximum.
+    graph << "2\n" << end << " s\n" << top << " Max\n6\n";
+    for (int k = 0; k < 6; ++k) graph << "1 2\n";
+  }
+  r.iopt(DRAVIK_IOPT_REEB) = 1;
+  ASSERT_EQ(r.run(&out), 3) << out;
+  for (const char* f : {"reeb-graph.meshb", "reeb.5.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
+    EXPECT_TRUE(exists(r.dir + "/" + f)) << f;
+  for (const char* f : {"dbg-reeb.meshb", "reeb.8.meshb", "reeb.7.meshb"})
+    EXPECT_FALSE(exists(r.dir + "/" + f)) << f;
+  EXPECT_EQ(out.find("zone not meshed"), std::string::npos) << out;
+  std::istringstream walk(out.substr(out.find("***** REMESHING REEB EDGE")));
+  std::string line;
+  int from = 0, to = 0;
+  std::getline(walk, line);
+  walk >> from >> to;
+  EXPECT_EQ(from, top);
+  EXPECT_EQ(to, end);
+
+  // A fan of 257 triangles and nine bands of 257 quads.
+  const auto bands = section_test::read_sections(r.dir + "/reeb.mesh.0.meshb");
+  ASSERT_TRUE(bands.opened);
+  const auto& ver = bands.of(ZmfVertices);
+  const auto& tri = bands.of(ZmfTriangles);
+  const auto& quad = bands.of(ZmfQuadrilaterals);
+  EXPECT_EQ(tri.size(), 257u);
+  EXPECT_EQ(quad.size(), 9u * 257);
+  // Each kind turns one way: the fan as its lines, the quads (inner line forward, outer back)
+  // against them.
+  double abs_sum = 0;
+  for (const auto* rows : {&tri, &quad}) {
+    double signed_sum = 0, kind_abs = 0;
+    for (const auto& e : *rows) {
+      const double a = twice_area(ver, e, static_cast<int>(e.size()) - 1);
+      signed_sum += a;
+      kind_abs += std::fabs(a);
+    }
+    EXPECT_NEAR(std::fabs(signed_sum), kind_abs, 1e-9 * kind_abs);
+    abs_sum += kind_abs;
+  }
+  const double radius2 = -r.msh.field[end - 1];
+  EXPECT_NEAR(abs_sum / 2, M_PI * radius2, 0.05 * M_PI * radius2);
+  // The arc files end as the level lines alone, in the plane.
+  const auto arc = section_test::read_sections(r.dir + "/reeb.5.meshb");
+  EXPECT_EQ(arc.dim, 2);
+  EXPECT_TRUE(arc.of(ZmfQuadrilaterals).empty());
+  EXPECT_EQ(arc.of(ZmfEdges).size(), 10u * 257);
+}
+
+// What stops the Reeb mode ends the run with its code: a graph vertex the mesh does not have
+// (the file is wrong, 14) and an arc whose walk meets no vertex toward its next level (4).
+TEST(AdaptationLoopModes, ReebModeFailuresEndWithTheirCodes) {
+  const struct {
+    const char* what;
+    const char* graph;  // "T": the top of the dome
+    int code;
+    const char* says;
+  } cases[] = {
+      {"vertex beyond the mesh", "1\n99999 Max\n0\n", 14,
+       "  ## ERROR: KRO_XTREMISOMSH: REEB VERTEX "},
+      {"arc on one vertex", "1\nT Max\n5\n1 1\n1 1\n1 1\n1 1\n1 1\n", 4,
+       "  ## ERROR: KRO_XTREMISOMSH: NO NEIGHBOUR OF "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KernelRun r(2000);
+    std::string out;
+    ASSERT_EQ(r.read("square.mesh", &out), 0) << out;
+    r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
+    int top = 0;
+    for (int ip = 1; ip <= r.msh.npoin; ++ip) {
+      const double* x = r.msh.coord[ip - 1];
+      r.msh.field[ip - 1] = -((x[0] - 0.5) * (x[0] - 0.5) + (x[1] - 0.5) * (x[1] - 0.5));
+      if (top == 0 || r.msh.field[ip - 1] > r.msh.field[top - 1]) top = ip;
+    }
+    std::string text = c.graph;
+    if (const auto at = text.find('T'); at != std::string::npos)
+      text.replace(at, 1, std::to_string(top));
+    std::ofstream(r.dir + "/VeldZMF.reeb.small") << text;
+    r.iopt(DRAVIK_IOPT_REEB) = 1;
+    EXPECT_EQ(r.run(&out), c.code) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/field_features/reeb_lines.h"
 #include "core/kernel/volume_services/point_filter.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
@@ -262,6 +263,37 @@ TEST(IsoLines, ListedLevelsAreWrittenWithTheirRank) {
   std::set<int> refs(s.ledge.begin(), s.ledge.begin() + s.nedge);
   EXPECT_EQ(refs, std::set<int>({1, 2}));
   EXPECT_TRUE(std::ifstream("iso.meshb").good());
+}
+
+// The band mesher's own entry with no graph file in its folder: nothing is walked, the graph,
+// the bands and the lines (none of them) are written, and the run ends normally.
+TEST(ReebBands, WithoutGraphFileWritesItsFilesAndEndsNormally) {
+  Level s(square_mesh(), bowl);
+  InFolder here(temp_dir());
+  std::vector<int> iopt(400, 0), ledg1(s.medge, 0);
+  std::vector<double> dopt(400, 0), met(6 * s.mpoin, 0);
+  int nopt = 400, npedg = -1, melem = 0, nelem = 0;
+  s.nedge = 7;
+  int code = 0;
+  s.out = capture_stdout([&] {
+    code = host_jump([&] {
+      kro_xtremisomsh(&s.izor, &nopt, iopt.data(), dopt.data(), &s.ndimn, &s.m.nnode, &s.nconi,
+                      &s.nconr, &s.mpoin, &s.mboun, &s.m.nface, &melem, &s.m.npoin, &s.nboun,
+                      &s.m.nface, &nelem, s.m.coord.data(), met.data(), s.m.lpoib.data(),
+                      s.lpoin.data(), s.bconi.data(), s.bconr.data(), s.m.bf(), s.m.fs(),
+                      s.m.lfasu.data(), &s.z, &s.z, &s.dz, &s.dz, &s.dz, &s.dz, &s.dz, &s.m.mark,
+                      s.m.base.data(), s.m.pmark.data(), s.m.fmark.data(), &s.z, &s.z, &s.z, &s.z,
+                      &s.z, s.field.data(), &s.dz, &npedg, &s.medge, &s.nedge, s.inpoed.data(),
+                      s.ledge.data(), ledg1.data());
+    });
+  });
+  EXPECT_EQ(code, 3) << s.out;
+  EXPECT_EQ(npedg, s.npoin0);
+  EXPECT_EQ(s.nedge, 0);
+  EXPECT_EQ(s.m.npoin, s.npoin0);
+  for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
+    EXPECT_TRUE(std::ifstream(f).good()) << f;
+  EXPECT_FALSE(std::ifstream("dbg-reeb.meshb").good());
 }
 
 }  // namespace
