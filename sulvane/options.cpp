@@ -52,6 +52,8 @@ int sulvane_IniParser(Sulvane_Options* par) {
 
 int sulvane_Parser(int argc, char** argv, Sulvane_Options* Opt, void (*usage)(void)) {
   if (Opt == nullptr) return 0;
+  // The names of an earlier parse are let go, not lost.
+  dravik_FreeParser(&Opt->par);
   const int code = dravik::catch_exit([&] { dravik_Parser(argc, argv, &Opt->par, usage); });
   if (code != 0) return code;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {

@@ -37,8 +37,9 @@ typedef struct Sulvane_Options {
 /* Defaults, the critical-point lists allocated and the meshes empty. 0, or 5 when the lists
    cannot be allocated. Null: nothing, 0. */
 int sulvane_IniParser(Sulvane_Options* par);
-/* The engine's options into Opt->par, then the library's own. 0, or the parser's exit code
-   (15 when no input mesh is named; usage, when given, is called first and must return). */
+/* The engine's options into Opt->par (those of an earlier parse released), then the library's
+   own. 0, or the parser's exit code (15 when no input mesh is named; usage, when given, is
+   called first and must return). */
 int sulvane_Parser(int argc, char** argv, Sulvane_Options* Opt, void (*usage)(void));
 /* Reads the mesh and its solution (the field) into Opt->msh, vertices in file order. 0; 2
    without a solution or mesh name; 1 for a null record; the reader's exit code for a file it

@@ -217,6 +217,7 @@ TEST_F(SulvaneFolder, AMissingMeshFileReturnsTheReadersCode) {
 
 TEST_F(SulvaneFolder, TheMeshKeepsTheFileNumberingAndTheFieldItsValues) {
   write_field([](double x, double y) { return x + 0.3 * y; });
+  ASSERT_EQ(parse({"-in", "other.mesh"}), 0);  // parsed again below: its names are let go
   ASSERT_EQ(open(), 0);
   EXPECT_NE(out_.find("\n  sulvane_OpenMeshSolution : mesh loaded        145 points        248 "
                       "triangles \n"),
