@@ -399,7 +399,7 @@ set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
     core/kernel/surface core/kernel/optim core/kernel/curved_operators)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
-set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)
+set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run sulvane)
 set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/options core/mesh
     core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
@@ -429,6 +429,11 @@ set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/common co
     core/mesh core/io core/dumps core/kit_layer core/kernel/quality core/kernel/metric
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/surface core/background core/input core/run)
+
+# The plasma-device library: a mesh and its field read, critical points and level sets of the
+# field gathered into a line mesh, the domain it bounds meshed by the front generator.
+set(DRAVIK_USES_sulvane core/foundation core/mesh core/io core/input core/run
+    core/kernel/common core/kernel/field_features)
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/foundation ${LAPACK_LIBRARIES})

@@ -19,7 +19,7 @@ import os
 import re
 import sys
 
-LIBRARY_DIRS = ("core", "utils", "trellio", "kovala", "ocrel", "ruzarezo")
+LIBRARY_DIRS = ("core", "utils", "trellio", "kovala", "ocrel", "ruzarezo", "sulvane")
 FRAMES = re.compile(r"\b(run_entry|catch_exit|guarded)\s*\(")
 STD_OWNING = {
     "vector", "string", "wstring", "basic_string", "unique_ptr", "shared_ptr", "weak_ptr",

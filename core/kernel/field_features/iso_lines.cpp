@@ -272,6 +272,34 @@ void collect_level_set(const FieldSurface& s, const IsoFilter& filter, const Iso
   }
 }
 
+void reeb_iso_lines(const FieldSurface& s, const IsoEdges& e, int* npedg,
+                    const CriticalPointList& points, int* ledg1) {
+  level_lines("KRO_REEBISOMSH", s, e, npedg, [&](const IsoFilter& f, double extent) {
+    const double epsd = 1e-11 * extent;
+    for (int i = 1; i <= *points.npxmx; ++i) {
+      const int kind = points.ltxmx[i - 1];
+      if (kind == 0 || kind == 2 || kind == -10) continue;
+      const int first = *e.nedge;
+      trace_iso_line(s, f, e, points.lpxmx[i - 1], epsd, ledg1);
+      for (int k = first; k < *e.nedge; ++k) e.ledge[k] = i;
+    }
+    line_of(" **** DEBUG MERGED SOME EDGES ").write();
+    line_of("  outputing maximal iso-values edges").write();
+  });
+}
+
+void listed_level_sets(const FieldSurface& s, const IsoEdges& e, int* npedg, int npiso,
+                       const double* rpiso, double dxmin) {
+  level_lines("KRO_LISTISOMSH", s, e, npedg, [&](const IsoFilter& f, double) {
+    for (int i = 1; i <= npiso; ++i) {
+      const int first = *e.nedge;
+      collect_level_set(s, f, e, rpiso[i - 1], dxmin);
+      for (int k = first; k < *e.nedge; ++k) e.ledge[k] = i;
+    }
+    line_of("  outputing maximal iso-values edges").write();
+  });
+}
+
 }  // namespace dravik::detail
 
 extern "C" {
@@ -325,22 +353,12 @@ void kro_reebisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* 
                     double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*,
                     int*, int*, int*, double* field, double*, int* npedg, int* medge, int* nedge,
                     int* inpoed, int* ledge, int* ledg1, int* npxmx, int* lpxmx, int* ltxmx) {
-  const FieldSurface s = dravik::detail::field_surface(
-      ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib, lpoin,
-      bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
-  const IsoEdges e{.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge};
-  level_lines("KRO_REEBISOMSH", s, e, npedg, [&](const IsoFilter& f, double extent) {
-    const double epsd = 1e-11 * extent;
-    for (int i = 1; i <= *npxmx; ++i) {
-      const int kind = ltxmx[i - 1];
-      if (kind == 0 || kind == 2 || kind == -10) continue;
-      const int first = *nedge;
-      dravik::detail::trace_iso_line(s, f, e, lpxmx[i - 1], epsd, ledg1);
-      for (int k = first; k < *nedge; ++k) ledge[k] = i;
-    }
-    line_of(" **** DEBUG MERGED SOME EDGES ").write();
-    line_of("  outputing maximal iso-values edges").write();
-  });
+  dravik::detail::reeb_iso_lines(
+      dravik::detail::field_surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun,
+                                    nface, coord, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                                    mark, base, pmark, fmark, field),
+      {.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge}, npedg,
+      {.npxmx = npxmx, .lpxmx = lpxmx, .ltxmx = ltxmx}, ledg1);
 }
 
 void kro_listisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* nconi, int* nconr,
@@ -350,18 +368,12 @@ void kro_listisomsh(int64_t*, int*, int*, double*, int* ndimn, int* nnode, int* 
                     double*, double*, int* mark, int* base, int* pmark, int* fmark, int*, int*,
                     int*, int*, int*, double* field, double*, int* npedg, int* medge, int* nedge,
                     int* inpoed, int* ledge, int*, int* npiso, double* rpiso, double* dxmin) {
-  const FieldSurface s = dravik::detail::field_surface(
-      ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun, nface, coord, lpoib, lpoin,
-      bconi, bconr, bface, fsufa, lfasu, mark, base, pmark, fmark, field);
-  const IsoEdges e{.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge};
-  level_lines("KRO_LISTISOMSH", s, e, npedg, [&](const IsoFilter& f, double) {
-    for (int i = 1; i <= *npiso; ++i) {
-      const int first = *nedge;
-      dravik::detail::collect_level_set(s, f, e, rpiso[i - 1], *dxmin);
-      for (int k = first; k < *nedge; ++k) ledge[k] = i;
-    }
-    line_of("  outputing maximal iso-values edges").write();
-  });
+  dravik::detail::listed_level_sets(
+      dravik::detail::field_surface(ndimn, nnode, nconi, nconr, mpoin, mboun, mface, npoin, nboun,
+                                    nface, coord, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                                    mark, base, pmark, fmark, field),
+      {.medge = *medge, .nedge = nedge, .inpoed = inpoed, .ledge = ledge}, npedg, *npiso, rpiso,
+      *dxmin);
 }
 
 }  // extern "C"

@@ -75,6 +75,7 @@ void kro_listisomsh(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndim
 #include <vector>
 
 #include "core/kernel/common/mesh_records.h"
+#include "core/kernel/field_features/critical_points.h"
 
 namespace dravik::detail {
 
@@ -144,6 +145,14 @@ void trace_iso_line(const FieldSurface& s, const IsoFilter& filter, const IsoEdg
 // The level set isova (as kro_getisomshfull).
 void collect_level_set(const FieldSurface& s, const IsoFilter& filter, const IsoEdges& edges,
                        double isova, double dxmin);
+
+// A new edge list of the iso-lines through the listed points (as kro_reebisomsh); ledg1 holds
+// edges.medge triangles, the walk's stack.
+void reeb_iso_lines(const FieldSurface& s, const IsoEdges& edges, int* npedg,
+                    const CriticalPointList& points, int* ledg1);
+// A new edge list of the level sets of the npiso values rpiso (as kro_listisomsh).
+void listed_level_sets(const FieldSurface& s, const IsoEdges& edges, int* npedg, int npiso,
+                       const double* rpiso, double dxmin);
 
 }  // namespace dravik::detail
 #endif
