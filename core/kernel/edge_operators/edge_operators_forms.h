@@ -2,6 +2,8 @@
 // and a pass fills once from its records. Not exported.
 #pragma once
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
 
 // merptovemet's volume-only collapse of the edge (ipoi1, ipoi2) of tetrahedron ielem, with its
@@ -62,5 +64,21 @@ struct VolumeSplit {
   int* gerbk;
 };
 void split_edge_volume(const VolumeSplit& v);
+
+// newptoemetbl2's split of the edge (ipoi1, ipoi2) of tetrahedron ielem at coorp, poi1 the
+// weight of ipoi1 in the first metric estimate; the new ball lands in elsup/ilsup.
+struct LayerSplit {
+  int ipoi1, ipoi2, ielem;
+  double poi1;
+  const double* coorp;
+  int icrit;
+  double htar2, tolqua, gqmax, solqua, sqmax;
+  int mesup;
+  int *nesup, *elsup, *ilsup;
+  int *iopen, *iface, *imem, *idiag;
+};
+// Returns newptoemetbl2's ierro.
+int split_layer_edge(VolumeMesh& mesh, Boundary& bnd, const int* bsurf, Metric& mt, double* metfd,
+                     Measures& ms, Stamps& st, const LayerSplit& e);
 
 }  // namespace dravik::detail
