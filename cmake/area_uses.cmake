@@ -235,10 +235,11 @@ set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/k
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb)
-# Edges forced along the normals of a layer grown inside an existing mesh: face swaps, edge
-# splits and the column links they make.
+# Columns of a layer grown inside an existing mesh along its normals: the drivers, and the
+# edges they force by face swaps and edge splits.
 set(DRAVIK_USES_core/kernel/layer_forcing core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local core/kernel/forced_layer core/kernel/swap core/kernel/edge_operators)
+    core/kernel/local core/kernel/forced_layer core/kernel/swap core/kernel/edge_operators
+    core/kernel/meshdb core/kernel/report core/dumps)
 # Edge split and edge collapse under metric and quality control.
 set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/normals

@@ -16,38 +16,12 @@
 #include "core/kernel/edge_operators/edge_operators_forms.h"
 #include "core/kernel/forced_layer/column_links.h"
 #include "core/kernel/forced_layer/line_tests.h"
+#include "core/kernel/layer_forcing/forcing_forms.h"
 #include "core/kernel/local/predicates.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/swap/aniso_swap.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
-
-namespace dravik::detail {
-
-// The columns and normals of the forced layer, and the germs a forcing keeps current.
-struct ForcedColumns {
-  int nldat, nplay;
-  int *bldat, *blprv, *blnxt;
-  const double* blnor;
-  const int *blcob, *blref;
-  int nblref;
-  int* fbase;
-  double* metfd;
-  const int* bsurf;
-  int* ledge;
-};
-
-// The column top ip of layer record iv and the normal inor to follow from it.
-struct ColumnTop {
-  int iv, ip, inor;
-};
-
-int force_face(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms, Stamps& st,
-               const ForcedColumns& lc, const ColumnTop& top);
-int force_edge(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms, Stamps& st,
-               const ForcedColumns& lc, const ColumnTop& top);
-
-}  // namespace dravik::detail
 
 namespace {
 
@@ -184,14 +158,19 @@ void complete_split(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms, S
     mt.met[6 * (r - 1) + k] = mt.met[6 * (is1 - 1) + k];
     lc.metfd[6 * (r - 1) + k] = lc.metfd[6 * (is1 - 1) + k];
   }
-  for (int k = 0; k < nesup; ++k) {
-    ms.coltet[elsup[k] - 1] = 0;
-    refresh_germs(mesh, bnd, st, lc, elsup[k], false);
-  }
+  dravik::detail::refresh_ball(mesh, bnd, ms, st, lc, nesup, elsup);
   link_or_stop(mesh, lc, top, r, who);
 }
 
 }  // namespace
+
+void dravik::detail::refresh_ball(VolumeMesh& mesh, Boundary& bnd, Measures& ms, Stamps& st,
+                                  const ForcedColumns& lc, int nesup, const int* elsup) {
+  for (int k = 0; k < nesup; ++k) {
+    ms.coltet[elsup[k] - 1] = 0;
+    refresh_germs(mesh, bnd, st, lc, elsup[k], false);
+  }
+}
 
 int dravik::detail::force_face(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms,
                                Stamps& st, const ForcedColumns& lc, const ColumnTop& top) {
