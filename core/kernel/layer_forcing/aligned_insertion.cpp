@@ -44,21 +44,6 @@ void select_edge(const ReadOnly<VolumeMesh>& mesh, int* pmark, int* tmark, int* 
                  const int* base, const double* n, bool volume_normal, int ip, const EdgeList& el,
                  EdgeChoice& first, EdgeChoice& second);
 
-// Everything the drivers hand to the operators.
-struct AlignRecords {
-  VolumeMesh mesh;
-  Boundary bnd;
-  Metric mt;
-  Measures ms;
-  Stamps st;
-  ForcedColumns lc;
-  LayerFields fl;
-  const double* blsiz;
-  double sizlay;
-  int nfabo;
-  const int* bfabo;
-};
-
 // Passes of the first-point driver (blalign) or of the extending one (blalign2).
 void align_columns(AlignRecords& r, bool extend);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/kernel/common/mesh_records.h"
+#include "core/kernel/forced_layer/layer_point_moves_forms.h"
 
 namespace dravik::detail {
 
@@ -33,5 +34,20 @@ int force_edge(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms, Stamps
 // become the germs of their vertices and of the boundary points of their boundary faces.
 void refresh_ball(VolumeMesh& mesh, Boundary& bnd, Measures& ms, Stamps& st,
                   const ForcedColumns& lc, int nesup, const int* elsup);
+
+// Everything the layer drivers hand to the operators: their common argument list.
+struct AlignRecords {
+  VolumeMesh mesh;
+  Boundary bnd;
+  Metric mt;
+  Measures ms;
+  Stamps st;
+  ForcedColumns lc;
+  LayerFields fl;
+  const double* blsiz;
+  double sizlay;
+  int nfabo;
+  const int* bfabo;
+};
 
 }  // namespace dravik::detail
