@@ -24,7 +24,8 @@ struct Bipyramid {
   SwapMesh s;
   int mpoin;
   std::vector<int> lpoin, fbase, colpoi, elsup, ilsup;
-  std::vector<double> vlsup, qlsup;
+  // Members, not locals of move(): a fatal exit jumps over that frame.
+  std::vector<double> vlsup, qlsup, aface, qface;
   int nesup = 0;
 
   static KernelMesh build() {
@@ -54,6 +55,8 @@ struct Bipyramid {
     ilsup.assign(50, 0);
     vlsup.assign(50, 0.0);
     qlsup.assign(50, 0.0);
+    aface.assign(s.k.nface, 1.0);
+    qface.assign(s.k.nface, 1.0);
   }
 
   // swap2mov of point ip towards target; returns ierro.
@@ -63,7 +66,6 @@ struct Bipyramid {
     int mface = s.k.nface, imem = -1, ierro = -1;
     int bconi[6 * 50] = {}, bsurf[4] = {};
     double bconr[5 * 50] = {}, dispw[8] = {}, grapw[24] = {}, metfd[48] = {}, field[8] = {};
-    std::vector<double> aface(s.k.nface, 1.0), qface(s.k.nface, 1.0);
     const double htar2 = 0.0, tolqua = 0.0, gqmax = 0.0;
     swap2mov(&ndimn, &nnode, &s.melem, &mp, &mboun, &mface, &s.k.npoin, &s.k.nelem, &s.k.nface,
              s.k.coord.data(), s.k.im(), s.k.ev(), s.k.bf(), s.k.fs(), s.k.lfasu.data(), &s.k.nboun,
