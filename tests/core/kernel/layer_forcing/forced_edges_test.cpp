@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "host_jump.h"
 #include "topology_fixture.h"
 
 namespace dravik::test {
@@ -197,6 +198,16 @@ TEST(ForcedFace, RefusalsLeaveTheMeshAsItWas) {
     EXPECT_EQ(f.k().intmat, intmat) << c.name;
     EXPECT_EQ(f.bldat[3], 0) << c.name;
   }
+}
+
+TEST(ForcedFace, TopWhoseBallCannotBeWalkedEndsTheRunWithTopologyCode) {
+  Forcing f(face_pair(), 4);
+  f.normal = {0.1, 0.05, -1};
+  f.base[0] = 2;  // a germ that does not hold the top
+  int code = 0;
+  const std::string out = capture_stdout([&] { code = host_jump([&] { f.force(true, 1); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
+  EXPECT_NE(out.find("  ## ERROR: CREAFA: CANNOT COMPUTE "), std::string::npos) << out;
 }
 
 TEST(ForcedEdge, VolumeNormalSplitsAnEdgeAtTheLineAndLinksThePoint) {
