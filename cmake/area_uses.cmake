@@ -212,7 +212,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
     core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
-    core/kernel/curved_operators core/kernel/flow_export)
+    core/kernel/curved_operators core/kernel/flow_export core/kernel/layer_forcing)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate
@@ -238,6 +238,11 @@ set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/k
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb)
+# Columns of a layer grown inside an existing mesh along its normals: the drivers, and the
+# edges they force by face swaps and edge splits.
+set(DRAVIK_USES_core/kernel/layer_forcing core/foundation core/kernel/common core/kernel/topology
+    core/kernel/local core/kernel/forced_layer core/kernel/swap core/kernel/edge_operators
+    core/kernel/meshdb core/kernel/report core/dumps)
 # Edge split and edge collapse under metric and quality control.
 set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/normals

@@ -679,6 +679,52 @@ int dravik::detail::collapse_edge_volume(VolumeCollapse& a) {
   return ierro;
 }
 
+int dravik::detail::collapse_layer_edge(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms,
+                                        Stamps& st, const LayerCollapse& e) {
+  CollapseArgs a{.member = Member::emetbl,
+                 .word = "MERPTOEMETBL",
+                 .check_label = "KR_LOC: MERPTOEMETBL",
+                 .nelem = mesh.nelem,
+                 .nface = mesh.nface,
+                 .coord = mesh.coord,
+                 .intmat = mesh.intmat,
+                 .esuel = mesh.esuel,
+                 .bface = bnd.bface,
+                 .fsufa = bnd.fsufa,
+                 .lfasu = bnd.lfasu,
+                 .nconi = &mesh.nconi,
+                 .bconi = bnd.bconi,
+                 .lpoib = bnd.lpoib,
+                 .lpoin = st.lpoin,
+                 .npoin = mesh.npoin,
+                 .mpoin = &mesh.mpoin,
+                 .met = mt.met,
+                 .ipoi1 = e.ipoi1,
+                 .ipoi2 = e.ipoi2,
+                 .ielem = e.ielem,
+                 .velem = ms.velem,
+                 .qelem = ms.qelem,
+                 .helem = ms.helem,
+                 .aface = ms.aface,
+                 .qface = ms.qface,
+                 .icrit = e.icrit,
+                 .htar2 = e.htar2,
+                 .tolqua = e.tolqua,
+                 .gqmax = e.gqmax,
+                 .solqua = e.solqua,
+                 .sqmax = e.sqmax,
+                 .fmark = st.fmark,
+                 .tmark = st.tmark,
+                 .mark = st.mark,
+                 .mesup = e.mesup,
+                 .nesup = e.nesup,
+                 .elsup = e.elsup,
+                 .ilsup = e.ilsup,
+                 .colpoi = ms.colpoi,
+                 .ilay3 = e.ilay3};
+  return collapse_edge(a);
+}
+
 extern "C" {
 
 void merptoemet(const int* /*ndimn*/, const int* /*nnode*/, const int* /*melem*/, const int* mpoin,

@@ -2,6 +2,8 @@
 // and a pass fills once from its records. Not exported.
 #pragma once
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
 
 // merptovemet's volume-only collapse of the edge (ipoi1, ipoi2) of tetrahedron ielem, with its
@@ -62,5 +64,49 @@ struct VolumeSplit {
   int* gerbk;
 };
 void split_edge_volume(const VolumeSplit& v);
+
+// newptoemetbl2's split of the edge (ipoi1, ipoi2) of tetrahedron ielem at coorp, poi1 the
+// weight of ipoi1 in the first metric estimate; the new ball lands in elsup/ilsup.
+struct LayerSplit {
+  int ipoi1, ipoi2, ielem;
+  double poi1;
+  const double* coorp;
+  int icrit;
+  double htar2, tolqua, gqmax, solqua, sqmax;
+  int mesup;
+  int *nesup, *elsup, *ilsup;
+  int *iopen, *iface, *imem, *idiag;
+};
+// Returns newptoemetbl2's ierro.
+int split_layer_edge(VolumeMesh& mesh, Boundary& bnd, const int* bsurf, Metric& mt, double* metfd,
+                     Measures& ms, Stamps& st, const LayerSplit& e);
+
+// newptovemet's split of the edge (ipoi1, ipoi2) of tetrahedron ielem at poi1 from ipoi1,
+// scored in mt.met; the new ball and its scores land in elsup and vesup/qesup/hesup.
+struct PlainSplit {
+  int ipoi1, ipoi2, ielem;
+  double poi1;
+  int icrit;
+  double hloc2, tolqua, gqmax;
+  int iblmet, mesup;
+  int *nesup, *elsup, *ilsup;
+  double *vesup, *qesup, *hesup;
+  int *iopen, *iface, *imem;
+};
+// Returns newptovemet's ierro.
+int split_edge_plain(VolumeMesh& mesh, Boundary& bnd, const int* bsurf, Metric& mt, Measures& ms,
+                     Stamps& st, const PlainSplit& e);
+
+// merptoemetbl's collapse of the edge (ipoi1, ipoi2) of tetrahedron ielem (ipoi2 removed first);
+// points whose colpoi is neither 0 nor ilay3 stay. The surviving point's ball lands in elsup.
+struct LayerCollapse {
+  int ipoi1, ipoi2, ielem, icrit;
+  double htar2, tolqua, gqmax, solqua, sqmax;
+  int ilay3, mesup;
+  int *nesup, *elsup, *ilsup;
+};
+// Returns merptoemetbl's ierro.
+int collapse_layer_edge(VolumeMesh& mesh, Boundary& bnd, Metric& mt, Measures& ms, Stamps& st,
+                        const LayerCollapse& e);
 
 }  // namespace dravik::detail

@@ -11,6 +11,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
+#include "core/kernel/forced_layer/layer_point_moves_forms.h"
 #include "core/kernel/forced_layer/line_tests.h"
 #include "core/kernel/local/predicates.h"
 #include "core/kernel/metric/log_exp.h"
@@ -18,30 +19,6 @@
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
-
-namespace dravik::detail {
-
-// Per-point fields a layer move carries beside the working metric.
-struct LayerFields {
-  double *dispw, *grapw, *metfd, *field;
-};
-
-// One requested move and the caller's ball lists.
-struct LayerMove {
-  int ipoi1, ielem, iface;
-  const double* coop;
-  int icrit;
-  double htar2, tolqua, gqmax;
-  int mesup;
-  int *nesup, *elsup, *ilsup;
-  double *vlsup, *qlsup;
-  int *imem, *iel;
-};
-
-int move_layer_point(VolumeMesh& mesh, const ReadOnly<Boundary>& bnd, Metric& mt, Measures& ms,
-                     Stamps& st, const LayerFields& fl, const LayerMove& mv);
-
-}  // namespace dravik::detail
 
 namespace {
 
