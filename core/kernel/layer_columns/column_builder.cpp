@@ -324,9 +324,9 @@ struct Builder {
   }
 
   void report_prisms(const int* nneg) const {
-    const int nlay = *b.nelem - nele0;
+    const int nlay = *b.nelem - nele0, none = 0;
     if (dbugf >= 1)
-      zmfwrtmsh("ptet.meshb", &b.ndimn, b.npoin, &nlay, nullptr, b.coord, b.intmat + 4 * nele0,
+      zmfwrtmsh("ptet.meshb", &b.ndimn, b.npoin, &nlay, &none, b.coord, b.intmat + 4 * nele0,
                 nullptr, 10);
     int total = 0;
     for (int t = nele0 + 1; t <= *b.nelem; ++t) total += b.velem[t - 1] <= 0;

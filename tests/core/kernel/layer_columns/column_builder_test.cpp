@@ -6,17 +6,20 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/layer_columns/column_swaps.h"
 #include "core/kernel/layer_prisms/prism_lookup.h"
 #include "core/kernel/local/checkers.h"
 #include "cube_walls.h"
 #include "host_jump.h"
+#include "in_folder.h"
 
 namespace {
 
@@ -173,6 +176,34 @@ TEST(OneTetLayer, OpenSideFacesTakeTheReferenceOfWhereTheyLie) {
     EXPECT_EQ(chkvoi2_of(c, 2, 4), "");
     EXPECT_EQ(face_matching(c, 2, 4), "");
   }
+}
+
+TEST(OneTetLayer, LookUpGivesTheColumnOnTheWallAndRefusesTheNewFaces) {
+  OneTet c;
+  dravik::test::capture_stdout([&] { c.build(); });
+  ASSERT_EQ(c.npris, 1);
+  for (int f = 1; f <= c.nface; ++f) {
+    int ntet = -1, ltet[3] = {}, prism[6] = {}, pyram[5] = {}, ierro = -1;
+    subtet2(&c.nnode, &c.npoin, &c.nface, &c.nelem, &f, &c.nsurf, c.blref.data(), c.bface.data(),
+            c.fsufa.data(), c.lfasu.data(), &c.irefnew, c.intmat.data(), c.esuel.data(),
+            c.coltet.data(), c.colpoi.data(), &ntet, ltet, prism, pyram, &ierro);
+    const bool wall = c.lfasu[f - 1] == 1;
+    EXPECT_EQ(ierro, wall ? 0 : 1) << f;
+    EXPECT_EQ(ntet, wall ? 3 : 0) << f;
+  }
+}
+
+TEST(OneTetLayer, LayerMeshIsDumpedOnlyWhenAsked) {
+  const std::string dir = dravik::test::temp_dir();
+  dravik::test::InFolder here(dir);
+  for (int level : {0, 1}) {
+    OneTet c;
+    dbugf = level;
+    dravik::test::capture_stdout([&] { c.build(); });
+    dbugf = 0;
+    EXPECT_EQ(std::filesystem::exists("ptet.meshb"), level == 1) << level;
+  }
+  std::filesystem::remove("ptet.meshb");
 }
 
 TEST(OneTetLayer, NoUsableNormalBuildsNothingAndLinksNothing) {
