@@ -226,11 +226,11 @@ TEST(OneTetLayer, LayerPointWithoutBoundaryRecordIsRefusedBeforeAnyPointIsMade) 
   for (const Case& k : {Case{false, "  ## ERROR: BUILDPRISMONO: A VOLUME AS A BL GERM "},
                         Case{true, "  ## ERROR: EXTRUDELAY: A VOLUME AS A BL GERM "}}) {
     OneTet c;
-    c.lpoib[c.bldat[4 * 2] - 1] = 0;  // the last layer point
+    const std::vector<int> faces = {1, 2, 3, 4};  // outlives the jump out of the run
+    c.lpoib[c.bldat[4 * 2] - 1] = 0;              // the last layer point
     int code = 0;
-    const std::string out = dravik::test::capture_stdout([&] {
-      code = dravik::test::host_jump([&] { k.extrude ? c.extrude({1, 2, 3, 4}) : c.build(); });
-    });
+    const std::string out = dravik::test::capture_stdout(
+        [&] { code = dravik::test::host_jump([&] { k.extrude ? c.extrude(faces) : c.build(); }); });
     EXPECT_EQ(code, 8);
     EXPECT_NE(out.find(k.message), std::string::npos) << out;
     EXPECT_EQ(c.npoin, 4);
