@@ -246,6 +246,32 @@ TEST(OneTetLayer, LayerPointWithoutBoundaryRecordIsRefusedBeforeAnyPointIsMade) 
   EXPECT_EQ(c.npoin, 4);
 }
 
+TEST(OneTetLayer, FullArraysEndTheBuildWithTheCapacityCode) {
+  struct Case {
+    const char* message;
+    void (*shrink)(OneTet&);
+    bool points_made;
+  };
+  const Case cases[] = {
+      {"INCREASE MPOIN", [](OneTet& c) { c.mpoin = c.npoin + 2; }, false},
+      {"INCREASE MBOUN", [](OneTet& c) { c.mboun = c.nboun + 2; }, false},
+      {"INCREASE MELEM", [](OneTet& c) { c.melem = c.nelem + 2; }, true},
+      {"INCREASE MPRISM", [](OneTet& c) { c.mpris = 0; }, true},
+      {"INCREASE MFACE", [](OneTet& c) { c.mface = c.nface; }, true},
+  };
+  for (const Case& k : cases) {
+    OneTet c;
+    k.shrink(c);
+    int code = 0;
+    const std::string out =
+        dravik::test::capture_stdout([&] { code = dravik::test::host_jump([&] { c.build(); }); });
+    EXPECT_EQ(code, 2) << k.message;
+    EXPECT_NE(out.find(std::string("  ## ERROR: BUILDPRISMONO: ") + k.message), std::string::npos)
+        << out;
+    EXPECT_EQ(c.npoin, k.points_made ? 7 : 4) << k.message;
+  }
+}
+
 TEST(CubeExtrusion, PrismsAreCutButNotClosed) {
   CubeWalls c;
   std::vector<int> faces;
