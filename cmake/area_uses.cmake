@@ -212,7 +212,14 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
     core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
-    core/kernel/curved_operators core/kernel/flow_export core/kernel/layer_forcing)
+    core/kernel/curved_operators core/kernel/flow_export core/kernel/layer_forcing
+    core/kernel/layer_columns)
+# The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
+# tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
+# to the background.
+set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
+    core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
+    core/kernel/swap core/dumps)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate

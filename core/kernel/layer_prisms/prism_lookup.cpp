@@ -72,10 +72,10 @@ void subtet(const int* nnode, const int*, const int* itet, const int* intmat, co
   *ntet = n;
 }
 
-void subtet2(const int* nnode, const int*, const int*, const int*, const int* iface,
-             const int*, const int* blref, const int* bface, const int*, const int* lfasu,
-             const int* irefnew, const int* intmat, const int* esuel, const int* coltet,
-             const int* colpoi, int* ntet, int* ltet, int* prism, int* pyram, int* ierro) {
+void subtet2(const int* nnode, const int*, const int*, const int*, const int* iface, const int*,
+             const int* blref, const int* bface, const int*, const int* lfasu, const int* irefnew,
+             const int* intmat, const int* esuel, const int* coltet, const int* colpoi, int* ntet,
+             int* ltet, int* prism, int* pyram, int* ierro) {
   const int nn = *nnode, f = *iface;
   const Tets t{intmat, esuel, nn};
   for (int k = 3; k < 6; ++k) prism[k] = 0;
@@ -117,8 +117,8 @@ void subtet2(const int* nnode, const int*, const int*, const int*, const int* if
     say("  PLEASE REPORT ").write();
     (dravik::ffmt::List() << t1 << "=" << t.v(t1, 1) << t.v(t1, 2) << t.v(t1, 3) << t.v(t1, 4))
         .write();
-    (say("  COLORS ") << colpoi[t.v(t1, 1) - 1] << colpoi[t.v(t1, 2) - 1]
-                      << colpoi[t.v(t1, 3) - 1] << colpoi[t.v(t1, 4) - 1])
+    (say("  COLORS ") << colpoi[t.v(t1, 1) - 1] << colpoi[t.v(t1, 2) - 1] << colpoi[t.v(t1, 3) - 1]
+                      << colpoi[t.v(t1, 4) - 1])
         .write();
     (say("  FACE NBR ") << jtop << " N-COLOR1 " << n1 << " N-COLOR2 " << n2).write();
     print_prism("  CURRENT PRISM ", prism);
@@ -131,8 +131,20 @@ void subtet2(const int* nnode, const int*, const int*, const int*, const int* if
     *ierro = 0;
     return;
   }
+  auto no_neighbour = [&](int t2) {
+    say("  ## ERROR: SUBTET2: NO NEIGBOR FOUND FOR PRISM ").write();
+    print_prism("  CURRENT PRISM ", prism);
+    face_line("  FROM FACE ");
+    print_prism("  CURRENT PRISM ", prism);
+    t.print(" TET ", t1);
+    if (t2 > 0) t.print(" TET ", t2);
+    broken();
+  };
+  bool stands = false;
   for (int k = 0; k < 3; ++k)
-    if (prism[k] == below) prism[k + 3] = u1;
+    if (prism[k] == below) prism[k + 3] = u1, stands = true;
+  // A top whose base is not on the wall triangle would leave a slot that later tops fill wrongly.
+  if (!stands) no_neighbour(0);
   const int t2 = t.nb(t1, jnb);
   if (t.v(t2, 1) < 1 || coltet[t2 - 1] != c) {
     (say("  ## ERROR: WRONG TET IN PRISM/PYRAMID ") << t2).write();
@@ -167,15 +179,7 @@ void subtet2(const int* nnode, const int*, const int*, const int*, const int* if
   bool placed = false;
   for (int k = 0; k < 3; ++k)
     if (prism[k] == opposite) prism[k + 3] = u2, placed = true;
-  if (!placed) {
-    say("  ## ERROR: SUBTET2: NO NEIGBOR FOUND FOR PRISM ").write();
-    print_prism("  CURRENT PRISM ", prism);
-    face_line("  FROM FACE ");
-    print_prism("  CURRENT PRISM ", prism);
-    t.print(" TET ", t1);
-    t.print(" TET ", t2);
-    broken();
-  }
+  if (!placed) no_neighbour(t2);
   if (t3 == 0) {
     int empty = 0;
     for (int k = 3; k < 6; ++k)
@@ -230,8 +234,8 @@ void ordtet(const int* nnode, const int*, const int*, const int* colpoi, const i
       if (c != 1 && c != 2) {
         say("  ## ERROR: ORDTET: WRONG POINT COLOR IN BL-TET ").write();
         t.print("  TET ", e);
-        (say("  COLOR ") << colpoi[t.v(e, 1) - 1] << colpoi[t.v(e, 2) - 1]
-                         << colpoi[t.v(e, 3) - 1] << colpoi[t.v(e, 4) - 1])
+        (say("  COLOR ") << colpoi[t.v(e, 1) - 1] << colpoi[t.v(e, 2) - 1] << colpoi[t.v(e, 3) - 1]
+                         << colpoi[t.v(e, 4) - 1])
             .write();
         broken();
       }

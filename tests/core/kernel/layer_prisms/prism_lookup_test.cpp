@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "capture.h"
-#include "in_folder.h"
 #include "core/kernel/layer_prisms/height_optimisation.h"
+#include "host_jump.h"
+#include "in_folder.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ struct PrismColumn {
   std::vector<int> coltet = {1, 1, 1};
   std::vector<int> colpoi = {1, 1, 1, 2, 2, 2};
 
-  explicit PrismColumn(std::array<std::array<double, 3>, 3> tops = {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}) {
+  explicit PrismColumn(std::array<std::array<double, 3>, 3> tops = {
+                           {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}) {
     coord = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     for (const auto& t : tops) coord.insert(coord.end(), t.begin(), t.end());
     blref[0] = 1;
@@ -47,7 +49,8 @@ struct PrismColumn {
     const double* p[4];
     for (int k = 0; k < 4; ++k) p[k] = coord.data() + 3 * (intmat[4 * (e - 1) + k] - 1);
     double a[3], b[3], c[3];
-    for (int d = 0; d < 3; ++d) a[d] = p[1][d] - p[0][d], b[d] = p[2][d] - p[0][d], c[d] = p[3][d] - p[0][d];
+    for (int d = 0; d < 3; ++d)
+      a[d] = p[1][d] - p[0][d], b[d] = p[2][d] - p[0][d], c[d] = p[3][d] - p[0][d];
     return (a[1] * b[2] - a[2] * b[1]) * c[0] + (a[2] * b[0] - a[0] * b[2]) * c[1] +
            (a[0] * b[1] - a[1] * b[0]) * c[2];
   }
@@ -121,9 +124,44 @@ TEST(PrismLookup, NeighboursOfOneColourFormThePrismFromAnyOfItsTetrahedra) {
   EXPECT_EQ(ntet, 0);
 }
 
+TEST(PrismLookup, ColumnCutToAPyramidGivesItsQuadrilateralAndApex) {
+  // Tops 4 over 1 and 5 over 2, none over 3: the wall tetrahedron and (4,2,3,5) under the cap
+  // (4,3,5) of reference 1 + irefnew.
+  PrismColumn c;
+  c.nelem = 2;
+  c.intmat = {1, 2, 3, 4, 4, 2, 3, 5};
+  c.esuel = {2, 0, 0, -1, 0, -2, 0, 1};
+  c.bface = {1, 3, 2, 1, 4, 3, 5, 2};
+  c.coltet = {1, 1};
+  for (int e = 1; e <= 2; ++e) ASSERT_GT(c.volume(e), 0.0) << e;
+  int ntet = 0, ltet[3] = {}, prism[6] = {}, pyram[5] = {};
+  EXPECT_EQ(c.lookup(1, &ntet, ltet, prism, pyram), 0);
+  EXPECT_EQ(ntet, 2);
+  EXPECT_EQ((std::array<int, 2>{ltet[0], ltet[1]}), (std::array<int, 2>{1, 2}));
+  EXPECT_EQ((std::array<int, 6>{prism[0], prism[1], prism[2], prism[3], prism[4], prism[5]}),
+            (std::array<int, 6>{1, 2, 3, 4, 5, 5}));
+  // The quadrilateral over side (1, 2) and the wall point without a top as apex.
+  EXPECT_EQ((std::array<int, 5>{pyram[0], pyram[1], pyram[2], pyram[3], pyram[4]}),
+            (std::array<int, 5>{2, 1, 4, 5, 3}));
+}
+
+TEST(PrismLookup, TopOverNoWallPointEndsTheRun) {
+  // The wall tetrahedron's neighbour in the column lies across its wall triangle, so its top
+  // stands over no wall point.
+  PrismColumn c;
+  c.esuel = {-1, 0, 0, 3, 0, -2, 0, 3, 0, 2, 0, 1};
+  int ntet = 0, ltet[3] = {}, prism[6] = {}, pyram[5] = {}, code = 0, ierro = -1;
+  const std::string out = dravik::test::capture_stdout([&] {
+    code = dravik::test::host_jump([&] { ierro = c.lookup(1, &ntet, ltet, prism, pyram); });
+  });
+  EXPECT_EQ(code, 8) << "ierro " << ierro << " prism " << prism[3] << prism[4] << prism[5];
+  EXPECT_NE(out.find("SUBTET2: NO NEIGBOR FOUND FOR PRISM"), std::string::npos);
+}
+
 // The column with the top over corner 1 leaning across the face: two tetrahedra inverted.
 struct LeaningLayer : PrismColumn {
-  int ndimn = 3, mpoin = 9, npoi0 = 3, nfac0 = 1, nele0 = 0, mldat = 9, nplay = 3, nlnor = 3, mesup = 8;
+  int ndimn = 3, mpoin = 9, npoi0 = 3, nfac0 = 1, nele0 = 0, mldat = 9, nplay = 3, nlnor = 3,
+      mesup = 8;
   std::vector<int> blprv = {1, 2, 3, 1, 2, 3};
   std::vector<int> blnxt = {4, 5, 6, 0, 0, 0};
   std::vector<int> bldat = std::vector<int>(27, 0);
@@ -153,12 +191,12 @@ struct LeaningLayer : PrismColumn {
   std::string run() {
     int npoi1 = npoin;
     return dravik::test::capture_stdout([&] {
-      optlayer_min(&ndimn, &nnode, &mpoin, &npoin, &nface, &nelem, &npoi1, &npoi0,
-                   &nfac0, &nele0, coord.data(), intmat.data(), esuel.data(), velem.data(),
-                   bface.data(), fsufa.data(), lfasu.data(), rface.data(), &nsurf, blref.data(),
-                   &irefnew, blprv.data(), blnxt.data(), colpoi.data(), coltet.data(), &mldat,
-                   &nplay, &nlnor, bldat.data(), blnor.data(), blsiz.data(), &mesup,
-                   esup1.data(), esup2.data(), hface.data());
+      optlayer_min(&ndimn, &nnode, &mpoin, &npoin, &nface, &nelem, &npoi1, &npoi0, &nfac0, &nele0,
+                   coord.data(), intmat.data(), esuel.data(), velem.data(), bface.data(),
+                   fsufa.data(), lfasu.data(), rface.data(), &nsurf, blref.data(), &irefnew,
+                   blprv.data(), blnxt.data(), colpoi.data(), coltet.data(), &mldat, &nplay, &nlnor,
+                   bldat.data(), blnor.data(), blsiz.data(), &mesup, esup1.data(), esup2.data(),
+                   hface.data());
     });
   }
 };
@@ -177,7 +215,8 @@ TEST(LayerHeightOptimisation, InvertedPrismIsLoweredUntilItsTetrahedraArePositiv
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(l.blsiz[k], t * h0[k], 1e-14);
     for (int d = 0; d < 3; ++d)
-      EXPECT_NEAR(l.coord[3 * (k + 3) + d], start[3 * k + d] + t * (start[3 * (k + 3) + d] - start[3 * k + d]), 1e-14);
+      EXPECT_NEAR(l.coord[3 * (k + 3) + d],
+                  start[3 * k + d] + t * (start[3 * (k + 3) + d] - start[3 * k + d]), 1e-14);
   }
   EXPECT_NE(out.find("Number of negative tetraehdra            0"), std::string::npos) << out;
 }
