@@ -25,7 +25,7 @@ struct BallStore {
   static constexpr int kList = 5000, kComp = 500, kHash = 1024;
   int negfac[2 * kList];
   int fasup[kList];
-  int bfacel[4 * kList], fsufal[3 * kList], lfasul[kList], fmarkl[kList];
+  int bfacel[4 * kList], fsufal[4 * kList], lfasul[kList], fmarkl[kList];
   double afacel[kList];
   int cmpco[kComp], cmpge[kComp], cmpip[kComp];
   int lfnew[kList], elnew[kList];

@@ -31,7 +31,8 @@ void fndedghash(const int* nnode, const int* nface, const int* bface, const int*
 /* The boundary triangles fasup(1:nfsup) of a move's cavity as a local surface split into
    components of one reference (types 0 kept, 1 re-triangulated, 2 sliding layer surface),
    then the faces of the regenerated ball, checked against the target npoi1 (ierro 2 to 9).
-   Only stamps and fsufa(4, .) of the cavity triangles change. ierro 113, 115 and 117: the
+   bfacel and fsufal take 4 rows per triangle. Only stamps and fsufa(4, .) of the cavity
+   triangles change. ierro 113, 115 and 117: the
    components or faces would overflow their lists, nothing built. */
 void adpsurf(const int* ndimn, const int* nnode, const int* npoin, double* coord, const int* ipoi1,
              const int* npoi1, const int* iblsf, const int* nsurf, const int* blref, int* nface,

@@ -3,8 +3,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/triangle_angles.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -52,7 +52,7 @@ int ball_prepare_surface(BallMesh& m, const BallMove& mv, BallWork& w, int* rest
   auto fsufa = table<4>(m.bnd.fsufa);
   auto fmark = vec(m.stamps.fmark);
   auto bfacel = table<4>(w.bfacel);
-  auto fsufal = table<3>(w.fsufal);
+  auto fsufal = table<4>(w.fsufal);
   auto lfasul = vec(w.lfasul);
   auto fmarkl = vec(w.fmarkl);
   const int mark = *m.stamps.mark;
@@ -106,17 +106,33 @@ int ball_prepare_surface(BallMesh& m, const BallMove& mv, BallWork& w, int* rest
   }
   *w.ncomp = ncomp;
 
-  int64_t izor = 0;
-  const int iconi = 0, nline = 0, iprt = 0, ndimn = 3, nnode = 4;
-  const int linep[2] = {0, 0};
+  // The surface-edge operator of the cavity: no ridge lines are known here.
   int ierro = 0;
-  addedge(&izor, &ndimn, &nnode, &mv.npoi1, m.mesh.coord, &mv.ipoi1, &mv.npoi1, &iconi, &mv.iblsf,
-          &mv.nsurf, mv.blref, m.mesh.nface, m.mesh.nelem, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu,
-          m.mesh.intmat, m.mesh.esuel, m.stamps.mark, m.stamps.fmark, m.stamps.tmark, w.icol,
-          w.colpoi, w.coltet, w.colfac, &nline, &nline, linep, &w.mfsup, w.nfsup, w.fasup, &w.mesup,
-          w.nesup, w.elsup, &w.mfacel, w.nfacel, w.bfacel, w.fsufal, w.lfasul, w.fmarkl, &w.mcomp,
-          w.ncomp, w.cmpco, w.cmpge, w.cmpip, &mv.htar2, &mv.angm, &mv.dotm, restart, &ierro,
-          &iprt);
+  const ReadOnly<CavityMesh> cm{.nnode = 4,
+                                .npoin = &mv.npoi1,
+                                .coord = m.mesh.coord,
+                                .intmat = m.mesh.intmat,
+                                .esuel = m.mesh.esuel,
+                                .bface = m.bnd.bface,
+                                .fsufa = m.bnd.fsufa,
+                                .lfasu = m.bnd.lfasu,
+                                .ipoi1 = mv.ipoi1,
+                                .fmark = m.stamps.fmark,
+                                .tmark = m.stamps.tmark,
+                                .mark = m.stamps.mark,
+                                .coltet = w.coltet};
+  const InsertionLists cav{.mfsup = w.mfsup,
+                           .nfsup = w.nfsup,
+                           .fasup = w.fasup,
+                           .mesup = w.mesup,
+                           .nesup = w.nesup,
+                           .elsup = w.elsup,
+                           .ierro = &ierro};
+  const ReadOnly<DriverLists> local{
+      .bfacel = w.bfacel, .fsufal = w.fsufal, .fmarkl = w.fmarkl, .cmpco = w.cmpco};
+  widen_cavity(cm, CavityRidges{}, cav, local,
+               Widening{.npoi1 = mv.npoi1, .iconi = 0, .icol = *w.icol, .angm = mv.angm}, nfsup,
+               restart, nullptr);
   if (ierro != 0 || *restart == 1) return ierro;
 
   // The faces of the new ball and their tests.
@@ -200,7 +216,7 @@ int ball_recreate_surface(BallMesh& m, const BallMove& mv, BallWork& w) {
   auto bface = table<4>(m.bnd.bface);
   auto fsufa = table<4>(m.bnd.fsufa);
   auto bfacel = table<4>(w.bfacel);
-  auto fsufal = table<3>(w.fsufal);
+  auto fsufal = table<4>(w.fsufal);
   const int nnode = 4;
 
   for (int i = 1; i <= nfacel; ++i)

@@ -25,7 +25,8 @@ std::pair<int, int> ball_find_edge(int nnode, const int* bface, BallHash& h, int
 inline int ball_face_key(int nhash, int a, int b, int c) { return (a + b + c) % nhash + 1; }
 inline int ball_edge_key(int nhash, int a, int b) { return (a + b) % nhash + 1; }
 
-// The lists a move's stages hand each other (capacities beside counts).
+// The lists a move's stages hand each other (capacities beside counts). The local surface
+// bfacel, fsufal has nnode rows per triangle, as the cavity's surface-edge operator reads it.
 struct BallWork {
   int mfsup = 0;
   int *nfsup = nullptr, *fasup = nullptr;

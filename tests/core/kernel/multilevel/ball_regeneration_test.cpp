@@ -347,8 +347,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-// The vertex of the face z = 0 nearest to its edge y = 0, away from the other edges: its ball
-// holds triangles of the face y = 0.
+// The vertex of the face z = 0 nearest to its edge y = 0, away from the other edges.
 int near_edge(const Cube& c) {
   int best = 0;
   for (int ip = 1; ip <= c.k.npoin; ++ip) {
@@ -386,9 +385,15 @@ TEST(BallMove, RefusalsLeaveTheMeshAsItWas) {
       // The surface-edge operator makes the fan's angle test first and cannot grow the cavity
       // across the cube's edges.
       {"fan triangle too wide", kFace, {0.012, -0.016, 0}, 10, false, 60, 40, 0, nullptr},
-      // The cavity is asked to grow again and again: the rounds are bounded.
-      {"target beyond the star", kFace, {0.3, 0.2, 0}, 10, false, 179, 200, 0, nullptr},
-      {"kept triangle seen from outside", kNearEdge, {0, -0.3, 0}, 10, false, 179, 9, 0, nullptr},
+      {"surface growth across the cube's edge",
+       kNearEdge,
+       {0, -0.3, 0},
+       10,
+       false,
+       179,
+       40,
+       0,
+       nullptr},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
