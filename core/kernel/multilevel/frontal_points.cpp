@@ -22,9 +22,9 @@ struct Shell {
   int walk(const int* ipoi1, const int* ipoi2, const int* iele0, const int* nnode, const int* nelem,
            const int* intmat, const int* esuel, int* mark, int* tmark) {
     const int mesue = kCap, idiag = 0, npoin = 0;
-    int ierro = 0, iopen = 0, optet = 0, opfac = 0;
+    int ierro = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
     shell3(nnode, &npoin, nelem, intmat, esuel, tmark, mark, ipoi1, ipoi2, iele0, &mesue, &nesue,
-           elsue, ilsue, &ierro, &idiag, &iopen, &optet, &opfac);
+           elsue, ilsue, &ierro, &idiag, &iopen, optet, opfac);
     if (ierro != 0)
       (say("  ## ERROR: ADDSHELL: SHELL3 FAILS IN ADDSHLTET ") << *ipoi1 << *ipoi2).write();
     return ierro;

@@ -156,9 +156,12 @@ int swap_ring(const RingMesh& m, const RingAsk& a, Ring& r, const RingOut& out, 
     if (a.icrit > 0) quamx = i == 0 ? m.quael[e - 1] : std::max(quamx, m.quael[e - 1]);
   }
   trace(" ");
-  std::string line = head(a) + " vol min ini " + E(volm0, 10, 3);
-  if (a.icrit > 0) line += " quality max " + F(quamx, 8, 3);
-  trace(line);
+  {
+    // No string may be alive when a fatal exit jumps past this frame.
+    std::string line = head(a) + " vol min ini " + E(volm0, 10, 3);
+    if (a.icrit > 0) line += " quality max " + F(quamx, 8, 3);
+    trace(line);
+  }
   int p1 = 0, pn = 0;
   if (a.open != 0) {
     if (r.nside + 1 > mside || r.nface + 2 > mface) return 0;

@@ -71,13 +71,15 @@ struct RingMesh {
   }
   struct Result {
     int iswap, nerng, iopen, icmax, nside, imem;
-    std::vector<int> lpoil = std::vector<int>(350, 0);
+    std::array<int, 350> lpoil;
   };
+  // Beside the mesh, so that a run ended by the swap leaves nothing behind.
+  std::vector<double> unggp;
   Result swap(int itest, int isswp, int icrit) {
     Result r{};
     const int ndimn = 3, nnode = 4, nungg = 6, ielem = 1, kedel = edge_ab(), mpoil = 350;
     const double htar2 = 0;
-    const std::vector<double> unggp(6 * k.npoin, 0.0);
+    unggp.assign(6 * k.npoin, 0.0);
     swpedge(&ndimn, &nnode, &nungg, &melem, &k.nelem, &k.npoin, &ielem, &kedel, &itest, &isswp,
             &icrit, &htar2, k.intmat.data(), k.esuel.data(), leswp.data(), k.coord.data(),
             unggp.data(), volel.data(), quael.data(), &r.iswap, &r.nerng, &r.iopen, &r.icmax,
