@@ -47,10 +47,11 @@ double area(const KernelMesh& k, int f) {
 
 // ------------------------------------------------------------------ the hashes
 
+// The moves use 1024 buckets of 1024; the lookups are shown on fewer.
 struct Hash {
-  int nhash = 1024;
-  std::vector<int> head = std::vector<int>(1024, 0);
-  std::vector<int> hash = std::vector<int>(2 * 1024 * 1024, 0);
+  int nhash;
+  std::vector<int> head, hash;
+  explicit Hash(int n = 64) : nhash(n), head(n, 0), hash(2 * n * n, 0) {}
 };
 
 TEST(BallHash, FaceLookupFindsTheFirstEntityWhateverTheVertexOrder) {
@@ -75,9 +76,9 @@ TEST(BallHash, FaceLookupFindsTheFirstEntityWhateverTheVertexOrder) {
   EXPECT_EQ(t, 1);
   EXPECT_EQ(f, 4);
   // The second and third lookups found the first entry: nothing more was entered.
-  EXPECT_EQ(h.head[(1 + 2 + 3) % 1024], 1);
+  EXPECT_EQ(h.head[(1 + 2 + 3) % h.nhash], 1);
 
-  const int ipos = (4 + 5 + 6) % 1024 + 1, owner = -1, zero = 0;
+  const int ipos = (4 + 5 + 6) % h.nhash + 1, owner = -1, zero = 0;
   addfachash(&h.nhash, h.head.data(), h.hash.data(), &ipos, &owner, &zero);
   fndfachash(&nnode, &nface, &nelem, intmat.data(), bface.data(), &h.nhash, h.head.data(),
              h.hash.data(), &e4, &four, &t, &f);
@@ -113,7 +114,7 @@ TEST(BallHash, TheEntryPastAFullBucketEndsTheRunWithTheCapacityCode) {
   };
   for (const Case c : {Case{true, "  ## ERROR: ADDFACHASH: INCREASE MHASH "},
                        Case{false, "  ## ERROR: ADDEDGHASH: INCREASE MHASH "}}) {
-    Hash h;
+    Hash h(1024);
     const int ipos = 17, a = 1, b = 2;
     auto add = [&] {
       if (c.faces)

@@ -42,12 +42,13 @@ struct RingMesh {
   int n, melem;
   std::vector<double> volel, quael;
   std::vector<int> leswp;
-  explicit RingMesh(int sides, bool open = false) : n(sides) {
+  // dent: the radius of the third polygon vertex (below cos(2 pi / n) it is reflex).
+  explicit RingMesh(int sides, bool open = false, double dent = 1.0) : n(sides) {
     k.add_point(0, 0, -1);
     k.add_point(0, 0, 1);
     for (int i = 0; i < n; ++i) {
-      const double a = 2 * M_PI * i / n + 0.1;
-      k.add_point(std::cos(a), std::sin(a), 0.05 * std::sin(3.0 * i));
+      const double a = 2 * M_PI * i / n + 0.1, r = i == 2 ? dent : 1.0;
+      k.add_point(r * std::cos(a), r * std::sin(a), 0.05 * std::sin(3.0 * i));
     }
     for (int i = 0; i < (open ? n - 1 : n); ++i) k.add_tet(1, 2, 3 + i, 3 + (i + 1) % n);
     dravik::test::add_boundary_faces(k, 1);
@@ -178,6 +179,28 @@ TEST(RingEdgeSwap, ClosedRingsAreReplacedByTheirTriangulation) {
       EXPECT_EQ(made, triangulation(t.n, -t.icrit));
     }
   }
+}
+
+TEST(RingEdgeSwap, AForcedTriangulationThatWouldInvertIsRefused) {
+  int refused = 0;
+  for (int c = 1; c <= 5; ++c) {
+    SCOPED_TRACE(c);
+    RingMesh m(5, false, 0.25);
+    const std::vector<int> intmat = m.k.intmat;
+    const int nelem = m.k.nelem;
+    RingMesh::Result r;
+    dravik::test::capture_stdout([&] { r = m.swap(0, 0, -c); });
+    if (r.iswap == 0) {
+      ++refused;
+      EXPECT_EQ(m.k.intmat, intmat);
+      continue;
+    }
+    for (int e = nelem + 1; e <= m.k.nelem; ++e)
+      EXPECT_GT(vol6(m.k, &m.k.intmat[4 * (e - 1)]), 0.0) << e;
+  }
+  // The reflex vertex rules out the triangulations through the diagonal that cuts it off.
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, 5);
 }
 
 TEST(RingEdgeSwap, RefusesOpenRingsFrozenRingsAndShortMemory) {
