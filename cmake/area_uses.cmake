@@ -235,8 +235,10 @@ set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/commo
 # and the checks of its point fronts; the insertion and removal of point fronts through the
 # cavity operator, and the cavity reduction they run. Beside it the earlier variants: the
 # edge-based volume adaptation, sampled edge lengths in a background metric, anisotropic test
-# metrics.
+# metrics, the vertex move by ball regeneration (its new tetrahedra checked by the local
+# checker), the ring edge swap, frontal candidate points and the plane cut.
 set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/kernel/topology
+    core/kernel/local
     core/kernel/volume_services core/kernel/quality core/kernel/metric core/dumps
     core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/localisation
     core/kernel/volume_cavities core/kernel/volume_operators core/kernel/point_removal
