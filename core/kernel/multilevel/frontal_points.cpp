@@ -67,23 +67,24 @@ void addshellcol(const int* ipoi1, const int* ipoi2, const int* iele0, const int
                  const int* nelem, const int* intmat, const int* esuel, const int* coltet,
                  int* mark, int* tmark, const int* mesul, int* nesul, int* elsul, int* ierro) {
   using dravik::detail::say;
-  auto shell = std::make_unique<dravik::detail::Shell>();
-  *ierro = shell->walk(ipoi1, ipoi2, iele0, nnode, nelem, intmat, esuel, mark, tmark);
-  if (*ierro != 0) return;
-  const int stamp = ++*mark;
-  for (int k = 0; k < *nesul; ++k) tmark[elsul[k] - 1] = stamp;
-  for (int k = 0; k < shell->nesue; ++k) {
-    const int t = shell->elsue[k];
-    if (tmark[t - 1] == stamp || coltet[t - 1] != 0) continue;
-    if (*nesul >= *mesul) {
-      (say("  ## ERROR: ADDSHELL: INCREASE MESUL ") << *mesul).write();
-      say("  RE-COMPILATION NEEDED ").write();
-      shell.reset();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  dravik::run_entry([&] {
+    auto shell = std::make_unique<dravik::detail::Shell>();
+    *ierro = shell->walk(ipoi1, ipoi2, iele0, nnode, nelem, intmat, esuel, mark, tmark);
+    if (*ierro != 0) return;
+    const int stamp = ++*mark;
+    for (int k = 0; k < *nesul; ++k) tmark[elsul[k] - 1] = stamp;
+    for (int k = 0; k < shell->nesue; ++k) {
+      const int t = shell->elsue[k];
+      if (tmark[t - 1] == stamp || coltet[t - 1] != 0) continue;
+      if (*nesul >= *mesul) {
+        (say("  ## ERROR: ADDSHELL: INCREASE MESUL ") << *mesul).write();
+        say("  RE-COMPILATION NEEDED ").write();
+        dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+      }
+      elsul[(*nesul)++] = t;
+      tmark[t - 1] = stamp;
     }
-    elsul[(*nesul)++] = t;
-    tmark[t - 1] = stamp;
-  }
+  });
 }
 
 void markshellcol(const int* ipoi1, const int* ipoi2, const int* iele0, const int* nnode,
