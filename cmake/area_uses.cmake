@@ -213,13 +213,19 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
     core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
     core/kernel/curved_operators core/kernel/flow_export core/kernel/layer_forcing
-    core/kernel/layer_columns)
+    core/kernel/layer_columns core/kernel/forced_layer_closing)
 # The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
 # to the background.
 set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
     core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
     core/kernel/swap core/dumps)
+# Finishing a boundary layer forced into an existing mesh: the edges that stand in the way of
+# its normals, swapped away or split; walks from layer points and the a-priori next layer; the
+# edges of the layer surfaces.
+set(DRAVIK_USES_core/kernel/forced_layer_closing core/foundation core/kernel/common core/dumps
+    core/kernel/local core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
+    core/kernel/swap core/kernel/edge_operators core/kernel/forced_layer)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate

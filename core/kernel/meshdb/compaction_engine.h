@@ -43,7 +43,7 @@ struct Column {
 // Every array that moves with one kind of entity.
 struct Carried {
   Column<int> ints[4];
-  Column<double> reals[4];
+  Column<double> reals[6];
   void move(int from, int to) const {
     for (const auto& c : ints) c.move(from, to);
     for (const auto& c : reals) c.move(from, to);
