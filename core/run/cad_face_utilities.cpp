@@ -1,17 +1,27 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/background/background_octrees.h"
+#include "core/background/background_reader.h"
+#include "core/background/background_record.h"
+#include "core/background/boundary_localisation.h"
 #include "core/cad/model/model.h"
 #include "core/foundation/exit.h"
+#include "core/input/parser_to_kernel.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/cad_meshing/high_order_nodes.h"
 #include "core/kernel/common/array_operations.h"
+#include "core/kernel/lines/line_driver.h"
+#include "core/kernel/options/option_block.h"
 #include "core/kernel/ridge/line_corners.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/run/cad_surface_mesher.h"
+#include "core/run/kernel_view.h"
 
 namespace dravik::detail::cadutil {
 
@@ -122,6 +132,45 @@ int close_loops(DravikMesh& t) {
   return 0;
 }
 
+// The records a line remeshing builds for itself, released however it ends.
+struct LineRun {
+  DravikParser par{};
+  DravikBackMesh bak{};
+  DravikOctree oct{};
+  LineRun() {
+    dravik_IniParser(&par);
+    dravik_IniBackMsh(&bak);
+  }
+  ~LineRun() {
+    dravik_FreeBackMsh(&bak);
+    dravik_FreeOctree(&oct);
+    dravik_FreeParser(&par);
+  }
+};
+
+void adapt_lines(DravikMesh& m, const double* met) {
+  LineRun r;
+  const char* name = "genmsh1d";
+  r.par.InpNam = static_cast<char*>(std::malloc(std::strlen(name) + 1));
+  if (r.par.InpNam == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+  std::memcpy(r.par.InpNam, name, std::strlen(name) + 1);
+  dravik_ReadBackMsh(&r.par, &r.bak, &m);
+  dravik_locateBak(0, &r.par, &r.oct, &m, &r.bak);
+  for (int ip = 0; ip < m.npoin; ++ip) {
+    double* row = m.usrmet1[ip];
+    row[0] = row[3] = row[5] = met[ip];
+    row[1] = row[2] = row[4] = 0.0;
+  }
+  int isrf = r.par.Surf;
+  kr_setopt(&m.ndimn, &m.npoin, &m.coord[0][0], &m.nopt, m.iopt, m.dopt, &isrf);
+  dravik_Parser2Opt(&r.par, &m, m.nopt, m.iopt, m.dopt);
+  with_kernel_view(r.par, m, r.bak, r.oct,
+                   [&](const MeshView& v, const LinesSurfaces&, const BackgroundMesh&) {
+                     int imem = 0;
+                     remesh_lines(v, nullptr, v.edges.medge / 2, &imem);
+                   });
+}
+
 }  // namespace dravik::detail::cadutil
 
 using namespace dravik::detail::cadutil;
@@ -131,6 +180,12 @@ extern "C" int dravik_meshtoho(int deg, DravikMesh* msh, int* bfaho, int* bliho,
   int done = 0;
   dravik::run_entry([&] { done = write_curved(deg, *msh, bfaho, bliho, nam); });
   return done;
+}
+
+extern "C" int dravik_adapEdgeMesh(DravikMesh* msh, double* met) {
+  if (msh == nullptr || met == nullptr) return 0;
+  dravik::run_entry([&] { adapt_lines(*msh, met); });
+  return 1;
 }
 
 extern "C" int dravik_closeTes(DravikCadFaceMesh* fac) {

@@ -117,6 +117,9 @@ void dravik_SurfPkTriError(ego face, int deg, double* GeoTri, double* CrdTri, in
    row of bfaho ((deg+1)(deg+2)/2 - 3 a triangle, the other slots already set). 1 once written;
    0 when the nodes do not fit the record or the file cannot be written. */
 int dravik_meshtoho(int deg, DravikMesh* msh, int* bfaho, int* bliho, const char* nam);
+/* The lines of msh remeshed to the isotropic size met(i) asked at each vertex (the diagonal of
+   its metric, which it becomes), through a background copy of msh. 1; 0 for a null argument. */
+int dravik_adapEdgeMesh(DravikMesh* msh, double* met);
 /* Open ends of the discrete lines of fac->tes closed where a vertex was duplicated: a loop whose
    last vertex n repeats vertex 1 has (n-1, n) replaced by (1, n-1); a segment open at one end is
    joined to its neighbour in the list. Returns 0. */
