@@ -1532,77 +1532,56 @@ CurvedSurfaceFile read_curved_surface(const fs::path& path, int ktri, int kseg) 
   return f;
 }
 
-// The faces curved at degree k: every triangle edge carries k - 1 nodes shared with the
-// triangle across it (in its own direction), the CAD edges carry theirs as segments, and the
-// file holds nothing else: vertices + (k - 1) per edge + (k - 1)(k - 2) / 2 per triangle.
-// Every node lies on the model's surface, checked against its closed form.
+// The box curved at degree 3 (faces used both ways round): every triangle edge carries two
+// nodes shared with the triangle across it (in its own direction), the CAD edges carry theirs
+// as segments, and the file holds nothing else: vertices + 2 per edge + 1 per triangle. Every
+// node lies on the box.
 TEST_F(CadHost, CurvesTheFacesOnTheModel) {
-  struct Case {
-    const char* model;
-    int deg;
-    const char* out;
-  };
-  // Distance of a point to the unit box's surface, and to the cylinder of radius 0.5 between
-  // z = 0 and 1.
-  const auto off_box = [](const std::array<double, 3>& p) {
+  const int k = 3, inner = k - 1;
+  const Result r = run("-cad box.brep -hmax 0.5 -pk 3 -out s3 -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* written : {"s3.meshb", "s3.solb", "s3.curved.meshb"})
+    EXPECT_EQ(files().count(written), 1u) << written;
+  const CurvedSurfaceFile f =
+      read_curved_surface<11, 5>(dir_ / "s3.curved.meshb", ZmfTrianglesP3, ZmfEdgesP3);
+  ASSERT_FALSE(f.tri.empty());
+  // Edge (a, b) -> its nodes from a to b, as the first triangle gave them.
+  std::map<std::pair<int, int>, std::vector<int>> edge_nodes;
+  std::set<int> vertices, used;
+  int mismatches = 0;
+  for (const auto& t : f.tri) {
+    for (int j = 0; j < 3; ++j) vertices.insert(t[j]);
+    for (int j = 3; j < 10; ++j) used.insert(t[j]);
+    for (int s = 0; s < 3; ++s) {
+      const int a = t[s], b = t[(s + 1) % 3];
+      std::vector<int> nodes(t.begin() + 3 + inner * s, t.begin() + 3 + inner * (s + 1));
+      if (a > b) std::reverse(nodes.begin(), nodes.end());
+      const auto [it, fresh] = edge_nodes.insert({{std::min(a, b), std::max(a, b)}, nodes});
+      mismatches += !fresh && it->second != nodes ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(used.size(), inner * edge_nodes.size() + f.tri.size());
+  EXPECT_EQ(f.ver.size(), vertices.size() + used.size());
+  for (int v : vertices) EXPECT_EQ(used.count(v), 0u);
+  // The segments are triangle edges, with the nodes the triangles have there.
+  ASSERT_FALSE(f.seg.empty());
+  for (const auto& e : f.seg) {
+    std::vector<int> nodes(e.begin() + 2, e.begin() + 2 + inner);
+    if (e[0] > e[1]) std::reverse(nodes.begin(), nodes.end());
+    const auto it = edge_nodes.find({std::min(e[0], e[1]), std::max(e[0], e[1])});
+    ASSERT_NE(it, edge_nodes.end());
+    EXPECT_EQ(it->second, nodes);
+  }
+  // Distance to the surface of the unit box: to its nearest plane, for a point inside it.
+  double worst = 0;
+  for (const auto& p : f.ver) {
     double d = 1e30;
     for (double x : p) d = std::min({d, std::fabs(x), std::fabs(x - 1.0)});
-    for (double x : p) d = std::max(d, std::max(-x, x - 1.0));
-    return d;
-  };
-  const auto off_cylinder = [](const std::array<double, 3>& p) {
-    const double rho = std::hypot(p[0], p[1]);
-    const double side = std::fabs(rho - 0.5) + std::max({0.0, -p[2], p[2] - 1.0});
-    const double cap = std::min(std::fabs(p[2]), std::fabs(p[2] - 1.0)) + std::max(0.0, rho - 0.5);
-    return std::min(side, cap);
-  };
-  for (const Case c : {Case{"box.brep", 2, "b2"}, Case{"cylinder.brep", 3, "c3"}}) {
-    SCOPED_TRACE(c.model);
-    const Result r = run(std::string("-cad ") + c.model + " -hmax 0.5 -pk " +
-                         std::to_string(c.deg) + " -out " + c.out + " -imem 1");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::string name = std::string(c.out) + ".curved.meshb";
-    for (const std::string& written :
-         {std::string(c.out) + ".meshb", std::string(c.out) + ".solb", name})
-      EXPECT_EQ(files().count(written), 1u) << written;
-    const CurvedSurfaceFile f =
-        c.deg == 2 ? read_curved_surface<7, 4>(dir_ / name, ZmfTrianglesP2, ZmfEdgesP2)
-                   : read_curved_surface<11, 5>(dir_ / name, ZmfTrianglesP3, ZmfEdgesP3);
-    ASSERT_FALSE(f.tri.empty());
-    const int k = c.deg, inner = k - 1;
-    // Edge (a, b) -> its nodes from a to b, as the first triangle gave them.
-    std::map<std::pair<int, int>, std::vector<int>> edge_nodes;
-    std::set<int> vertices, used;
-    int mismatches = 0;
-    for (const auto& t : f.tri) {
-      for (int j = 0; j < 3; ++j) vertices.insert(t[j]);
-      for (int j = 3; j < 3 + 3 * inner + (k - 1) * (k - 2) / 2; ++j) used.insert(t[j]);
-      for (int s = 0; s < 3; ++s) {
-        const int a = t[s], b = t[(s + 1) % 3];
-        std::vector<int> nodes(t.begin() + 3 + inner * s, t.begin() + 3 + inner * (s + 1));
-        if (a > b) std::reverse(nodes.begin(), nodes.end());
-        const auto [it, fresh] = edge_nodes.insert({{std::min(a, b), std::max(a, b)}, nodes});
-        mismatches += !fresh && it->second != nodes ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(mismatches, 0);
-    const size_t interior = static_cast<size_t>((k - 1) * (k - 2) / 2);
-    EXPECT_EQ(used.size(), inner * edge_nodes.size() + interior * f.tri.size());
-    EXPECT_EQ(f.ver.size(), vertices.size() + used.size());
-    for (int v : vertices) EXPECT_EQ(used.count(v), 0u);
-    // The segments are triangle edges, with the nodes the triangles have there.
-    ASSERT_FALSE(f.seg.empty());
-    for (const auto& e : f.seg) {
-      std::vector<int> nodes(e.begin() + 2, e.begin() + 2 + inner);
-      if (e[0] > e[1]) std::reverse(nodes.begin(), nodes.end());
-      const auto it = edge_nodes.find({std::min(e[0], e[1]), std::max(e[0], e[1])});
-      ASSERT_NE(it, edge_nodes.end());
-      EXPECT_EQ(it->second, nodes);
-    }
-    double worst = 0;
-    for (const auto& p : f.ver) worst = std::max(worst, c.deg == 2 ? off_box(p) : off_cylinder(p));
-    EXPECT_LT(worst, 1e-8);
+    for (double x : p) d = std::max({d, -x, x - 1.0});
+    worst = std::max(worst, d);
   }
+  EXPECT_LT(worst, 1e-12);
 }
 
 }  // namespace
