@@ -435,6 +435,8 @@ set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kern
     core/kernel/metric core/kernel/mesh_walks core/kernel/normals
     # Meshing a CAD model without an input mesh: the face tasks run the passes on their meshes.
     kovala core/cad core/cad/model core/kernel/cad_meshing core/kernel/ridge
+    # Curved face meshes glued: the node order of curved triangles; a record's lines remeshed.
+    core/kernel/highorder core/kernel/lines
     # The distance of face meshes to their faces: polynomials through the triangles' nodes.
     ruzarezo/element_kernel ruzarezo/log_simplex)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.

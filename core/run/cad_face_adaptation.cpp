@@ -59,11 +59,11 @@ void quality_and_swaps(DravikParser& par, DravikMesh& tes) {
 
 namespace dravik::detail {
 
-void map_face_to_space(ego face, double* uvlim, DravikMesh& tes) {
+void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first) {
   using cadface::derivative_normal;
   using cadface::norm2;
   int nbad = 0;
-  for (int ip = 1; ip <= tes.npoin; ++ip) {
+  for (int ip = first; ip <= tes.npoin; ++ip) {
     double* x = tes.coord[ip - 1];
     double uv[2] = {x[0], x[1]}, ev[18], n[3];
     EG_evaluate(face, uv, ev);

@@ -16,6 +16,7 @@
 #include "core/input/periodic_input.h"
 #include "core/kernel/cad_meshing/entity_selection.h"
 #include "core/kernel/cad_meshing/face_metrics.h"
+#include "core/kernel/cad_meshing/high_order_nodes.h"
 #include "core/kernel/generation/front_mesh.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/meshdb/compaction.h"
@@ -161,17 +162,19 @@ Bound build_boundary(const Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f
   return Bound::kDone;
 }
 
-// A record holding exact-size copies of the arrays the gluing reads, in place of tes.
+// A record holding exact-size copies of the arrays the gluing reads, in place of tes, with room
+// for `extra` more vertices (the curved nodes); then tes's edge hash and one-face model go with
+// it, for the curving.
 template <class T>
-T* exact_copy(const T* src, int n) {
+T* exact_copy(const T* src, int n, int room) {
   if (src == nullptr) return nullptr;
-  T* p = static_cast<T*>(std::malloc(sizeof(T) * static_cast<size_t>(std::max(n, 1))));
+  T* p = static_cast<T*>(std::malloc(sizeof(T) * static_cast<size_t>(std::max(room, 1))));
   if (p == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   if (n > 0) std::memcpy(p, src, sizeof(T) * static_cast<size_t>(n));
   return p;
 }
 
-void compact_face_record(const DravikParser& par, DravikCadFaceMesh& fm) {
+void compact_face_record(const DravikParser& par, DravikCadFaceMesh& fm, int extra) {
   DravikMesh& t = *fm.tes;
   auto* c = static_cast<DravikMesh*>(std::calloc(1, sizeof(DravikMesh)));
   if (c == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
@@ -179,29 +182,104 @@ void compact_face_record(const DravikParser& par, DravikCadFaceMesh& fm) {
   c->imsh = reinterpret_cast<lint>(c);
   c->ndimn = t.ndimn, c->nnode = t.nnode, c->nnmet = t.nnmet, c->nconi = t.nconi;
   c->nconr = t.nconr;
-  c->npoin = c->mpoin = t.npoin;
+  c->npoin = t.npoin, c->mpoin = t.npoin + extra;
   c->nface = c->mface = t.nface;
-  c->nboun = c->mboun = t.nboun;
+  c->nboun = t.nboun, c->mboun = t.nboun + extra;
   c->nsurf = t.nsurf, c->nline = t.nline;
-  const int np = t.npoin, nf = t.nface, nb = t.nboun;
-  c->coord = exact_copy(t.coord, np);
-  c->usrmet1 = exact_copy(t.usrmet1, np);
-  c->usrmet2 = exact_copy(t.usrmet2, np);
-  c->colpoi = exact_copy(t.colpoi, np);
-  c->lpoib = exact_copy(t.lpoib, np);
-  c->lpoin = exact_copy(t.lpoin, np);
-  c->pmark = exact_copy(t.pmark, np);
-  c->bface = exact_copy(t.bface, nf);
-  c->fsufa = exact_copy(t.fsufa, nf);
-  c->lfasu = exact_copy(t.lfasu, nf);
-  c->fmark = exact_copy(t.fmark, nf);
-  c->bconi = exact_copy(t.bconi, nb);
-  c->bconr = exact_copy(t.bconr, nb);
+  const int np = t.npoin, nf = t.nface, nb = t.nboun, mp = c->mpoin, mb = c->mboun;
+  c->coord = exact_copy(t.coord, np, mp);
+  c->usrmet1 = exact_copy(t.usrmet1, np, mp);
+  c->usrmet2 = exact_copy(t.usrmet2, np, mp);
+  c->colpoi = exact_copy(t.colpoi, np, mp);
+  c->lpoib = exact_copy(t.lpoib, np, mp);
+  c->lpoin = exact_copy(t.lpoin, np, mp);
+  c->pmark = exact_copy(t.pmark, np, mp);
+  c->bface = exact_copy(t.bface, nf, nf);
+  c->fsufa = exact_copy(t.fsufa, nf, nf);
+  c->lfasu = exact_copy(t.lfasu, nf, nf);
+  c->fmark = exact_copy(t.fmark, nf, nf);
+  c->bconi = exact_copy(t.bconi, nb, mb);
+  c->bconr = exact_copy(t.bconr, nb, mb);
+  if (extra > 0) {
+    c->mark = t.mark;
+    std::swap(c->hshefr, t.hshefr);
+    std::swap(c->cadsrf, t.cadsrf);
+    std::swap(c->cadori, t.cadori);
+    c->ncadsrf = t.ncadsrf;
+  }
   if (par.Verbose >= 1)
     std::printf(" store mesh size %lf Mb\n", (132.0 * np + 40.0 * nf + 64.0 * nb) / 1048576.0);
   dravik_FreeMesh(&t);
   std::free(fm.tes);
   fm.tes = c;
+}
+
+// The points the curving adds at degree k: k - 1 on every edge, (k - 1)(k - 2)/2 inside every
+// triangle.
+int curving_room(const DravikMesh& t, int k) {
+  std::vector<int64_t> keys;
+  keys.reserve(3 * static_cast<size_t>(t.nface));
+  for (int f = 0; f < t.nface; ++f) {
+    const int* tri = t.bface[f];
+    if (tri[0] <= 0) continue;
+    for (int j = 0; j < 3; ++j) {
+      const int a = tri[j], b = tri[(j + 1) % 3];
+      keys.push_back((static_cast<int64_t>(std::min(a, b)) << 32) | std::max(a, b));
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  const auto nedge = std::unique(keys.begin(), keys.end()) - keys.begin();
+  return static_cast<int>((k - 1) * nedge + (k - 1) * (k - 2) / 2 * t.nface);
+}
+
+// The curved nodes of every triangle (bfaho), placed on the face through its (u, v): the
+// curving works in the parameter plane, so the vertices lend it their (u, v) and the new nodes
+// are mapped to space after. False when it could not place them.
+bool curve_face(const Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
+  DravikMesh& t = *f.facMsh->tes;
+  const int np0 = t.npoin;
+  std::vector<double> uv(3 * static_cast<size_t>(std::max(t.mpoin, 1)), 0.0);
+  for (int ip = 1; ip <= np0; ++ip) {
+    const int ib = t.lpoib[ip - 1];
+    if (ib < 1) continue;
+    uv[3 * (ip - 1)] = t.bconr[ib - 1][0];
+    uv[3 * (ip - 1) + 1] = t.bconr[ib - 1][1];
+  }
+  // Every edge in the hash, so that a node inside the face is told from one on its lines.
+  for (int k = 0; k < t.nface; ++k) {
+    const int* tri = t.bface[k];
+    if (tri[0] <= 0) continue;
+    for (int j = 0; j < 3; ++j) {
+      int lo = std::min(tri[j], tri[(j + 1) % 3]), hi = std::max(tri[j], tri[(j + 1) % 3]);
+      int fnd = 0, typ = 0, err = 0;
+      glofndhashefr(&t.imsh, &lo, &hi, &fnd, &typ);
+      int seg[4] = {lo, hi, 0, 0};
+      if (fnd == 0) glovaddhashefr(&t.imsh, seg, &err);
+    }
+  }
+  int medge = 3 * t.nface + 3, ierro = 0;
+  std::vector<int> inpoed(2 * static_cast<size_t>(medge)), ledge(static_cast<size_t>(medge));
+  std::vector<int> ledg(static_cast<size_t>(medge));
+  // Row widths of the record's arrays: bface 4, bconi 6, bconr 5.
+  const int nnode = 4, nconi = 6, nconr = 5, nnoeh = o.deg - 1, isurf = 1;
+  // tes holds its own one-face model (the face as surface 1), so it places its nodes itself.
+  kr_curvetripk(&t.imsh, &t.imsh, &o.deg, &t.ndimn, &nnode, &o.nnodh, &nnoeh, &nconi, &nconr,
+                &t.mpoin, &t.mboun, &t.mface, &t.npoin, &t.nboun, &t.nface, uv.data(),
+                &t.usrmet1[0][0], t.lpoib, &t.bconi[0][0], &t.bconr[0][0], &t.bface[0][0],
+                &t.fsufa[0][0], t.lfasu, f.facMsh->bfaho, &isurf, &t.mark, t.pmark, t.fmark, &medge,
+                inpoed.data(), ledge.data(), ledg.data(), ledg.data(), &ierro);
+  // The gluing reads none of it.
+  glofreehashefr(&t.imsh);
+  if (ierro != 0) return false;
+  const double unit[6] = {1, 0, 0, 1, 0, 1};
+  for (int ip = np0 + 1; ip <= t.npoin; ++ip) {
+    double* x = t.coord[ip - 1];
+    x[0] = uv[3 * (ip - 1)], x[1] = uv[3 * (ip - 1) + 1], x[2] = 0.0;
+    std::memcpy(t.usrmet1[ip - 1], unit, sizeof unit);
+    t.colpoi[ip - 1] = 0;
+  }
+  dravik::detail::map_face_to_space(f.face, f.uvlim, t, np0 + 1);
+  return true;
 }
 
 struct TaskState {
@@ -313,7 +391,12 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   kro_updateperiodiccdt(&st.local, tes);
   dravik_swapSurfMesh(&o, &f);
   memory_report(run, " Size of adapted mesh ");
-  compact_face_record(run, *f.facMsh);
+  const bool curved = o.deg >= 2 && o.deg <= 4;
+  compact_face_record(run, *f.facMsh, curved ? curving_room(*tes, o.deg) : 0);
+  if (curved && !curve_face(o, f)) {
+    std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
+    f.fail = 1;
+  }
   return 1;
 }
 

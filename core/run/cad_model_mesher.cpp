@@ -3,20 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/cad/cad_mesh_points.h"
 #include "core/cad/cad_model.h"
 #include "core/cad/cad_queries.h"
+#include "core/cad/cad_services.h"
 #include "core/cad/model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/analytic_metric.h"
+#include "core/io/high_order_writers.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/cad_meshing/entity_selection.h"
-#include "core/kernel/common/missing_routine.h"
+#include "core/kernel/highorder/triangle_orderings.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/ridge/line_corners.h"
 #include "core/kernel/volume_services/filter_record.h"
@@ -149,8 +153,28 @@ void table_edges(int nedge, ego* edge, int nface, ego* face, MesherState& s) {
 
 struct Lines {
   std::vector<int> inpoed, refedg, typedg, linBas;
+  std::vector<int> bliho;  // deg - 1 curved nodes a segment, from its first end
   int nledg() const { return static_cast<int>(refedg.size()); }
 };
+
+// The deg - 1 curved nodes of each segment of edge e, from a to b on the curve, as line vertices
+// with the identity metric.
+void curve_segments(const Derived& d, ego edge, int e, const DravikCadEdgeMesh& rec, DravikMesh& m,
+                    Lines& lines) {
+  double unit[6] = {1, 0, 0, 1, 0, 1};
+  const int mode = 0;
+  double out[5 * 4];
+  for (int k = 1; k < rec.nlina; ++k) {
+    int err = 0;
+    cad_projedgehonodes(&m.imsh, &d.deg, &mode, &e, &rec.param[k - 1], &rec.param[k], out, &err);
+    for (int j = 0; j < d.deg - 1; ++j) {
+      double ev[18];
+      EG_evaluate(edge, &out[5 * j], ev);
+      if (cad_addlinmshpoint(&m, ev, 1, e, out[5 * j], unit) == 0) body_full(m, 0, false);
+      lines.bliho.push_back(m.npoin);
+    }
+  }
+}
 
 // Each selected edge cut at unit length; its inner points become line vertices, its ends the
 // corners of its nodes. The number of edges left without a line.
@@ -217,6 +241,7 @@ int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* 
       lines.refedg.push_back(e);
       lines.typedg.push_back(1);
     }
+    if (d.deg > 1) curve_segments(d, edge[i], e, rec, m, lines);
   }
   return invalid;
 }
@@ -243,10 +268,68 @@ struct Glued {
   bool cut_short = false;
 };
 
+// The curved nodes of a face's triangles in body-mesh numbering: nodes on a CAD edge are the
+// segment's own (shared by both faces), the others the face's glued nodes.
+class CurvedRows {
+ public:
+  CurvedRows(int deg, const Lines& lines) : k_(deg), nnodh_((deg + 1) * (deg + 2) / 2 - 3) {
+    for (int s = 0; s < lines.nledg(); ++s) {
+      const int a = lines.inpoed[4 * s], b = lines.inpoed[4 * s + 1];
+      segment_[key(a, b)] = s;
+    }
+    lines_ = &lines;
+  }
+  int nnodh() const { return nnodh_; }
+
+  // Row of body triangle `out` from face triangle k of t (nodes in tes numbering in ho); false
+  // when a node is neither glued nor on a segment.
+  bool fill(const DravikMesh& t, int k, const int* ho, int sens, int* out) const {
+    const auto& ord = highorder::kTriangleOrderings[k_];
+    const int* tri = t.bface[k];
+    int row[12];
+    for (int s = 1; s <= nnodh_; ++s) {
+      const int node = ho[s - 1];
+      int at = 0;
+      if (s <= 3 * (k_ - 1)) {
+        const int c = (s - 1) / (k_ - 1), m = (s - 1) % (k_ - 1) + 1;
+        at = on_segment(t.colpoi[tri[c] - 1], t.colpoi[tri[(c + 1) % 3] - 1], m);
+      }
+      if (at == 0 && node >= 1) at = t.colpoi[node - 1];
+      if (at <= 0) return false;
+      row[s - 1] = at;
+    }
+    // Reversed face: vertices (1, 3, 2), so node (a, b, c) is the face's node (a, c, b).
+    for (int j = 3; j < nnodh_ + 3; ++j) {
+      const auto& idx = ord.index[j];
+      const int from =
+          sens == 1 ? j : ord.bez2lag[highorder::triangle_position(k_, idx[0], idx[2])];
+      out[j - 3] = row[from - 3];
+    }
+    return true;
+  }
+
+ private:
+  static int64_t key(int a, int b) {
+    return (static_cast<int64_t>(std::min(a, b)) << 32) | static_cast<uint32_t>(std::max(a, b));
+  }
+  // Node m (from a) of the segment joining body vertices a and b; 0 when they are no segment.
+  int on_segment(int a, int b, int m) const {
+    const auto it = segment_.find(key(a, b));
+    if (it == segment_.end()) return 0;
+    const int s = it->second, n = k_ - 1;
+    const bool forward = lines_->inpoed[4 * s] == a;
+    return lines_->bliho[static_cast<size_t>(n) * s + (forward ? m - 1 : n - m)];
+  }
+  int k_, nnodh_;
+  const Lines* lines_ = nullptr;
+  std::unordered_map<int64_t, int> segment_;
+};
+
 // The face meshes appended to the body mesh in face order: inner vertices new, boundary
-// vertices through colpoi, triangles turned by the face sense.
+// vertices through colpoi, triangles turned by the face sense, with their curved nodes in
+// m.bfaho when `curved` is given.
 Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
-                 DravikMesh& m) {
+                 const CurvedRows* curved, DravikMesh& m) {
   Glued g;
   for (int i = 1; i <= nface && !g.cut_short; ++i) {
     Dravik_GenCadFaceMesh& f = recs[i - 1];
@@ -281,6 +364,7 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       }
       t->colpoi[ip - 1] = m.npoin;
     }
+    const int first_tri = m.nface;
     for (int k = 0; k < t->nface && !g.cut_short; ++k) {
       const int* tri = t->bface[k];
       if (tri[0] <= 0) continue;
@@ -290,6 +374,16 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       }
       if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
         std::printf(" ## INVALID TRIANGLES %d %d %d \n", tri[0] - 1, tri[1] - 1, tri[2] - 1);
+      if (curved != nullptr) {
+        const int n = curved->nnodh();
+        if (!curved->fill(*t, k, f.facMsh->bfaho + static_cast<size_t>(n) * k, f.sens,
+                          m.bfaho + static_cast<size_t>(n) * m.nface)) {
+          std::printf("\x1b[31m\n  ## ERROR : PATCH  %d NOT MESHED  ## \n\x1b[0m ", i);
+          ++g.failed;
+          m.nface = first_tri;
+          break;
+        }
+      }
       int* out = m.bface[m.nface];
       out[0] = t->colpoi[tri[0] - 1];
       out[1] = t->colpoi[(f.sens == 1 ? tri[1] : tri[2]) - 1];
@@ -318,6 +412,18 @@ void write_outputs(const std::string& stem, DravikMesh& m) {
     raise_write_failure(sol.c_str());
 }
 
+// The curved surface beside the straight one: its segments with their nodes (CAD edge as
+// reference), its triangles with theirs.
+void write_curved(const std::string& stem, int deg, Lines& lines, DravikMesh& m) {
+  const std::string name = stem + ".curved.meshb";
+  int nline = lines.nledg();
+  lines.bliho.resize(std::max<size_t>(lines.bliho.size(), 1));
+  if (zmfwrtmshho(name.c_str(), &m.ndimn, &deg, &m.npoin, &nline, &m.nface, &m.coord[0][0],
+                  lines.inpoed.data(), lines.bliho.data(), lines.refedg.data(), &m.bface[0][0],
+                  m.bfaho, m.lfasu, static_cast<int>(name.size())) != DRAVIK_WRITE_OK)
+    raise_write_failure(name.c_str());
+}
+
 void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge, ego* edge,
                 int* ledge, DravikCadEdgeMesh* edgMsh, int nface, ego* face, ego* body,
                 DravikMesh* bodMsh, DravikCadFaceMesh* facMsh) {
@@ -327,8 +433,6 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     std::printf("degree %d not supported !\n", d.deg);
     raise_exit(DRAVIK_EXIT_USAGE);
   }
-  // Curved faces need the curving of face meshes, which this build lacks.
-  if (d.deg > 1) missing_routine("CAD_MESHMODEL", "kr_curvetripk");
   MesherState s;
   s.hshNod = dravik_newHashCadTable(std::max(nnode, 1), nnode);
   s.hshEdg = dravik_newHashCadTable(std::max(nedge, 1), nedge);
@@ -417,9 +521,19 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     StopParallel(pool);
   }
 
-  const Glued g = glue_faces(*par, nface, face, recs.data(), m);
+  std::unique_ptr<CurvedRows> curved;
+  if (d.deg > 1) {
+    curved = std::make_unique<CurvedRows>(d.deg, lines);
+    std::free(m.bfaho);
+    m.nnodh = curved->nnodh();
+    m.bfaho = static_cast<int*>(
+        std::calloc(static_cast<size_t>(m.nnodh) * static_cast<size_t>(m.mface), sizeof(int)));
+    if (m.bfaho == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  const Glued g = glue_faces(*par, nface, face, recs.data(), curved.get(), m);
   const std::string stem = par->OutNam;
   write_outputs(stem, m);
+  if (curved) write_curved(stem, d.deg, lines, m);
   if (g.failed > 0)
     std::printf("\x1b[31m\n  ## ERROR : %d PATCH(ES) FAILED  ## \n\x1b[0m ", g.failed);
   // What is written is kept; the run still says it is not the whole model.

@@ -111,6 +111,23 @@ double dravik_SurfError(int deg, ego* face, int nface, DravikCadFaceMesh* facMsh
 void dravik_SurfPkTriError(ego face, int deg, double* GeoTri, double* CrdTri, int nbrPnt,
                            double* crdPnt, double* solTri, double* errTri, double* errRel);
 
+/* The record msh of degree deg (2 to 4) written as nam, cut before its first ".mesh", followed
+   by ".curved.meshb": its ridge-hash segments, cut at corners, get their deg - 1 nodes each in
+   bliho (room for deg - 1 per boundary point), which every triangle along them takes into its
+   row of bfaho ((deg+1)(deg+2)/2 - 3 a triangle, the other slots already set). 1 once written;
+   0 when the nodes do not fit the record or the file cannot be written. */
+int dravik_meshtoho(int deg, DravikMesh* msh, int* bfaho, int* bliho, const char* nam);
+/* The lines of msh remeshed to the isotropic size met(i) asked at each vertex (the diagonal of
+   its metric, which it becomes), through a background copy of msh. 1; 0 for a null argument. */
+int dravik_adapEdgeMesh(DravikMesh* msh, double* met);
+/* Open ends of the discrete lines of fac->tes closed where a vertex was duplicated: a loop whose
+   last vertex n repeats vertex 1 has (n-1, n) replaced by (1, n-1); a segment open at one end is
+   joined to its neighbour in the list. Returns 0. */
+int dravik_closeTes(DravikCadFaceMesh* fac);
+/* uv replaced by the parameters of the point of face nearest xyz, searched from uv (globally
+   when that search does not settle); the CAD status. ipoin, edge and u have no effect. */
+int dravik_checkuuvxyz(int ipoin, ego edge, double u, ego face, double* uv, double* xyz);
+
 #ifdef __cplusplus
 }
 
@@ -123,8 +140,8 @@ namespace dravik::detail {
 // A face mesh in the (u, v) plane of face mapped to space: each vertex to the face's point, its
 // (u, v) and unit normal (du x dv, repaired where it vanishes) into its real boundary record.
 // Normals even the repair cannot make stay raw; the first four are named, more than five
-// counted.
-void map_face_to_space(ego face, double* uvlim, DravikMesh& tes);
+// counted. Vertices before `first` are left as they are.
+void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first = 1);
 
 }  // namespace dravik::detail
 #endif

@@ -25,6 +25,7 @@
 #include "capture.h"
 #include "mesh_readback.h"
 #include "run_sizing.h"
+#include "tests/core/io/high_order_reader.h"
 
 namespace {
 
@@ -1537,11 +1538,77 @@ TEST_F(CadHost, LoadsOnlyOrRefusesTheDegree) {
   const Result five = run("-cad box.brep -pk 5 -imem 1");
   EXPECT_EQ(five.status, 15) << five.out << five.err;
   EXPECT_NE(five.out.find("degree 5 not supported !\n"), std::string::npos) << five.out;
-  const Result two = run("-cad box.brep -pk 2 -imem 1");
-  EXPECT_EQ(two.status, 15) << two.out << two.err;
-  EXPECT_NE((two.out + two.err).find("kr_curvetripk IS NOT AVAILABLE IN THIS BUILD"),
-            std::string::npos);
   EXPECT_EQ(files(), with_inputs({}));
+}
+
+// A curved surface read back: vertices, triangles of degree k with their nodes, segments with
+// theirs.
+struct CurvedSurfaceFile {
+  std::vector<std::array<double, 3>> ver;
+  std::vector<std::vector<int>> tri, seg;
+};
+
+template <std::size_t NT, std::size_t NS>
+CurvedSurfaceFile read_curved_surface(const fs::path& path, int ktri, int kseg) {
+  CurvedSurfaceFile f;
+  f.ver = dravik::test::read_mesh_file(path.string()).ver;
+  for (const auto& t : high_order_test::lines_of<NT>(path.string(), ktri))
+    f.tri.emplace_back(t.begin(), t.end());
+  for (const auto& e : high_order_test::lines_of<NS>(path.string(), kseg))
+    f.seg.emplace_back(e.begin(), e.end());
+  return f;
+}
+
+// The box curved at degree 3 (faces used both ways round): every triangle edge carries two
+// nodes shared with the triangle across it (in its own direction), the CAD edges carry theirs
+// as segments, and the file holds nothing else: vertices + 2 per edge + 1 per triangle. Every
+// node lies on the box.
+TEST_F(CadHost, CurvesTheFacesOnTheModel) {
+  const int k = 3, inner = k - 1;
+  const Result r = run("-cad box.brep -hmax 0.5 -pk 3 -out s3 -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* written : {"s3.meshb", "s3.solb", "s3.curved.meshb"})
+    EXPECT_EQ(files().count(written), 1u) << written;
+  const CurvedSurfaceFile f =
+      read_curved_surface<11, 5>(dir_ / "s3.curved.meshb", ZmfTrianglesP3, ZmfEdgesP3);
+  ASSERT_FALSE(f.tri.empty());
+  // Edge (a, b) -> its nodes from a to b, as the first triangle gave them.
+  std::map<std::pair<int, int>, std::vector<int>> edge_nodes;
+  std::set<int> vertices, used;
+  int mismatches = 0;
+  for (const auto& t : f.tri) {
+    for (int j = 0; j < 3; ++j) vertices.insert(t[j]);
+    for (int j = 3; j < 10; ++j) used.insert(t[j]);
+    for (int s = 0; s < 3; ++s) {
+      const int a = t[s], b = t[(s + 1) % 3];
+      std::vector<int> nodes(t.begin() + 3 + inner * s, t.begin() + 3 + inner * (s + 1));
+      if (a > b) std::reverse(nodes.begin(), nodes.end());
+      const auto [it, fresh] = edge_nodes.insert({{std::min(a, b), std::max(a, b)}, nodes});
+      mismatches += !fresh && it->second != nodes ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(used.size(), inner * edge_nodes.size() + f.tri.size());
+  EXPECT_EQ(f.ver.size(), vertices.size() + used.size());
+  for (int v : vertices) EXPECT_EQ(used.count(v), 0u);
+  // The segments are triangle edges, with the nodes the triangles have there.
+  ASSERT_FALSE(f.seg.empty());
+  for (const auto& e : f.seg) {
+    std::vector<int> nodes(e.begin() + 2, e.begin() + 2 + inner);
+    if (e[0] > e[1]) std::reverse(nodes.begin(), nodes.end());
+    const auto it = edge_nodes.find({std::min(e[0], e[1]), std::max(e[0], e[1])});
+    ASSERT_NE(it, edge_nodes.end());
+    EXPECT_EQ(it->second, nodes);
+  }
+  // Distance to the surface of the unit box: to its nearest plane, for a point inside it.
+  double worst = 0;
+  for (const auto& p : f.ver) {
+    double d = 1e30;
+    for (double x : p) d = std::min({d, std::fabs(x), std::fabs(x - 1.0)});
+    for (double x : p) d = std::max({d, -x, x - 1.0});
+    worst = std::max(worst, d);
+  }
+  EXPECT_LT(worst, 1e-12);
 }
 
 }  // namespace

@@ -444,6 +444,21 @@ def test_a_cad_model_without_a_mesh_is_meshed(workdir, data):
     np.testing.assert_array_equal(r["Triangles"], line["Triangles"])
 
 
+def test_a_cad_model_meshed_at_degree_2_writes_its_curved_surface(workdir, data):
+    """"-pk 2" with a CAD model: the straight surface comes back with one node per edge among
+    its points, all on the sphere, and the curved surface is written beside it over them."""
+    import shutil
+    shutil.copy(data / "sphere.brep", "sphere.brep")
+    r = pykro.adapt_mesh({}, {"options": SMALL + " -cad sphere.brep -hmax 0.5 -pk 2"})
+    tri = r["Triangles"][:, :3]
+    edges = {tuple(sorted((int(t[j]), int(t[(j + 1) % 3])))) for t in tri for j in range(3)}
+    assert len(r["xyz"]) == len(np.unique(tri)) + len(edges)
+    assert np.abs(np.linalg.norm(r["xyz"], axis=1) - 1).max() < 1e-8
+    assert sorted(os.listdir(workdir)) == ["sphere.brep", "sphere.curved.meshb", "sphere.meshb",
+                                           "sphere.solb"]
+    np.testing.assert_array_equal(pykro.read_mesh("sphere.curved.meshb")["xyz"], r["xyz"])
+
+
 def p2_jacobian_coefficients(xy, t):
     """Bezier coefficients of the Jacobian of P2 triangles t (vertices, nodes of (1,2), (2,3),
     (3,1)): the values at the vertices and 2 J(mid) - (J(a) + J(b)) / 2 on the edges."""

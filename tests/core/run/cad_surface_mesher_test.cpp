@@ -18,7 +18,9 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "host_jump.h"
+#include "kernel_run.h"
 #include "run_folder.h"
+#include "tests/core/io/high_order_reader.h"
 
 namespace {
 
@@ -425,6 +427,176 @@ TEST_F(CadSurfaceError, ChordsOfTheCylinderAgainstTheArc) {
     }
   EXPECT_GT(want, 1e-3);
   EXPECT_NEAR(d, want, 1e-12);
+}
+
+// A small face-mesh record: the unit square cut along (1, 3), its four sides the lines 1 to 4
+// (one segment each, between corners), and point 5 standing as the node of the diagonal.
+struct SquareRecord {
+  SquareRecord() {
+    dravik_NullifyMesh(&m);
+    m.mpoin = m.mboun = 20;
+    m.mface = 10;
+    m.medge = 40;
+    m.melem = 1;
+    capture_stdout([&] { dravik_IniMesh(nullptr, &m); });
+    m.imsh = reinterpret_cast<lint>(&m);
+    int size = 64, nbobj = 16;
+    gloinihashefr(&m.imsh, &size, &nbobj);
+    const double x[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
+    for (int ip = 1; ip <= 5; ++ip) {
+      std::memcpy(m.coord[ip - 1], x[ip - 1], sizeof x[0]);
+      m.lpoib[ip - 1] = ip;
+      std::memset(m.bconi[ip - 1], 0, sizeof m.bconi[0]);
+      std::memset(m.bconr[ip - 1], 0, sizeof m.bconr[0]);
+      m.bconi[ip - 1][0] = ip;
+      m.bconi[ip - 1][3] = ip == 5 ? 2 : 0;
+    }
+    m.npoin = m.nboun = 5;
+    const int tri[2][4] = {{1, 2, 3, 0}, {1, 3, 4, 0}};
+    for (int f = 0; f < 2; ++f) {
+      std::memcpy(m.bface[f], tri[f], sizeof tri[f]);
+      std::memset(m.fsufa[f], 0, sizeof m.fsufa[f]);
+      m.lfasu[f] = 1;
+    }
+    m.fsufa[0][1] = 2;  // across (3, 1), opposite vertex 2
+    m.fsufa[1][2] = 1;  // across (1, 3), opposite vertex 4
+    m.nface = 2;
+    for (int s = 1; s <= 4; ++s) {
+      int seg[4] = {std::min(s, s % 4 + 1), std::max(s, s % 4 + 1), 1, s}, err = 0;
+      glovaddhashefr(&m.imsh, seg, &err);
+    }
+    // Slot 3 of triangle 1 is edge (3, 1), slot 1 of triangle 2 edge (1, 3).
+    bfaho = {0, 0, 5, 5, 0, 0};
+    bliho.assign(static_cast<size_t>(m.mboun), 0);
+  }
+  ~SquareRecord() { dravik_FreeMesh(&m); }
+  DravikMesh m;
+  std::vector<int> bfaho, bliho;
+};
+
+class CadFaceUtilities : public dravik::test::RunFolder {};
+
+// The sides get their straight mid-side nodes, shared by the triangle along each; the file is
+// named from the given name cut before ".mesh", and reads back whole.
+TEST_F(CadFaceUtilities, CurvedOutputOfARecord) {
+  const struct {
+    const char* nam;
+    const char* file;
+  } cases[] = {{"face.mesh", "face.curved.meshb"},
+               {"face.meshb", "face.curved.meshb"},
+               {"plain", "plain.curved.meshb"}};
+  for (const auto& c : cases) {
+    SquareRecord r;
+    int done = -1;
+    capture_stdout([&] { done = dravik_meshtoho(2, &r.m, r.bfaho.data(), r.bliho.data(), c.nam); });
+    ASSERT_EQ(done, 1) << c.nam;
+    ASSERT_EQ(files().count(c.file), 1u) << c.nam;
+    const auto tri = high_order_test::lines_of<7>(c.file, ZmfTrianglesP2);
+    const auto seg = high_order_test::lines_of<4>(c.file, ZmfEdgesP2);
+    ASSERT_EQ(tri.size(), 2u);
+    ASSERT_EQ(seg.size(), 4u);
+    EXPECT_EQ(r.m.npoin, 9);
+    std::set<int> refs;
+    for (const auto& e : seg) {
+      refs.insert(e[3]);
+      for (int d = 0; d < 3; ++d)
+        EXPECT_DOUBLE_EQ(r.m.coord[e[2] - 1][d],
+                         0.5 * (r.m.coord[e[0] - 1][d] + r.m.coord[e[1] - 1][d]));
+    }
+    EXPECT_EQ(refs, (std::set<int>{1, 2, 3, 4}));
+    // Each triangle node: the mid-point of its side, and the same point for both triangles.
+    for (const auto& t : tri)
+      for (int s = 0; s < 3; ++s) {
+        const int a = t[s], b = t[(s + 1) % 3], n = t[3 + s];
+        for (int d = 0; d < 3; ++d)
+          EXPECT_DOUBLE_EQ(r.m.coord[n - 1][d], 0.5 * (r.m.coord[a - 1][d] + r.m.coord[b - 1][d]));
+      }
+    EXPECT_EQ(tri[0][5], 5);
+    EXPECT_EQ(tri[1][3], 5);
+    std::filesystem::remove(dir_ + "/" + c.file);
+  }
+}
+
+// A loop whose last vertex repeats vertex 1 is open at both: its last segment is put on vertex
+// 1, after which every segment has both neighbours.
+TEST(CadFaceUtilitiesLoops, ALoopClosedByACopyOfItsFirstVertex) {
+  DravikMesh t;
+  dravik_NullifyMesh(&t);
+  t.mpoin = t.mboun = 10;
+  t.mface = 4;
+  t.medge = 40;
+  t.melem = 1;
+  capture_stdout([&] { dravik_IniMesh(nullptr, &t); });
+  t.imsh = reinterpret_cast<lint>(&t);
+  int size = 64, nbobj = 16;
+  gloinihashefr(&t.imsh, &size, &nbobj);
+  t.npoin = t.nboun = 5;
+  for (int s = 1; s <= 4; ++s) {
+    int seg[4] = {s, s + 1, 1, 9}, err = 0;
+    glovaddhashefr(&t.imsh, seg, &err);
+  }
+  DravikCadFaceMesh fac{&t, nullptr};
+  std::string out = capture_stdout([&] { EXPECT_EQ(dravik_closeTes(&fac), 0); });
+  EXPECT_NE(out.find("  edge to be added 1 4 9\n  edge to be removed 4 5 9\n"), std::string::npos)
+      << out;
+  int medge = 20, nedge = 0, ierro = 0, npoin = t.npoin;
+  std::vector<int> inpoed(80), ref(20), typ(20);
+  glogetdlines(&t.imsh, &npoin, &medge, &nedge, inpoed.data(), ref.data(), typ.data(), &ierro);
+  std::set<std::pair<int, int>> segs;
+  for (int k = 0; k < nedge; ++k) {
+    segs.insert({inpoed[4 * k], inpoed[4 * k + 1]});
+    EXPECT_GT(inpoed[4 * k + 2], 0);
+    EXPECT_GT(inpoed[4 * k + 3], 0);
+    EXPECT_EQ(ref[k], 9);
+  }
+  EXPECT_EQ(segs, (std::set<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {1, 4}}));
+  out = capture_stdout([&] { dravik_closeTes(&fac); });
+  EXPECT_EQ(out.find("Unconnected"), std::string::npos) << out;
+  dravik_FreeMesh(&t);
+}
+
+// The (u, v) of a point of the cylinder found again from a guess off by a tenth.
+TEST(CadFaceUtilitiesPoints, ParametersOfAPointOfTheFace) {
+  Bodies c("cylinder 0 0 0 0.5 1");
+  ego side = face_of_kind(c, CAD_CYLINDRICAL);
+  ASSERT_NE(side, nullptr);
+  const double at[2] = {0.7, 0.4};
+  double ev[18];
+  ASSERT_EQ(EG_evaluate(side, at, ev), CAD_SUCCESS);
+  double uv[2] = {at[0] + 0.1, at[1] - 0.1};
+  EXPECT_EQ(dravik_checkuuvxyz(3, nullptr, 0.5, side, uv, ev), CAD_SUCCESS);
+  EXPECT_NEAR(uv[0], at[0], 1e-9);
+  EXPECT_NEAR(uv[1], at[1], 1e-9);
+}
+
+// Size 0.5 asked everywhere on the unit cube, whose edges come cut in quarters: each of its
+// twelve edges is cut into two segments of that size along it.
+TEST(CadFaceUtilitiesLines, LinesTakeTheSizeAskedAtEachVertex) {
+  const double h = 0.5;
+  dravik::test::KernelRun k(400);
+  ASSERT_EQ(k.read("cube.mesh"), 0);
+  std::vector<double> met(static_cast<size_t>(k.msh.mpoin), 1.0 / (h * h));
+  int done = 0;
+  const std::string out = capture_stdout(
+      [&] { EXPECT_EQ(host_jump([&] { done = dravik_adapEdgeMesh(&k.msh, met.data()); }), 0); });
+  ASSERT_EQ(done, 1) << out;
+  int medge = k.msh.mboun, nedge = 0, ierro = 0, npoin = k.msh.npoin;
+  std::vector<int> inpoed(4 * static_cast<size_t>(medge)), ref(medge), typ(medge);
+  glogetdlines(&k.msh.imsh, &npoin, &medge, &nedge, inpoed.data(), ref.data(), typ.data(), &ierro);
+  ASSERT_EQ(ierro, 0);
+  EXPECT_EQ(nedge, 24);
+  for (int e = 0; e < nedge; ++e) {
+    const double* a = k.msh.coord[inpoed[4 * e] - 1];
+    const double* b = k.msh.coord[inpoed[4 * e + 1] - 1];
+    EXPECT_NEAR(std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                          (a[2] - b[2]) * (a[2] - b[2])),
+                h, 1e-9);
+    // Both ends on one edge of the cube: two coordinates shared at 0 or 1.
+    int fixed = 0;
+    for (int d = 0; d < 3; ++d)
+      fixed += a[d] == b[d] && (std::fabs(a[d]) < 1e-12 || std::fabs(a[d] - 1) < 1e-12) ? 1 : 0;
+    EXPECT_EQ(fixed, 2);
+  }
 }
 
 }  // namespace
