@@ -408,8 +408,9 @@ void dravik_runshared(void* data) {
   DravikOctree oct;
   std::memset(static_cast<void*>(&oct), 0, sizeof oct);
   int out_bak = -1, err_bak = -1;
-  const std::string log = "domain." + std::to_string(sha.IdxDom) + ".log";
-  if (sha.stack == nullptr) dravik_setlogfile(log.c_str(), &out_bak, &err_bak);
+  char log[32];
+  std::snprintf(log, sizeof log, "domain.%d.log", sha.IdxDom);
+  if (sha.stack == nullptr) dravik_setlogfile(log, &out_bak, &err_bak);
   mytime all, io, remesh, itf;
   for (mytime* t : {&all, &io, &remesh, &itf}) initTime(t);
   chrono(1, &all);
@@ -432,7 +433,7 @@ void dravik_runshared(void* data) {
   dravik_FreeOctree(&oct);
   const double cur = static_cast<double>(getCurrentRSS()), peak = static_cast<double>(getPeakRSS());
   chrono(2, &all);
-  if (sha.stack == nullptr) dravik_restoreIO(log.c_str(), out_bak, err_bak);
+  if (sha.stack == nullptr) dravik_restoreIO(log, out_bak, err_bak);
   const DravikMesh& m = sha.msh;
   std::fprintf(stderr,
                " domain %4d global real %lg  IO %lg remesh %lg  itf %lg \t %10d vertices %10d "
@@ -478,7 +479,6 @@ void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem
                        double* wrk, DravikParser par) {
   for (int k = 0; k < 4; ++k) wrk[k] = 0.0;
   if (NbrDom < 1) return;
-  std::vector<DravikSharedMesh> sha;
   int fd[2] = {-1, -1};
   auto release = [&] {
     if (fd[0] >= 0) ::close(fd[0]);
@@ -487,7 +487,7 @@ void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem
   };
   dravik::run_entry(
       [&] {
-        sha.resize(static_cast<size_t>(NbrDom));
+        std::vector<DravikSharedMesh> sha(static_cast<size_t>(NbrDom));
         mytime pip;
         initTime(&pip);
         chrono(1, &pip);
