@@ -1,6 +1,6 @@
 // The pieces of the fork pool that run without forking: the pipe record's layout, the
 // sub-domain command line as a child parses it, the refusals of lines the child could not
-// read back and the record's room for interface references.
+// read back, the record's room for interface references, and the bounded sub-domain count.
 // Runs that fork are driven from a host of their own (para_host, the run.para.* tests).
 #include "core/run/process_pool.h"
 
@@ -15,6 +15,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/run/parallel_driver.h"
 #include "host_jump.h"
 
 namespace {
@@ -123,6 +124,34 @@ TEST(SharedRecord, HoldsEveryInterfaceReferenceOfALongRun) {
   int code = 0;
   dravik::test::capture_stderr([&] { code = over.setup(); });
   EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
+}
+
+TEST(SubdomainCount, DoublesUntilTheBudgetFitsAndStopsAtTheRoom) {
+  const struct {
+    int nproc;
+    double budget;
+    int expected;
+  } cases[] = {
+      {4, 1e9, 4},                    // fits at once
+      {4, 0.0, DRAVIK_PARA_MAXDOM},   // never fits: bounded, no endless doubling
+      {3, -1.0, DRAVIK_PARA_MAXDOM},  // a budget below zero as well
+  };
+  for (const auto& c : cases) {
+    int n = 0;
+    dravik::test::capture_stdout(
+        [&] { n = dravik_npart(c.nproc, c.budget, 1e6, 200000, 40000, 1000000); });
+    EXPECT_EQ(n, c.expected) << c.nproc << " " << c.budget;
+  }
+  // Between the two: the count that fits is the process count times a power of two, and the
+  // estimate it prints for it is within the budget.
+  int n = 0;
+  const std::string out = dravik::test::capture_stdout(
+      [&] { n = dravik_npart(2, 0.5, 4e7, 8000000, 400000, 40000000); });
+  EXPECT_GT(n, 2);
+  EXPECT_EQ(n & (n - 1), 0);
+  const size_t at = out.find("mem = ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LT(std::atof(out.c_str() + at + 6), 0.5) << out;
 }
 
 }  // namespace
