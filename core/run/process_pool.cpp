@@ -299,6 +299,25 @@ const DravikSharedMesh* serve_next(int fd, int* gidmax, DravikSharedMesh* sha) {
   return &sha[b.iDom];
 }
 
+void add_command(char* cmd, const DravikParser& p) {
+  if (p.htar < 0) append(cmd, " -nohtar ");
+  if (p.htar >= 1 && p.htarVal > 0) append(cmd, printf_text(" -htar %lg ", p.htarVal));
+  if (p.SkipSrf > 0) append(cmd, " -nosurf ");
+  if (p.SrfNew == 1) append(cmd, " -snew ");
+  if (p.Smoo <= 0) append(cmd, " -no-smoothing ");
+  if (p.Swap <= 0) append(cmd, " -no-swap ");
+  if (p.UcadNam != nullptr) {
+    // The child cuts its line at blanks: a blank in the name would become options of its own.
+    if (std::strpbrk(p.UcadNam, " \t\n\"'") != nullptr) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: -ucad NAME \"%s\" HOLDS A BLANK OR A QUOTE \n",
+                   p.UcadNam);
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+    append(cmd, std::string(" -ucad ") + p.UcadNam + " ");
+  }
+}
+
 // The child's life up to its files; an exit raised on the way is its code.
 void child_life(int* fd, DravikSharedMesh& sha) {
   const std::string name = fifo_name(sha.IdxDom);
@@ -377,29 +396,16 @@ void dravik_inishared(DravikSharedMesh* sha, int ite, int UseFork, int id, int N
 }
 
 void dravik_addcommand(char* cmd, DravikParser* par) {
-  if (par->htar < 0) append(cmd, " -nohtar ");
-  if (par->htar >= 1 && par->htarVal > 0) append(cmd, printf_text(" -htar %lg ", par->htarVal));
-  if (par->SkipSrf > 0) append(cmd, " -nosurf ");
-  if (par->SrfNew == 1) append(cmd, " -snew ");
-  if (par->Smoo <= 0) append(cmd, " -no-smoothing ");
-  if (par->Swap <= 0) append(cmd, " -no-swap ");
-  if (par->UcadNam != nullptr) {
-    // The child cuts its line at blanks: a blank in the name would become options of its own.
-    if (std::strpbrk(par->UcadNam, " \t\n\"'") != nullptr) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "  ## ERROR: DRAVIK: -ucad NAME \"%s\" HOLDS A BLANK OR A QUOTE \n",
-                   par->UcadNam);
-      dravik::raise_exit(DRAVIK_EXIT_USAGE);
-    }
-    append(cmd, std::string(" -ucad ") + par->UcadNam + " ");
-  }
+  dravik::run_entry([&] { add_command(cmd, *par); });
 }
 
 void dravik_cmdshared(DravikSharedMesh* sha, const char* cmdLine) {
-  std::string buf = cmdLine;
-  std::vector<char*> argv(2057, nullptr);
-  const int argc = dravik::detail::split_words(buf.data(), 2056, argv.data());
-  dravik_Parser(argc, argv.data(), &sha->par, nullptr);
+  dravik::run_entry([&] {
+    std::string buf = cmdLine;
+    std::vector<char*> argv(2057, nullptr);
+    const int argc = dravik::detail::split_words(buf.data(), 2056, argv.data());
+    dravik_Parser(argc, argv.data(), &sha->par, nullptr);
+  });
 }
 
 void dravik_runshared(void* data) {
