@@ -11,7 +11,7 @@ file(COPY ${DATA}/cube.mesh ${DATA}/cube.sol DESTINATION ${DIR})
 
 function(run_step)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "step failed (${rc}): ${ARGN}\n${out}\n${err}")
   endif()
@@ -31,7 +31,7 @@ elseif(NOT PREP STREQUAL "none")
 endif()
 
 execute_process(COMMAND ${HOST} ${ARGS} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc
-                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
+                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 set(report "${out}\n${err}")
 if(NOT rc STREQUAL "${CODE}")
   message(FATAL_ERROR "the run ended with ${rc}, not ${CODE}:\n${report}")
