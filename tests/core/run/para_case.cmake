@@ -2,9 +2,11 @@
 # -D HOST, CHECK, DRAVIK: the programs; DATA: tests/data; DIR: the folder (emptied first);
 # ARGS: the host's words (;-list); PREP: none | pieces | missing | badmetric | generated;
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output;
-# SIZING: the memory words of the piece preparation. Lists come joined by '|'.
+# SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
+# write the same bytes. Lists come joined by '|'.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" SIZING "${SIZING}")
+string(REPLACE "|" ";" AGAIN "${AGAIN}")
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 file(COPY ${DATA}/cube.mesh ${DATA}/cube.sol DESTINATION ${DIR})
@@ -76,6 +78,19 @@ elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric")
   list(LENGTH named n)
   if(NOT n EQUAL 1)
     message(FATAL_ERROR "the failed child is named ${n} times:\n${report}")
+  endif()
+endif()
+if(AGAIN)
+  # The same run with another process count: the global numbers do not hang on timing.
+  file(MD5 ${DIR}/out.meshb mesh1)
+  file(MD5 ${DIR}/out.solb met1)
+  file(GLOB pieces ${DIR}/split.* ${DIR}/interface.* ${DIR}/out.* ${DIR}/domain.*)
+  file(REMOVE ${pieces})
+  run_step(${HOST} ${AGAIN})
+  file(MD5 ${DIR}/out.meshb mesh2)
+  file(MD5 ${DIR}/out.solb met2)
+  if(NOT mesh1 STREQUAL mesh2 OR NOT met1 STREQUAL met2)
+    message(FATAL_ERROR "the run ${AGAIN} wrote other bytes")
   endif()
 endif()
 file(REMOVE_RECURSE ${DIR})
