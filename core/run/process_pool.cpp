@@ -461,13 +461,15 @@ void dravik_runfork(int* fd, int*, DravikSharedMesh* sha) {
 }
 
 void dravik_father0(int* fd, int*, int* gidmax, DravikSharedMesh* sha) {
-  serve_next(fd[0], gidmax, sha);
+  dravik::run_entry([&] { serve_next(fd[0], gidmax, sha); });
 }
 
 void dravik_fathern(int* fd, int*, int* gidmax, DravikSharedMesh* sha) {
-  while (const DravikSharedMesh* r = serve_next(fd[0], gidmax, sha))
-    std::fprintf(stderr, " main received %d bytes values from domain %d gidnew %d \n",
-                 static_cast<int>(sizeof(DravikPipeBuf)), r->IdxDom, r->newgid);
+  dravik::run_entry([&] {
+    while (const DravikSharedMesh* r = serve_next(fd[0], gidmax, sha))
+      std::fprintf(stderr, " main received %d bytes values from domain %d gidnew %d \n",
+                   static_cast<int>(sizeof(DravikPipeBuf)), r->IdxDom, r->newgid);
+  });
 }
 
 void dravik_freeshared(DravikSharedMesh* sha) {
