@@ -561,6 +561,20 @@ class Gather {
 };
 
 }  // namespace
+
+int largest_global_number(const char* name, int ndomn, const int* ldomn) {
+  int gmax = 0;
+  for (int i = 0; i < ndomn; ++i) {
+    MeshIn in(piece_name(name, ldomn[i], "meshb"));
+    const int n = in.open() ? in.count(ZmfVertices) : -1;
+    if (n <= 0 || !in.go(ZmfVertices)) continue;
+    double x[3];
+    int ref = 0;
+    for (int v = 0; v < n && in.vertex(x, ref); ++v) gmax = std::max(gmax, ref);
+  }
+  return gmax;
+}
+
 }  // namespace dravik::detail
 
 using namespace dravik;

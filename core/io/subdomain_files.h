@@ -52,4 +52,10 @@ void add_itf(int* maxitf, int* nbritf, int* head, int** itf, const int* gid);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
+// cannot be read adds nothing.
+int largest_global_number(const char* name, int ndomn, const int* ldomn);
+}  // namespace dravik::detail
 #endif

@@ -13,7 +13,15 @@
 #include "core/kernel/metric/log_exp.h"
 #include "kovala/kovala.h"
 
+double dravik::detail::root_det(const double* m) {
+  const double d = m[0] * (m[3] * m[5] - m[4] * m[4]) - m[1] * (m[1] * m[5] - m[4] * m[2]) +
+                   m[2] * (m[1] * m[4] - m[3] * m[2]);
+  return std::sqrt(std::abs(d));
+}
+
 namespace {
+
+using dravik::detail::root_det;
 
 // The pool of one loop family, stopped however the loops end.
 class Pool {
@@ -29,12 +37,6 @@ class Pool {
  private:
   int64_t par_;
 };
-
-double root_det(const double* m) {
-  const double d = m[0] * (m[3] * m[5] - m[4] * m[4]) - m[1] * (m[1] * m[5] - m[4] * m[2]) +
-                   m[2] * (m[1] * m[4] - m[3] * m[2]);
-  return std::sqrt(std::abs(d));
-}
 
 template <class T>
 T* alloc(std::size_t n) {

@@ -52,4 +52,9 @@ void dravik_reportitf_p(int beg, int end, int pthIdx, void* zorw);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// The square root of |det m|, m packed m11 m12 m13 m22 m23 m33: a metric's unit density.
+double root_det(const double* m);
+}  // namespace dravik::detail
 #endif

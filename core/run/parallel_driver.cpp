@@ -1,0 +1,361 @@
+#include "core/run/parallel_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/processes.h"
+#include "core/foundation/timer.h"
+#include "core/input/mesh_input.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/input/messages.h"
+#include "core/io/subdomain_files.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/run/work_estimate.h"
+#include "kovala/kovala.h"
+#include "pintaro/pintaro.h"
+
+namespace {
+
+using dravik::detail::flat;
+
+// A run of 20 iterations hands out references entry 0 + 0 .. entry 0 + 40.
+constexpr int kMaxIterations = 20;
+constexpr int kIntSrfRoom = 2 * kMaxIterations + 2;
+
+// Pintaro's partition file is a diagnostic: written only when the verbosity asks for it.
+int partition_dump_level(const DravikParser& par) { return par.Verbose >= 3 ? 1 : 0; }
+
+void split_pintaro(int Mod, int ndomn, const int* idomn, DravikMesh* msh, double wrk, int lvl) {
+  DravikMesh& m = *msh;
+  std::printf("  PINTARO work=%le ndomn =%d \n", wrk, ndomn);
+  // Pintaro counts from 1: the arrays go shifted by one entry.
+  Pnt_SetPartitionsFromRenumbering(6, lvl, Mod, ndomn, 3, 4, m.npoin, flat(m.coord) - 3, m.nelem,
+                                   flat(m.intmat) - 4, flat(m.esuel) - 4, m.coltet - 1, wrk,
+                                   m.vedge - 1);
+  for (int e = 0; e < m.nelem; ++e) {
+    const int p = m.coltet[e];
+    if (p < 1 || p > ndomn) {
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: ELEMENT %d GOT NO SUB-DOMAIN \n", e + 1);
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+    m.coltet[e] = idomn[p - 1];
+  }
+}
+
+// The ridge detection and checks of the reader are of no use on a piece: off while reading.
+struct ReadSettings {
+  DravikParser& par;
+  int rdglin, rdgsrf;
+  explicit ReadSettings(DravikParser& p) : par(p), rdglin(p.RdgLin), rdgsrf(p.RdgSrf) {
+    par.NoCheck = 1;
+    par.RdgLin = 0;
+    par.RdgSrf = 0;
+  }
+  ~ReadSettings() {
+    par.RdgLin = rdglin;
+    par.RdgSrf = rdgsrf;
+    par.NoCheck = 0;
+  }
+};
+
+// The work estimate of every element into vedge; the total density in *density.
+double estimate_work(DravikMesh& msh, double* density) {
+  DravikMetWork* zorw = dravik_allocMetWork(GetNumberOfCores());
+  dravik_checkAlloc("work records", zorw);
+  const double t0 = GetWallClock();
+  double wrk = 0.0;
+  const int code = dravik::catch_exit([&] { wrk = dravik_metwork(&msh, zorw, density); });
+  std::printf(" Cpu time work %lg (s)\n", GetWallClock() - t0);
+  dravik_freeMetWork(zorw);
+  if (code != 0) dravik::raise_exit(code);
+  return wrk;
+}
+
+// A mesh record of the driver's own, released on every way out.
+struct OwnMesh {
+  DravikMesh m;
+  OwnMesh() { std::memset(static_cast<void*>(&m), 0, sizeof m); }
+  ~OwnMesh() { dravik_FreeMesh(&m); }
+  OwnMesh(const OwnMesh&) = delete;
+  OwnMesh& operator=(const OwnMesh&) = delete;
+};
+
+void write_split(DravikMesh& m, int* gidmax, int itfref) {
+  int nboun = 0;
+  zmfwrtmshsplit(1, nullptr, "split", gidmax, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
+                 flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
+                 m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
+                 nullptr, nullptr, 5);
+}
+
+int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
+               double* wrk0, DravikParser& par) {
+  ReadSettings settings(par);
+  OwnMesh own;
+  DravikMesh& m = own.m;
+  dravik_IniMesh(&par, &m);
+  dravik_ReadMesh(&par, &m, 0, nullptr);
+  std::fill(m.colpoi, m.colpoi + m.npoin, 0);
+  double density = 0.0;
+  const double wrk = estimate_work(m, &density);
+  int n = *ndom0 >= 1 ? *ndom0 : dravik_npart(nbrProc, phyMem, wrk, m.npoin, m.nface, m.nelem);
+  n = std::clamp(n, 1, mdomn);
+  *ndom0 = n;
+  for (int d = 1; d <= n; ++d) idomn[d - 1] = d;
+  split_pintaro(1, n, idomn, &m, wrk, partition_dump_level(par));
+  const int nsurf = m.nsurf;
+  write_split(m, gidmax, nsurf + 1);
+  std::fprintf(stderr, "  number of elements/domain %lg \n", density / n);
+  *wrk0 = density;
+  return nsurf;
+}
+
+int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser& par) {
+  double density = 0.0;
+  {
+    ReadSettings settings(par);
+    par.TetRef = 1;
+    OwnMesh own;
+    DravikMesh& m = own.m;
+    dravik_IniMesh(&par, &m);
+    dravik_ReadMesh(&par, &m, 0, nullptr);
+    std::printf("  Number of domains %d  Partioning method %d \n", ndomn, par.SmpMod);
+    std::vector<int> oldom(m.coltet, m.coltet + m.nelem);
+    if (par.SmpMod != 4) {
+      DravikMetWork* zorw = dravik_allocMetWork(GetNumberOfCores());
+      dravik_checkAlloc("work records", zorw);
+      const int code = dravik::catch_exit([&] {
+        const double wrk = dravik_metwork(&m, zorw, &density);
+        if (par.ResGid == 1) {
+          std::printf("  ## reseting gids before splitting mesh \n");
+          std::fill(m.colpoi, m.colpoi + m.npoin, 0);
+        }
+        split_pintaro(par.SmpMod, ndomn, idomn, &m, wrk, partition_dump_level(par));
+        dravik_reportwork(&m, zorw[0].wrkan);
+      });
+      dravik_freeMetWork(zorw);
+      if (code != 0) dravik::raise_exit(code);
+    }
+    dravik_reportitf(&m, oldom.data());
+    write_split(m, gidmax, itfref);
+  }
+  std::fprintf(stderr, "  number of elements/domain %lg \n", density / ndomn);
+  par.TetRef = 0;
+  par.NoSort = 0;
+  return 0;
+}
+
+void print_iteration(int ite, double done, double inserted, double remaining, double at_itf) {
+  std::printf("   \n\n %s\n", std::string(105, '*').c_str());
+  std::printf(
+      "   \n Iteration %3d : %4.2lg %% OF MESHING DONE  %10d ELEMENTS INSERTED  %10d REMAINING "
+      "%10d ELEMENTS AT INTERFACE\n",
+      ite + 1, done, static_cast<int>(inserted), static_cast<int>(remaining),
+      static_cast<int>(at_itf));
+  std::printf("   \n %s\n\n", std::string(107, '*').c_str());
+}
+
+// The file names of the driver's copy of the record, owned by the driver: the reader replaces
+// the names it resolves (input and output), and the caller's strings must survive the run.
+class OwnNames {
+ public:
+  explicit OwnNames(DravikParser& p) : p_(p) {
+    p_.InpNam = copy(p_.InpNam);
+    p_.MetNam = copy(p_.MetNam);
+    p_.OutNam = copy(p_.OutNam);
+  }
+  ~OwnNames() {
+    std::free(p_.InpNam);
+    std::free(p_.MetNam);
+    std::free(p_.OutNam);
+  }
+  OwnNames(const OwnNames&) = delete;
+  OwnNames& operator=(const OwnNames&) = delete;
+  void set(const char* inp, const char* met) {
+    std::free(p_.InpNam);
+    std::free(p_.MetNam);
+    p_.InpNam = p_.MetNam = nullptr;
+    p_.InpNam = copy(inp);
+    p_.MetNam = copy(met);
+  }
+
+ private:
+  static char* copy(const char* s) {
+    if (s == nullptr) return nullptr;
+    char* c = strdup(s);
+    dravik_checkAlloc("file name", c);
+    return c;
+  }
+  DravikParser& p_;
+};
+
+void runpara(DravikParser& par) {
+  mytime tsplit, tmesh, tmigr, tgath, twrite;
+  for (mytime* t : {&tsplit, &tmesh, &tmigr, &tgath, &twrite}) {
+    initTime(t);
+    chrono(0, t);
+  }
+  const double phyMem =
+      par.MaxGb > 0 ? par.MaxGb : static_cast<double>(getMemorySize()) * 7.450580596923829e-10;
+  int NbrProc = par.nproc >= 1 ? par.nproc : GetNumberOfCores();
+  if (par.mpi == 1) NbrProc = dvp_nbrmpi();
+  // Prepared pieces are found by their cut reference alone: without it every boundary face
+  // would count as cut.
+  if (par.split != 1 && (par.itfref < 1 || par.npart < 1)) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -nosplit NEEDS -npart (THE PIECES split.1 .. split.<npart>) "
+                 "AND -itf-ref (THE REFERENCE OF THEIR CUT FACES) \n");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  if (par.npart < 1)
+    std::printf("  Number of domains    auto    \n");
+  else
+    std::printf("  Number of domains    %10d    \n", par.npart);
+  std::printf("  Number of cores      %10d    \n", NbrProc);
+  std::printf("  Physical  memory     %10.3lg Gb \n\n", phyMem);
+
+  OwnNames names(par);
+  int gidmax = 0, itfref = 0, nsurf = 0, NbrDomTot = 0, exit_onedom = 0;
+  double wrk0 = 0.0, wrksum = 0.0, eltsum = 0.0;
+  int ndomn = par.npart;
+  std::vector<int> ldomn(DRAVIK_PARA_MAXDOM), lditf;
+  std::vector<int> IntSrf(kIntSrfRoom, 0);
+  chrono(1, &tsplit);
+  if (par.split == 1) {
+    nsurf =
+        splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0, par);
+    itfref = nsurf + 1;
+  } else {
+    ndomn = std::min(ndomn, DRAVIK_PARA_MAXDOM);
+    std::iota(ldomn.begin(), ldomn.begin() + ndomn, 1);
+    wrk0 = 100000;
+    itfref = par.itfref;
+    // New cut vertices must not take the numbers the prepared pieces already hold.
+    gidmax = dravik::detail::largest_global_number("split", ndomn, ldomn.data());
+  }
+  chrono(2, &tsplit);
+  ldomn.resize(static_cast<size_t>(ndomn));
+  IntSrf[0] = itfref;
+
+  for (int ite = 0; ite < kMaxIterations; ++ite) {
+    NbrDomTot = std::max(NbrDomTot, *std::max_element(ldomn.begin(), ldomn.end()));
+    lditf.assign(static_cast<size_t>(ndomn), 0);
+    double wrk[4];
+    chrono(1, &tmesh);
+    if (par.mpi != 0)
+      dravik_adapmpi(0, &gidmax, ite, NbrProc, phyMem, nsurf, 2 * ite + 1, IntSrf.data(), ndomn,
+                     ldomn.data(), lditf.data(), wrk, par);
+    else
+      dravik_adapshared(0, &gidmax, ite, NbrProc, phyMem, nsurf, 2 * ite + 1, IntSrf.data(), ndomn,
+                        ldomn.data(), lditf.data(), wrk, par);
+    chrono(2, &tmesh);
+    IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
+    chrono(1, &tgath);
+    zmfwrtmshgather("split", "interface", &ndomn, lditf.data(), &gidmax, &itfref, 5, 9);
+    chrono(2, &tgath);
+    wrksum += wrk[0];
+    eltsum += wrk[2];
+    print_iteration(ite, 100.0 * wrksum / wrk0, eltsum, wrk[1], wrk[3]);
+    int nv = 0, nt = 0, ntri = 0;
+    dravik_SizeMeshBack("interface", &nv, &nt, &ntri);
+    if (nv <= 0) break;
+    const int next = wrksum / wrk0 >= 0.99 ? 1 : std::min(ndomn, std::max(1, ndomn / 2));
+    chrono(1, &tmigr);
+    names.set("interface", "interface");
+    par.SmpMod = 3;
+    if (next == 1) ++exit_onedom;
+    IntSrf[2 * ite + 2] = IntSrf[2 * ite + 1] + 1;
+    ndomn = next;
+    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par);
+    chrono(2, &tmigr);
+    ldomn.assign(lditf.begin(), lditf.begin() + ndomn);
+    NbrDomTot = std::max(NbrDomTot, *std::max_element(ldomn.begin(), ldomn.end()));
+    if (exit_onedom >= 2) break;
+  }
+  if (par.mpi > 0) dvp_release();
+
+  ldomn.resize(static_cast<size_t>(NbrDomTot));
+  std::iota(ldomn.begin(), ldomn.end(), 1);
+  chrono(1, &twrite);
+  std::string out = par.OutNam != nullptr ? par.OutNam : "out";
+  const size_t cut = out.find(".mesh");
+  if (cut != std::string::npos) out.resize(cut);
+  zmfwrtmshgather("split", out.c_str(), &NbrDomTot, ldomn.data(), &gidmax, &itfref, 5,
+                  static_cast<int>(out.size()));
+  chrono(2, &twrite);
+  const struct {
+    const char* label;
+    mytime* t;
+  } times[] = {{"\n\n  Parallel meshing     cpu time ", &tmesh},
+               {"  Domain migration     cpu time ", &tmigr},
+               {"  Domain gathering     cpu time ", &tgath},
+               {"  Initial splitting    cpu time ", &tsplit},
+               {"  Final mesh writting  cpu time ", &twrite}};
+  for (const auto& t : times) {
+    std::printf("%s", t.label);
+    printChrono(t.t);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void dravik_runpara(DravikParser par) {
+  dravik::run_entry([&] { runpara(par); });
+}
+
+int dravik_splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
+                      double* wrk0, DravikParser* par) {
+  int nsurf = 0;
+  dravik::run_entry(
+      [&] { nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par); });
+  return nsurf;
+}
+
+int dravik_splitmesh(int ndomn, int* idomn, int* gidmax, int itfref, DravikParser* par) {
+  dravik::run_entry([&] { splitmesh(ndomn, idomn, gidmax, itfref, *par); });
+  return 0;
+}
+
+int dravik_npart(int nbrProc, double phyMem, double wrk, int nbrver, int nbrtri, int nbrtet) {
+  const int melem = static_cast<int>(std::max(1.2 * wrk, static_cast<double>(nbrtet)));
+  std::printf("  initial work, melem %lg %d \n", wrk, melem);
+  const int procs = std::max(nbrProc, 1);
+  int n = procs;
+  double mem = 0.0;
+  for (;;) {
+    mem = (dravik_backmem(nbrver / n, nbrtet / n, nbrtri / n) + dravik_memelem(melem / n)) * procs;
+    // Past the room for sub-domains more of them cannot help: the budget is too small.
+    if (mem < phyMem || n >= DRAVIK_PARA_MAXDOM) break;
+    n = std::min(2 * n, DRAVIK_PARA_MAXDOM);
+  }
+  std::printf("  Number of domains %d nbrProc %d mem = %lg Gb mem/core = %lg Gb \n", n, nbrProc,
+              mem, mem / procs);
+  return n;
+}
+
+void dravik_splitpintaro(int Mod, int ndomn, int* idomn, DravikMesh* msh, double wrk) {
+  dravik::run_entry([&] { split_pintaro(Mod, ndomn, idomn, msh, wrk, 0); });
+}
+
+void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha) {
+  int npoin = 0, nface = 0, nelem = 0;
+  for (int i = 1; i < NbrDom; ++i) {
+    npoin += sha[i].msh.npoin;
+    nface += sha[i].msh.nface;
+    nelem += sha[i].msh.nelem;
+  }
+  std::fprintf(stderr, "  merged mesh %10d vertices %10d triangles %10d tetrahedra \n", npoin,
+               nface, nelem);
+}
+
+}  // extern "C"

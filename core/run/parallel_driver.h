@@ -1,0 +1,40 @@
+// The process-parallel run: the input cut by estimated work into sub-domain files, each
+// remeshed in a child process with its cut frozen, the layers along the cuts gathered and cut
+// again, until no layer is left; then every piece gathered into the output. All files live in
+// the working directory (split.<d>, interface, domain.<d>.log).
+#pragma once
+
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
+#include "core/run/process_pool.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Room for sub-domain indices: the initial count is cut to it. */
+#define DRAVIK_PARA_MAXDOM 2056
+
+/* Reads par.InpNam and par.MetNam, writes par.OutNam (".meshb") and its metric (".solb").
+   par's strings stay the caller's. Without the driver's split (-nosplit), files split.1 ..
+   split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
+   child runs. A failed child ends the run with its code. */
+void dravik_runpara(DravikParser par);
+
+/* The initial split: returns the input's surface count; ndom0 in: requested count (< 1 for
+   automatic), out: the count used; idomn(1..ndom0) = 1..ndom0; wrk0 the total density. */
+int dravik_splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
+                      double* wrk0, DravikParser* par);
+/* The re-split of par.InpNam into ndomn sub-domains numbered idomn(1..ndomn). Returns 0. */
+int dravik_splitmesh(int ndomn, int* idomn, int* gidmax, int itfref, DravikParser* par);
+/* Sub-domains needed for nbrProc processes to fit in phyMem gigabytes, doubling from
+   nbrProc, never above DRAVIK_PARA_MAXDOM. */
+int dravik_npart(int nbrProc, double phyMem, double wrk, int nbrver, int nbrtri, int nbrtet);
+/* Colours coltet of msh into ndomn parts of near-equal work (vedge), relabelled by idomn. */
+void dravik_splitpintaro(int Mod, int ndomn, int* idomn, DravikMesh* msh, double wrk);
+/* Sums the counts of the mesh records of sha(2..NbrDom) and prints them. */
+void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha);
+
+#ifdef __cplusplus
+}
+#endif
