@@ -188,7 +188,6 @@ void refuse_unbuilt_modes(const DravikParser& p) {
     const char* caller;
     const char* routine;
   } modes[] = {
-      {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
       {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremisomsh"},
   };
   for (const auto& m : modes) {

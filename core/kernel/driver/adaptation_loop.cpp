@@ -435,9 +435,7 @@ void AdaptationLoop::run() {
                    v.edges.ledg2);
     return;
   }
-  // The cubic surrogate mode of the linear loop is refused by the run's option check.
   if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) {
-    if (linear) missing_routine(kCaller, "zmfwrtmshp3");
     cubic_surrogate();
     return;
   }
@@ -489,8 +487,9 @@ void AdaptationLoop::run() {
 }
 
 // The cubic Bezier surrogate of the boundary over its ridge lines, its control points appended
-// to the mesh. The second-order loop writes the cubic mesh, its quadratic reduction and the
-// control net and returns; the local-work-space loop writes nothing and ends the run (code 3).
+// to the mesh. The linear and second-order loops write the cubic mesh, its quadratic reduction
+// and the control net; the linear loop then ends the run (code 3), the second-order one returns.
+// The local-work-space loop writes nothing and ends the run.
 void AdaptationLoop::cubic_surrogate() {
   report_line("----------------------------------------------");
   report_line("------------- P2/P3 Reference Mesh GENERATION ");
@@ -526,6 +525,7 @@ void AdaptationLoop::cubic_surrogate() {
     check_write(zmfwrtmshp3control("meshp3c.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
                                    v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu, 13));
   }
+  if (linear) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }
 
 // The given second-order surface as a plane mesh of degree 2 with its line edges (reference 1),

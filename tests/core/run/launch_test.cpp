@@ -306,7 +306,6 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
     const char* options;
     const char* says;
   } cases[] = {
-      {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremisomsh IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-pk 2 -snew", "  ## ERROR: -snew AND -pk CANNOT BE USED TOGETHER \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
@@ -322,6 +321,31 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
     EXPECT_EQ(log.find("Reading mesh"), std::string::npos) << log;
     EXPECT_EQ(log.find("Maximal memory"), std::string::npos) << log;
     EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
+  }
+}
+
+// -pkgeom ends the run once the cubic surrogate of the boundary is written; on the cube, flat
+// between its ridge lines, the control net lies on the faces and fans three triangles a face.
+TEST_F(InFolder, CubicSurrogateModeWritesItsMeshesAndEndsWell) {
+  EXPECT_EQ(launch("dravik -in cube -met cube -imem 1 -out never -pkgeom"), 1);
+  const std::string log = slurp("log.txt");
+  EXPECT_EQ(log.find("IS NOT AVAILABLE"), std::string::npos) << log;
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt", "meshp2.meshb",
+                                            "meshp3.meshb", "meshp3c.meshb"}));
+  const auto net = dravik::test::read_mesh_file("meshp3c.meshb");
+  ASSERT_TRUE(net.ok);
+  EXPECT_EQ(net.tri.size(), 3u * 254);
+  EXPECT_TRUE(net.tet.empty());
+  for (const auto& t : net.tri) {
+    // The three corners on one face plane of the unit cube.
+    bool flat = false;
+    for (int d = 0; d < 3 && !flat; ++d)
+      for (const double side : {0.0, 1.0}) {
+        bool all = true;
+        for (int v : t) all = all && std::fabs(net.ver[v - 1][d] - side) <= 1e-12;
+        flat = flat || all;
+      }
+    EXPECT_TRUE(flat) << t[0] << " " << t[1] << " " << t[2];
   }
 }
 
