@@ -8,6 +8,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
+#include "core/io/mesh_writers.h"
+#include "core/kernel/generation/surface_crossings.h"
 #include "core/run/startup.h"
 
 extern "C" {
@@ -64,6 +66,56 @@ int dravik_selfduplicated(DravikParser* /*par*/, DravikMesh* msh) {
     }
   });
   std::printf(" %10d faces  filtered %10d kept \n", filtered, kept);
+  return 1;
+}
+
+int dravik_selfintersect(double* /*bb*/, double /*eps*/, DravikParser* par, DravikMesh* msh) {
+  if (msh == nullptr) return 0;
+  if (msh->bface == nullptr || msh->fsufa == nullptr || msh->coord == nullptr ||
+      msh->fmark == nullptr || msh->pmark == nullptr || msh->lfasu == nullptr)
+    return 0;
+  const bool dumps = par != nullptr && par->Verbose >= 3;
+  const int npoin0 = msh->npoin;
+  int imem = 0;
+  dravik::run_entry([&] {
+    for (;;) {
+      const int before = msh->npoin;
+      ++msh->mark;
+      int ncros = 0;
+      // Triangles a repair adds are visited in the same pass: the counts are read each turn.
+      for (int i = 1; i <= msh->nface && imem == 0; ++i) {
+        if (msh->bface[i - 1][0] <= 0) continue;
+        for (int j = 1; j <= msh->nface; ++j) {
+          const int* nb = msh->fsufa[i - 1];
+          if (j == i || msh->fmark[j - 1] == msh->mark || msh->bface[j - 1][0] <= 0 || j == nb[0] ||
+              j == nb[1] || j == nb[2])
+            continue;
+          int icros = 0, ierro = 0;
+          kr_facecross(&msh->ndimn, &msh->nnode, &msh->mpoin, &msh->mface, &msh->npoin, &msh->nface,
+                       &i, &j, &msh->coord[0][0], &msh->bface[0][0], &msh->fsufa[0][0], msh->lfasu,
+                       &msh->mark, msh->pmark, msh->fmark, &icros, &imem, &ierro);
+          if (imem != 0) break;
+          if (icros != 1) continue;
+          if (ierro == 0) ++ncros;
+          std::printf("  %d self-intersection detected  \n", ncros);
+          if (dumps) {
+            const int zero = 0;
+            zmfwrtmshgeo(nullptr, "reorder-check.meshb", &msh->ndimn, &msh->npoin, &zero,
+                         &msh->nface, &msh->coord[0][0], nullptr, nullptr, &msh->bface[0][0],
+                         &msh->fsufa[0][0], msh->lfasu, &zero, nullptr, nullptr, 19);
+          }
+          msh->fmark[i - 1] = msh->fmark[j - 1] = msh->mark;
+          break;
+        }
+      }
+      std::printf(" %10d self intersections corrected\n", msh->npoin - npoin0);
+      // A crossing the repair could not remove would be found again in every pass.
+      if (ncros == 0 || msh->npoin == before || imem != 0) break;
+    }
+  });
+  if (imem != 0)
+    std::printf("  ## WARNING: SELF-INTERSECTIONS LEFT: NO ROOM FOR A NEW POINT (MPOIN %d) \n",
+                msh->mpoin);
   return 1;
 }
 

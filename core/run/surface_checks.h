@@ -20,6 +20,13 @@ int dravik_selfcloser(double* bb, double eps, DravikParser* par, DravikMesh* msh
    are removed; the first of repeated triangles stays. */
 int dravik_selfduplicated(DravikParser* par, DravikMesh* msh);
 
+/* Passes over every pair of live triangles that are not neighbours (fsufa), each repairing
+   the crossings it meets by inserting their crossing points (kr_facecross), until a pass
+   finds no crossing or adds no vertex; each pass prints the vertices added so far.
+   "reorder-check.meshb" shows the surface at each crossing at verbosity 3 and above. Needs
+   fsufa, lfasu, fmark and pmark: 0 without them. */
+int dravik_selfintersect(double* bb, double eps, DravikParser* par, DravikMesh* msh);
+
 /* Nothing to do: returns 1. */
 int dravik_selfremesh(DravikParser* par, DravikMesh* msh);
 

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/mesh/surface_topology.h"
 #include "core/run/startup.h"
 #include "mesh_readback.h"
+#include "tests/core/io/work_dir.h"
 
 namespace {
 
@@ -127,6 +131,77 @@ TEST(SelfDuplicated, RepeatsAndDegenerateTrianglesGo) {
   for (int f = 0; f < twice.m.nface; ++f) EXPECT_EQ(twice.tri[4 * f] != 0, f < 380) << f;
   EXPECT_EQ(dravik_selfduplicated(nullptr, nullptr), 0);
   EXPECT_EQ(dravik_selfremesh(nullptr, &twice.m), 1);
+}
+
+// A surface with its face links and stamps, room for `spare` more points and triangles.
+struct LinkedSurface {
+  DravikMesh m;
+  std::vector<double> xyz;
+  std::vector<int> tri, fsufa, lfasu, fmark, pmark;
+  LinkedSurface(const std::vector<std::array<double, 3>>& ver,
+                const std::vector<std::array<int, 3>>& t, int spare) {
+    dravik_NullifyMesh(&m);
+    m.ndimn = 3;
+    m.nnode = 4;
+    m.npoin = static_cast<int>(ver.size());
+    m.nface = static_cast<int>(t.size());
+    m.mpoin = m.npoin + spare;
+    m.mface = m.nface + 4 * spare;
+    xyz.assign(3 * m.mpoin, 0.0);
+    tri.assign(4 * m.mface, 0);
+    fsufa.assign(4 * m.mface, 0);
+    lfasu.assign(m.mface, 1);
+    fmark.assign(m.mface, 0);
+    pmark.assign(m.mpoin, 0);
+    for (int i = 0; i < m.npoin; ++i)
+      for (int a = 0; a < 3; ++a) xyz[3 * i + a] = ver[i][a];
+    for (int f = 0; f < m.nface; ++f)
+      for (int k = 0; k < 3; ++k) tri[4 * f + k] = t[f][k];
+    int nridg = 0, nmulc = 0, *lridg = nullptr, *lmedg = nullptr;
+    dravik_TopoSurf2(m.npoin, m.nface, tri.data(), fsufa.data(), &nridg, &lridg, &nmulc, &lmedg, 0,
+                     nullptr, nullptr, nullptr);
+    std::free(lridg);
+    std::free(lmedg);
+    m.coord = reinterpret_cast<kro_double3*>(xyz.data());
+    m.bface = reinterpret_cast<kro_int4*>(tri.data());
+    m.fsufa = reinterpret_cast<kro_int4*>(fsufa.data());
+    m.lfasu = lfasu.data();
+    m.fmark = fmark.data();
+    m.pmark = pmark.data();
+  }
+};
+
+TEST(SelfIntersect, TheCleanSphereTakesOnePassAndWritesNothing) {
+  const auto s = dravik::test::read_mesh_file(dravik::test::data_path("sphere.mesh"));
+  ASSERT_TRUE(s.ok);
+  LinkedSurface surf(s.ver, s.tri, 10);
+  dravik::test::WorkDir wd;
+  DravikParser par{};
+  par.Verbose = 3;
+  const std::string out =
+      capture_stdout([&] { EXPECT_EQ(dravik_selfintersect(nullptr, 1e-9, &par, &surf.m), 1); });
+  EXPECT_EQ(out, "          0 self intersections corrected\n");
+  EXPECT_EQ(surf.m.npoin, static_cast<int>(s.ver.size()));
+  EXPECT_TRUE(std::filesystem::is_empty(wd.path()));
+}
+
+// A vertical triangle through a flat one: the crossings are repaired with new points, the
+// passes end, and a second call finds nothing left to repair.
+TEST(SelfIntersect, CrossingTrianglesAreRepairedOnce) {
+  const std::vector<std::array<double, 3>> ver = {{0, 0, 0},      {2, 0, 0},     {0, 2, 0},
+                                                  {0.5, 0.5, -1}, {0.6, 0.5, 1}, {0.5, 0.6, 1}};
+  LinkedSurface surf(ver, {{1, 2, 3}, {4, 5, 6}}, 20);
+  dravik::test::WorkDir wd;
+  const std::string out =
+      capture_stdout([&] { EXPECT_EQ(dravik_selfintersect(nullptr, 1e-9, nullptr, &surf.m), 1); });
+  EXPECT_NE(out.find("  1 self-intersection detected  \n"), std::string::npos) << out;
+  EXPECT_GT(surf.m.npoin, 6);
+  EXPECT_TRUE(std::filesystem::is_empty(wd.path()));
+  const int npoin = surf.m.npoin;
+  const std::string again =
+      capture_stdout([&] { EXPECT_EQ(dravik_selfintersect(nullptr, 1e-9, nullptr, &surf.m), 1); });
+  EXPECT_EQ(again.find("self-intersection detected"), std::string::npos) << again;
+  EXPECT_EQ(surf.m.npoin, npoin);
 }
 
 }  // namespace
