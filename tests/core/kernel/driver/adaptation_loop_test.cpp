@@ -337,7 +337,7 @@ int64_t count_of(const std::string& path, int kwd) {
 // the cube's 254 faces as cubic, quadratic and control triangles over the grown point list,
 // the mesh itself untouched.
 TEST(AdaptationLoopModes, CubicSurrogateWritesItsMeshesAndEndsTheRun) {
-  Prepared p;
+  Prepared p(100.0, 2000);  // room for the control points, no more
   const int npoin = p.msh.npoin, nelem = p.msh.nelem, nface = p.msh.nface;
   p.iopt(DRAVIK_IOPT_PK_GEOMETRY) = 1;
   EXPECT_EQ(p.go(), DRAVIK_EXIT_NORMAL) << p.out;
