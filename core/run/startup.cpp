@@ -10,6 +10,7 @@
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/volume_services/filter_record.h"
 #include "core/kernel/volume_services/point_filter.h"
+#include "core/run/vertex_merge.h"
 
 namespace {
 
