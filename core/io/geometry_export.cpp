@@ -70,7 +70,10 @@ int zmfwrtggen(const int* npoin, const int* nboun, const int* nline, const int* 
   (void)nsur2;
   static constexpr char kName[] = "d_cad.ggen";
   ExportText out(kName);
-  if (!out.is_open()) return DRAVIK_WRITE_NOT_CREATED;
+  if (!out.is_open()) {
+    cannot_create();
+    return DRAVIK_WRITE_NOT_CREATED;
+  }
   const int nb = *nboun, nl = *nline, ns = *nsur1, nf = *nface, np = *npoin;
   auto xyz = dravik::table<3>(coord);
   auto bc = dravik::table<6>(bconi);
@@ -108,8 +111,8 @@ int zmfwrtggen(const int* npoin, const int* nboun, const int* nline, const int* 
     out.put(" number of discrete surface faces\n%10d\n", nf);
     out.put("face-nr.    points  surface it is attached to\n");
     for (int f = 1; f <= nf; ++f)
-      out.put("%10d %10d %10d %10d %10d\n", f, point(tri(1, f)), point(tri(2, f)),
-              point(tri(3, f)), lfasu[f - 1]);
+      out.put("%10d %10d %10d %10d %10d\n", f, point(tri(1, f)), point(tri(2, f)), point(tri(3, f)),
+              lfasu[f - 1]);
   }
   return out.finish();
 }
@@ -118,7 +121,10 @@ int zmfwrtinter(const char* name, const int* npoin, const int* seed, const int* 
                 const int* neleb, const int* leold) {
   (void)neleb;
   ExportText out(name != nullptr ? name : "kro.inter");
-  if (!out.is_open()) return DRAVIK_WRITE_NOT_CREATED;
+  if (!out.is_open()) {
+    cannot_create();
+    return DRAVIK_WRITE_NOT_CREATED;
+  }
   const int np = *npoin;
   out.put("3 %d\n", np);
   for (int i = 1; i <= np; ++i) {

@@ -98,4 +98,21 @@ int zmfwrtmshho(const char* name, const int* ndimn, const int* deg, const int* n
   });
 }
 
+int zmfwrtmshp2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                const double* coord, const int* bface, const int* bfaho, const int* lfasu,
+                int len) {
+  return guarded([&] {
+    const WriterName file(name, len);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn,
+                 *mpoin, *mface);
+    const int dim = dim_of(*ndimn), nf = *mface > 0 ? *mface : 0;
+    // Each triangle's own row of three nodes: rows that share entries would tie the mid nodes
+    // of neighbouring triangles together.
+    return write_sections(file, 2, dim, [&](OutFile& f) {
+      put_vertices(f, *mpoin, coord, dim, nullptr);
+      put_high_order_elements(f, ZmfTrianglesP2, nf, bface, 4, 3, bfaho, 3, lfasu);
+    });
+  });
+}
+
 }  // extern "C"

@@ -19,6 +19,11 @@ int zmfwrtmshho(const char* name, const int* ndimn, const int* deg, const int* n
                 const int* bliho, const int* ledge, const int* bface, const int* bfaho,
                 const int* lfasu, int len);
 
+/* The older quadratic writer: file version 2, Vertices mpoin (x, y when ndimn is 2),
+   TrianglesP2 mface with bface(1:3, t), bfaho(1:3, t) and lfasu(t). */
+int zmfwrtmshp2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                const double* coord, const int* bface, const int* bfaho, const int* lfasu, int len);
+
 #ifdef __cplusplus
 }
 

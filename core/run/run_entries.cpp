@@ -182,20 +182,6 @@ namespace dravik::detail {
 void refuse_unbuilt_modes(const DravikParser& p) {
   const bool optimise_only = p.Optim == 2 || p.Optim == 3;
   const bool remeshes = ::remeshes(p);
-  // In the order a run would reach them.
-  const struct {
-    bool selected;
-    const char* caller;
-    const char* routine;
-  } modes[] = {
-      {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
-  };
-  for (const auto& m : modes) {
-    if (!m.selected) continue;
-    std::fflush(stdout);
-    dravik::detail::say_missing(m.caller, m.routine);
-    dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  }
   // The curved road has no global surface method: its passes would meet stale nodes.
   if (remeshes && p.GenPk > 1 && p.SrfNew == 1) {
     std::fflush(stdout);

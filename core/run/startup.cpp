@@ -10,6 +10,7 @@
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/volume_services/filter_record.h"
 #include "core/kernel/volume_services/point_filter.h"
+#include "core/run/vertex_merge.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ namespace {
 constexpr double kMergeDistance = 1e-7;
 
 // The kept vertex nearest to p and its squared distance (0 and 1e30 when none is kept). A
-// vertex within the merge distance may sit across a wall of p's leaf: when the merge box
+// vertex within `radius` may sit across a wall of p's leaf: when the box of that half-width
 // about p leaves the leaf, the leaves it meets are searched too.
-void nearest_kept(DravikOctree& oct, int npoin, const double* coord, const double* p, int* iclos,
-                  double* d2) {
+void nearest_kept(DravikOctree& oct, int npoin, const double* coord, const double* p, double radius,
+                  int* iclos, double* d2) {
   *iclos = 0;
   *d2 = 1e30;
   dravik_keepcloser(&oct, npoin, coord, p, iclos, d2);
@@ -29,8 +30,8 @@ void nearest_kept(DravikOctree& oct, int npoin, const double* coord, const doubl
   double lo[3], hi[3];
   bool inside = true;
   for (int a = 0; a < 3; ++a) {
-    lo[a] = p[a] - kMergeDistance;
-    hi[a] = p[a] + kMergeDistance;
+    lo[a] = p[a] - radius;
+    hi[a] = p[a] + radius;
     inside = inside && box[2 * a] < lo[a] && hi[a] < box[2 * a + 1];
   }
   if (inside) return;
@@ -93,6 +94,41 @@ extern "C" void dravik_GetBoundingBox(DravikMesh* msh, double* bb) {
   getbb(&msh->ndimn, &npoin, coord, bb);
 }
 
+namespace dravik::detail {
+
+void merge_close_vertices(const double* bb, int npoin, const double* coord, double radius,
+                          int* lpnew, int* filtered, int* kept) {
+  *filtered = *kept = 0;
+  DravikOctree oct;
+  memset(static_cast<void*>(&oct), 0, sizeof oct);
+  run_entry(
+      [&] {
+        dravik_newoctree(&oct);
+        oct.lclop = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(oct.mclop)));
+        if (oct.lclop == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+        dravik_emptypoifilter(&oct, bb);
+        for (int i = 1; i <= npoin; ++i) {
+          const double* p = coord + 3 * static_cast<size_t>(i - 1);
+          int iclos = 0;
+          double d2 = 1e30;
+          lpnew[i - 1] = i;
+          nearest_kept(oct, npoin, coord, p, radius, &iclos, &d2);
+          // Squared distances against the squared radius.
+          if (iclos > 0 && d2 <= radius * radius) {
+            lpnew[i - 1] = iclos;
+            ++*filtered;
+          } else {
+            dravik_inspoifilter(&oct, npoin, coord, i);
+            ++*kept;
+          }
+        }
+      },
+      [&] { dravik_freeoctree(&oct); });
+  dravik_freeoctree(&oct);
+}
+
+}  // namespace dravik::detail
+
 extern "C" void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int* /*lpold*/) {
   if (msh == nullptr || bb == nullptr) return;
   double dmax = 0.0;
@@ -103,33 +139,8 @@ extern "C" void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int
     printf(" %10d points filtered %10d kept \n", 0, 0);
     return;
   }
-  DravikOctree oct;
-  memset(static_cast<void*>(&oct), 0, sizeof oct);
-  const double* coord = &msh->coord[0][0];
-  const int npoin = msh->npoin;
   int filtered = 0, kept = 0;
-  dravik::run_entry(
-      [&] {
-        dravik_newoctree(&oct);
-        oct.lclop = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(oct.mclop)));
-        if (oct.lclop == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-        dravik_emptypoifilter(&oct, bb);
-        for (int i = 1; i <= npoin; ++i) {
-          const double* p = coord + 3 * static_cast<size_t>(i - 1);
-          int iclos = 0;
-          double d2 = 1e30;
-          lpnew[i - 1] = i;
-          nearest_kept(oct, npoin, coord, p, &iclos, &d2);
-          if (iclos > 0 && d2 <= kMergeDistance * kMergeDistance) {
-            lpnew[i - 1] = iclos;
-            ++filtered;
-          } else {
-            dravik_inspoifilter(&oct, npoin, coord, i);
-            ++kept;
-          }
-        }
-      },
-      [&] { dravik_freeoctree(&oct); });
-  dravik_freeoctree(&oct);
+  dravik::detail::merge_close_vertices(bb, msh->npoin, &msh->coord[0][0], kMergeDistance, lpnew,
+                                       &filtered, &kept);
   printf(" %10d points filtered %10d kept \n", filtered, kept);
 }

@@ -235,6 +235,17 @@ def test_missing_layer_data_file_ends_with_code_14_naming_it(workdir, capfd, cub
     assert os.listdir(workdir) == []
 
 
+def test_cubic_surrogate_mode_writes_its_meshes_and_ends_early(workdir, capfd, cube):
+    # The mode's output is its three files: no adapted mesh comes back.
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh(cube, {"options": "-imem 1 -pkgeom"})
+    assert e.value.code == 3
+    assert "IS NOT AVAILABLE" not in capfd.readouterr().err
+    assert sorted(os.listdir(workdir)) == ["meshp2.meshb", "meshp3.meshb", "meshp3c.meshb"]
+    net = pykro.read_mesh("meshp3c.meshb")
+    assert len(net["Triangles"]) == 3 * len(cube["Triangles"])
+
+
 def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube, sizing):
     del cube["xyz"]
     before = os.fstat(1)

@@ -20,7 +20,6 @@
 #include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/live_entities.h"
-#include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/domain_split/interface_metric.h"
@@ -70,7 +69,6 @@ using dravik::detail::check_write;
 using dravik::detail::curved_road;
 using dravik::detail::dump_mesh;
 using dravik::detail::dump_metric;
-using dravik::detail::missing_routine;
 using dravik::detail::refuse_off_the_curved_road;
 using dravik::detail::report_line;
 using dravik::detail::scale_metric;
@@ -436,9 +434,7 @@ void AdaptationLoop::run() {
                    v.edges.ledg2);
     return;
   }
-  // The cubic surrogate mode of the linear loop is refused by the run's option check.
   if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) {
-    if (linear) missing_routine(kCaller, "zmfwrtmshp3");
     cubic_surrogate();
     return;
   }
@@ -503,8 +499,9 @@ void AdaptationLoop::run() {
 }
 
 // The cubic Bezier surrogate of the boundary over its ridge lines, its control points appended
-// to the mesh. The second-order loop writes the cubic mesh, its quadratic reduction and the
-// control net and returns; the local-work-space loop writes nothing and ends the run (code 3).
+// to the mesh. The linear and second-order loops write the cubic mesh, its quadratic reduction
+// and the control net; the linear loop then ends the run (code 3), the second-order one returns.
+// The local-work-space loop writes nothing and ends the run.
 void AdaptationLoop::cubic_surrogate() {
   report_line("----------------------------------------------");
   report_line("------------- P2/P3 Reference Mesh GENERATION ");
@@ -540,6 +537,7 @@ void AdaptationLoop::cubic_surrogate() {
     check_write(zmfwrtmshp3control("meshp3c.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
                                    v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu, 13));
   }
+  if (linear) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }
 
 // The given second-order surface as a plane mesh of degree 2 with its line edges (reference 1),

@@ -10,6 +10,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/periodic_conditions.h"
+#include "core/io/quad_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/generation/quad_recombination.h"
@@ -327,6 +328,10 @@ void regenerate_and_recombine(const MeshView& v, int* imem) {
   bltriquad(&m.ndimn, &m.nnode, &nnod4, &m.nconi, &v.edges.medge, &mquad, m.nface, m.npoin, m.nboun,
             &nquad, v.bnd.bface, v.bnd.lfasu, v.bnd.bface + m.nnode * past, v.bnd.lfasu + past,
             v.edges.ledge, v.bnd.fsufa, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, m.coord);
+  // The recombined quadrilaterals are a diagnostic: asked for by verbosity 2 and above only.
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2)
+    zmfwrtquad("quad.meshb", &m.ndimn, m.npoin, &nquad, m.coord, v.bnd.bface + m.nnode * past,
+               v.bnd.lfasu + past, 10);
 }
 
 void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem) {

@@ -13,6 +13,7 @@ using dravik::detail::guarded;
 using dravik::detail::OutFile;
 using dravik::detail::put_elements;
 using dravik::detail::put_high_order_elements;
+using dravik::detail::put_vertex_list;
 using dravik::detail::put_vertices;
 using dravik::detail::say_progress;
 using dravik::detail::Scratch;
@@ -44,29 +45,66 @@ struct NetNodeWork {
   }
 };
 
+// The arguments of the interpolating cubic writers, as the caller gave them.
+struct NetArgs {
+  const int *ndimn, *npoin, *nline, *nface;
+  const double* coord;
+  const int *bline, *bliho, *ledge, *bface, *bfaho, *lfasu;
+};
+
+// The cubic mesh through its Lagrange nodes; with a located pair (coop, coon) the pair follows
+// the nodes as two corners joined by an edge of reference 1, and the lines are written too.
+int write_lagrange_net(const WriterName& file, const NetArgs& a, const double* coop,
+                       const double* coon) {
+  return guarded([&] {
+    net_progress(file, *a.ndimn, *a.npoin, *a.nface);
+    const bool located = coop != nullptr && coon != nullptr;
+    const int np = *a.npoin > 0 ? *a.npoin : 0, nf = *a.nface > 0 ? *a.nface : 0;
+    const int nl = *a.nline > 0 ? *a.nline : 0;
+    const int nnode = kNetRow, nnoeh = kNetSegmentNodes, nnodh = kNetFaceNodes;
+    NetNodeWork w(located ? np + 2 : np);
+    int mark = 0;
+    kr_p3bez2p3lag(a.ndimn, &nnode, &nnoeh, &nnodh, &np, a.nline, &nf, a.coord, a.bline, a.bliho,
+                   a.bface, a.bfaho, a.lfasu, w.node.data(), &mark, w.pmark.data());
+    if (located)
+      for (int i = 0; i < 3; ++i) {
+        w.node[3 * np + i] = coop[i];
+        w.node[3 * (np + 1) + i] = coon[i];
+      }
+    return write_sections(file, GetFilVer(np, 0, *a.nface), 3, [&](OutFile& f) {
+      put_vertices(f, located ? np + 2 : np, w.node.data(), 3, nullptr);
+      put_high_order_elements(f, ZmfTrianglesP3, nf, a.bface, kNetRow, 3, a.bfaho, kNetFaceNodes,
+                              a.lfasu);
+      if (!located) return;
+      put_high_order_elements(f, ZmfEdgesP3, nl, a.bline, kNetRow, 2, a.bliho, kNetSegmentNodes,
+                              a.ledge);
+      const int pair[3] = {np + 1, np + 2, 1};
+      put_elements(f, ZmfEdges, 1, pair, 3, 2, pair + 2, 3);
+      put_vertex_list(f, ZmfCorners, 2, pair);
+    });
+  });
+}
+
 }  // namespace
 
 extern "C" {
 
 int zmfwrtmshp3(const char* name, const int* ndimn, const int* npoin, const int* nline,
                 const int* nface, const double* coord, const int* bline, const int* bliho,
-                const int* /*ledge*/, const int* bface, const int* bfaho, const int* lfasu,
-                int len) {
-  return guarded([&] {
-    const WriterName file(name, len);
-    net_progress(file, *ndimn, *npoin, *nface);
-    const int np = *npoin > 0 ? *npoin : 0, nf = *nface > 0 ? *nface : 0;
-    const int nnode = kNetRow, nnoeh = kNetSegmentNodes, nnodh = kNetFaceNodes;
-    NetNodeWork w(np);
-    int mark = 0;
-    kr_p3bez2p3lag(ndimn, &nnode, &nnoeh, &nnodh, &np, nline, &nf, coord, bline, bliho, bface,
-                   bfaho, lfasu, w.node.data(), &mark, w.pmark.data());
-    return write_sections(file, GetFilVer(np, 0, *nface), 3, [&](OutFile& f) {
-      put_vertices(f, np, w.node.data(), 3, nullptr);
-      put_high_order_elements(f, ZmfTrianglesP3, nf, bface, kNetRow, 3, bfaho, kNetFaceNodes,
-                              lfasu);
-    });
-  });
+                const int* ledge, const int* bface, const int* bfaho, const int* lfasu, int len) {
+  return write_lagrange_net(
+      WriterName(name, len),
+      {ndimn, npoin, nline, nface, coord, bline, bliho, ledge, bface, bfaho, lfasu}, nullptr,
+      nullptr);
+}
+
+int zmfwrtmshp3loc(const char* name, const int* ndimn, const int* npoin, const int* nline,
+                   const int* nface, const double* coord, const int* bline, const int* bliho,
+                   const int* ledge, const int* bface, const int* bfaho, const int* lfasu,
+                   const double* coop, const double* coon, int len) {
+  return write_lagrange_net(
+      WriterName(name, len),
+      {ndimn, npoin, nline, nface, coord, bline, bliho, ledge, bface, bfaho, lfasu}, coop, coon);
 }
 
 int zmfwrtmshp3p2(const char* name, const int* ndimn, const int* npoin, const int* npop1,

@@ -18,6 +18,14 @@ int zmfwrtmshp3(const char* name, const int* ndimn, const int* npoin, const int*
                 const int* nface, const double* coord, const int* bline, const int* bliho,
                 const int* ledge, const int* bface, const int* bfaho, const int* lfasu, int len);
 
+/* As zmfwrtmshp3, with the points coop and coon after the nodes as vertices npoin+1 and
+   npoin+2, both Corners and joined by one Edge of reference 1; the lines as EdgesP3 with
+   bliho(1:2, l) and ledge(l). */
+int zmfwrtmshp3loc(const char* name, const int* ndimn, const int* npoin, const int* nline,
+                   const int* nface, const double* coord, const int* bline, const int* bliho,
+                   const int* ledge, const int* bface, const int* bfaho, const int* lfasu,
+                   const double* coop, const double* coon, int len);
+
 /* The quadratic mesh of the net: vertices 1..npop1 kept, one mid node a distinct edge on the
    cubic surface after them (kr_p3bez2p2lag); Vertices up to the last new node, TrianglesP2
    with lfasu, EdgesP2 with ledge. */

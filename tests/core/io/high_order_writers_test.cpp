@@ -140,6 +140,51 @@ TEST(HighOrderWriter, EmptyListsAreDeclaredEmpty) {
   EXPECT_TRUE(lines_of<11>(name, ZmfTrianglesP3).empty());
 }
 
+// The older quadratic writer: version 2 whatever the size, the plane or space coordinates, and
+// each triangle's own three nodes (distinct rows here, so a shifted or shared row shows).
+TEST(QuadraticWriter, EachTriangleKeepsItsOwnRowOfNodes) {
+  for (const int ndimn : {3, 2}) {
+    SCOPED_TRACE(ndimn);
+    CurvedSurface s(2);
+    s.ndimn = ndimn;
+    s.nface = 2;
+    s.bfaho = {11, 12, 13, 21, 22, 23};
+    const std::string name = tmp("meshp2_" + std::to_string(ndimn) + ".meshb");
+    const std::string out = dravik::test::capture_stdout([&] {
+      EXPECT_EQ(zmfwrtmshp2(name.c_str(), &s.ndimn, &s.npoin, &s.nface, s.coord.data(),
+                            s.bface.data(), s.bfaho.data(), s.lfasu.data(), len_of(name)),
+                DRAVIK_WRITE_OK);
+    });
+    EXPECT_EQ(out, "  % Output " + name + " Mesh ndimn=" + std::to_string(ndimn) +
+                       ", mpoin=40,  mface=2  \n");
+    const auto back = read_mesh(name);
+    ASSERT_TRUE(back.opened);
+    EXPECT_EQ(back.ver, 2);
+    EXPECT_EQ(back.dim, ndimn);
+    ASSERT_EQ(back.xyz.size(), 40u * ndimn);
+    for (int i = 0; i < 40; ++i)
+      for (int d = 0; d < ndimn; ++d) EXPECT_EQ(back.xyz[ndimn * i + d], s.coord[3 * i + d]);
+    using L = high_order_test::Line<7>;
+    EXPECT_EQ(lines_of<7>(name, ZmfTrianglesP2),
+              (std::vector<L>{L{1, 2, 3, 11, 12, 13, 7}, L{2, 4, 3, 21, 22, 23, 8}}));
+    EXPECT_EQ(section_test::read_sections(name).order,
+              (std::vector<int>{ZmfVertices, ZmfTrianglesP2}));
+  }
+}
+
+TEST(QuadraticWriter, AFileThatCannotBeCreatedIsReported) {
+  CurvedSurface s(2);
+  const std::string name = tmp("no/such/dir/meshp2.meshb");
+  const std::string out = dravik::test::capture_stdout([&] {
+    EXPECT_EQ(zmfwrtmshp2(name.c_str(), &s.ndimn, &s.npoin, &s.nface, s.coord.data(),
+                          s.bface.data(), s.bfaho.data(), s.lfasu.data(), len_of(name)),
+              DRAVIK_WRITE_NOT_CREATED);
+  });
+  EXPECT_EQ(out, "  % Output " + name +
+                     " Mesh ndimn=3, mpoin=40,  mface=2  \n  ## ERROR: CANNOT CREATE FILE \n");
+  EXPECT_FALSE(exists(name));
+}
+
 TEST(HighOrderWriter, AFileThatCannotBeCreatedIsReported) {
   CurvedSurface s(2);
   const std::string name = tmp("no/such/dir/curved.meshb");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "mesh_readback.h"
 #include "run_folder.h"
 #include "run_sizing.h"
+#include "trellio/trellio.h"
 
 namespace {
 
@@ -298,15 +300,14 @@ TEST_F(InFolder, TheGlobalSurfaceRoadAdaptsTheCube) {
   }
 }
 
-// Modes this build does not carry (and the curved road with the global surface method, which it
-// cannot follow) stop before the mesh is sized or read, with the line the run would print on
+// The curved road with the global surface method, which it cannot follow, and the retired
+// volume adaptation stop before the mesh is sized or read, with the line the run would print on
 // reaching them after its surface stage.
 TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
   const struct {
     const char* options;
     const char* says;
   } cases[] = {
-      {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-pk 2 -snew", "  ## ERROR: -snew AND -pk CANNOT BE USED TOGETHER \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
   };
@@ -321,6 +322,101 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
     EXPECT_EQ(log.find("Reading mesh"), std::string::npos) << log;
     EXPECT_EQ(log.find("Maximal memory"), std::string::npos) << log;
     EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
+  }
+}
+
+// The cube side (axis, 0 or 1) that holds every point, or -1.
+int cube_side(const std::vector<std::array<double, 3>>& p) {
+  for (int d = 0; d < 3; ++d)
+    for (const int side : {0, 1}) {
+      bool all = true;
+      for (const auto& x : p) all = all && std::fabs(x[d] - side) <= 1e-12;
+      if (all) return 2 * d + side;
+    }
+  return -1;
+}
+
+// At verbosity 2 the global surface road also shows its triangle pairs recombined: whole
+// quadrilaterals (four distinct corners, both halves of positive area) on the cube's sides, the
+// references one a side.
+TEST_F(InFolder, TheGlobalSurfaceRoadShowsItsQuadrilateralsAtVerbosity2) {
+  ASSERT_EQ(launch("dravik -in cube -met cube -imem 1 -out snew -snew -v 2"), 1);
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh("quad.meshb", ZmfRead, &ver, &dim);
+  ASSERT_NE(h, 0);
+  std::vector<std::array<double, 3>> xyz(ZmfStatKwd(h, ZmfVertices));
+  ASSERT_TRUE(ZmfGotoKwd(h, ZmfVertices));
+  for (auto& x : xyz) {
+    int r = 0;
+    ZmfGetLin(h, ZmfVertices, &x[0], &x[1], &x[2], &r);
+  }
+  std::map<int, std::set<int>> refs_of_side;
+  double total = 0;
+  // Quadrilaterals, then the triangles left unpaired.
+  for (const int nv : {4, 3}) {
+    const int kwd = nv == 4 ? ZmfQuadrilaterals : ZmfTriangles;
+    const int64_t n = ZmfStatKwd(h, kwd);
+    if (nv == 4) {
+      ASSERT_GT(n, 0);
+    }
+    if (n == 0) continue;
+    ASSERT_TRUE(ZmfGotoKwd(h, kwd));
+    for (int64_t k = 0; k < n; ++k) {
+      int q[5] = {};
+      if (nv == 4)
+        ZmfGetLin(h, kwd, &q[0], &q[1], &q[2], &q[3], &q[4]);
+      else
+        ZmfGetLin(h, kwd, &q[0], &q[1], &q[2], &q[4]);
+      std::vector<std::array<double, 3>> p;
+      for (int j = 0; j < nv; ++j) {
+        ASSERT_TRUE(q[j] >= 1 && q[j] <= static_cast<int>(xyz.size())) << q[j];
+        p.push_back(xyz[q[j] - 1]);
+      }
+      EXPECT_EQ(std::set<int>(q, q + nv).size(), static_cast<std::size_t>(nv)) << k;
+      const int side = cube_side(p);
+      ASSERT_GE(side, 0) << k;
+      refs_of_side[side].insert(q[4]);
+      // Seen along the side's normal axis, the halves across the diagonal 1-3 turn alike.
+      const int a = (side / 2 + 1) % 3, b = (side / 2 + 2) % 3;
+      const auto area = [&](int i, int j, int l) {
+        return 0.5 * ((p[j][a] - p[i][a]) * (p[l][b] - p[i][b]) -
+                      (p[l][a] - p[i][a]) * (p[j][b] - p[i][b]));
+      };
+      const double first = area(0, 1, 2), second = nv == 4 ? area(0, 2, 3) : 0.0;
+      if (nv == 4) {
+        EXPECT_GT(first * second, 0) << k;
+      }
+      total += std::fabs(first + second);
+    }
+  }
+  // The pieces tile the whole surface.
+  EXPECT_NEAR(total, 6.0, 1e-12);
+  ZmfCloseMesh(h);
+  for (const auto& [side, refs] : refs_of_side) EXPECT_EQ(refs.size(), 1u) << side;
+}
+
+// -pkgeom ends the run once the cubic surrogate of the boundary is written; on the cube, flat
+// between its ridge lines, the control net lies on the faces and fans three triangles a face.
+TEST_F(InFolder, CubicSurrogateModeWritesItsMeshesAndEndsWell) {
+  EXPECT_EQ(launch("dravik -in cube -met cube -imem 1 -out never -pkgeom"), 1);
+  const std::string log = slurp("log.txt");
+  EXPECT_EQ(log.find("IS NOT AVAILABLE"), std::string::npos) << log;
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt", "meshp2.meshb",
+                                            "meshp3.meshb", "meshp3c.meshb"}));
+  const auto net = dravik::test::read_mesh_file("meshp3c.meshb");
+  ASSERT_TRUE(net.ok);
+  EXPECT_EQ(net.tri.size(), 3u * 254);
+  EXPECT_TRUE(net.tet.empty());
+  for (const auto& t : net.tri) {
+    // The three corners on one face plane of the unit cube.
+    bool flat = false;
+    for (int d = 0; d < 3 && !flat; ++d)
+      for (const double side : {0.0, 1.0}) {
+        bool all = true;
+        for (int v : t) all = all && std::fabs(net.ver[v - 1][d] - side) <= 1e-12;
+        flat = flat || all;
+      }
+    EXPECT_TRUE(flat) << t[0] << " " << t[1] << " " << t[2];
   }
 }
 

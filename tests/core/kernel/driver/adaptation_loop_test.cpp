@@ -300,22 +300,8 @@ TEST(AdaptationLoopMetric, MetricFileFailuresEndWithCodes) {
   }
 }
 
-// Modes whose passes this build lacks end with code 15 and name the missing routine.
-TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
-  struct Mode {
-    int slot, value;
-    const char* routine;
-  };
-  for (const Mode m : {Mode{115, 1, "zmfwrtmshp3"}}) {
-    SCOPED_TRACE(m.routine);
-    Prepared p;
-    // A negative slot asks for the remesh branch.
-    if (m.slot < 0) p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
-    p.iopt(m.slot < 0 ? -m.slot : m.slot) = m.value;
-    EXPECT_EQ(p.go(), 15);
-    EXPECT_NE(p.out.find(std::string(m.routine) + " IS NOT AVAILABLE"), std::string::npos) << p.out;
-  }
-  // The curved road is built; it adapts plane triangles, which a cube of tetrahedra is not.
+// The curved road is built; it adapts plane triangles, which a cube of tetrahedra is not.
+TEST(AdaptationLoopModes, TheCurvedRoadRefusesAVolume) {
   Prepared p;
   p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   p.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
@@ -324,6 +310,38 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
                        "TETRAHEDRA"),
             std::string::npos)
       << p.out;
+}
+
+// Lines of a keyword in a mesh file; -1 when the file cannot be opened.
+int64_t count_of(const std::string& path, int kwd) {
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+  if (h == 0) return -1;
+  const int64_t n = ZmfStatKwd(h, kwd);
+  ZmfCloseMesh(h);
+  return n;
+}
+
+// The cubic surrogate mode of the linear loop writes the surrogate three ways and ends the run:
+// the cube's 254 faces as cubic, quadratic and control triangles over the grown point list,
+// the mesh itself untouched.
+TEST(AdaptationLoopModes, CubicSurrogateWritesItsMeshesAndEndsTheRun) {
+  Prepared p(100.0, 2000);  // room for the control points, no more
+  const int npoin = p.msh.npoin, nelem = p.msh.nelem, nface = p.msh.nface;
+  p.iopt(DRAVIK_IOPT_PK_GEOMETRY) = 1;
+  EXPECT_EQ(p.go(), DRAVIK_EXIT_NORMAL) << p.out;
+  EXPECT_NE(p.out.find(" launching kr_cadp3 ! "), std::string::npos) << p.out;
+  EXPECT_EQ(p.out.find("IS NOT AVAILABLE"), std::string::npos) << p.out;
+  EXPECT_EQ(p.msh.nelem, nelem);
+  // Two control points on each side and one in each face, sides shared: V + E2 + F.
+  const int grown = p.msh.npoin;
+  EXPECT_EQ(grown, npoin + 2 * (3 * nface / 2) + nface);
+  EXPECT_EQ(count_of(p.dir + "/meshp3.meshb", ZmfVertices), grown);
+  EXPECT_EQ(count_of(p.dir + "/meshp3.meshb", ZmfTrianglesP3), nface);
+  // The quadratic reduction: the original points and one node a side.
+  EXPECT_EQ(count_of(p.dir + "/meshp2.meshb", ZmfVertices), npoin + 3 * nface / 2);
+  EXPECT_EQ(count_of(p.dir + "/meshp2.meshb", ZmfTrianglesP2), nface);
+  EXPECT_EQ(count_of(p.dir + "/meshp3c.meshb", ZmfTriangles), 3 * nface);
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }

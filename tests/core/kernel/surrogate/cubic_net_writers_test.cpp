@@ -14,6 +14,8 @@
 
 #include "capture.h"
 #include "core/io/writer_frame.h"
+#include "host_jump.h"
+#include "memory_limit.h"
 #include "surrogate_fixture.h"
 #include "tests/core/io/high_order_reader.h"
 #include "tests/core/io/writer_fixture.h"
@@ -63,6 +65,73 @@ TEST(CubicNetWriter, FlatNetNodesAreTheirControlPoints) {
     EXPECT_EQ(tri[f - 1], want) << f;
   }
   EXPECT_FALSE(declares(name, ZmfEdgesP3));
+}
+
+// The located pair comes after the nodes, as two corners joined by an edge of reference 1, and
+// the lines come with their two nodes each.
+TEST(CubicNetWriter, LocatedPairFollowsTheNodes) {
+  SurrogateBoundary s = flat_cube();
+  ASSERT_GT(s.nline, 0);
+  const double coop[3] = {0.25, -1.0 / 3.0, 2.5}, coon[3] = {1e-17, 7.0, -0.125};
+  const std::string name = tmp("flatp3loc.meshb");
+  const std::string out = capture_stdout([&] {
+    EXPECT_EQ(zmfwrtmshp3loc(name.c_str(), &s.ndimn, &s.npoin, &s.nline, &s.nface, s.coord.data(),
+                             s.bline.data(), s.bliho.data(), s.ledge.data(), s.bface.data(),
+                             s.bfaho.data(), s.lfasu.data(), coop, coon, len_of(name)),
+              DRAVIK_WRITE_OK);
+  });
+  EXPECT_EQ(out, "  % Output " + name + " Mesh ndimn=3, mpoin=1145, mface=254  \n");
+  const auto back = read_mesh(name);
+  ASSERT_TRUE(back.opened);
+  ASSERT_EQ(back.xyz.size(), 3u * (s.npoin + 2));
+  double worst = 0;
+  for (int ip = 1; ip <= s.npoin; ++ip)
+    worst = std::max(worst, distance(s.x(ip), &back.xyz[3 * (ip - 1)]));
+  EXPECT_LE(worst, 1e-14);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.xyz[3 * s.npoin + i], coop[i]);
+    EXPECT_EQ(back.xyz[3 * (s.npoin + 1) + i], coon[i]);
+  }
+  EXPECT_EQ(back.edges, (std::vector<int>{s.npoin + 1, s.npoin + 2, 1}));
+  EXPECT_EQ(back.corners, (std::vector<int>{s.npoin + 1, s.npoin + 2}));
+  EXPECT_EQ(lines_of<11>(name, ZmfTrianglesP3).size(), 254u);
+  const auto seg = lines_of<5>(name, ZmfEdgesP3);
+  ASSERT_EQ(seg.size(), static_cast<std::size_t>(s.nline));
+  for (int e = 1; e <= s.nline; ++e)
+    EXPECT_EQ(seg[e - 1], (std::array<int, 5>{s.line(1, e), s.line(2, e), s.bliho[2 * e - 2],
+                                              s.bliho[2 * e - 1], s.ledge[e - 1]}))
+        << e;
+}
+
+// The interpolating writers convert the net in work arrays of their own: with none to be had
+// the run ends with the memory code.
+TEST(CubicNetWriterDeathTest, NoRoomForTheNodesEndsTheRunWithCode5) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#endif
+  SurrogateBoundary s = flat_cube();
+  const double coop[3] = {0, 0, 0}, coon[3] = {1, 1, 1};
+  const std::string name = tmp("nomemp3.meshb");
+  for (const bool located : {false, true}) {
+    SCOPED_TRACE(located);
+    const auto call = [&] {
+      if (located)
+        zmfwrtmshp3loc(name.c_str(), &s.ndimn, &s.npoin, &s.nline, &s.nface, s.coord.data(),
+                       s.bline.data(), s.bliho.data(), s.ledge.data(), s.bface.data(),
+                       s.bfaho.data(), s.lfasu.data(), coop, coon, len_of(name));
+      else
+        zmfwrtmshp3(name.c_str(), &s.ndimn, &s.npoin, &s.nline, &s.nface, s.coord.data(),
+                    s.bline.data(), s.bliho.data(), s.ledge.data(), s.bface.data(), s.bfaho.data(),
+                    s.lfasu.data(), len_of(name));
+    };
+    EXPECT_EXIT(
+        {
+          limit_memory_to_current();
+          std::_Exit(host_jump([&call] { call(); }));
+        },
+        testing::ExitedWithCode(5), "");
+  }
+  EXPECT_FALSE(writer_test::exists(name));
 }
 
 TEST(CubicNetWriter, QuadraticMeshHasOneMidNodePerEdge) {
