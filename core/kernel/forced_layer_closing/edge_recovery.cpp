@@ -2,8 +2,12 @@
 // identity metric and per-call heights stand in for them.
 #include "core/kernel/forced_layer_closing/edge_recovery.h"
 
+#include <algorithm>
+
 #include "core/foundation/exit.h"
+#include "core/foundation/hash_pool.h"
 #include "core/foundation/work_storage.h"
+#include "core/io/kernel_diagnostics.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
@@ -43,20 +47,28 @@ bool apart(const int* npoin, const double* coord, int p, int q, int a, int b) {
   return na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2] < 0.0;
 }
 
-}  // namespace
+// The mesh arrays a recovery reads and swaps.
+struct RecoveryMesh {
+  const int *ndimn, *nnode, *mpoin, *mboun, *mface, *melem, *npoin, *nface;
+  int* nelem;
+  const double* coord;
+  int *intmat, *esuel, *bface;
+  const int* lfasu;
+  int* fsufa;
+  const int* lpoib;
+  int *base, *fbase, *tmark, *fmark, *mark;
+  double *velem, *qelem;
+};
 
-extern "C" {
-
-void forbdryedg(const int* ndimn, const int* nnode, const int*, const int*, const int* mpoin,
-                const int* mboun, const int* mface, const int* melem, const int*, const int*,
-                const int* npoin, const int*, const int* nface, int* nelem, const double* coord,
-                const int*, const double*, const int*, const int*, int* intmat, int* esuel,
-                int* bface, const int* lfasu, int* fsufa, const int* lpoib, int* base, int* fbase,
-                const int*, int*, int* tmark, int* fmark, int* mark, double* velem, double* qelem,
-                double*, double*, const int*, const int*, const int* ip1, const int* ip2,
-                const int*, const int*, const int*, int* ledg1, int* ierro) {
-  const int p1 = *ip1, p2 = *ip2;
-  *ierro = 1;
+int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
+  const int *ndimn = r.ndimn, *nnode = r.nnode, *mpoin = r.mpoin, *mboun = r.mboun,
+            *mface = r.mface, *melem = r.melem, *npoin = r.npoin, *nface = r.nface;
+  int* nelem = r.nelem;
+  const double* coord = r.coord;
+  int *intmat = r.intmat, *esuel = r.esuel, *bface = r.bface, *fsufa = r.fsufa;
+  const int *lfasu = r.lfasu, *lpoib = r.lpoib;
+  int *base = r.base, *fbase = r.fbase, *tmark = r.tmark, *fmark = r.fmark, *mark = r.mark;
+  double *velem = r.velem, *qelem = r.qelem;
   if (lpoib[p1 - 1] <= 0 || lpoib[p2 - 1] <= 0) {
     (say("  ## ERROR: BL_FORCE: WRONG BOUNDARY EDGES ") << p1 << p2).write();
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
@@ -115,8 +127,7 @@ void forbdryedg(const int* ndimn, const int* nnode, const int*, const int*, cons
     }
     for (int k = 0; k < nfsup; ++k)
       if (holds(bface + 4 * (fasup[k] - 1), p1, p2)) {
-        *ierro = 0;
-        return;
+        return 0;
       }
     bool swapped = false;
     for (int k = 0; k < nfsup && !swapped; ++k) {
@@ -132,8 +143,7 @@ void forbdryedg(const int* ndimn, const int* nnode, const int*, const int*, cons
       if (serr == 0 && *nelem > before) {
         ++swaps;
         if (adopt(before)) {
-          *ierro = 0;
-          return;
+          return 0;
         }
         swapped = true;
         break;
@@ -173,8 +183,222 @@ void forbdryedg(const int* ndimn, const int* nnode, const int*, const int*, cons
         }
       }
     }
-    if (!swapped) return;
+    if (!swapped) return 1;
   }
+  return 1;
+}
+
+// What the boundary of the part outside the layer is found from.
+struct ClosingPart {
+  int npoin, nface, nfac0, nsurf, irefnew, medge;
+  const double* coord;
+  const int *bface, *lfasu, *fsufa, *blref;
+  int* inpoed;
+  int *ihshe, *fmark, *mark, *ledg1, *ledg2, *bfabo;
+};
+
+// The wall triangles of the layered surfaces, flooded up to the listed layer-surface edges,
+// with the created triangles of layered references, go to the crossing check, which ends the
+// run. The hash slot is freed first: nothing reads it after the flood.
+[[noreturn]] void close_part(const ClosingPart& c) {
+  auto layered = [&](int r) { return r >= 1 && r <= c.nsurf && c.blref[r - 1] == 1; };
+  auto live = [&](int f) { return c.bface[4 * (f - 1)] > 0; };
+  const int stamp = ++*c.mark;
+  std::fill(c.ledg2, c.ledg2 + c.nface, 1);
+  for (int seed = 1; seed <= c.nfac0; ++seed) {
+    if (!live(seed) || !layered(c.lfasu[seed - 1]) || c.fmark[seed - 1] == stamp) continue;
+    int top = 0;
+    c.ledg1[top++] = seed;
+    while (top > 0) {
+      const int o = c.ledg1[--top];
+      if (c.fmark[o - 1] == stamp) continue;
+      c.fmark[o - 1] = stamp;
+      c.ledg2[o - 1] = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int g = c.fsufa[4 * (o - 1) + k];
+        if (g <= 0 || c.fmark[g - 1] == stamp) continue;
+        if (!layered(c.lfasu[g - 1])) {
+          int key[2] = {c.bface[4 * (o - 1) + tri_lnoed[k][0] - 1],
+                        c.bface[4 * (o - 1) + tri_lnoed[k][1] - 1]};
+          int found = 0, two = 2, err = 0;
+          findhash(c.ihshe, key, &found, &two, c.inpoed, &err);
+          if (found > 0) continue;
+        }
+        if (top >= c.medge) {
+          (say("  ## ERROR: TAGPART2: INCREASE MEDGE ") << c.medge).write();
+          freehash(c.ihshe);
+          *c.ihshe = -1;
+          dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+        }
+        c.ledg1[top++] = g;
+      }
+    }
+  }
+  for (int f = 1; f <= c.nface; ++f) {
+    if (!live(f)) {
+      c.ledg2[f - 1] = 0;
+      continue;
+    }
+    const int r = c.lfasu[f - 1];
+    if (f > c.nfac0 && r >= c.irefnew) c.ledg2[f - 1] = layered(r - c.irefnew) ? 1 : 0;
+  }
+  int nfabo = 0;
+  for (int f = 1; f <= c.nface; ++f) {
+    if (c.ledg2[f - 1] == 0) continue;
+    for (int j = 0; j < 3; ++j) c.bfabo[4 * nfabo + j] = c.bface[4 * (f - 1) + j];
+    c.bfabo[4 * nfabo + 3] = f;
+    ++nfabo;
+  }
+  freehash(c.ihshe);
+  *c.ihshe = -1;
+  int nfacr = 0, lfacr = 0, ierro = 0;
+  getcrossfaces(&c.npoin, c.coord, &nfabo, c.bfabo, &nfacr, &lfacr, &ierro);
+  dravik::raise_exit(ierro != 0 ? DRAVIK_EXIT_ERROR : DRAVIK_EXIT_NORMAL);
+}
+
+}  // namespace
+
+extern "C" {
+
+void forbdryedg(const int* ndimn, const int* nnode, const int*, const int*, const int* mpoin,
+                const int* mboun, const int* mface, const int* melem, const int*, const int*,
+                const int* npoin, const int*, const int* nface, int* nelem, const double* coord,
+                const int*, const double*, const int*, const int*, int* intmat, int* esuel,
+                int* bface, const int* lfasu, int* fsufa, const int* lpoib, int* base, int* fbase,
+                const int*, int*, int* tmark, int* fmark, int* mark, double* velem, double* qelem,
+                double*, double*, const int*, const int*, const int* ip1, const int* ip2,
+                const int*, const int*, const int*, int* ledg1, int* ierro) {
+  const RecoveryMesh r{.ndimn = ndimn,
+                       .nnode = nnode,
+                       .mpoin = mpoin,
+                       .mboun = mboun,
+                       .mface = mface,
+                       .melem = melem,
+                       .npoin = npoin,
+                       .nface = nface,
+                       .nelem = nelem,
+                       .coord = coord,
+                       .intmat = intmat,
+                       .esuel = esuel,
+                       .bface = bface,
+                       .lfasu = lfasu,
+                       .fsufa = fsufa,
+                       .lpoib = lpoib,
+                       .base = base,
+                       .fbase = fbase,
+                       .tmark = tmark,
+                       .fmark = fmark,
+                       .mark = mark,
+                       .velem = velem,
+                       .qelem = qelem};
+  *ierro = recover_edge(r, *ip1, *ip2, ledg1);
+}
+
+void tagpart2(const int*, const int*, const int*, const int*, const int*, const int*, const int*,
+              const int*, const int* medge, const int* npoin, const int*, const int* nface,
+              const int*, const int*, const int*, const int* nfac0, const int*, const double* coord,
+              const int*, const int*, const int* bface, const int* lfasu, const int* fsufa,
+              const int*, const double*, const int*, int* inpoed, const int*, int* ihshe,
+              const int* nsurf, const int*, const int* blref, const int* irefnew, const int*,
+              const int*, const int*, const int*, const int*, const int*, const int*, int*, int*,
+              int* fmark, int* mark, int* ledg1, int* ledg2, int*, int* bfabo, const double*,
+              double*, int*) {
+  close_part({.npoin = *npoin,
+              .nface = *nface,
+              .nfac0 = *nfac0,
+              .nsurf = *nsurf,
+              .irefnew = *irefnew,
+              .medge = *medge,
+              .coord = coord,
+              .bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .blref = blref,
+              .inpoed = inpoed,
+              .ihshe = ihshe,
+              .fmark = fmark,
+              .mark = mark,
+              .ledg1 = ledg1,
+              .ledg2 = ledg2,
+              .bfabo = bfabo});
+}
+
+void forandexit(const int* ndimn, const int* nnode, const int*, const int*, const int* mpoin,
+                const int* mboun, const int* mface, const int* melem, const int* medge, const int*,
+                const int*, const int* nfac0, const int*, const int* npoin, const int*,
+                const int* nface, int* nelem, const double* coord, const int*, const double*,
+                const int* nsurf, const int*, const int* blref, const int* irefnew, int* intmat,
+                int* esuel, int* bface, const int* lfasu, int* fsufa, const int* lpoib, int* base,
+                int* fbase, const int*, int*, int* tmark, int* fmark, int* mark, double* velem,
+                double* qelem, double*, double*, const int*, const int*, const int*,
+                const int* nedbl, int* inpoed, const int* ledge, int* ihshe, int* ledg1, int* ledg2,
+                int*, int* bfabo, const double*, double*, int*) {
+  if (*ihshe < 0) {
+    say("  ## ERROR: FORANDEXIT: BOUNDARY-LAYER EDGES").write();
+    say("     NOT IN HASH TAB ").write();
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  std::fill(ledg1, ledg1 + *nelem, 1);
+  const RecoveryMesh r{.ndimn = ndimn,
+                       .nnode = nnode,
+                       .mpoin = mpoin,
+                       .mboun = mboun,
+                       .mface = mface,
+                       .melem = melem,
+                       .npoin = npoin,
+                       .nface = nface,
+                       .nelem = nelem,
+                       .coord = coord,
+                       .intmat = intmat,
+                       .esuel = esuel,
+                       .bface = bface,
+                       .lfasu = lfasu,
+                       .fsufa = fsufa,
+                       .lpoib = lpoib,
+                       .base = base,
+                       .fbase = fbase,
+                       .tmark = tmark,
+                       .fmark = fmark,
+                       .mark = mark,
+                       .velem = velem,
+                       .qelem = qelem};
+  int recovered = 0, missing = 0;
+  for (int i = 0; i < *nedbl; ++i) {
+    if (ledge[i] != 1) continue;
+    const int p1 = inpoed[2 * i], p2 = inpoed[2 * i + 1];
+    if (recover_edge(r, p1, p2, ledg1) == 0 || recover_edge(r, p2, p1, ledg1) == 0) {
+      ++recovered;
+    } else {
+      ++missing;
+      (say(" missing edge ") << p1 << p2).write();
+    }
+  }
+  (say("") << recovered << " recovered " << missing << " missing ").write();
+  if (missing > 0) {
+    (say("  EDGE RECOVERY FAILS, TEMPORARY STOP ") << missing).write();
+    freehash(ihshe);
+    *ihshe = -1;
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  say(" here ").write();
+  close_part({.npoin = *npoin,
+              .nface = *nface,
+              .nfac0 = *nfac0,
+              .nsurf = *nsurf,
+              .irefnew = *irefnew,
+              .medge = *medge,
+              .coord = coord,
+              .bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .blref = blref,
+              .inpoed = inpoed,
+              .ihshe = ihshe,
+              .fmark = fmark,
+              .mark = mark,
+              .ledg1 = ledg1,
+              .ledg2 = ledg2,
+              .bfabo = bfabo});
 }
 
 }  // extern "C"
