@@ -222,10 +222,10 @@ set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common cor
     core/kernel/swap core/dumps)
 # Finishing a boundary layer forced into an existing mesh: the edges that stand in the way of
 # its normals, swapped away or split; walks from layer points and the a-priori next layer; the
-# edges of the layer surfaces.
+# edges of the layer surfaces; the layer part written and its border edges recovered.
 set(DRAVIK_USES_core/kernel/forced_layer_closing core/foundation core/kernel/common core/dumps
     core/kernel/local core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
-    core/kernel/swap core/kernel/edge_operators core/kernel/forced_layer)
+    core/kernel/swap core/kernel/edge_operators core/kernel/forced_layer core/io)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate
