@@ -214,6 +214,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
 # to the background.
 set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
+    core/kernel/search
     core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
     core/kernel/swap core/dumps)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
