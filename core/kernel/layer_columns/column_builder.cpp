@@ -167,7 +167,8 @@ struct Builder {
       if (ierro != 0) {
         (List() << w.ballfr << ierro).write();
         (List() << "  FOR POINT " << ip << " FACE  " << germ).write();
-        stop(ierro == 2 ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
+        // A full ball list is a capacity, anything else a broken surface.
+        stop(nfsup == kBallRoom ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
       }
       for (int i = 0; i < nfsup; ++i) {
         const int f = fasup[i];

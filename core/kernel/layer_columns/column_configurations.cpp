@@ -136,7 +136,8 @@ void pointbdrycdt(const int* nnode, const int* npoin, const int* nface, const in
   if (ierro != 0) {
     say("  ## ERROR: POINTBDRYCDT: BALLFR FAILS ").write();
     (say("  FOR POINT ") << p).write();
-    dravik::raise_exit(ierro == 2 ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
+    // A full ball list is a capacity, anything else a broken surface.
+    dravik::raise_exit(nfsup == kBallRoom ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
   }
   constexpr int tri[3][2] = {{2, 3}, {3, 1}, {1, 2}};
   int refs[kRefRoom], nref = 0, count[5] = {};

@@ -226,11 +226,11 @@ TEST(OneTetLayer, LayerPointWithoutBoundaryRecordIsRefusedBeforeAnyPointIsMade) 
   for (const Case& k : {Case{false, "  ## ERROR: BUILDPRISMONO: A VOLUME AS A BL GERM "},
                         Case{true, "  ## ERROR: EXTRUDELAY: A VOLUME AS A BL GERM "}}) {
     OneTet c;
-    c.lpoib[c.bldat[4 * 2] - 1] = 0;  // the last layer point
+    const std::vector<int> faces = {1, 2, 3, 4};  // outlives the jump out of the run
+    c.lpoib[c.bldat[4 * 2] - 1] = 0;              // the last layer point
     int code = 0;
-    const std::string out = dravik::test::capture_stdout([&] {
-      code = dravik::test::host_jump([&] { k.extrude ? c.extrude({1, 2, 3, 4}) : c.build(); });
-    });
+    const std::string out = dravik::test::capture_stdout(
+        [&] { code = dravik::test::host_jump([&] { k.extrude ? c.extrude(faces) : c.build(); }); });
     EXPECT_EQ(code, 8);
     EXPECT_NE(out.find(k.message), std::string::npos) << out;
     EXPECT_EQ(c.npoin, 4);
@@ -244,6 +244,32 @@ TEST(OneTetLayer, LayerPointWithoutBoundaryRecordIsRefusedBeforeAnyPointIsMade) 
   EXPECT_EQ(code, 4);
   EXPECT_NE(out.find(" DE-ACTIVATED "), std::string::npos);
   EXPECT_EQ(c.npoin, 4);
+}
+
+TEST(OneTetLayer, FullArraysEndTheBuildWithTheCapacityCode) {
+  struct Case {
+    const char* message;
+    void (*shrink)(OneTet&);
+    bool points_made;
+  };
+  const Case cases[] = {
+      {"INCREASE MPOIN", [](OneTet& c) { c.mpoin = c.npoin + 2; }, false},
+      {"INCREASE MBOUN", [](OneTet& c) { c.mboun = c.nboun + 2; }, false},
+      {"INCREASE MELEM", [](OneTet& c) { c.melem = c.nelem + 2; }, true},
+      {"INCREASE MPRISM", [](OneTet& c) { c.mpris = 0; }, true},
+      {"INCREASE MFACE", [](OneTet& c) { c.mface = c.nface; }, true},
+  };
+  for (const Case& k : cases) {
+    OneTet c;
+    k.shrink(c);
+    int code = 0;
+    const std::string out =
+        dravik::test::capture_stdout([&] { code = dravik::test::host_jump([&] { c.build(); }); });
+    EXPECT_EQ(code, 2) << k.message;
+    EXPECT_NE(out.find(std::string("  ## ERROR: BUILDPRISMONO: ") + k.message), std::string::npos)
+        << out;
+    EXPECT_EQ(c.npoin, k.points_made ? 7 : 4) << k.message;
+  }
 }
 
 TEST(CubeExtrusion, PrismsAreCutButNotClosed) {

@@ -123,7 +123,7 @@ struct LayerWalls {
         blsiz.data(), blfac.data(), blcob.data(), rface.data(), &mpris, &npris, blpris.data(),
         ledg1.data(), &irefnew, &mesup, esup1.data(), esup2.data(), ledg2.data(), ledg3.data());
   }
-  void extrude(std::vector<int> lfabo) {
+  void extrude(const std::vector<int>& lfabo) {
     int nfabo = static_cast<int>(lfabo.size());
     extrudelayold(&ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &mface, &melem, &medge, &npoin,
                   &nboun, &nface, &nelem, &nedge, coord.data(), bconi.data(), bconr.data(),
