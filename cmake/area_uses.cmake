@@ -216,7 +216,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
 set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
     core/kernel/search
     core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
-    core/kernel/swap core/dumps)
+    core/kernel/swap core/dumps core/kernel/layer_normals)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/layer_columns/layer_smoothing.h"
 #include "core/kernel/layer_prisms/prism_lookup.h"
 #include "cube_walls.h"
 #include "host_jump.h"
@@ -51,6 +52,11 @@ struct SubLayers : CubeWalls {
                &mldat, &nlcob, &nplay, &nlnor, bldat.data(), blprv.data(), blnxt.data(),
                blnor.data(), blsiz.data(), blfac.data(), blcob.data(), rface.data(), &mpris, &npris,
                blpris.data(), ledg1.data(), &irefnew, &mesup, esup1.data(), esup2.data());
+  }
+  double sq(int a, int b) const {
+    double s = 0;
+    for (int d = 0; d < 3; ++d) s += (xyz(a)[d] - xyz(b)[d]) * (xyz(a)[d] - xyz(b)[d]);
+    return s;
   }
   std::string run(int* code) {
     return dravik::test::capture_stdout([&] { *code = dravik::test::host_jump([&] { call(); }); });
@@ -245,6 +251,101 @@ TEST(SubLayers, CutRefusesAGroupThatIsNoPrism) {
     EXPECT_EQ(code, 8) << k.ntet;
     EXPECT_EQ(c.intmat, intmat);
   }
+}
+
+// The five-level cube layer with what the smoothing reads: balls of faces, room for the column
+// references past the normals.
+struct Smoothing : SubLayers {
+  int mlnor = 0;
+  std::vector<int> ball1, ball2;
+  Smoothing() : SubLayers(kFive) {
+    int code = -1;
+    const std::string out = run(&code);
+    EXPECT_EQ(code, 0) << out;
+    mlnor = 2 * nlnor;
+    blnor.resize(3 * mlnor, 0.0), blsiz.resize(mlnor, 0.0), blcob.resize(nlcob * mlnor, 0);
+    ledg1.assign(nplay, 0), ledg3.assign(nfac0, 0);
+    ball2.assign(npoin + 1, 1);
+    for (int ip = 1; ip <= npoin; ++ip) {
+      ball2[ip] = ball2[ip - 1];
+      for (int f = 1; f <= nface; ++f)
+        for (int k = 1; k <= 3; ++k)
+          if (face(k, f) == ip) ball1.push_back(f), ++ball2[ip];
+    }
+    mesup = static_cast<int>(ball1.size());
+    // Unit face normals towards the layer.
+    for (int f = 1; f <= nface; ++f) {
+      const double *a = xyz(face(1, f)), *b = xyz(face(2, f)), *x = xyz(face(3, f));
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double v[3] = {x[0] - a[0], x[1] - a[1], x[2] - a[2]};
+      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                           u[0] * v[1] - u[1] * v[0]};
+      const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      for (int d = 0; d < 3; ++d) rface[3 * (f - 1) + d] = -n[d] / l;
+    }
+  }
+  std::string smooth(int* ierro, int* code) {
+    return dravik::test::capture_stdout([&] {
+      *code = dravik::test::host_jump([&] {
+        smoblnorma(&ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &mface, &melem, &medge, &npoin,
+                   &nboun, &nface, &nelem, &nedge, &npoi0, &nele0, &nfac0, &nboun, coord.data(),
+                   bconi.data(), bconr.data(), intmat.data(), esuel.data(), bface.data(),
+                   fsufa.data(), esufa.data(), lfasu.data(), inpoed.data(), ledge.data(),
+                   vedge.data(), &nsurf, blref.data(), blsrf.data(), lpoib.data(), lpoin.data(),
+                   base.data(), fbase.data(), &mark, pmark.data(), tmark.data(), fmark.data(),
+                   velem.data(), qelem.data(), aface.data(), qface.data(), colpoi.data(),
+                   coltet.data(), &nlay, sizlay.data(), &mldat, &nlcob, &nplay, &mlnor, &nlnor,
+                   bldat.data(), blprv.data(), blnxt.data(), blnor.data(), blsiz.data(),
+                   blfac.data(), blcob.data(), rface.data(), &mpris, &npris, blpris.data(),
+                   ledg1.data(), ledg3.data(), &irefnew, &mesup, ball1.data(), ball2.data(), ierro);
+      });
+    });
+  }
+};
+
+// Straight columns (the top along the wall normal) bend nowhere: every vertex slides along its
+// column to H (2^(h / H) - 1), level 3 (h = H / 2) to H (sqrt 2 - 1).
+TEST(ColumnSmoothing, StraightColumnsSlideTheirVerticesAlongThemselves) {
+  Smoothing c;
+  std::vector<std::array<double, 3>> normal(c.nplay + 1);
+  for (int i = 1; i <= c.nplay; ++i)
+    for (int d = 0; d < 3; ++d) normal[i][d] = c.blnor[3 * (i - 1) + d];
+  int ierro = -1, code = -1;
+  const std::string out = c.smooth(&ierro, &code);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("  Number of optimization layer  "), std::string::npos) << out;
+  EXPECT_EQ(numbers_on(out, "  Number of optimization layer  "), std::vector<long>{3});
+  EXPECT_EQ(count_of(out, "  Optimization Layer "), 4);
+  EXPECT_EQ(count_of(out, "NEG ELEM"), 0);
+  const double hh = 0.01;
+  for (int i = 1; i <= c.nplay; ++i) {
+    const int ip = c.bldat[4 * (i - 1)];
+    int q = c.blnxt[ip - 1];
+    for (int level = 2; level <= 4; ++level, q = c.blnxt[q - 1]) {
+      const double h = hh * (std::pow(2.0, kFive[level - 1] / hh) - 1);
+      for (int d = 0; d < 3; ++d)
+        EXPECT_NEAR(c.xyz(q)[d], c.xyz(ip)[d] + h * normal[i][d], 1e-12) << i << " " << level;
+    }
+    if (c.sides_at(ip) == 1) {
+      const int level3 = c.blnxt[c.blnxt[ip - 1] - 1];
+      EXPECT_NEAR(std::sqrt(c.sq(ip, level3)), hh * (std::sqrt(2.0) - 1), 1e-14);
+    }
+  }
+  for (int t = c.nele0 + 1; t <= c.nelem; ++t) EXPECT_GT(c.volume6(t), 0.0) << t;
+  EXPECT_EQ(chkvoi2_of(c, c.nele0 + 1, c.nelem), "");
+}
+
+TEST(ColumnSmoothing, TooSmallNormalTableChangesNothing) {
+  Smoothing c;
+  c.mlnor = c.nlnor + c.nplay - 1;
+  const std::vector<double> coord = c.coord, blnor = c.blnor;
+  int ierro = -1, code = -1;
+  const std::string out = c.smooth(&ierro, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_NE(out.find("  ## ERROR: SMOBLNORMA: INCREASE mlnor "), std::string::npos) << out;
+  EXPECT_EQ(c.coord, coord);
+  EXPECT_EQ(c.blnor, blnor);
 }
 
 }  // namespace
