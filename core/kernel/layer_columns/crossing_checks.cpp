@@ -273,100 +273,103 @@ void bloctchk(const int* ndimn, const int* n2dim, const int* nnode, const int*, 
               const int* mcloo, const int* nfocr, int* loctf, int* lcloo, int* lclof, int*,
               double* roctf) {
   check_room("  ## ERROR: BLOCTCHK: INCREASE MPOIN ", *mpoin, *npoin, *nlnor);
-  // The caller's vertices never go through the unit box: a round trip would move them.
-  const int nslot = *npoin + *nlnor;
-  std::vector<double> unit(coord, coord + 3 * static_cast<std::size_t>(nslot));
-  double xmin[3] = {0, 0, 0}, delta = 1;
-  scacof(ndimn, npoin, unit.data(), xmin, &delta);
-  const Columns c{*npoin, *mpoin, *nlnor, *nsurf, *mldat, unit.data(), bface, lfasu,
-                  blref,  bldat,  blprv,  blnxt,  blnor,  *mark + 1,   pmark};
+  // The scaled copy is released before an exit reaches the host.
+  dravik::run_entry([&] {
+    // The caller's vertices never go through the unit box: a round trip would move them.
+    const int nslot = *npoin + *nlnor;
+    std::vector<double> unit(coord, coord + 3 * static_cast<std::size_t>(nslot));
+    double xmin[3] = {0, 0, 0}, delta = 1;
+    scacof(ndimn, npoin, unit.data(), xmin, &delta);
+    const Columns c{*npoin, *mpoin, *nlnor, *nsurf, *mldat, unit.data(), bface, lfasu,
+                    blref,  bldat,  blprv,  blnxt,  blnor,  *mark + 1,   pmark};
 
-  for (int f = 1; f <= *nfac0; ++f) {
-    lface[f - 1] = c.layered(f) ? 1 : 0;
-    if (lface[f - 1] == 1)
-      bfabb(ndimn, npoin, unit.data(), blnxt, c.corners(f), rfabx + 6 * (f - 1));
-  }
-  int nocta = 0, ierro = 0, iprin = 0;
-  ocfapr(ndimn, n2dim, nfoci, nfocr, moctf, nfac0, &nocta, nfac0, loctf, lface, rfabx, roctf, xmin,
-         &delta, &iprin, &ierro);
-  if (ierro != 0) {
-    (say("  ## ERROR: BLOCTCHK: OCFAPR FAILS : OCTREE FAILS NFACE ") << *nface).write();
-    (say("  RETURNED ERROR ") << ierro).write();
-    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-  }
-
-  int ninter = 0, ninterbl = 0;
-  for (int ipl = 1; ipl <= *nplay; ++ipl) {
-    if (ipl % 50000 == 0)
-      (say(" now at point nr.: ") << ipl << " ninter " << ninter << ninterbl).write();
-    const int ip = c.wall(ipl), inor = c.normal(ipl), tp = c.top(ip);
-    if (ip < 1 || ip > *npoin || inor < 1 || inor > *nlnor || tp < 1) continue;
-    const double *p = at(c.coord, ip), *q = at(c.coord, tp);
-    double half = 0, vmins[3], vmaxs[3];
-    for (int d = 0; d < 3; ++d) half = std::max(half, 0.5 * std::fabs(q[d] - p[d]));
-    for (int d = 0; d < 3; ++d) {
-      vmins[d] = 0.5 * (p[d] + q[d]) - half;
-      vmaxs[d] = 0.5 * (p[d] + q[d]) + half;
+    for (int f = 1; f <= *nfac0; ++f) {
+      lface[f - 1] = c.layered(f) ? 1 : 0;
+      if (lface[f - 1] == 1)
+        bfabb(ndimn, npoin, unit.data(), blnxt, c.corners(f), rfabx + 6 * (f - 1));
     }
-    int ncloo = 0, nclof = 0;
-    closoc30(ndimn, nfoci, nfocr, mcloo, &ncloo, &nocta, lcloo, loctf, roctf, vmins, vmaxs, &iprin,
-             &ierro);
+    int nocta = 0, ierro = 0, iprin = 0;
+    ocfapr(ndimn, n2dim, nfoci, nfocr, moctf, nfac0, &nocta, nfac0, loctf, lface, rfabx, roctf,
+           xmin, &delta, &iprin, &ierro);
     if (ierro != 0) {
-      say("  ## ERROR: CLOSEC30 FAILS ").write();
+      (say("  ## ERROR: BLOCTCHK: OCFAPR FAILS : OCTREE FAILS NFACE ") << *nface).write();
+      (say("  RETURNED ERROR ") << ierro).write();
       dravik::raise_exit(DRAVIK_EXIT_BUFFER);
     }
-    if (ncloo == 0) continue;
-    mytransfaoc_po(ndimn, n2dim, nnode, nfoci, &ip, nfac0, bface, mark, fmark, rfabx, vmins, vmaxs,
-                   mclof, &nclof, &nocta, &ncloo, lclof, loctf, lcloo, &ierro);
-    if (ierro != 0) {
-      (say("  ## WARNING: MYTRANSFAOC_PO FAILS ") << ierro).write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    }
-    if (nclof == 0) continue;
-    ++*mark;
-    const double len = distance(c.coord, ip, tp);
-    for (int k = 0; k < nclof; ++k) {
-      const int* b = c.corners(lclof[k]);
-      const int tb[3] = {c.top(b[0]), c.top(b[1]), c.top(b[2])};
-      if (tb[0] < 1 || tb[1] < 1 || tb[2] < 1) continue;
-      const auto all_four = [&](double newsiz) {
-        c.shorten(ip, inor, newsiz);
-        for (int j = 0; j < 3; ++j) c.shorten(b[j], c.normal_of(b[j]), newsiz);
-      };
-      double t = crossing(c.coord, ip, tp, b[0], b[1], b[2]);
-      if (t >= 0) {
-        ++ninter;
-        all_four(t * len / 3);
+
+    int ninter = 0, ninterbl = 0;
+    for (int ipl = 1; ipl <= *nplay; ++ipl) {
+      if (ipl % 50000 == 0)
+        (say(" now at point nr.: ") << ipl << " ninter " << ninter << ninterbl).write();
+      const int ip = c.wall(ipl), inor = c.normal(ipl), tp = c.top(ip);
+      if (ip < 1 || ip > *npoin || inor < 1 || inor > *nlnor || tp < 1) continue;
+      const double *p = at(c.coord, ip), *q = at(c.coord, tp);
+      double half = 0, vmins[3], vmaxs[3];
+      for (int d = 0; d < 3; ++d) half = std::max(half, 0.5 * std::fabs(q[d] - p[d]));
+      for (int d = 0; d < 3; ++d) {
+        vmins[d] = 0.5 * (p[d] + q[d]) - half;
+        vmaxs[d] = 0.5 * (p[d] + q[d]) + half;
       }
-      t = crossing(c.coord, ip, tp, tb[0], tb[1], tb[2]);
-      if (t >= 0) {
-        ++ninterbl;
-        double h = kFar;
-        for (int j = 0; j < 3; ++j) h = std::min(h, distance(c.coord, b[j], tb[j]));
-        all_four((t * len + h) / 3);
+      int ncloo = 0, nclof = 0;
+      closoc30(ndimn, nfoci, nfocr, mcloo, &ncloo, &nocta, lcloo, loctf, roctf, vmins, vmaxs,
+               &iprin, &ierro);
+      if (ierro != 0) {
+        say("  ## ERROR: CLOSEC30 FAILS ").write();
+        dravik::raise_exit(DRAVIK_EXIT_BUFFER);
       }
-      for (const auto& e : kTri)
-        against_quadrilateral(c, ip, b[e[0] - 1], b[e[1] - 1], false, [&](double s) {
+      if (ncloo == 0) continue;
+      mytransfaoc_po(ndimn, n2dim, nnode, nfoci, &ip, nfac0, bface, mark, fmark, rfabx, vmins,
+                     vmaxs, mclof, &nclof, &nocta, &ncloo, lclof, loctf, lcloo, &ierro);
+      if (ierro != 0) {
+        (say("  ## WARNING: MYTRANSFAOC_PO FAILS ") << ierro).write();
+        dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+      }
+      if (nclof == 0) continue;
+      ++*mark;
+      const double len = distance(c.coord, ip, tp);
+      for (int k = 0; k < nclof; ++k) {
+        const int* b = c.corners(lclof[k]);
+        const int tb[3] = {c.top(b[0]), c.top(b[1]), c.top(b[2])};
+        if (tb[0] < 1 || tb[1] < 1 || tb[2] < 1) continue;
+        const auto all_four = [&](double newsiz) {
+          c.shorten(ip, inor, newsiz);
+          for (int j = 0; j < 3; ++j) c.shorten(b[j], c.normal_of(b[j]), newsiz);
+        };
+        double t = crossing(c.coord, ip, tp, b[0], b[1], b[2]);
+        if (t >= 0) {
           ++ninter;
-          c.shorten(ip, inor, 0.8 * s * len);
-        });
+          all_four(t * len / 3);
+        }
+        t = crossing(c.coord, ip, tp, tb[0], tb[1], tb[2]);
+        if (t >= 0) {
+          ++ninterbl;
+          double h = kFar;
+          for (int j = 0; j < 3; ++j) h = std::min(h, distance(c.coord, b[j], tb[j]));
+          all_four((t * len + h) / 3);
+        }
+        for (const auto& e : kTri)
+          against_quadrilateral(c, ip, b[e[0] - 1], b[e[1] - 1], false, [&](double s) {
+            ++ninter;
+            c.shorten(ip, inor, 0.8 * s * len);
+          });
+      }
     }
-  }
 
-  Shortest low;
-  for (int ipl = 1; ipl <= *nplay; ++ipl) {
-    const int ip = c.wall(ipl), inor = c.normal(ipl), tp = c.top(ip);
-    if (ip < 1 || ip > *npoin || inor < 1 || inor > *nlnor || tp < 1) continue;
-    if (pmark[ip - 1] != c.mark0) continue;
-    double* x = coord + 3 * (tp - 1);
-    const double* u = at(c.coord, *npoin + inor);
-    for (int d = 0; d < 3; ++d) x[d] = u[d] * delta + xmin[d];
-    blsiz[inor - 1] = distance(coord, ip, tp);
-    low.offer(blsiz[inor - 1], ip);
-  }
-  (say(" ninter ") << ninter << " bl-intersection " << ninterbl).write();
-  (say(" minimal size    ") << low.size << " point " << low.point).write();
-  say("   bl-chk ").write();
+    Shortest low;
+    for (int ipl = 1; ipl <= *nplay; ++ipl) {
+      const int ip = c.wall(ipl), inor = c.normal(ipl), tp = c.top(ip);
+      if (ip < 1 || ip > *npoin || inor < 1 || inor > *nlnor || tp < 1) continue;
+      if (pmark[ip - 1] != c.mark0) continue;
+      double* x = coord + 3 * (tp - 1);
+      const double* u = at(c.coord, *npoin + inor);
+      for (int d = 0; d < 3; ++d) x[d] = u[d] * delta + xmin[d];
+      blsiz[inor - 1] = distance(coord, ip, tp);
+      low.offer(blsiz[inor - 1], ip);
+    }
+    (say(" ninter ") << ninter << " bl-intersection " << ninterbl).write();
+    (say(" minimal size    ") << low.size << " point " << low.point).write();
+    say("   bl-chk ").write();
+  });
   flush_stdout();
 }
 
