@@ -212,11 +212,11 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/curved_operators core/kernel/flow_export core/kernel/layer_columns)
 # The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
-# to the background.
+# to the background; then split into sub-layers, smoothed, checked for crossing columns and
+# compacted.
 set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search
-    core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
-    core/kernel/swap core/dumps core/kernel/layer_normals)
+    core/kernel/search core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
+    core/kernel/swap core/dumps core/kernel/layer_normals core/mesh)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate
