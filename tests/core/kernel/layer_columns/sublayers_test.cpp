@@ -348,4 +348,16 @@ TEST(ColumnSmoothing, TooSmallNormalTableChangesNothing) {
   EXPECT_EQ(c.blnor, blnor);
 }
 
+TEST(ColumnSmoothing, ColumnLongerThanItsListEndsTheRun) {
+  // The top of the first column leads back to its wall point: an endless column.
+  Smoothing c;
+  const int ip = c.bldat[0];
+  int top = ip;
+  while (c.blnxt[top - 1] != 0) top = c.blnxt[top - 1];
+  c.blnxt[top - 1] = ip;
+  int ierro = -1, code = -1;
+  c.smooth(&ierro, &code);
+  EXPECT_EQ(code, 2);
+}
+
 }  // namespace
