@@ -216,10 +216,11 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/layer_columns core/kernel/forced_layer_closing)
 # The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
-# to the background.
+# to the background; then split into sub-layers, smoothed, checked for crossing columns and
+# compacted.
 set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
-    core/kernel/topology core/kernel/local core/kernel/meshdb core/kernel/layer_prisms
-    core/kernel/swap core/dumps)
+    core/kernel/search core/kernel/topology core/kernel/local core/kernel/meshdb
+    core/kernel/layer_prisms core/kernel/swap core/dumps core/kernel/layer_normals core/mesh)
 # Finishing a boundary layer forced into an existing mesh: the edges that stand in the way of
 # its normals, swapped away or split; walks from layer points and the a-priori next layer; the
 # edges of the layer surfaces; the layer part written and its border edges recovered.

@@ -1,5 +1,8 @@
 #include "core/kernel/layer_prisms/prism_lookup.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/common/list_line.h"
@@ -27,6 +30,51 @@ void print_prism(const char* head, const int* prism) {
   auto line = say(head);
   for (int k = 0; k < 6; ++k) line << prism[k];
   line.write();
+}
+
+// The colour lines of tetrahedron e, then the run ends.
+[[noreturn]] void wrong_colour(const Tets& t, const int* colpoi, int e) {
+  say("  ## ERROR: ORDTET: WRONG POINT COLOR IN BL-TET ").write();
+  t.print("  TET ", e);
+  (say("  COLOR ") << colpoi[t.v(e, 1) - 1] << colpoi[t.v(e, 2) - 1] << colpoi[t.v(e, 3) - 1]
+                   << colpoi[t.v(e, 4) - 1])
+      .write();
+  broken();
+}
+
+// ltet(1..n) from the bottom up: a vertex of colour `lower` is below, up to `upper` above, any
+// other colour breaks the column. The first with the most lower (upper) vertices wins.
+void order_column(int nn, const int* colpoi, const int* intmat, int n, int* ltet, int lower,
+                  int upper) {
+  if (n < 2) return;
+  const Tets t{intmat, nullptr, nn};
+  int bottom = 0, top = 0, most1 = -1, most2 = -1;
+  for (int i = 0; i < n; ++i) {
+    const int e = ltet[i];
+    int c1 = 0, c2 = 0;
+    for (int j = 1; j <= 4; ++j) {
+      const int c = colpoi[t.v(e, j) - 1];
+      if (c < lower || c > upper) wrong_colour(t, colpoi, e);
+      (c == lower ? c1 : c2)++;
+    }
+    if (c1 > most1) most1 = c1, bottom = e;
+    if (c2 > most2) most2 = c2, top = e;
+  }
+  if (n == 2) {
+    ltet[0] = bottom;
+    ltet[1] = top;
+    return;
+  }
+  int middle = 0;
+  for (int i = 0; i < 3 && middle == 0; ++i)
+    if (ltet[i] != bottom && ltet[i] != top) middle = ltet[i];
+  if (middle == 0) {
+    say("  ## ERROR: ORDTET: PLEASE REPORT ").write();
+    broken();
+  }
+  ltet[0] = bottom;
+  ltet[1] = middle;
+  ltet[2] = top;
 }
 
 }  // namespace
@@ -222,43 +270,17 @@ void subtet2(const int* nnode, const int*, const int*, const int*, const int* if
 
 void ordtet(const int* nnode, const int*, const int*, const int* colpoi, const int* intmat,
             const int* ntet, int* ltet) {
-  const int n = *ntet, nn = *nnode;
-  if (n < 2) return;
-  const Tets t{intmat, nullptr, nn};
-  int bottom = 0, top = 0, most1 = -1, most2 = -1;
-  for (int i = 0; i < n; ++i) {
-    const int e = ltet[i];
-    int c1 = 0, c2 = 0;
-    for (int j = 1; j <= 4; ++j) {
-      const int c = colpoi[t.v(e, j) - 1];
-      if (c != 1 && c != 2) {
-        say("  ## ERROR: ORDTET: WRONG POINT COLOR IN BL-TET ").write();
-        t.print("  TET ", e);
-        (say("  COLOR ") << colpoi[t.v(e, 1) - 1] << colpoi[t.v(e, 2) - 1] << colpoi[t.v(e, 3) - 1]
-                         << colpoi[t.v(e, 4) - 1])
-            .write();
-        broken();
-      }
-      (c == 1 ? c1 : c2)++;
-    }
-    if (c1 > most1) most1 = c1, bottom = e;
-    if (c2 > most2) most2 = c2, top = e;
-  }
-  if (n == 2) {
-    ltet[0] = bottom;
-    ltet[1] = top;
-    return;
-  }
-  int middle = 0;
-  for (int i = 0; i < 3 && middle == 0; ++i)
-    if (ltet[i] != bottom && ltet[i] != top) middle = ltet[i];
-  if (middle == 0) {
-    say("  ## ERROR: ORDTET: PLEASE REPORT ").write();
-    broken();
-  }
-  ltet[0] = bottom;
-  ltet[1] = middle;
-  ltet[2] = top;
+  order_column(*nnode, colpoi, intmat, *ntet, ltet, 1, 2);
+}
+
+void ordtetgen(const int* nnode, const int*, const int*, const int* colpoi, const int* intmat,
+               const int* ntet, int* ltet) {
+  if (*ntet < 2) return;
+  const Tets t{intmat, nullptr, *nnode};
+  int lower = colpoi[t.v(ltet[0], 1) - 1];
+  for (int j = 2; j <= 4; ++j) lower = std::min(lower, colpoi[t.v(ltet[0], j) - 1]);
+  if (lower < 1) wrong_colour(t, colpoi, ltet[0]);
+  order_column(*nnode, colpoi, intmat, *ntet, ltet, lower, std::numeric_limits<int>::max());
 }
 
 }  // extern "C"

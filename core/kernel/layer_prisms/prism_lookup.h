@@ -24,6 +24,10 @@ void subtet2(const int* nnode, const int* npoin, const int* nface, const int* ne
 /* ltet(1..ntet) of one prism reordered from the wall up. */
 void ordtet(const int* nnode, const int* npoin, const int* nelem, const int* colpoi,
             const int* intmat, const int* ntet, int* ltet);
+/* The same at any level: the lower level is the smallest colour of ltet(1), every higher
+   colour is above it. A colour below it, or below 1, ends the run (code 8). */
+void ordtetgen(const int* nnode, const int* npoin, const int* nelem, const int* colpoi,
+               const int* intmat, const int* ntet, int* ltet);
 
 #ifdef __cplusplus
 }

@@ -55,9 +55,12 @@ constexpr CompactionRules curved_rules() {
 }
 constexpr CompactionRules kRules4P2 = curved_rules();
 
+}  // namespace
+
 // The blank line, the title, the line of boundary-layer tetrahedra (when given) and the counts
 // before and after.
-void report_counts(const OldCounts& old, const CompactedMesh& m, const int* bl_tets) {
+void dravik::detail::report_counts(const OldCounts& old, const CompactedMesh& m,
+                                   const int* bl_tets) {
   namespace f = dravik::ffmt;
   say(" ").write();
   say("  Compressing data base").write();
@@ -70,6 +73,10 @@ void report_counts(const OldCounts& old, const CompactedMesh& m, const int* bl_t
   std::fputs(before.c_str(), stdout);
   std::fputs(after.c_str(), stdout);
 }
+
+namespace {
+
+using dravik::detail::report_counts;
 
 void check_topology(const CompactedMesh& m, const char* failure) {
   int ierro = 0;

@@ -146,6 +146,10 @@ inline OldCounts compact_mesh(const CompactedMesh& m, const CompactionRules& r, 
   return compact_mesh(m, r, p, [](const OldCounts&) {});
 }
 
+// The compaction report: a blank line, "  Compressing data base", the census of layer
+// tetrahedra when bl_tets is given, and the counts before and after.
+void report_counts(const OldCounts& old, const CompactedMesh& m, const int* bl_tets);
+
 // No tetrahedron, no face and an empty edge hash: there is nothing to compact.
 bool nothing_to_compact(std::int64_t* izor, int nelem, int nface);
 

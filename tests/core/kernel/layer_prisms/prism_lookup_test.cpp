@@ -124,6 +124,64 @@ TEST(PrismLookup, NeighboursOfOneColourFormThePrismFromAnyOfItsTetrahedra) {
   EXPECT_EQ(ntet, 0);
 }
 
+// Any level: the lower level is read from the first tetrahedron listed, so a prism between the
+// wall and tops of levels 4, 4, 3 is ordered as a first-layer one, from every starting order.
+TEST(PrismLookup, ColumnOrderAtAnyLevelPutsTheLowerTriangleFirst) {
+  const std::vector<std::vector<int>> colours = {
+      {1, 1, 1, 2, 2, 2}, {1, 1, 1, 4, 4, 3}, {3, 3, 3, 5, 6, 5}};
+  const int starts[6][3] = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
+  for (const auto& colour : colours)
+    for (const auto& start : starts) {
+      PrismColumn c;
+      c.colpoi = colour;
+      int ntet = 3, order[3] = {start[0], start[1], start[2]};
+      ordtetgen(&c.nnode, &c.npoin, &c.nelem, c.colpoi.data(), c.intmat.data(), &ntet, order);
+      EXPECT_EQ((std::array<int, 3>{order[0], order[1], order[2]}), (std::array<int, 3>{1, 3, 2}))
+          << colour[3] << " " << start[0] << start[1] << start[2];
+      if (colour[3] != 2) continue;
+      int old[3] = {start[0], start[1], start[2]};
+      ordtet(&c.nnode, &c.npoin, &c.nelem, c.colpoi.data(), c.intmat.data(), &ntet, old);
+      EXPECT_EQ((std::array<int, 3>{old[0], old[1], old[2]}),
+                (std::array<int, 3>{order[0], order[1], order[2]}));
+    }
+  // Two tetrahedra: (bottom, top); one or none: untouched.
+  PrismColumn c;
+  c.colpoi = colours[1];
+  for (int n : {2, 1, 0}) {
+    int order[3] = {2, 1, 7};
+    ordtetgen(&c.nnode, &c.npoin, &c.nelem, c.colpoi.data(), c.intmat.data(), &n, order);
+    EXPECT_EQ(order[0], n == 2 ? 1 : 2) << n;
+    EXPECT_EQ(order[1], n == 2 ? 2 : 1) << n;
+    EXPECT_EQ(order[2], 7);
+  }
+}
+
+TEST(PrismLookup, ColumnOrderRefusesAColourBelowTheFirstTetrahedron) {
+  // Vertex 3 raised to level 3: tetrahedron 2 (5,3,4,6) lies wholly above the wall, and
+  // tetrahedron 1 still touches it.
+  PrismColumn c;
+  c.colpoi = {1, 1, 3, 4, 4, 3};
+  int ntet = 3, order[3] = {2, 1, 3};
+  int code = 0;
+  const std::string out = dravik::test::capture_stdout([&] {
+    code = dravik::test::host_jump([&] {
+      ordtetgen(&c.nnode, &c.npoin, &c.nelem, c.colpoi.data(), c.intmat.data(), &ntet, order);
+    });
+  });
+  EXPECT_EQ(code, 8);
+  EXPECT_NE(out.find("  ## ERROR: ORDTET: WRONG POINT COLOR IN BL-TET "), std::string::npos);
+  EXPECT_NE(out.find("  TET            1"), std::string::npos) << out;
+  EXPECT_EQ(order[0], 2);
+  c.colpoi = {0, 1, 1, 2, 2, 2};
+  code = 0;
+  dravik::test::capture_stdout([&] {
+    code = dravik::test::host_jump([&] {
+      ordtetgen(&c.nnode, &c.npoin, &c.nelem, c.colpoi.data(), c.intmat.data(), &ntet, order);
+    });
+  });
+  EXPECT_EQ(code, 8);
+}
+
 TEST(PrismLookup, ColumnCutToAPyramidGivesItsQuadrilateralAndApex) {
   // Tops 4 over 1 and 5 over 2, none over 3: the wall tetrahedron and (4,2,3,5) under the cap
   // (4,3,5) of reference 1 + irefnew.
