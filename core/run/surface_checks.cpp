@@ -8,6 +8,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
+#include "core/io/kernel_diagnostics.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/generation/surface_crossings.h"
 #include "core/run/vertex_merge.h"
@@ -120,5 +121,15 @@ int dravik_selfintersect(double* /*bb*/, double /*eps*/, DravikParser* par, Drav
 }
 
 int dravik_selfremesh(DravikParser* /*par*/, DravikMesh* msh) { return msh != nullptr ? 1 : 0; }
+
+void dravik_checkSurface(DravikMesh* msh, int* nfacr, int* lfacr) {
+  if (msh == nullptr || nfacr == nullptr) return;
+  std::printf("\n  Checking surface mesh auto-intersection \n");
+  *nfacr = 0;
+  int ierro = 0;
+  // The crossing-face search is retired: it ends the run.
+  getcrossfaces(&msh->npoin, msh->coord != nullptr ? &msh->coord[0][0] : nullptr, &msh->nface,
+                msh->bface != nullptr ? &msh->bface[0][0] : nullptr, nfacr, lfacr, &ierro);
+}
 
 }  // extern "C"

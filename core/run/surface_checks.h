@@ -30,6 +30,10 @@ int dravik_selfintersect(double* bb, double eps, DravikParser* par, DravikMesh* 
 /* Nothing to do: returns 1. */
 int dravik_selfremesh(DravikParser* par, DravikMesh* msh);
 
+/* The crossing-face check of a surface: sets nfacr to 0 and calls the retired search, which
+   ends the run (usage code). A null record or count returns at once. */
+void dravik_checkSurface(DravikMesh* msh, int* nfacr, int* lfacr);
+
 #ifdef __cplusplus
 }
 #endif

@@ -14,6 +14,7 @@
 #include "capture.h"
 #include "core/mesh/surface_topology.h"
 #include "core/run/startup.h"
+#include "host_jump.h"
 #include "mesh_readback.h"
 #include "tests/core/io/work_dir.h"
 
@@ -202,6 +203,29 @@ TEST(SelfIntersect, CrossingTrianglesAreRepairedOnce) {
       capture_stdout([&] { EXPECT_EQ(dravik_selfintersect(nullptr, 1e-9, nullptr, &surf.m), 1); });
   EXPECT_EQ(again.find("self-intersection detected"), std::string::npos) << again;
   EXPECT_EQ(surf.m.npoin, npoin);
+}
+
+}  // namespace
+
+namespace {
+
+// The crossing-face check prints its header and clears the count, then the retired search ends
+// the run with the usage code; without a record nothing happens.
+TEST(SurfaceCheck, TheRetiredSearchEndsTheRunAfterItsHeader) {
+  Surface s = sphere_soup();
+  int nfacr = 7, lfacr[4] = {};
+  int code = -1;
+  const std::string out = capture_stdout(
+      [&] { code = dravik::test::host_jump([&] { dravik_checkSurface(&s.m, &nfacr, lfacr); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_USAGE);
+  EXPECT_EQ(nfacr, 0);
+  EXPECT_EQ(out.rfind("\n  Checking surface mesh auto-intersection \n  call of getcrossfaces", 0),
+            0u)
+      << out;
+  EXPECT_NE(out.find(" This routine is deprecated \n"), std::string::npos) << out;
+  nfacr = 7;
+  EXPECT_EQ(capture_stdout([&] { dravik_checkSurface(nullptr, &nfacr, lfacr); }), "");
+  EXPECT_EQ(nfacr, 7);
 }
 
 }  // namespace
