@@ -1,6 +1,7 @@
 #include "core/io/quadratic_surface_writer.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
@@ -52,6 +53,25 @@ void c_gettang(const double* edge, const double* norm, double* tang) {
   const double s = lt > 0 ? norm3(edge) / lt : 0.0;
   for (int j = 0; j < 3; ++j) tang[j] = lt > 0 ? s * t[j] : 0.0;
 }
+
+int isPlaneSurface(int isurf, const int* lsur1, const int* lsur2) {
+  if (isurf < 1 || lsur1 == nullptr || (isurf > 1 && lsur2 == nullptr)) return 0;
+  const int start = isurf == 1 ? 1 : lsur2[isurf - 2];
+  return lsur1[start - 1] == 1 ? 1 : 0;
+}
+
+int cmp_int2(const void* i1, const void* i2) {
+  const int a = *static_cast<const int*>(i1), b = *static_cast<const int*>(i2);
+  return (a > b) - (a < b);
+}
+
+void printia(const char* name, const void* p, int len) {
+  const WriterName n(name, len);
+  std::printf("array %s  pointer @  is %p \n", n.c_str(), p);
+  std::fflush(stdout);
+}
+
+void kro_pause(const int* /*k*/) {}
 
 int zmfwrtp2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
              const double* coord, const int* lpoib, const int* bface, const int* bfavois,

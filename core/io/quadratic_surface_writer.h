@@ -22,6 +22,20 @@ int zmfwrtp2(const char* name, const int* ndimn, const int* mpoin, const int* mf
    vector when that part vanishes. */
 void c_gettang(const double* edge, const double* norm, double* tang);
 
+/* 1 when surface isurf is a plane: the first entry of its record in lsur1 is 1. Surface 1's
+   record starts at lsur1(1), surface s > 1's at lsur1(lsur2(s - 1)). */
+int isPlaneSurface(int isurf, const int* lsur1, const int* lsur2);
+
+/* Increasing order of two ints for qsort: -1, 0 or 1. */
+int cmp_int2(const void* i1, const void* i2);
+
+/* Prints "array <name>  pointer @  is <p> " and flushes standard output. */
+void printia(const char* name, const void* p, int len);
+
+/* The kernel's step pause, under a name of its own: a library waits for no key, so it returns
+   at once without reading standard input. */
+void kro_pause(const int* k);
+
 #ifdef __cplusplus
 }
 #endif

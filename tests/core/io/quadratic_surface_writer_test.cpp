@@ -3,7 +3,13 @@
 // the tangent construction it uses.
 #include "core/io/quadratic_surface_writer.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "host_jump.h"
 #include "section_reader.h"
@@ -82,9 +88,9 @@ struct Sphere4 {
     return m;
   }
   int write(const std::string& name) {
-    return zmfwrtp2(name.c_str(), &ndimn, &mpoin, &mface, coord.data(), lpoib.data(),
-                    bface.data(), bfavois.data(), bfaref.data(), &nboun, bconi.data(),
-                    bconr.data(), len_of(name));
+    return zmfwrtp2(name.c_str(), &ndimn, &mpoin, &mface, coord.data(), lpoib.data(), bface.data(),
+                    bfavois.data(), bfaref.data(), &nboun, bconi.data(), bconr.data(),
+                    len_of(name));
   }
 };
 
@@ -241,6 +247,46 @@ TEST(Tangent, PartOfTheEdgeAcrossTheNormalAtTheEdgeLength) {
   const V3 e{1, 2, 0}, n{0, 0, 1};
   c_gettang(e.data(), n.data(), t.data());
   EXPECT_EQ(t, e);
+}
+
+// The small helpers: a qsort order checked by sorting, the plane test reading each surface's
+// record where lsur2 says it starts, the address line, and a pause that reads nothing.
+TEST(SurfaceHelpers, OrderPlaneTestAddressLineAndPause) {
+  const int a = 5, b = 3, c = 4;
+  EXPECT_EQ(cmp_int2(&b, &a), -1);
+  EXPECT_EQ(cmp_int2(&a, &b), 1);
+  EXPECT_EQ(cmp_int2(&c, &c), 0);
+  std::vector<int> v = {9, -2, 7, 7, 0, 3};
+  std::qsort(v.data(), v.size(), sizeof(int), cmp_int2);
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+
+  // Records: surface 1 (plane) at 1, surface 2 (type 3) at 4, surface 3 (plane) at 6.
+  const int lsur1[] = {1, 0, 0, 3, 0, 1, 0}, lsur2[] = {4, 6, 8};
+  EXPECT_EQ(isPlaneSurface(1, lsur1, lsur2), 1);
+  EXPECT_EQ(isPlaneSurface(2, lsur1, lsur2), 0);
+  EXPECT_EQ(isPlaneSurface(3, lsur1, lsur2), 1);
+
+  int x = 0;
+  const std::string out = dravik::test::capture_stdout([&] { printia("lsur1 trailing", &x, 5); });
+  char want[64];
+  std::snprintf(want, sizeof want, "array lsur1  pointer @  is %p \n", static_cast<void*>(&x));
+  EXPECT_EQ(out, want);
+
+  // Standard input holds a line; the pause leaves it there.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "k\n", 2), 2);
+  close(fds[1]);
+  const int saved = dup(0);
+  dup2(fds[0], 0);
+  const int k = 0;
+  kro_pause(&k);
+  char got = 0;
+  EXPECT_EQ(read(0, &got, 1), 1);
+  dup2(saved, 0);
+  close(saved);
+  close(fds[0]);
+  EXPECT_EQ(got, 'k');
 }
 
 }  // namespace
