@@ -675,4 +675,16 @@ int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const 
   return 0;
 }
 
+int dump_gid(int nbrgid, const double* coord, const int* gidid) {
+  std::FILE* f = std::fopen("gid.txt", "w");
+  if (f == nullptr) return 0;
+  for (int i = 1; i < nbrgid; ++i) {
+    const double* x = coord + 3 * static_cast<std::size_t>(i);
+    const int* g = gidid + 4 * static_cast<std::size_t>(i);
+    std::fprintf(f, "id=%d gid=%d x=%lg y=%lg z=%lg mark=%d\n", i, g[0], x[0], x[1], x[2], g[1]);
+  }
+  std::fclose(f);
+  return 1;
+}
+
 }  // extern "C"

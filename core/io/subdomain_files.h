@@ -50,6 +50,12 @@ int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const 
    full (code 5 when it cannot); a chain running past *nbritf ends the run with code 4. */
 void add_itf(int* maxitf, int* nbritf, int* head, int** itf, const int* gid);
 
+/* A text dump of the global-number table, for debugging a gather: "gid.txt" in the working
+   folder (truncated), one line "id=%d gid=%d x=%lg y=%lg z=%lg mark=%d" for each entry 1 to
+   nbrgid - 1 (entry 0 is unused) from coord(3, *) and gidid(4, *) (global number, kept flag,
+   new number, spare). Nothing is written when the file cannot be created: returns 0, else 1. */
+int dump_gid(int nbrgid, const double* coord, const int* gidid);
+
 #ifdef __cplusplus
 }
 

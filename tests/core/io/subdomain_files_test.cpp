@@ -360,4 +360,20 @@ TEST(SubdomainFiles, InterfaceFaceHashMatchesAnyOrderAndGrows) {
   std::free(heads);
 }
 
+// The table dump lists entries 1 to nbrgid - 1 (entry 0 is unused) with the global number,
+// the coordinates and the kept flag, in the working folder.
+TEST(SubdomainFiles, TheGlobalNumberDumpListsEveryEntryButTheFirst) {
+  dravik::test::WorkDir dir;
+  ASSERT_TRUE(dir.entered());
+  const double coord[] = {9, 9, 9, 0.5, 1, 2, -1, 0, 0.25};
+  const int gidid[] = {9, 9, 9, 9, 17, 1, 3, 0, 40, 0, 4, 0};
+  ASSERT_EQ(dump_gid(3, coord, gidid), 1);
+  std::ifstream in("gid.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "id=1 gid=17 x=0.5 y=1 z=2 mark=1\nid=2 gid=40 x=-1 y=0 z=0.25 mark=0\n");
+  ASSERT_EQ(dump_gid(1, coord, gidid), 1);
+  std::ifstream again("gid.txt");
+  EXPECT_EQ(again.peek(), std::ifstream::traits_type::eof());
+}
+
 }  // namespace
