@@ -150,8 +150,9 @@ void setbconi4(int /*npoin*/, int nboun, int nface, int nbrEdg, int* lpoib, int*
                int* lfasu, int* edg, int* bconi, int* stats) {
   stats[0] = stats[1] = stats[2] = 0;
   if (nboun <= 0) return;
-  // Per row: the reference count, up to three references met, the line edges met.
-  constexpr int kCols = 5;
+  // Per row: the reference count, up to three references met, the line edges met, and whether a
+  // side at the point parts two references.
+  constexpr int kCols = 6;
   int* work = static_cast<int*>(std::calloc(static_cast<std::size_t>(nboun) * kCols, sizeof(int)));
   if (work == nullptr) {
     std::printf("  ## ERROR: DRAVIK: CANNOT ALLOCATE %s ADR %p \n", "setbconi4", nullptr);
@@ -187,9 +188,13 @@ void setbconi4(int /*npoin*/, int nboun, int nface, int nbrEdg, int* lpoib, int*
           ++count;
         }
       }
-      if (fs(j + 1, i) <= 0) {
+      const int g = fs(j + 1, i);
+      if (g <= 0) {
         line_end(bf(lnoed[j][0] + 1, i));
         line_end(bf(lnoed[j][1] + 1, i));
+      } else if (lfasu[g - 1] != ref) {
+        for (int k = 0; k < 2; ++k)
+          if (const int e = row_of(bf(lnoed[j][k] + 1, i)); e != 0) row(6, e) = 1;
       }
     }
   }
@@ -216,6 +221,11 @@ void setbconi4(int /*npoin*/, int nboun, int nface, int nbrEdg, int* lpoib, int*
       }
     } else if (count == 1) {
       ++nsurf;
+    } else if (count >= 2 && row(5, b) == 0 && row(6, b) == 0) {
+      // Surfaces that touch at this point alone, along no side and no line: a pinch (domain
+      // splitting leaves them). No line carries it, so it is held like a corner.
+      kind = 0;
+      ++ncorn;
     } else if (count == 2) {
       kind = 1;
       ++nline;

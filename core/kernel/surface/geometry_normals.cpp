@@ -160,6 +160,21 @@ bool germ_ball(const BoundaryRecords& w, const BackSurface& b, int ip, int ib, i
   return true;
 }
 
+// The faces of surface isurf at background point ipobb that the walk from its germ face did not
+// reach, appended to fasup: a point where a sub-domain touches itself (two fans meeting at one
+// vertex, as domain splitting leaves them) has fans no walk across edges joins. Scans every face,
+// so it runs only when the walked fan holds none of the surface. False when the list is full.
+bool other_fans(const BackSurface& b, int ipobb, int isurf, int* fasup, int* nfsup) {
+  for (int f = 1; f <= b.nfacb; ++f) {
+    if (b.lfasb[f - 1] != isurf) continue;
+    const int* v = b.face(f);
+    if (v[0] != ipobb && v[1] != ipobb && v[2] != ipobb) continue;
+    if (*nfsup == kCornerBall) return false;
+    fasup[(*nfsup)++] = f;
+  }
+  return true;
+}
+
 }  // namespace
 
 int geometry_normals(const BoundaryRecords& w, const double* coord, const BackSurface& b, int oncad,
@@ -184,10 +199,12 @@ int geometry_normals(const BoundaryRecords& w, const double* coord, const BackSu
     if (!germ_ball(w, b, ip, ib, fasup, ilsup, &nfsup, &ifabb)) return 1;
     const double* x = coord + 3 * static_cast<std::ptrdiff_t>(ip - 1);
     set[k] = best_face_normal(b, x, isurf, norfa, nfsup, fasup, true, bfnor + 3 * k);
+    if (!set[k] && other_fans(b, w.con(2, ib), isurf, fasup, &nfsup))
+      set[k] = best_face_normal(b, x, isurf, norfa, nfsup, fasup, true, bfnor + 3 * k);
     if (!set[k]) {
-      // Nothing of the triangle's surface around the vertex's germ: the link between the mesh
-      // and its geometry is broken, and every later call would say so again (widening the
-      // search would only hide it). The run ends here, with one report.
+      // Nothing of the triangle's surface at the vertex's germ, in any of its fans: the link
+      // between the mesh and its geometry is broken, and every later call would say so again.
+      // The run ends here, with one report.
       report_unset(w, isurf, tri, set, nset);
       (say("  ## getfacenormalp3: line: cannot find a valid face for point ")
        << ip << " surface " << isurf)

@@ -256,6 +256,32 @@ TEST(BoundaryVertices, LineVertexNeedsExactlyTwoLineEdges) {
   EXPECT_EQ(s.stats, (std::array<int, 3>{0, 1, 4}));
 }
 
+// Two closed tetrahedral surfaces of references 1 and 2 touching at vertex 1 only, as domain
+// splitting leaves a sub-domain pinched at a vertex: no line passes there, so the vertex is held
+// as a corner, not taken for a line point that no background line could carry.
+TEST(BoundaryVertices, PinchBetweenTwoSurfacesIsACorner) {
+  KernelMesh m;
+  m.add_point(0, 0, 0);
+  for (double s : {1.0, -1.0}) {
+    m.add_point(s, 0, 0);
+    m.add_point(0, s, 0);
+    m.add_point(0, 0, s);
+  }
+  for (int ref = 1; ref <= 2; ++ref) {
+    const int a = ref == 1 ? 2 : 5, b = a + 1, c = a + 2;
+    m.add_face(1, b, a, ref);
+    m.add_face(1, a, c, ref);
+    m.add_face(1, c, b, ref);
+    m.add_face(a, b, c, ref);
+  }
+  Boundary s(m);
+  s.classify();
+  EXPECT_EQ(s.col(4, 1), 0);
+  EXPECT_NE(s.col(2, 1), s.col(3, 1));
+  for (int ip = 2; ip <= 7; ++ip) EXPECT_EQ(s.col(4, ip), 2) << "vertex " << ip;
+  EXPECT_EQ(s.stats, (std::array<int, 3>{6, 0, 1}));
+}
+
 // The file's Edges keyword: pairs of vertex numbers.
 std::vector<std::pair<int, int>> read_edges(const std::string& path) {
   std::ifstream in(path);

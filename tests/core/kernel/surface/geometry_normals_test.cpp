@@ -186,6 +186,50 @@ TEST(GetFaceNormalP3, ASurfaceMissingAroundTheGermEndsTheRunWithOneReport) {
   EXPECT_NE(out.find("cannot find a valid face for point"), std::string::npos) << out;
 }
 
+// A corner whose background point is a pinch: its faces form one fan per surface, joined by no
+// side, so the walk from the point's recorded face sees one surface only. The other surfaces'
+// faces at the point still serve, and give their own normals.
+TEST(GetFaceNormalP3, APinchedGermServesEverySurfaceAtIt) {
+  SurfaceStage s(mesh_file("cube.mesh"), 0, 0.25);
+  KernelMesh& k = s.m();
+  int corner = 0;
+  for (int f = 1; f <= k.nface && corner == 0; ++f)
+    for (int j = 1; j <= 3; ++j)
+      if (s.con(4, k.face(j, f)) == 0) corner = k.face(j, f);
+  ASSERT_NE(corner, 0);
+  const int germ = s.con(2, corner);
+  ASSERT_GE(germ, 1);
+  // Cut every side at the germ between two surfaces: the fans fall apart.
+  for (int f = 1; f <= s.nfacb; ++f) {
+    const int* v = &s.bfacb[4 * (f - 1)];
+    for (int j = 0; j < 3; ++j) {
+      const int a = v[(j + 1) % 3], b = v[(j + 2) % 3];
+      int& link = s.fsufb[4 * (f - 1) + j];
+      if ((a == germ || b == germ) && link >= 1 && s.lfasb[link - 1] != s.lfasb[f - 1]) link = 0;
+    }
+  }
+  const int walked = s.lfasb[s.fbasb[germ - 1] - 1];
+  int others = 0;
+  s.oncad = 0;
+  for (int f = 1; f <= k.nface; ++f) {
+    const int tri[3] = {k.face(1, f), k.face(2, f), k.face(3, f)};
+    const int at = tri[0] == corner ? 0 : tri[1] == corner ? 1 : tri[2] == corner ? 2 : -1;
+    if (at < 0 || k.lfasu[f - 1] == walked) continue;
+    ++others;
+    const std::vector<double> nor = face_normal(s, f);
+    double bfnor[9];
+    int code = 0, ierglo = -1;
+    capture_stdout([&] {
+      code = dravik::test::host_jump(
+          [&] { ierglo = s.face_normals(k.lfasu[f - 1], tri, nor.data(), bfnor); });
+    });
+    ASSERT_EQ(code, 0) << "face " << f;
+    EXPECT_EQ(ierglo, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(bfnor[3 * at + c], nor[c], 1e-12) << f;
+  }
+  EXPECT_GT(others, 0);
+}
+
 TEST(GetFaceNormal, ZeroNormalGivesZerosAndFindfabbTheRecordedFace) {
   SurfaceStage s(mesh_file("cube.mesh"), 0, 0.25);
   KernelMesh& k = s.m();
