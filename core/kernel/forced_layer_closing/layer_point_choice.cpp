@@ -8,9 +8,9 @@
 
 namespace {
 
+using dravik::detail::Boundary;
 using dravik::detail::ReadOnly;
 using dravik::detail::say;
-using dravik::detail::Boundary;
 using dravik::detail::VolumeMesh;
 
 // One choice of successor: the far vertex, its place in the edge list, a tetrahedron of the

@@ -37,10 +37,9 @@ struct SelectionRecords {
   Metric mt;
   Measures ms;
   Stamps st;
-  LayerFields fl;
+  LayerFields fl;  // grapw: the gradient weighed, the caller's grapw or gradf
   const int *bsurf, *blref;
   int nblref;
-  const double* grad;  // grapw, or the caller's gradf
   int ilayer, nplay, front_stride;
   const int* front;  // the layer points, front[front_stride * (i - 1)]
   int* succ;         // blpoi, or ledg2
@@ -119,7 +118,7 @@ class LayerPointSelector {
   int* opel() { return ifsup() + kSelectionFaces; }
   int* opil() { return opel() + kSelectionOperatorBall; }
   const double* xyz(int p) const { return r_.mesh.coord + 3 * (p - 1); }
-  const double* grad(int p) const { return r_.grad + 3 * (p - 1); }
+  const double* grad(int p) const { return r_.fl.grapw + 3 * (p - 1); }
   double distance(int a, int b) const {
     const double *x = xyz(a), *y = xyz(b);
     return std::hypot(y[0] - x[0], y[1] - x[1], y[2] - x[2]);
@@ -138,10 +137,9 @@ class LayerPointSelector {
 
   // The edges around p from base(p) into pedge/pedfr/eledg, its ball into elsup/ilsup.
   PointEdgeStatus list_edges(int p, int germ) {
-    return dravik::detail::list_point_edges(
-        r_.mesh, r_.st.pmark, r_.st.tmark, r_.st.mark, p, germ,
-        {kSelectionBall, &nesup_, elsup(), ilsup(), kSelectionEdges, &npedg_, pedge(), pedfr(),
-         eledg()});
+    return dravik::detail::list_point_edges(r_.mesh, r_.st.pmark, r_.st.tmark, r_.st.mark, p, germ,
+                                            {kSelectionBall, &nesup_, elsup(), ilsup(),
+                                             kSelectionEdges, &npedg_, pedge(), pedfr(), eledg()});
   }
   void print_edges() {
     dravik::ffmt::List a = say("      edges  ");
@@ -241,10 +239,9 @@ class LayerPointSelector {
     void better(const EdgeChoice& edge, const double* unit) override {
       if (s_.r_.report_only) return;
       double dot = edge.defect;
-      dravik::detail::aim_layer_target(s_.r_.mesh, s_.r_.bnd, s_.r_.grad,
-                                       s_.r_.sizlay[s_.r_.ilay1 - 1],
-                                       {p_, edge.is, s_.pedfr()[edge.ied - 1], unit}, &dot, coop_,
-                                       true);
+      dravik::detail::aim_layer_target(
+          s_.r_.mesh, s_.r_.bnd, s_.r_.fl.grapw, s_.r_.sizlay[s_.r_.ilay1 - 1],
+          {p_, edge.is, s_.pedfr()[edge.ied - 1], unit}, &dot, coop_, true);
     }
 
    private:
@@ -356,7 +353,8 @@ class LayerPointSelector {
                                        .qlsup = reals_.data() + kSelectionOperatorBall,
                                        .imem = &imem,
                                        .iel = &iel};
-    const int code = dravik::detail::move_layer_point(r_.mesh, r_.bnd, r_.mt, r_.ms, r_.st, r_.fl, mv);
+    const int code =
+        dravik::detail::move_layer_point(r_.mesh, r_.bnd, r_.mt, r_.ms, r_.st, r_.fl, mv);
     if (code != 0) {
       print_line(" ", p, " move reject, code ", code);
       ++remaining_;
@@ -398,9 +396,9 @@ class LayerPointSelector {
     const double *x = xyz(p), *y = xyz(q);
     const double e[3] = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
     const double l2 = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
-    double t = l2 > 0 ? ((coop[0] - x[0]) * e[0] + (coop[1] - x[1]) * e[1] +
-                         (coop[2] - x[2]) * e[2]) / l2
-                      : 0;
+    double t =
+        l2 > 0 ? ((coop[0] - x[0]) * e[0] + (coop[1] - x[1]) * e[1] + (coop[2] - x[2]) * e[2]) / l2
+               : 0;
     t = std::min(1.0, std::max(0.0, t));
     c.n = 2;
     c.v[0] = p, c.v[1] = q, c.w[0] = 1 - t, c.w[1] = t;
@@ -502,8 +500,7 @@ class LayerPointSelector {
         ++nsel;
       }
     }
-    print_line(" DEBUG NSEL", nsel, " NORPH ", norph, " TOTAL ", nsel + norph, " AMONG ",
-               r_.nplay);
+    print_line(" DEBUG NSEL", nsel, " NORPH ", norph, " TOTAL ", nsel + norph, " AMONG ", r_.nplay);
     if (dbugf > 0) dump(nsel);
     if (norph > 0) say("  ## TEMPORARY ERROR: OUTER LAYER SEEMS TOO LARGE ! => MUST STOP ").write();
   }
@@ -576,11 +573,11 @@ namespace {
 
 dravik::detail::SelectionRecords selection_records(
     const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* nnmet,
-    const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
-    int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-    int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base, int* lpoin,
-    int* pmark, int* tmark, int* fmark, int* mark, double* velem, double* qelem, double* aface,
-    double* qface, int* colpoi, int* coltet, double* met) {
+    const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
+    int* tmark, int* fmark, int* mark, double* velem, double* qelem, double* aface, double* qface,
+    int* colpoi, int* coltet, double* met) {
   return {.mesh = {.ndimn = *ndimn,
                    .nnode = *nnode,
                    .nconi = *nconi,
@@ -619,7 +616,6 @@ dravik::detail::SelectionRecords selection_records(
           .bsurf = nullptr,
           .blref = nullptr,
           .nblref = 0,
-          .grad = nullptr,
           .ilayer = 0,
           .nplay = 0,
           .front_stride = 1,
@@ -631,6 +627,22 @@ dravik::detail::SelectionRecords selection_records(
           .ilay3 = 0,
           .ledge = nullptr,
           .report_only = false};
+}
+
+// The layer side: the front (every stride-th entry), its successors, the fields carried and the
+// gradient weighed (fl.grapw).
+void set_front(SelectionRecords& r, const dravik::detail::LayerFields& fl, const int* bsurf,
+               const int* blref, int nblref, int ilayer, int nplay, int stride, const int* front,
+               int* succ, const double* sizlay, int ilay1, int ilay2, int ilay3, int* ledge,
+               bool report_only) {
+  r.fl = fl;
+  r.bsurf = bsurf, r.blref = blref, r.nblref = nblref;
+  r.ilayer = ilayer, r.nplay = nplay;
+  r.front_stride = stride, r.front = front, r.succ = succ;
+  r.sizlay = sizlay;
+  r.ilay1 = ilay1, r.ilay2 = ilay2, r.ilay3 = ilay3;
+  r.ledge = ledge;
+  r.report_only = report_only;
 }
 
 }  // namespace
@@ -665,20 +677,9 @@ void blpoint(const int* ilayer, const int* nopt, const int* iopt, const double* 
       ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,
       coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
       fmark, mark, velem, qelem, aface, qface, colpoi, coltet, met);
-  r.fl = {.dispw = dispw, .grapw = grapw, .metfd = metfd, .field = field};
-  r.bsurf = bsurf;
-  r.blref = blref;
-  r.nblref = *nblref;
-  r.grad = grapw;
-  r.ilayer = *ilayer;
-  r.nplay = *nplay;
-  r.front_stride = *nldat;
-  r.front = bldat;
-  r.succ = blpoi;
-  r.sizlay = sizlay;
-  r.ilay1 = *ilay1, r.ilay2 = *ilay2, r.ilay3 = *ilay3;
-  r.ledge = ledge;
-  r.report_only = false;
+  set_front(r, {.dispw = dispw, .grapw = grapw, .metfd = metfd, .field = field}, bsurf, blref,
+            *nblref, *ilayer, *nplay, *nldat, bldat, blpoi, sizlay, *ilay1, *ilay2, *ilay3, ledge,
+            false);
   dravik::run_entry([&] { dravik::detail::select_layer_points(r); });
 }
 
@@ -695,8 +696,8 @@ void blpointold(const int* ilayer, const int* nopt, const int* iopt, const doubl
                 int* colpoi, int* coltet, double* dispw, double* gradf, double* hessf, double* met,
                 const int* nlay, const double* sizlay, const int* nplay, const int* ilay1,
                 const int* ilay2, const int* ilay3, const int* nfabo, const int* bfabo,
-                const int* nblref, const int* blref, double* vpoin, double* vpoi1,
-                const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3) {
+                const int* nblref, const int* blref, double* vpoin, double* vpoi1, const int* medge,
+                int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3) {
   (void)nopt, (void)iopt, (void)dopt, (void)npoli, (void)nstol, (void)nline, (void)nstos,
       (void)nsurf, (void)llin1, (void)llin2, (void)lsur1, (void)lsur2, (void)hessf, (void)nlay,
       (void)nfabo, (void)bfabo, (void)vpoin, (void)vpoi1, (void)medge, (void)inpoed, (void)ledg3;
@@ -704,20 +705,8 @@ void blpointold(const int* ilayer, const int* nopt, const int* iopt, const doubl
       ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,
       coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
       fmark, mark, velem, qelem, aface, qface, colpoi, coltet, met);
-  r.fl = {.dispw = dispw, .grapw = gradf, .metfd = usrmet1, .field = field};
-  r.bsurf = bsurf;
-  r.blref = blref;
-  r.nblref = *nblref;
-  r.grad = gradf;
-  r.ilayer = *ilayer;
-  r.nplay = *nplay;
-  r.front_stride = 1;
-  r.front = ledg1;
-  r.succ = ledg2;
-  r.sizlay = sizlay;
-  r.ilay1 = *ilay1, r.ilay2 = *ilay2, r.ilay3 = *ilay3;
-  r.ledge = ledge;
-  r.report_only = true;
+  set_front(r, {.dispw = dispw, .grapw = gradf, .metfd = usrmet1, .field = field}, bsurf, blref,
+            *nblref, *ilayer, *nplay, 1, ledg1, ledg2, sizlay, *ilay1, *ilay2, *ilay3, ledge, true);
   dravik::run_entry([&] {
     dravik::detail::normalise_gradient(r, gradf);
     dravik::detail::select_layer_points(r);

@@ -52,8 +52,8 @@ void blpointold(const int* ilayer, const int* nopt, const int* iopt, const doubl
                 int* colpoi, int* coltet, double* dispw, double* gradf, double* hessf, double* met,
                 const int* nlay, const double* sizlay, const int* nplay, const int* ilay1,
                 const int* ilay2, const int* ilay3, const int* nfabo, const int* bfabo,
-                const int* nblref, const int* blref, double* vpoin, double* vpoi1,
-                const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3);
+                const int* nblref, const int* blref, double* vpoin, double* vpoi1, const int* medge,
+                int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3);
 
 #ifdef __cplusplus
 }

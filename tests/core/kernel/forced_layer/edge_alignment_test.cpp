@@ -16,7 +16,7 @@ using dravik::detail::EdgeList;
 // Point 1 at the origin, the direction +z. Far vertices: 2 (0,0,2) defect 0, 3 (3,0,4)
 // defect 0.2, 4 (0,4,3) defect 0.4, 5 (-3,0,4) defect 0.2 (ties with 3), 6 (0,0,-1) defect 2,
 // 7 the origin again (zero length), 8 (0,-3,4) defect 0.2 (ties with 3 and 5).
-const std::vector<double> kAlignCoord = {0, 0, 0,  0, 0, 2,  3, 0, 4, 0,  4, 3,
+const std::vector<double> kAlignCoord = {0,  0, 0, 0, 0, 2,  3, 0, 4, 0, 4,  3,
                                          -3, 0, 4, 0, 0, -1, 0, 0, 0, 0, -3, 4};
 const double kUp[3] = {0, 0, 1};
 
@@ -43,13 +43,13 @@ TEST(EdgeAlignment, FirstAndSecondChoicesInScanOrder) {
     bool interior;
     int first, first_at, second, second_at;
   } cases[] = {
-      {{4, 3, 2}, {0, 0, 0}, true, 2, 3, 3, 2},     // a better edge pushes the first down
-      {{2, 4, 3}, {0, 0, 0}, true, 2, 1, 3, 3},     // a worse one can still be second
-      {{3, 5, 8}, {0, 0, 0}, true, 3, 1, 5, 2},     // ties keep the earlier, first and second
-      {{6, 7, 4}, {0, 0, 0}, true, 4, 3, 6, 1},     // zero length skipped, defect 2 second
-      {{2, 3, 4}, {0, 9, 9}, true, 2, 1, 0, 0},     // boundary edges left out of a volume scan
-      {{2, 3, 4}, {0, 9, 9}, false, 3, 2, 4, 3},    // and only they in a boundary scan
-      {{7}, {0}, true, 0, 0, 0, 0},                 // nothing to choose
+      {{4, 3, 2}, {0, 0, 0}, true, 2, 3, 3, 2},   // a better edge pushes the first down
+      {{2, 4, 3}, {0, 0, 0}, true, 2, 1, 3, 3},   // a worse one can still be second
+      {{3, 5, 8}, {0, 0, 0}, true, 3, 1, 5, 2},   // ties keep the earlier, first and second
+      {{6, 7, 4}, {0, 0, 0}, true, 4, 3, 6, 1},   // zero length skipped, defect 2 second
+      {{2, 3, 4}, {0, 9, 9}, true, 2, 1, 0, 0},   // boundary edges left out of a volume scan
+      {{2, 3, 4}, {0, 9, 9}, false, 3, 2, 4, 3},  // and only they in a boundary scan
+      {{7}, {0}, true, 0, 0, 0, 0},               // nothing to choose
   };
   for (const auto& c : cases) {
     AlignedScan s;

@@ -96,20 +96,20 @@ struct SelectionRig {
                      field.data(), metfd.data(), c.velem.data(), c.qelem.data(), c.aface.data(),
                      c.qface.data(), c.colpoi.data(), c.coltet.data(), dispw.data(), grapw.data(),
                      hessf.data(), c.met.data(), &nlay, sizlay.data(), &nplay, &ilay1, &ilay2,
-                     &ilay3, &zero, &iz, &nblref, blref.data(), &dz, &dz, &medge, &iz,
-                     ledge.data(), front.data(), blpoi.data(), &iz);
+                     &ilay3, &zero, &iz, &nblref, blref.data(), &dz, &dz, &medge, &iz, ledge.data(),
+                     front.data(), blpoi.data(), &iz);
         else
           blpoint(&ilayer, &nopt, &iz, &dopt, &ndimn, &nnode, &nconi, &c.nconr, &nnmet, &mpoin,
                   &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
-                  k.coord.data(), k.im(), k.ev(), k.bf(), k.lfasu.data(), k.fs(),
-                  c.d.bconi.data(), c.bconr.data(), &zero, &zero, &zero, &zero, &nsurf, &zero,
-                  &zero, &zero, &zero, bsurf.data(), c.d.lpoib.data(), base.data(), c.lpoin.data(),
-                  c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, field.data(),
-                  metfd.data(), c.velem.data(), c.qelem.data(), c.aface.data(), c.qface.data(),
-                  c.colpoi.data(), c.coltet.data(), dispw.data(), grapw.data(), c.met.data(),
-                  &nldat, &nplay, &nplay, &nplay, &zero, bldat.data(), blpoi.data(), &dz, &dz,
-                  &nlay, sizlay.data(), &ilay1, &ilay2, &ilay3, &zero, &iz, &nblref, blref.data(),
-                  &dz, &dz, &medge, &iz, ledge.data(), &iz, &iz, &iz, &ierro);
+                  k.coord.data(), k.im(), k.ev(), k.bf(), k.lfasu.data(), k.fs(), c.d.bconi.data(),
+                  c.bconr.data(), &zero, &zero, &zero, &zero, &nsurf, &zero, &zero, &zero, &zero,
+                  bsurf.data(), c.d.lpoib.data(), base.data(), c.lpoin.data(), c.pmark.data(),
+                  c.tmark.data(), c.fmark.data(), &c.mark, field.data(), metfd.data(),
+                  c.velem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), c.colpoi.data(),
+                  c.coltet.data(), dispw.data(), grapw.data(), c.met.data(), &nldat, &nplay, &nplay,
+                  &nplay, &zero, bldat.data(), blpoi.data(), &dz, &dz, &nlay, sizlay.data(), &ilay1,
+                  &ilay2, &ilay3, &zero, &iz, &nblref, blref.data(), &dz, &dz, &medge, &iz,
+                  ledge.data(), &iz, &iz, &iz, &ierro);
       });
     });
   }
@@ -196,15 +196,15 @@ TEST(LayerPointSelection, DecisionThresholds) {
     double d_over_s, cosine;
     const char* branch;
   } cases[] = {
-      {0.39, 1, nullptr},                        // removal: no branch line
-      {0.4, 1, " trying to move point"},         // 0.4 s is not a removal
-      {1.19, 1, " trying to move point"},        // below 1.2 s a move
-      {1.2, 1, " trying a BL insert"},           // 1.2 s is an insertion, not a move
-      {1.01, 1, " trying to move point"},        // |d - s| = 0.01 s is no direct selection
+      {0.39, 1, nullptr},                  // removal: no branch line
+      {0.4, 1, " trying to move point"},   // 0.4 s is not a removal
+      {1.19, 1, " trying to move point"},  // below 1.2 s a move
+      {1.2, 1, " trying a BL insert"},     // 1.2 s is an insertion, not a move
+      {1.01, 1, " trying to move point"},  // |d - s| = 0.01 s is no direct selection
       {0.99, 1, " trying to move point"},
-      {1.009, 1, nullptr},                       // within 1 % and aligned: taken as it is
+      {1.009, 1, nullptr},                              // within 1 % and aligned: taken as it is
       {1.005, 1 - 1.0001e-6, " trying to move point"},  // a defect of 1e-6 is a move
-      {1.005, 1 - 0.9e-6, nullptr},              // below it a direct selection
+      {1.005, 1 - 0.9e-6, nullptr},                     // below it a direct selection
   };
   for (const auto& cs : cases) {
     SelectionRig r;
@@ -216,8 +216,9 @@ TEST(LayerPointSelection, DecisionThresholds) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.chosen(p), q) << cs.d_over_s;
     // The first branch taken (a refused insertion may go on with the second choice).
-    const size_t move = r.out.find(" trying to move point"), split = r.out.find(" trying a BL insert");
-    const char* first = move == split ? nullptr
+    const size_t move = r.out.find(" trying to move point"),
+                 split = r.out.find(" trying a BL insert");
+    const char* first = move == split  ? nullptr
                         : move < split ? " trying to move point"
                                        : " trying a BL insert";
     EXPECT_EQ(first == nullptr ? "" : first, cs.branch == nullptr ? "" : cs.branch)
@@ -240,9 +241,9 @@ struct Outcome {
 
 TEST(LayerPointSelection, OutcomesLeaveWhatTheyPromise) {
   const Outcome rows[] = {
-      {"continued", 0.5, 0, 1, 0, 0, 0}, {"direct", 0.5, 0, 1, 0, 0, 0},
-      {"removal", 1.5, 0, 0, 0, 0, 1},   {"move", 0.45, 0, 0, 1, 0, 0},
-      {"insertion", 0.25, 1, 0, 0, 0, 0}, {"rejected", 1.0 / 3, 0, 0, 0, 1, 0},
+      {"continued", 0.5, 0, 1, 0, 0, 0},     {"direct", 0.5, 0, 1, 0, 0, 0},
+      {"removal", 1.5, 0, 0, 0, 0, 1},       {"move", 0.45, 0, 0, 1, 0, 0},
+      {"insertion", 0.25, 1, 0, 0, 0, 0},    {"rejected", 1.0 / 3, 0, 0, 0, 1, 0},
       {"move refused", 0.45, 0, 0, 0, 1, 0},
   };
   for (const Outcome& o : rows) {
@@ -260,7 +261,8 @@ TEST(LayerPointSelection, OutcomesLeaveWhatTheyPromise) {
     r.run();
     ASSERT_EQ(r.code, 0) << name << "\n" << r.out;
     EXPECT_TRUE(r.contains(summary_line(1, o.inserted, o.selected, o.moved, o.remaining, 1)))
-        << name << "\n" << r.out;
+        << name << "\n"
+        << r.out;
     EXPECT_TRUE(r.contains(listed(" REMOVED ", o.removed) + "\n")) << name;
     EXPECT_EQ(r.faults(volume6), "") << name << "\n" << r.out;
     const std::vector<int> ball = r.ball(p);

@@ -23,9 +23,12 @@ struct PointEdgeRun {
   detail::PointEdgeStatus run(int ip, int germ, int mesup = 200, int mhash = 200) {
     elsup.assign(mesup + 1, 0), ilsup.assign(mesup + 1, 0);
     hash.assign(mhash + 1, -7), hashfr.assign(mhash + 1, -7), hashel.assign(mhash + 1, -7);
-    const detail::ReadOnly<detail::VolumeMesh> mesh{
-        .nnode = 4, .npoin = &m.npoin, .nelem = &m.nelem, .coord = m.coord.data(),
-        .intmat = m.im(), .esuel = m.ev()};
+    const detail::ReadOnly<detail::VolumeMesh> mesh{.nnode = 4,
+                                                    .npoin = &m.npoin,
+                                                    .nelem = &m.nelem,
+                                                    .coord = m.coord.data(),
+                                                    .intmat = m.im(),
+                                                    .esuel = m.ev()};
     return detail::list_point_edges(mesh, m.pmark.data(), m.tmark.data(), &m.mark, ip, germ,
                                     {mesup, &nesup, elsup.data(), ilsup.data(), mhash, &nhash,
                                      hash.data(), hashfr.data(), hashel.data()});
