@@ -123,7 +123,7 @@ class LayerPointSelector {
     const double *x = xyz(a), *y = xyz(b);
     return std::hypot(y[0] - x[0], y[1] - x[1], y[2] - x[2]);
   }
-  // e.g, e the unit vector from a to b.
+  // e . grad(a), e the unit vector from a to b.
   double alignment(int a, int b) const {
     const double *x = xyz(a), *y = xyz(b), *g = grad(a);
     const double l = distance(a, b);
@@ -135,7 +135,7 @@ class LayerPointSelector {
     return ref >= 1 && ref <= r_.nblref && r_.blref[ref - 1] != 0;
   }
 
-  // The edges around p from base(p) into pedge/pedfr/eledg, its ball into elsup/ilsup.
+  // The edges around p from the germ into pedge/pedfr/eledg, its ball into elsup/ilsup.
   PointEdgeStatus list_edges(int p, int germ) {
     return dravik::detail::list_point_edges(r_.mesh, r_.st.pmark, r_.st.tmark, r_.st.mark, p, germ,
                                             {kSelectionBall, &nesup_, elsup(), ilsup(),
