@@ -374,6 +374,33 @@ TEST(LayerPointSelection, AWallPointKeepsToItsWallUnlessAllItsFacesAreLayerSurfa
   }
 }
 
+TEST(LayerPointSelection, AnInsertionOnASideWallKeepsTheBoundarySound) {
+  // p on the edge y = 0 of the wall, the side y = 0 no layer surface: the point goes up the side.
+  SelectionRig r;
+  const int p = r.at(0.5, 0, 0), up = r.at(0.5, 0, 0.5), np = r.m().npoin;
+  const int nface = r.m().nface, nboun = r.c.d.nboun;
+  r.layer({p});
+  r.sizlay = {0.25};
+  const double volume6 = volumes6(r.m()).first;
+  r.run();
+  ASSERT_EQ(r.code, 0) << r.out;
+  ASSERT_EQ(r.m().npoin, np + 1) << r.out;
+  const int n = np + 1;
+  EXPECT_EQ(r.blpoi[p - 1], n);
+  EXPECT_EQ(r.faults(volume6), "") << r.out;
+  // Split on the side: two faces more, a boundary record for the new point, which lies on the
+  // edge (p, up) at the layer height with its wall distance.
+  EXPECT_EQ(r.m().nface, nface + 2);
+  EXPECT_EQ(r.c.d.nboun, nboun + 1);
+  EXPECT_NE(r.c.d.lpoib[n - 1], 0);
+  const Brute brute(r.m());
+  EXPECT_TRUE(brute.boundary_edge(r.m(), p, n));
+  EXPECT_TRUE(brute.boundary_edge(r.m(), n, up));
+  EXPECT_NEAR(r.m().xyz(n)[1], 0, 1e-15);
+  EXPECT_NEAR(r.m().xyz(n)[2], 0.25, 1e-15);
+  EXPECT_NEAR(r.dispw[n - 1], r.m().xyz(n)[2], 1e-14);
+}
+
 TEST(LayerPointSelection, FatalStopsAndTheEarlyReturn) {
   const struct {
     const char* name;
