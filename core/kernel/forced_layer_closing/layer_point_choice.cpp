@@ -3,11 +3,15 @@
 #include "core/kernel/forced_layer_closing/layer_point_choice.h"
 
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/forced_layer_closing/layer_point_choice_forms.h"
 #include "core/kernel/local/triangle_normals.h"
 
 namespace {
 
+using dravik::detail::Boundary;
+using dravik::detail::ReadOnly;
 using dravik::detail::say;
+using dravik::detail::VolumeMesh;
 
 // One choice of successor: the far vertex, its place in the edge list, a tetrahedron of the
 // edge, the edge length and the alignment defect.
@@ -22,31 +26,35 @@ int kind_of(int p, const int* lpoib, const int* bconi, int nconi) {
   return ib > 0 ? bconi[nconi * (ib - 1) + 3] : -1;
 }
 
-struct EdgeAt {
-  int ip, is, ie;
-  const double* edg;  // nullptr where the line correction stays at ip
-};
-
-void set_optimum(const EdgeAt& e, double nrm, double* dot, const int* eledg, const int* pedfr,
-                 Choice first, Choice second, double* coop, const double* coord, const double* grad,
-                 double s, const int* lpoib, const int* bconi, int nconi, const int* bface,
-                 int nnode, bool talk) {
+void set_optimum(const dravik::detail::LayerEdge& e, int ie, double nrm, double* dot,
+                 const int* eledg, Choice first, Choice second, double* coop,
+                 const dravik::detail::ReadOnly<dravik::detail::VolumeMesh>& mesh,
+                 const dravik::detail::ReadOnly<dravik::detail::Boundary>& bnd, const double* grad,
+                 double s, bool talk) {
   *second.is = *first.is;
   *second.ied = *first.ied;
   *second.ie = *first.ie;
   *second.nrm = *first.nrm;
   *second.l = *first.l;
   *first.is = e.is;
-  *first.ied = e.ie;
-  *first.ie = eledg[e.ie - 1];
+  *first.ied = ie;
+  *first.ie = eledg[ie - 1];
   *first.nrm = nrm;
   *first.l = *dot;
-  const double* p = coord + 3 * (e.ip - 1);
+  dravik::detail::aim_layer_target(mesh, bnd, grad, s, e, dot, coop, talk);
+}
+
+}  // namespace
+
+void dravik::detail::aim_layer_target(const ReadOnly<VolumeMesh>& mesh,
+                                      const ReadOnly<Boundary>& bnd, const double* grad, double s,
+                                      const LayerEdge& e, double* dot, double* coop, bool talk) {
+  const double* p = mesh.coord + 3 * (e.ip - 1);
   const double* g = grad + 3 * (e.ip - 1);
   for (int k = 0; k < 3; ++k) coop[k] = p[k] + s * g[k];
-  const int face = pedfr[e.ie - 1];
-  if (face == 0) return;
-  const int kp = kind_of(e.ip, lpoib, bconi, nconi), ks = kind_of(e.is, lpoib, bconi, nconi);
+  if (e.face == 0) return;
+  const int kp = kind_of(e.ip, bnd.lpoib, bnd.bconi, mesh.nconi);
+  const int ks = kind_of(e.is, bnd.lpoib, bnd.bconi, mesh.nconi);
   if (kp >= 0 && kp <= 1 && ks >= 0 && ks <= 1) {
     if (talk) {
       say(" #### blsetpopt => Line correction ").write();
@@ -62,12 +70,11 @@ void set_optimum(const EdgeAt& e, double nrm, double* dot, const int* eledg, con
   const double eps = 1e-12;
   double n[3];
   int ierro = 0;
-  getnrm(&three, &nnode, &three, coord, bface + 4 * (face - 1), n, &eps, &ierro);
+  getnrm(&three, &mesh.nnode, &three, mesh.coord, bnd.bface + mesh.nnode * (e.face - 1), n, &eps,
+         &ierro);
   *dot = n[0] * (coop[0] - p[0]) + n[1] * (coop[1] - p[1]) + n[2] * (coop[2] - p[2]);
   for (int k = 0; k < 3; ++k) coop[k] -= *dot * n[k];
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -81,9 +88,11 @@ void blsetopt(const int*, const int* nnode, const int* nconi, const int*, const 
               double* nrmmin, double* lmin, int* iemin, double* coop, int* ismin0, int* iedmin0,
               double* nrmmin0, double* lmin0, int* iemin0, const int* ilay1, const int*,
               const double* sizlay, const int*) {
-  set_optimum({*ip, *is, *ie, edg}, *nrm, dot, eledg, pedfr, {ismin, iedmin, iemin, nrmmin, lmin},
-              {ismin0, iedmin0, iemin0, nrmmin0, lmin0}, coop, coord, grapw, sizlay[*ilay1 - 1],
-              lpoib, bconi, *nconi, bface, *nnode, true);
+  const ReadOnly<VolumeMesh> mesh{.nnode = *nnode, .nconi = *nconi, .coord = coord};
+  const ReadOnly<Boundary> bnd{.bface = bface, .bconi = bconi, .lpoib = lpoib};
+  set_optimum({*ip, *is, pedfr[*ie - 1], edg}, *ie, *nrm, dot, eledg,
+              {ismin, iedmin, iemin, nrmmin, lmin}, {ismin0, iedmin0, iemin0, nrmmin0, lmin0}, coop,
+              mesh, bnd, grapw, sizlay[*ilay1 - 1], true);
 }
 
 void blsetoptold(const int*, const int* nnode, const int* nconi, const int*, const int*, const int*,
@@ -97,9 +106,11 @@ void blsetoptold(const int*, const int* nnode, const int* nconi, const int*, con
                  int* ismin0, int* iedmin0, double* nrmmin0, double* lmin0, int* iemin0,
                  const int* ilay1, const int*, const double* sizlay, const int*, const int*, int*,
                  int*) {
-  set_optimum({*ip, *is, *ie, nullptr}, *nrm, dot, eledg, pedfr,
+  const ReadOnly<VolumeMesh> mesh{.nnode = *nnode, .nconi = *nconi, .coord = coord};
+  const ReadOnly<Boundary> bnd{.bface = bface, .bconi = bconi, .lpoib = lpoib};
+  set_optimum({*ip, *is, pedfr[*ie - 1], nullptr}, *ie, *nrm, dot, eledg,
               {ismin, iedmin, iemin, nrmmin, lmin}, {ismin0, iedmin0, iemin0, nrmmin0, lmin0}, coop,
-              coord, gradf, sizlay[*ilay1 - 1], lpoib, bconi, *nconi, bface, *nnode, false);
+              mesh, bnd, gradf, sizlay[*ilay1 - 1], false);
 }
 
 void blmernoor(const int*, const int* nnode, const int*, const int*, const int*, const int*,

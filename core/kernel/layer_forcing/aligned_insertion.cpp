@@ -19,6 +19,7 @@
 #include "core/kernel/common/mesh_records.h"
 #include "core/kernel/edge_operators/edge_operators_forms.h"
 #include "core/kernel/forced_layer/column_links.h"
+#include "core/kernel/forced_layer/edge_alignment.h"
 #include "core/kernel/forced_layer/layer_point_moves_forms.h"
 #include "core/kernel/layer_forcing/forcing_forms.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -27,18 +28,6 @@
 #include "core/kernel/topology/walk.h"
 
 namespace dravik::detail {
-
-// One choice of the edge selection: far vertex, list position, tetrahedron, length, defect.
-struct EdgeChoice {
-  int is = 0, ied = 0, ie = 0;
-  double nrm = 0, defect = 1e30;
-};
-
-// The edges around a point: far vertex, boundary flag, a tetrahedron holding the edge.
-struct EdgeList {
-  int mpedg;
-  int *npedg, *pedge, *pedfr, *eledg;
-};
 
 void select_edge(const ReadOnly<VolumeMesh>& mesh, int* pmark, int* tmark, int* mark,
                  const int* base, const double* n, bool volume_normal, int ip, const EdgeList& el,
@@ -312,25 +301,7 @@ void dravik::detail::select_edge(const ReadOnly<VolumeMesh>& mesh, int* pmark, i
     print_line(" IP ", ip);
     halt(*el.npedg >= el.mpedg ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
   }
-  first = EdgeChoice{};
-  second = EdgeChoice{};
-  const double* x = mesh.coord + 3 * (ip - 1);
-  for (int i = 0; i < *el.npedg; ++i) {
-    if ((el.pedfr[i] == 0) != volume_normal) continue;
-    const int q = el.pedge[i];
-    const double* y = mesh.coord + 3 * (q - 1);
-    const double e[3] = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
-    const double nrm = std::hypot(e[0], e[1], e[2]);
-    if (!(nrm > 0)) continue;
-    const double d = std::abs(1 - (e[0] * n[0] + e[1] * n[1] + e[2] * n[2]) / nrm);
-    const EdgeChoice c{q, i + 1, el.eledg[i], nrm, d};
-    if (d < first.defect) {
-      second = first;
-      first = c;
-    } else if (second.is == 0 || d < second.defect) {
-      second = c;
-    }
-  }
+  dravik::detail::scan_aligned_edges(mesh.coord, ip, n, volume_normal, el, first, second, nullptr);
 }
 
 void dravik::detail::align_columns(AlignRecords& r, bool extend) { Aligner(r, extend).run(); }

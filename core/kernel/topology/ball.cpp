@@ -2,6 +2,7 @@
 #include "core/foundation/hash_kernel.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/topology/point_edges.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -143,6 +144,43 @@ int vertex_ball(View intmat, View esuel, int* tmark, int& mark, int ip, int t0, 
 }
 
 }  // namespace
+
+dravik::detail::PointEdgeStatus dravik::detail::list_point_edges(const ReadOnly<VolumeMesh>& mesh,
+                                                                 int* pmark, int* tmark, int* mark,
+                                                                 int ip, int ielem,
+                                                                 const PointEdgeLists& out) {
+  const Ints intmat{mesh.intmat, mesh.nnode}, esuel{mesh.esuel, mesh.nnode};
+  *out.nesup = *out.nhash = 0;
+  if (ielem < 1 || ielem > *mesh.nelem || intmat(1, ielem) <= 0) return PointEdgeStatus::bad_germ;
+  if (vertex_ball(intmat, esuel, tmark, *mark, ip, ielem, out.mesup, *out.nesup, out.elsup,
+                  out.ilsup) != 0)
+    return *out.nesup >= out.mesup && out.mesup > 0 ? PointEdgeStatus::ball_full
+                                                    : PointEdgeStatus::bad_germ;
+  int degre = 0, degfr = 0;
+  const int stamp = ++*mark;
+  if (!list_neighbours(intmat, esuel, pmark, stamp, *out.nesup, out.elsup, out.ilsup, out.mhash,
+                       *out.nhash, out.hash, out.hashfr, out.hashel, degre, degfr,
+                       [](int) { return true; }))
+    return PointEdgeStatus::edges_full;
+  // Boundary sides at ip are few, so each looks its two edges up in the list.
+  for (int j = 0; j < *out.nesup; ++j) {
+    const int t = out.elsup[j], m = out.ilsup[j];
+    for (int i = 1; i <= 4; ++i) {
+      const int f = -esuel(i, t);
+      if (i == m || f <= 0) continue;
+      for (int s = 1; s <= 4; ++s) {
+        if (s == i || s == m) continue;
+        const int v = intmat(s, t);
+        for (int k = 0; k < *out.nhash; ++k) {
+          if (out.hash[k] != v) continue;
+          if (out.hashfr[k] == 0) out.hashfr[k] = f;
+          break;
+        }
+      }
+    }
+  }
+  return PointEdgeStatus::listed;
+}
 
 extern "C" {
 
