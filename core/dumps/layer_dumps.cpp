@@ -154,8 +154,36 @@ void put_prisms(OutFile& f, int mpris, const int* blpris, Ref&& ref, int ntet_be
 
 int pris_ref(int, int kind) { return kind - 4; }
 
+// The sides of a prism in the order of its neighbour record, as local vertices.
+constexpr int kPrismSides[5][4] = {
+    {0, 1, 2, -1}, {3, 4, 5, -1}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
+
+// The sides of the full prisms of blpris(6, mpris) with no neighbour prism in blvois(5, mpris).
+void put_open_sides(OutFile& f, int mpris, const int* blpris, const int* blvois, const int* lfasu) {
+  auto open = [&](int p, int s) {
+    return prism_kind(blpris + 6 * p) == 6 && blvois[5 * p + s] <= 0;
+  };
+  for (int quad = 0; quad <= 1; ++quad) {
+    const int kwd = quad ? ZmfQuadrilaterals : ZmfTriangles;
+    const int first = quad ? 2 : 0, last = quad ? 4 : 1;
+    int n = 0;
+    for (int p = 0; p < mpris; ++p)
+      for (int s = first; s <= last; ++s) n += open(p, s);
+    f.keyword(kwd, n);
+    for (int p = 0; p < mpris; ++p)
+      for (int s = first; s <= last; ++s) {
+        if (!open(p, s)) continue;
+        const int v = blvois[5 * p + s];
+        int row[4];
+        for (int k = 0; k < 3 + quad; ++k) row[k] = blpris[6 * p + kPrismSides[s][k]];
+        put_row(f, kwd, row, 3 + quad, false, v < 0 ? lfasu[-v - 1] : 1000 + quad);
+      }
+  }
+}
+
 int write_prisms(const WriterName& file, const int* mpoin, const int* mpris, const double* coord,
-                 const int* blpris, const int* col, bool announce) {
+                 const int* blpris, const int* col, bool announce, const int* blvois = nullptr,
+                 const int* lfasu = nullptr) {
   const int np = count_of(*mpoin), mp = count_of(*mpris);
   return dump(
       file, GetFilVer(np, mp, 0), 3, [&](const char*) {},
@@ -166,6 +194,7 @@ int write_prisms(const WriterName& file, const int* mpoin, const int* mpris, con
           put_prisms(f, mp, blpris, pris_ref);
         else
           put_prisms(f, mp, blpris, [&](int p, int) { return col[p - 1]; });
+        if (blvois != nullptr) put_open_sides(f, mp, blpris, blvois, lfasu);
       });
 }
 
@@ -539,6 +568,13 @@ int zmfwrtblprisite(const char* name, const int* ipos, const int* mpoin, const i
 int zmfwrtblpriscol(const char* name, const int* mpoin, const int* mpris, const double* coord,
                     const int* blpris, const int* col, int len) {
   return write_prisms(WriterName(name, len), mpoin, mpris, coord, blpris, col, false);
+}
+
+int zmfwrtblpriscol2(const char* name, const int* mpoin, const int* mpris, const double* coord,
+                     const int* blpris, const int* blvois, const int* col, const int* lfasu,
+                     int len) {
+  return write_prisms(WriterName(name, len), mpoin, mpris, coord, blpris, col, false, blvois,
+                      lfasu);
 }
 
 int zmfwrtblmesh(const char* name, const int* mpoin, const int* mpris, const int* melem,

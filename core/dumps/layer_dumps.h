@@ -123,6 +123,14 @@ int zmfwrtblprisite(const char* name, const int* ipos, const int* mpoin, const i
 /* As zmfwrtblpris, each element with reference col of its prism. */
 int zmfwrtblpriscol(const char* name, const int* mpoin, const int* mpris, const double* coord,
                     const int* blpris, const int* col, int len);
+/* zmfwrtblpriscol, then the open sides of the full prisms: blvois(5, mpris) holds the neighbour
+   across the bottom (1 2 3), the top (4 5 6) and the sides (1 2 5 4), (2 3 6 5), (3 1 4 6); a
+   positive entry is a prism, -f boundary face f (reference lfasu(f)), 0 nothing (reference 1000
+   for a triangle, 1001 for a quadrilateral). Every side without a neighbour prism is written,
+   triangles then quadrilaterals. */
+int zmfwrtblpriscol2(const char* name, const int* mpoin, const int* mpris, const double* coord,
+                     const int* blpris, const int* blvois, const int* col, const int* lfasu,
+                     int len);
 /* Vertices; the live faces with colfa 0 or 1 and lfasu; the live tetrahedra then the collapsed
    prisms as zmfwrtblpris. */
 int zmfwrtblmesh(const char* name, const int* mpoin, const int* mpris, const int* melem,

@@ -92,6 +92,34 @@ TEST(PrismDumps, CollapsedRecordsBecomeTetrahedraPyramidsAndPrisms) {
   }
 }
 
+// Two prisms stacked on the triangle (1, 2, 3): the lower one's top is the upper one's bottom,
+// so only the outer bottom and top and the six sides are open. Sides on a boundary face take its
+// reference, the others 1000 or 1001; the pyramid record has no sides written.
+TEST(PrismDumps, OpenSidesOfFullPrismsWithTheirReferences) {
+  Layer l;
+  const std::vector<int> pris = {1, 2, 3, 4, 5, 6, 4, 5, 6, 1, 2, 3, 1, 2, 3, 4, 5, 0};
+  const int mpris = 3;
+  // Prism 1: bottom on boundary face 2, top against prism 2, first side on face 1, the other
+  // two open. Prism 2: bottom against prism 1, top open, sides open.
+  const std::vector<int> vois = {-2, 2, -1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<int> colour = {7, 8, 9}, lfasu = {31, 32};
+  const std::string path = fresh("priscol2.meshb");
+  EXPECT_EQ(zmfwrtblpriscol2(path.c_str(), &l.mpoin, &mpris, l.coord.data(), pris.data(),
+                             vois.data(), colour.data(), lfasu.data(), len_of(path)),
+            DRAVIK_WRITE_OK);
+  const Back b = read_back(path);
+  EXPECT_EQ(b.order, (std::vector<int>{V, K, Y, P, T, ZmfQuadrilaterals}));
+  EXPECT_EQ(b.of(P), (Rows{{1, 2, 3, 4, 5, 6, 7}, {4, 5, 6, 1, 2, 3, 8}}));
+  EXPECT_EQ(b.of(Y), (Rows{{1, 2, 3, 4, 5, 9}}));
+  EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 32}, {1, 2, 3, 1000}}));
+  EXPECT_EQ(b.of(ZmfQuadrilaterals), (Rows{{1, 2, 5, 4, 31},
+                                           {2, 3, 6, 5, 1001},
+                                           {3, 1, 4, 6, 1001},
+                                           {4, 5, 2, 1, 1001},
+                                           {5, 6, 3, 2, 1001},
+                                           {6, 4, 1, 3, 1001}}));
+}
+
 TEST(PrismDumps, TopsOfAPatchOncePerVertex) {
   Layer l;
   // Two triangles sharing the edge (2, 3).
