@@ -140,6 +140,46 @@ double midpoint_of(const RegionPass& r, int a, int b, Midpoint& m) {
   return n2;
 }
 
+// What both passes keep per pass, and what they do with an edge once it is classed.
+class EdgeSort {
+ protected:
+  // The two lines that head the null-gradient block of a pass.
+  EdgeSort(const RegionPass& r, int candidates, const char* null_head, const char* null_text)
+      : r_(r), mid_(candidates), null_head_(null_head), null_text_(null_text) {}
+  // Acts on edge (a, b) of element t of class e; true when the element is done.
+  bool take(RegionEdge e, int a, int b, int t) {
+    if (e == RegionEdge::kSplit) {
+      const double n2 = midpoint_of(r_, a, b, mid_.next());
+      if (!(n2 > 0)) {
+        say(null_head_).write();
+        say(null_text_).write();
+        (say("  NORM ") << n2).write();
+        std::fflush(stdout);
+        dravik::raise_exit(DRAVIK_EXIT_ERROR);
+      }
+      ++c_.nins, ++c_.ops;
+      return true;
+    }
+    if (e == RegionEdge::kCollapse) {
+      ++c_.nrem, ++c_.ops;
+      return true;
+    }
+    if (e == RegionEdge::kAcceptable) r_.ledge[t - 1] = 0;
+    return false;
+  }
+  void start_pass() {
+    c_ = {};
+    mid_.clear();
+  }
+
+  const RegionPass& r_;
+  MidpointList mid_;
+  Counts c_;
+
+ private:
+  const char *null_head_, *null_text_;
+};
+
 void take_bounds(const RegionPass& r) {
   const StoredExtremes x = stored_extremes(r.mesh, r.bnd, r.meas, 1);
   const RegionBounds& b = r.bounds;
@@ -199,10 +239,12 @@ int mark_region(const RegionPass& r, Near&& near) {
 
 // --- the surface pass ---------------------------------------------------------------------
 
-class SurfacePass {
+class SurfacePass : EdgeSort {
  public:
   SurfacePass(const RegionPass& r, const int* tagsurf)
-      : r_(r), tag_(tagsurf), mid_(*r.mesh.nface) {}
+      : EdgeSort(r, *r.mesh.nface,
+                 "  ## ERROR: BL_ADAPSURF:", "  DISTANCE FUNCTION GRADIANT NULL ! "),
+        tag_(tagsurf) {}
   void run();
 
  private:
@@ -215,10 +257,7 @@ class SurfacePass {
   void move_count();
   void report() const;
 
-  const RegionPass& r_;
   const int* tag_;
-  MidpointList mid_;
-  Counts c_;
 };
 
 // Edge k of a face, opposite its vertex k.
@@ -261,23 +300,7 @@ void SurfacePass::edge_sort() {
       if (col[a - 1] == 1 && col[b - 1] == 1) continue;
       const bool deep = d[a - 1] < kDeepShare * cutof && d[b - 1] < kDeepShare * cutof;
       const RegionEdge e = surface_edge_class(metric_length(r_, a, b), doins, dorem, deep);
-      if (e == RegionEdge::kSplit) {
-        const double n2 = midpoint_of(r_, a, b, mid_.next());
-        if (!(n2 > 0)) {
-          say("  ## ERROR: BL_ADAPSURF:").write();
-          say("  DISTANCE FUNCTION GRADIANT NULL ! ").write();
-          (say("  NORM ") << n2).write();
-          std::fflush(stdout);
-          dravik::raise_exit(DRAVIK_EXIT_ERROR);
-        }
-        ++c_.nins, ++c_.ops;
-        return;
-      }
-      if (e == RegionEdge::kCollapse) {
-        ++c_.nrem, ++c_.ops;
-        return;
-      }
-      if (e == RegionEdge::kAcceptable) r_.ledge[t - 1] = 0;
+      if (take(e, a, b, t)) return;
     }
   });
 }
@@ -347,8 +370,7 @@ void SurfacePass::run() {
   const int nstep = iopt_of(r_, DRAVIK_IOPT_BL_REGION_STEPS);
   int pass = 1;
   do {
-    c_ = {};
-    mid_.clear();
+    start_pass();
     edge_sort();
     if (iopt_of(r_, DRAVIK_IOPT_BL_REGION_SWAP) > 0) swap_count();
     if (iopt_of(r_, DRAVIK_IOPT_BL_REGION_MOVE) > 0) move_count();
@@ -360,9 +382,11 @@ void SurfacePass::run() {
 
 // --- the volume pass ----------------------------------------------------------------------
 
-class VolumePass {
+class VolumePass : EdgeSort {
  public:
-  explicit VolumePass(const RegionPass& r) : r_(r), mid_(*r.mesh.nelem) {}
+  explicit VolumePass(const RegionPass& r)
+      : EdgeSort(r, *r.mesh.nelem, "  ## ERROR: BL_ADAPVOL: DISTANCE FUNCTION",
+                 "            GRADIENT NULL ! ") {}
   void run();
 
  private:
@@ -374,9 +398,6 @@ class VolumePass {
   bool compaction_step();
   void end_report();
 
-  const RegionPass& r_;
-  MidpointList mid_;
-  Counts c_;
   int itet0_ = 1, ncompress_ = 0;
   dravik::HandleTimer total_, compress_, edges_, smooth_, swaps_;
 };
@@ -408,24 +429,7 @@ void VolumePass::edge_sort() {
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
       if (!volume_end_near(d[a - 1], r_.cutof) && !volume_end_near(d[b - 1], r_.cutof)) continue;
-      const RegionEdge k = volume_edge_class(metric_length(r_, a, b), doins, dorem);
-      if (k == RegionEdge::kSplit) {
-        const double n2 = midpoint_of(r_, a, b, mid_.next());
-        if (!(n2 > 0)) {
-          say("  ## ERROR: BL_ADAPVOL: DISTANCE FUNCTION").write();
-          say("            GRADIENT NULL ! ").write();
-          (say("  NORM ") << n2).write();
-          std::fflush(stdout);
-          dravik::raise_exit(DRAVIK_EXIT_ERROR);
-        }
-        ++c_.nins, ++c_.ops;
-        return;
-      }
-      if (k == RegionEdge::kCollapse) {
-        ++c_.nrem, ++c_.ops;
-        return;
-      }
-      if (k == RegionEdge::kAcceptable) r_.ledge[t - 1] = 0;
+      if (take(volume_edge_class(metric_length(r_, a, b), doins, dorem), a, b, t)) return;
     }
   });
 }
@@ -525,8 +529,7 @@ void VolumePass::run() {
   const int nstep = iopt_of(r_, DRAVIK_IOPT_BL_REGION_STEPS);
   int pass = 1;
   for (;;) {
-    c_ = {};
-    mid_.clear();
+    start_pass();
     edges_.start();
     edge_sort();
     edges_.stop();
@@ -591,21 +594,8 @@ RegionPass region_pass(const int* nopt, const int* iopt, const double* dopt, con
                        const int* nsurf) {
   RegionPass r{};
   r.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt};
-  r.mesh = {.ndimn = *ndimn,
-            .nnode = *nnode,
-            .nconi = *nconi,
-            .nconr = *nconr,
-            .mpoin = *mpoin,
-            .melem = *melem,
-            .mface = *mface,
-            .mboun = *mboun,
-            .npoin = npoin,
-            .nelem = nelem,
-            .nface = nface,
-            .nboun = nboun,
-            .coord = coord,
-            .intmat = intmat,
-            .esuel = esuel};
+  r.mesh = volume_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface,
+                       nboun, coord, intmat, esuel);
   r.bnd = {.bface = bface,
            .lfasu = lfasu,
            .fsufa = fsufa,

@@ -312,6 +312,39 @@ TEST(LayerRegionPasses, SurfacePassCountsAgainstTheSurfaceEdges) {
   EXPECT_NE(r.out.find("  Constraint tets. " + fmt("%12.0f", outside)), std::string::npos) << r.out;
 }
 
+TEST(LayerRegionPasses, VolumeCountsOfSwapsAndMovesFollowTheCollapses) {
+  // The unit metric: every cube edge (0.25 to 0.44 long) is a collapse candidate when dorem is
+  // on. A few tetrahedra of normalised quality 5, one of them of a layer colour.
+  for (const int dorem : {1, 0}) {
+    SCOPED_TRACE(dorem);
+    Region r;
+    for (int p = 1; p <= r.npoin; ++p)
+      for (int k : {0, 3, 5}) r.met[6 * (p - 1) + k] = 1.0;
+    r.set(DRAVIK_IOPT_BL_REGION_SPLIT, 0);
+    r.set(DRAVIK_IOPT_BL_REGION_COLLAPSE, dorem);
+    r.set(DRAVIK_IOPT_BL_REGION_SWAP, 1);
+    r.set(DRAVIK_IOPT_BL_REGION_MOVE, 1);
+    const int layer_tet = 250;
+    for (int e : {5, 50, 150, layer_tet}) r.qelem[e - 1] = 5 * kRegularTet;
+    r.coltet[layer_tet - 1] = 1;
+    // Brute force: the tetrahedra of colour 0 near the wall, the interior vertices within
+    // cutof; without collapses neither count runs.
+    int nrem = 0, nmov = 0;
+    for (int e : r.tets_with_vertex([](double z) { return z < 0.3; })) nrem += r.coltet[e - 1] == 0;
+    for (int p = 1; p <= r.npoin; ++p) nmov += r.lpoib[p - 1] == 0 && r.z(p) <= 0.3;
+    ASSERT_GT(nmov, 0);
+    const int nswa = dorem == 1 ? 3 : 0;
+    if (dorem == 0) nrem = nmov = 0;
+    ASSERT_EQ(r.adapvol(), 0) << r.out;
+    // The layer tetrahedron is left out of the bounds, not the others of quality 5.
+    const std::string line = "   BL " + i10(0) + " inserted " + i10(nrem) + " removed " +
+                             i10(nswa) + " swapped" + i10(nmov) + " moved        volume " +
+                             f12(1.0) + f12(5.0) + "\n";
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    EXPECT_EQ(r.ledge[layer_tet - 1], dorem == 1 ? -2 : r.ledge[layer_tet - 1]);
+  }
+}
+
 TEST(LayerRegionPasses, DecisionsAtTheirThresholds) {
   using namespace dravik::detail;
   using E = RegionEdge;
