@@ -259,10 +259,10 @@ inline ReadOnly<BackgroundSurface> background_surface(
 
 // The mesh record of an exported argument list (sizes and capacities by value, counts and
 // arrays by address).
-inline VolumeMesh volume_mesh(const int* ndimn, const int* nnode, const int* nconi,
-                              const int* nconr, const int* mpoin, const int* melem,
-                              const int* mface, const int* mboun, int* npoin, int* nelem,
-                              int* nface, int* nboun, double* coord, int* intmat, int* esuel) {
+inline VolumeMesh argument_mesh(const int* ndimn, const int* nnode, const int* nconi,
+                                const int* nconr, const int* mpoin, const int* melem,
+                                const int* mface, const int* mboun, int* npoin, int* nelem,
+                                int* nface, int* nboun, double* coord, int* intmat, int* esuel) {
   return {.ndimn = *ndimn,
           .nnode = *nnode,
           .nconi = *nconi,

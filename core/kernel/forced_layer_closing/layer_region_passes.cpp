@@ -594,8 +594,8 @@ RegionPass region_pass(const int* nopt, const int* iopt, const double* dopt, con
                        const int* nsurf) {
   RegionPass r{};
   r.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt};
-  r.mesh = volume_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface,
-                       nboun, coord, intmat, esuel);
+  r.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
+                         nface, nboun, coord, intmat, esuel);
   r.bnd = {.bface = bface,
            .lfasu = lfasu,
            .fsufa = fsufa,
