@@ -258,6 +258,33 @@ TEST(LayerRegionPasses, FirstVolumePassCountsTheTetrahedraNearTheWall) {
   EXPECT_NE(r.out.find("  Number of mesh compression            0"), std::string::npos);
 }
 
+TEST(LayerRegionPasses, AVertexAtCutofCountsInTheSurfaceNotInTheVolume) {
+  // cube.mesh has vertices at z = 0.25 exactly.
+  const double cutof = 0.25;
+  for (const bool surface : {true, false}) {
+    SCOPED_TRACE(surface ? "surface" : "volume");
+    Folder in;
+    Region r;
+    r.cutof = cutof;
+    // Brute force: faces off the wall with a vertex at most at cutof; tetrahedra with a vertex
+    // below it.
+    int nins = 0;
+    if (surface) {
+      for (int f = 1; f <= r.nface; ++f) {
+        bool low = false;
+        for (int j = 1; j <= 3; ++j) low = low || r.z(r.face(j, f)) <= cutof;
+        nins += low && r.lfasu[f - 1] != r.wall_ref;
+      }
+    } else {
+      nins = static_cast<int>(r.tets_with_vertex([&](double z) { return z < cutof; }).size());
+    }
+    ASSERT_EQ(surface ? r.adapsurf() : r.adapvol(), 0) << r.out;
+    const std::string head = "   BL " + i10(nins) + " inserted " + i10(0) + " removed        ";
+    EXPECT_NE(r.out.find(head + (surface ? "surface" : "volume ")), std::string::npos)
+        << head << r.out;
+  }
+}
+
 TEST(LayerRegionPasses, SurfacePassCountsAgainstTheSurfaceEdges) {
   Folder in;
   Region r;
