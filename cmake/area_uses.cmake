@@ -223,10 +223,14 @@ set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common cor
     core/kernel/layer_prisms core/kernel/swap core/dumps core/kernel/layer_normals core/mesh)
 # Finishing a boundary layer forced into an existing mesh: the edges that stand in the way of
 # its normals, swapped away or split; walks from layer points and the a-priori next layer; the
-# edges of the layer surfaces; the layer part written and its border edges recovered.
+# edges of the layer surfaces; the layer part written and its border edges recovered; the
+# passes that sort and count the edges of the region next to the wall, the scan of the wall's
+# colours and the degree and quality report.
 set(DRAVIK_USES_core/kernel/forced_layer_closing core/foundation core/kernel/common core/dumps
     core/kernel/local core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
-    core/kernel/swap core/kernel/edge_operators core/kernel/forced_layer core/io)
+    core/kernel/swap core/kernel/edge_operators core/kernel/forced_layer core/io
+    core/kernel/options core/kernel/metric core/kernel/quality core/kernel/report
+    core/kernel/vertex_degrees)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
     core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate

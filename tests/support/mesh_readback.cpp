@@ -97,24 +97,43 @@ MeshFile read_mesh_file(const std::string& name) {
   return m;
 }
 
-std::vector<Met> read_metric_file(const std::string& name) {
+namespace {
+
+// The rows of the one vertex field of `name` when it is of type `type` with `size` reals a
+// vertex; empty otherwise.
+std::vector<double> read_vertex_field(const std::string& name, int type, int size) {
   Handle f(name);
   if (f.h == 0 || f.dim != 3) return {};
   int ntyp = 0, siz = 0, typ[ZmfMaxTyp + 1] = {};
   const int64_t n = ZmfStatKwd(f.h, ZmfSolAtVertices, &ntyp, &siz, typ);
-  if (n < 1 || ntyp != 1 || typ[0] != ZmfSymMat || siz != 6) return {};
+  if (n < 1 || ntyp != 1 || typ[0] != type || siz != size) return {};
   if (ZmfGotoKwd(f.h, ZmfSolAtVertices) != 1) return {};
-  std::vector<Met> met(n);
+  std::vector<double> rows(n * size);
   for (int64_t i = 0; i < n; ++i) {
+    double* row = rows.data() + i * size;
     if (f.ver == 1) {
       float v[6];
       if (ZmfGetLin(f.h, ZmfSolAtVertices, v) != 1) return {};
-      std::copy(v, v + 6, met[i].begin());
-    } else if (ZmfGetLin(f.h, ZmfSolAtVertices, met[i].data()) != 1) {
+      std::copy(v, v + size, row);
+    } else if (ZmfGetLin(f.h, ZmfSolAtVertices, row) != 1) {
       return {};
     }
   }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<Met> read_metric_file(const std::string& name) {
+  const std::vector<double> rows = read_vertex_field(name, ZmfSymMat, 6);
+  std::vector<Met> met(rows.size() / 6);
+  for (size_t i = 0; i < met.size(); ++i)
+    std::copy(rows.begin() + 6 * i, rows.begin() + 6 * i + 6, met[i].begin());
   return met;
+}
+
+std::vector<double> read_scalar_file(const std::string& name) {
+  return read_vertex_field(name, ZmfSca, 1);
 }
 
 double metric_edge_length(const Met& ma, const Met& mb, const double* e) {

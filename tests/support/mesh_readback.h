@@ -25,6 +25,10 @@ MeshFile read_mesh_file(const std::string& name);
 // file holds no single symmetric-matrix field.
 std::vector<std::array<double, 6>> read_metric_file(const std::string& name);
 
+// The one scalar field at the vertices of a .sol or .solb file; empty when the file holds
+// anything else.
+std::vector<double> read_scalar_file(const std::string& name);
+
 struct MeshFigures {
   double volume = 0.0;       // sum of the signed volumes
   double min_volume = 0.0;   // smallest signed tetrahedron volume

@@ -257,6 +257,29 @@ inline ReadOnly<BackgroundSurface> background_surface(
           .bhacb = bhacb};
 }
 
+// The mesh record of an exported argument list (sizes and capacities by value, counts and
+// arrays by address).
+inline VolumeMesh argument_mesh(const int* ndimn, const int* nnode, const int* nconi,
+                                const int* nconr, const int* mpoin, const int* melem,
+                                const int* mface, const int* mboun, int* npoin, int* nelem,
+                                int* nface, int* nboun, double* coord, int* intmat, int* esuel) {
+  return {.ndimn = *ndimn,
+          .nnode = *nnode,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .mpoin = *mpoin,
+          .melem = *melem,
+          .mface = *mface,
+          .mboun = *mboun,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface,
+          .nboun = nboun,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel};
+}
+
 inline ReadOnly<BackgroundMesh> background_mesh(
     const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
     const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,

@@ -52,6 +52,13 @@ enum DravikIoptSlot {
   DRAVIK_IOPT_BL_SIZES = 66,     /* 1 when boundary-layer sizes are given */
   DRAVIK_IOPT_BL_PREPRO = 67,    /* layers of the boundary-layer preprocessing */
 
+  /* Slots 60 to 64 as the passes of the boundary-layer region read them. */
+  DRAVIK_IOPT_BL_REGION_SPLIT = 60,    /* doins: 1 counts edges above 1.41 as split candidates */
+  DRAVIK_IOPT_BL_REGION_COLLAPSE = 61, /* dorem: 1 counts edges below 0.71 as collapse ones */
+  DRAVIK_IOPT_BL_REGION_SWAP = 62,     /* doswp: > 0 counts swaps or high-quality elements */
+  DRAVIK_IOPT_BL_REGION_MOVE = 63,     /* dosmo: > 0 counts the movable points */
+  DRAVIK_IOPT_BL_REGION_STEPS = 64,    /* nstep: pass limit */
+
   DRAVIK_IOPT_CURVED_ORDER = 70,             /* bystep: curved order >= 2; 1 pauses between steps */
   DRAVIK_IOPT_VERBOSITY = 71,                /* output: verbosity of the kernel */
   DRAVIK_IOPT_BACKUP = 72,                   /* backup: >= 1 only initialises the mesh */
@@ -148,6 +155,10 @@ enum DravikDoptSlot {
   DRAVIK_DOPT_YPLUS = 64,                  /* layer gradation, or the wall distance y+ */
   DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE = 65, /* Hessians discarded within this many y+ */
   DRAVIK_DOPT_BL_HESSIAN_CORRECTION = 66,  /* normal correction of the wall Hessians */
+
+  /* Slots 60 and 61 as the report of the boundary-layer region reads them. */
+  DRAVIK_DOPT_BL_REGION_TOLERANCE = 60,   /* quality tolerance; <= 0 none */
+  DRAVIK_DOPT_BL_REGION_MAX_QUALITY = 61, /* maximal quality; 0 the mesh's own, < 0 none */
 
   DRAVIK_DOPT_SURFACE_TOLERANCE = 80,       /* err: tolerance of the surface remeshing */
   DRAVIK_DOPT_SURFACE_HMAX = 81,            /* surface maximal size, or the normal-size rule */

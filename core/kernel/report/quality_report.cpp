@@ -110,6 +110,42 @@ QualityExtremes measure_quality(const ReadOnly<Options>& opt, int icrit,
   return x;
 }
 
+StoredExtremes stored_extremes(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                               const ReadOnly<Measures>& meas, int iblmet) {
+  const auto tet = dravik::table(mesh.intmat, mesh.nnode);
+  const auto fac = dravik::table(bnd.bface, mesh.nnode);
+  const Constrained fixed{iblmet, meas.coltet, mesh.nnode};
+  Extremes vol, qel, are, qfa;
+  double hlo = 1e30;
+  dravik::kernel::for_each_live_tet(tet, *mesh.nelem, [&](int ie) {
+    if (fixed.tet(ie)) return;
+    vol.add(meas.velem[ie - 1]);
+    qel.add(meas.qelem[ie - 1]);
+    if (meas.helem != nullptr) hlo = std::min(hlo, meas.helem[ie - 1]);
+  });
+  int counted = 0;
+  dravik::kernel::for_each_live_face(fac, *mesh.nface, [&](int f) {
+    if (fixed.face(fac, f)) return;
+    ++counted;
+    const double q = meas.qface[f - 1];
+    if (q < qfa.lo && q <= 0.0) (say("  *** wrong quality faces ") << f << q).write();
+    qfa.add(q);
+    are.add(meas.aface[f - 1]);
+  });
+  if (counted == 0) qfa.lo = qfa.hi = kIdealTriQuality;
+  StoredExtremes x;
+  x.vmin = vol.lo;
+  x.vmax = vol.hi;
+  x.qemin = qel.lo;
+  x.qemax = qel.hi;
+  x.hemin = hlo;
+  x.amin = are.lo;
+  x.amax = are.hi;
+  x.qfmin = qfa.lo;
+  x.qfmax = qfa.hi;
+  return x;
+}
+
 }  // namespace dravik::detail
 
 extern "C" {
@@ -205,36 +241,24 @@ void kr_prtqua(const int*, const int* nnode, const int*, const int*, const int*,
                const double* helem, double* vmin, double* vmax, double* qemin, double* qemax,
                double* hemin, const double* aface, const double* qface, double* amin, double* amax,
                double* qfmin, double* qfmax) {
-  const auto tet = dravik::table(intmat, *nnode);
-  const auto fac = dravik::table(bface, *nnode);
-  const Constrained fixed{*iblmet, coltet, *nnode};
-  Extremes vol, qel, are, qfa;
-  double hlo = 1e30;
-  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
-    if (fixed.tet(ie)) return;
-    vol.add(velem[ie - 1]);
-    qel.add(qelem[ie - 1]);
-    hlo = std::min(hlo, helem[ie - 1]);
-  });
-  int counted = 0;
-  dravik::kernel::for_each_live_face(fac, *nface, [&](int f) {
-    if (fixed.face(fac, f)) return;
-    ++counted;
-    const double q = qface[f - 1];
-    if (q < qfa.lo && q <= 0.0) (say("  *** wrong quality faces ") << f << q).write();
-    qfa.add(q);
-    are.add(aface[f - 1]);
-  });
-  if (counted == 0) qfa.lo = qfa.hi = dravik::detail::kIdealTriQuality;
-  *vmin = vol.lo;
-  *vmax = vol.hi;
-  *qemin = qel.lo;
-  *qemax = qel.hi;
-  *hemin = hlo;
-  *amin = are.lo;
-  *amax = are.hi;
-  *qfmin = qfa.lo;
-  *qfmax = qfa.hi;
+  const auto x = dravik::detail::stored_extremes(
+      {.nnode = *nnode, .nelem = nelem, .nface = nface, .intmat = intmat}, {.bface = bface},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .coltet = coltet},
+      *iblmet);
+  *vmin = x.vmin;
+  *vmax = x.vmax;
+  *qemin = x.qemin;
+  *qemax = x.qemax;
+  *hemin = x.hemin;
+  *amin = x.amin;
+  *amax = x.amax;
+  *qfmin = x.qfmin;
+  *qfmax = x.qfmax;
 }
 
 void prtvinfo(const int* ndimn, const int* npoin, const int* nboun, const int* nconi,

@@ -67,5 +67,14 @@ QualityExtremes measure_quality(const ReadOnly<Options>& opt, int icrit,
                                 const ReadOnly<Metric>& metric, const Measures& meas,
                                 double* rface);
 
+// kr_prtqua over records: the extremes of the stored measures over the unconstrained elements
+// (iblmet > 0: colour 0, and the faces whose owner has colour 0). meas.helem may be null, for
+// callers that keep no heights; hemin then stays 1e30.
+struct StoredExtremes : QualityExtremes {
+  double hemin = 1e30;
+};
+StoredExtremes stored_extremes(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                               const ReadOnly<Measures>& meas, int iblmet);
+
 }  // namespace dravik::detail
 #endif
