@@ -72,8 +72,7 @@ namespace dravik::detail {
 // allocated but not set; no array at all without vertices. Unreadable pieces end the run with
 // code 14, a mesh beyond 32-bit counts or an array that cannot be had with code 5, leaving
 // the record partly filled (its owner releases it).
-bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int* ldomn,
-                        int itfref);
+bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int* ldomn, int itfref);
 
 // The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
 // cannot be read adds nothing.

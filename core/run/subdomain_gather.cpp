@@ -65,8 +65,8 @@ void sort_elements(DravikMesh& m) {
 void link_gathered(DravikMesh& m) {
   link_faces(&m);
   int nridg = 0, nmulc = 0, *lridg = nullptr, *lmedg = nullptr;
-  dravik_TopoSurf2(m.npoin, m.nface, &m.bface[0][0], &m.fsufa[0][0], &nridg, &lridg, &nmulc,
-                   &lmedg, m.nelem, &m.intmat[0][0], &m.esuel[0][0], nullptr);
+  dravik_TopoSurf2(m.npoin, m.nface, &m.bface[0][0], &m.fsufa[0][0], &nridg, &lridg, &nmulc, &lmedg,
+                   m.nelem, &m.intmat[0][0], &m.esuel[0][0], nullptr);
   std::free(lridg);
   std::free(lmedg);
 }
