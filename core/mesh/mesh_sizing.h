@@ -35,12 +35,19 @@ int dravik_checkAlloc(const char* label, void* ptr);
 
 namespace dravik::detail {
 
-// An array of the record: `count` zeroed rows of `size` bytes each, from calloc so that
-// dravik_FreeMesh releases it; at least one row, so an empty capacity is no failure. Null when
-// it cannot be had.
+// An array of the record: `count` zeroed rows, from calloc so that dravik_FreeMesh releases
+// it; at least one row, so an empty capacity is no failure. Null when it cannot be had.
 template <class T>
-T* record_rows(int64_t count, std::size_t size = sizeof(T)) {
-  return static_cast<T*>(std::calloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)), size));
+T* record_rows(int64_t count) {
+  return static_cast<T*>(
+      std::calloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)), sizeof(T)));
+}
+
+// The record's array `field` as `count` zeroed rows, or code 5 naming it.
+template <class T>
+void take_rows(T*& field, int64_t count, const char* label) {
+  field = record_rows<T>(count);
+  dravik_checkAlloc(label, field);
 }
 
 // Capacities of a number of memory units, in 64-bit integers.

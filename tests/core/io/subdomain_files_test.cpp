@@ -27,6 +27,7 @@ using dravik::test::gather;
 using dravik::test::KernelMesh;
 using dravik::test::MeshFile;
 using dravik::test::Split;
+using dravik::test::two_tets;
 using Xyz = std::array<double, 3>;
 
 double volume(const MeshFile& f) {
@@ -130,20 +131,6 @@ TEST(SubdomainFiles, FourColoursGatherBackToTheCubeFile) {
   KernelMesh m;
   ASSERT_EQ(dravik::test::read_mesh(dravik::test::data_path("cube.mesh"), m), "");
   round_trip(std::move(m));
-}
-
-// Two tetrahedra across the face (1,2,3), one colour each.
-KernelMesh two_tets() {
-  KernelMesh m;
-  m.add_point(0, 0, 0);
-  m.add_point(1, 0, 0);
-  m.add_point(0, 1, 0);
-  m.add_point(0.2, 0.2, 1);
-  m.add_point(0.3, 0.3, -1);
-  m.add_tet(1, 2, 3, 4);
-  m.add_tet(1, 2, 3, 5);
-  dravik::test::add_boundary_faces(m, 4);
-  return m;
 }
 
 TEST(SubdomainFiles, TwoColoursHoldTheSharedFaceInOppositeSensesWithOneNumbering) {

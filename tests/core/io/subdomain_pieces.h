@@ -82,6 +82,20 @@ struct Split {
   }
 };
 
+// Two tetrahedra across the face (1,2,3), boundary reference 4.
+inline KernelMesh two_tets() {
+  KernelMesh m;
+  m.add_point(0, 0, 0);
+  m.add_point(1, 0, 0);
+  m.add_point(0, 1, 0);
+  m.add_point(0.2, 0.2, 1);
+  m.add_point(0.3, 0.3, -1);
+  m.add_tet(1, 2, 3, 4);
+  m.add_tet(1, 2, 3, 5);
+  add_boundary_faces(m, 4);
+  return m;
+}
+
 // The file gather of the pieces "split.<i>" listed into "<out>.meshb" and "<out>.solb".
 inline int gather(const std::vector<int>& list, int itfref, const char* out = "gath") {
   const int n = static_cast<int>(list.size()), gmax = 0;

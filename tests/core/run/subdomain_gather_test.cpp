@@ -26,6 +26,7 @@ namespace {
 using dravik::test::KernelMesh;
 using dravik::test::MeshFile;
 using dravik::test::Split;
+using dravik::test::two_tets;
 using Xyz = std::array<double, 3>;
 
 // A record in the empty state, released with the test.
@@ -177,20 +178,6 @@ void expect_valid(const DravikMesh& m) {
   }
 }
 
-// Two tetrahedra across the face (1,2,3), one colour each.
-KernelMesh two_tets() {
-  KernelMesh m;
-  m.add_point(0, 0, 0);
-  m.add_point(1, 0, 0);
-  m.add_point(0, 1, 0);
-  m.add_point(0.2, 0.2, 1);
-  m.add_point(0.3, 0.3, -1);
-  m.add_tet(1, 2, 3, 4);
-  m.add_tet(1, 2, 3, 5);
-  dravik::test::add_boundary_faces(m, 4);
-  return m;
-}
-
 // A cube of four colours by quadrant of the centroid.
 Split four_colours(int n) {
   Split s(dravik::test::make_cube(n));
@@ -312,9 +299,23 @@ TEST(SubdomainGather, NothingToGatherLeavesCapacitiesAtZero) {
   }
 }
 
-// A piece whose files are missing is named by every pass that would read it and left out: the
-// record is then the file gather of the pieces that are there.
+// A piece whose files are missing is named by every pass that would read the missing file (the
+// four passes over the mesh files, the one over the metrics) and left out: the record is then
+// the file gather of the piece that is there, its tetrahedron numbered by its place in the list.
 TEST(SubdomainGather, MissingPieceIsSkippedWithItsLine) {
+  struct Case {
+    const char* what;
+    const char* removed;
+    std::vector<int> list;
+    std::vector<std::pair<std::string, size_t>> named;  // file, times it is not found
+  };
+  const Case cases[] = {
+      {"a piece that is not there", nullptr, {3, 2}, {{"split.3.meshb", 4}, {"split.3.solb", 1}}},
+      {"a piece without its metric",
+       "split.1.solb",
+       {1, 2},
+       {{"split.1.solb", 2}, {"split.1.meshb", 0}}},
+  };
   dravik::test::WorkDir dir;
   ASSERT_TRUE(dir.entered());
   Split s(two_tets());
@@ -324,35 +325,26 @@ TEST(SubdomainGather, MissingPieceIsSkippedWithItsLine) {
   ASSERT_EQ(dravik::test::gather({2}, itfref), 0);
   const Shape piece2 = shape_of(dravik::test::read_mesh_file("gath.meshb"));
   ASSERT_EQ(piece2.vertices.size(), 4u);
-  {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.removed != nullptr) {
+      ASSERT_EQ(std::remove(c.removed), 0);
+    }
     Record r;
-    const Outcome o = gather_record(r.m, {3, 2}, itfref);
+    const Outcome o = gather_record(r.m, c.list, itfref);
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.result, 0);
-    // Four passes over the mesh files, one over the metric files.
-    EXPECT_EQ(occurrences(o.out, " file : split.3.meshb not found, ignored for merge \n"), 4u)
-        << o.out;
-    EXPECT_EQ(occurrences(o.out, " file : split.3.solb not found, ignored for merge \n"), 1u)
-        << o.out;
-    // Tetrahedra still carry the position of their piece in the list.
+    for (const auto& [file, times] : c.named) {
+      EXPECT_EQ(occurrences(o.out, " file : " + file + " not found, ignored for merge \n"), times)
+          << o.out;
+      EXPECT_EQ(occurrences(o.out, file), times) << o.out;
+    }
     EXPECT_TRUE(shape_of(r.m).vertices == piece2.vertices);
-    EXPECT_EQ(r.m.nelem, 1);
+    ASSERT_EQ(r.m.nelem, 1);
     EXPECT_EQ(r.m.coltet[0], 1);
     EXPECT_EQ(std::count(r.m.lfasu, r.m.lfasu + r.m.nface, itfref), 1);
     expect_valid(r.m);
   }
-  // A piece without its metric is left out the same way.
-  ASSERT_EQ(std::remove("split.1.solb"), 0);
-  Record r;
-  const Outcome o = gather_record(r.m, {1, 2}, itfref);
-  ASSERT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.result, 0);
-  EXPECT_EQ(occurrences(o.out, " file : split.1.solb not found, ignored for merge \n"), 2u)
-      << o.out;
-  EXPECT_EQ(occurrences(o.out, "split.1.meshb"), 0u) << o.out;
-  EXPECT_TRUE(shape_of(r.m).vertices == piece2.vertices);
-  EXPECT_EQ(r.m.nelem, 1);
-  expect_valid(r.m);
 }
 
 // A metric that is not one symmetric-matrix field stops the gather before the record is
