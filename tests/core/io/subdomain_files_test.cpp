@@ -229,15 +229,7 @@ TEST(SubdomainFiles, GatherOfMissingOrBadPiecesEndsWithCode14) {
   EXPECT_FALSE(std::ifstream("gath.meshb").good());
 
   // A piece whose metric is a scalar field: refused before anything is written.
-  const int64_t h = ZmfOpenMesh("split.2.solb", ZmfWrite, 2, 3);
-  ASSERT_NE(h, 0);
-  int kind = ZmfSca;
-  ZmfSetKwd(h, ZmfSolAtVertices, 4, 1, &kind);
-  for (int i = 0; i < 4; ++i) {
-    const double one = 1.0;
-    ZmfSetLin(h, ZmfSolAtVertices, &one);
-  }
-  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  ASSERT_TRUE(dravik::test::write_scalar_metric("split.2.solb", 4));
   const std::string err = dravik::test::capture_stderr([&] { EXPECT_EQ(gather({1, 2}, 9), 14); });
   EXPECT_NE(err.find("WRONG NUMBER OF SOLUTION FIELDS 1 (MUST BE 1) FILE split.2.solb"),
             std::string::npos)

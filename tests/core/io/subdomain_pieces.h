@@ -11,6 +11,7 @@
 #include "core/io/subdomain_files.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"
+#include "trellio/trellio.h"
 
 namespace dravik::test {
 
@@ -94,6 +95,29 @@ inline KernelMesh two_tets() {
   m.add_tet(1, 2, 3, 5);
   add_boundary_faces(m, 4);
   return m;
+}
+
+// The two tetrahedra written as pieces split.1 and split.2, interface reference itfref; code
+// receives what the writer ended with.
+inline Split two_pieces(int itfref, int& code) {
+  Split s(two_tets());
+  s.coltet = {1, 2};
+  code = s.write(itfref);
+  return s;
+}
+
+// A metric file of n vertices holding one scalar field instead of a symmetric matrix; true when
+// written.
+inline bool write_scalar_metric(const char* file, int n) {
+  const int64_t h = ZmfOpenMesh(file, ZmfWrite, 2, 3);
+  if (h == 0) return false;
+  int kind = ZmfSca;
+  ZmfSetKwd(h, ZmfSolAtVertices, n, 1, &kind);
+  for (int i = 0; i < n; ++i) {
+    const double one = 1.0;
+    ZmfSetLin(h, ZmfSolAtVertices, &one);
+  }
+  return ZmfCloseMesh(h) == 1;
 }
 
 // The file gather of the pieces "split.<i>" listed into "<out>.meshb" and "<out>.solb".

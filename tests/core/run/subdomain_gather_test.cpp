@@ -26,7 +26,6 @@ namespace {
 using dravik::test::KernelMesh;
 using dravik::test::MeshFile;
 using dravik::test::Split;
-using dravik::test::two_tets;
 using Xyz = std::array<double, 3>;
 
 // A record in the empty state, released with the test.
@@ -318,10 +317,10 @@ TEST(SubdomainGather, MissingPieceIsSkippedWithItsLine) {
   };
   dravik::test::WorkDir dir;
   ASSERT_TRUE(dir.entered());
-  Split s(two_tets());
-  s.coltet = {1, 2};
   const int itfref = 9;
-  ASSERT_EQ(s.write(itfref), 0);
+  int written = -1;
+  dravik::test::two_pieces(itfref, written);
+  ASSERT_EQ(written, 0);
   ASSERT_EQ(dravik::test::gather({2}, itfref), 0);
   const Shape piece2 = shape_of(dravik::test::read_mesh_file("gath.meshb"));
   ASSERT_EQ(piece2.vertices.size(), 4u);
@@ -352,23 +351,15 @@ TEST(SubdomainGather, MissingPieceIsSkippedWithItsLine) {
 TEST(SubdomainGather, WrongMetricFieldLeavesTheRecordAsItWas) {
   dravik::test::WorkDir dir;
   ASSERT_TRUE(dir.entered());
-  Split s(two_tets());
-  s.coltet = {1, 2};
-  ASSERT_EQ(s.write(9), 0);
+  int written = -1;
+  dravik::test::two_pieces(9, written);
+  ASSERT_EQ(written, 0);
   Record r;
   ASSERT_EQ(gather_record(r.m, {1}, 9).result, 0);
   const double* coord = &r.m.coord[0][0];
   const Shape before = shape_of(r.m);
 
-  const int64_t h = ZmfOpenMesh("split.2.solb", ZmfWrite, 2, 3);
-  ASSERT_NE(h, 0);
-  int kind = ZmfSca;
-  ZmfSetKwd(h, ZmfSolAtVertices, 4, 1, &kind);
-  for (int i = 0; i < 4; ++i) {
-    const double one = 1.0;
-    ZmfSetLin(h, ZmfSolAtVertices, &one);
-  }
-  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  ASSERT_TRUE(dravik::test::write_scalar_metric("split.2.solb", 4));
   const Outcome o = gather_record(r.m, {1, 2}, 9);
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.result, 1);
@@ -386,9 +377,9 @@ TEST(SubdomainGather, WrongMetricFieldLeavesTheRecordAsItWas) {
 TEST(SubdomainGather, UnreadablePieceEndsWithCode14AndReleasesTheRecord) {
   dravik::test::WorkDir dir;
   ASSERT_TRUE(dir.entered());
-  Split s(two_tets());
-  s.coltet = {1, 2};
-  ASSERT_EQ(s.write(9), 0);
+  int written = -1;
+  dravik::test::two_pieces(9, written);
+  ASSERT_EQ(written, 0);
   // Piece 2 again, with a triangle naming a vertex it does not have.
   const int64_t h = ZmfOpenMesh("split.2.meshb", ZmfWrite, 2, 3);
   ASSERT_NE(h, 0);
