@@ -15,6 +15,7 @@
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 #include "mesh_readback.h"
+#include "surface_fixture.h"
 #include "tests/core/io/subdomain_pieces.h"
 #include "tests/core/io/work_dir.h"
 #include "trellio/trellio.h"
@@ -25,6 +26,7 @@ namespace {
 
 using dravik::test::KernelMesh;
 using dravik::test::MeshFile;
+using dravik::test::occurrences;
 using dravik::test::Split;
 using Xyz = std::array<double, 3>;
 
@@ -193,12 +195,6 @@ std::string line(const char* fmt, long long a, long long b, long long c) {
   return buf;
 }
 
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The same pieces gathered to files and to a record give the same mesh, vertex references and
 // tetrahedron pieces included; the record is a valid kernel mesh and its metric follows its
 // vertices.
@@ -240,7 +236,7 @@ TEST(SubdomainGather, RecordHoldsWhatTheFileGatherWrites) {
     const std::string created =
         line("  mesh created  : vertices %12lld triangles %12lld tetrahedra %12lld real ",
              r.m.npoin, r.m.nface, r.m.nelem);
-    EXPECT_EQ(occurrences(o.out, created), 1u) << o.out;
+    EXPECT_EQ(occurrences(o.out, created), 1) << o.out;
   }
 }
 
@@ -306,7 +302,7 @@ TEST(SubdomainGather, MissingPieceIsSkippedWithItsLine) {
     const char* what;
     const char* removed;
     std::vector<int> list;
-    std::vector<std::pair<std::string, size_t>> named;  // file, times it is not found
+    std::vector<std::pair<std::string, int>> named;  // file, times it is not found
   };
   const Case cases[] = {
       {"a piece that is not there", nullptr, {3, 2}, {{"split.3.meshb", 4}, {"split.3.solb", 1}}},
