@@ -2,6 +2,9 @@
 // metric file per piece ("<name>.<i>.meshb", "<name>.<i>.solb"), the vertices on a cut carrying
 // their global number as reference, and the gather of a list of pieces into one mesh. Every
 // argument by address, 1-based kernel arrays; name lengths are not read (names end at a NUL).
+// The gather into a mesh record, dvp_gather, is declared with the run drivers
+// (core/run/subdomain_gather.h): it links the faces it gathers, which takes routines above
+// this area.
 #pragma once
 
 #include <stdint.h>
