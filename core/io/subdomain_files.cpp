@@ -13,6 +13,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/mesh_sizing.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail {
@@ -204,6 +206,8 @@ constexpr int kItfMask = kItfHeads - 1;
 struct Piece {
   int idx = 0;
   bool present = false;
+  // Left out of a gather that goes on without it: which of its files is missing.
+  bool lost_mesh = false, lost_sol = false;
   int ver = 0, dim = 3;
   int nver = 0, ntri = 0, ntet = 0;
   std::vector<int> entry, renum;
@@ -272,11 +276,96 @@ class MeshIn {
   fail(DRAVIK_EXIT_IO, "  ## ERROR: ZMFWRTMSHGATHER: CANNOT READ %s \n", file.c_str());
 }
 
-[[noreturn]] void missing_piece(const std::string& file) {
+void not_found(const std::string& file) {
   std::printf(" file : %s not found, ignored for merge \n", file.c_str());
   std::fflush(stdout);
+}
+
+[[noreturn]] void missing_piece(const std::string& file) {
+  not_found(file);
   raise_write_failure(file.c_str());
 }
+
+bool readable(const std::string& file) {
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh(file.c_str(), ZmfRead, &ver, &dim);
+  if (h != 0) ZmfCloseMesh(h);
+  return h != 0;
+}
+
+// The merged mesh as the lines of the gathered mesh file.
+class FileLines {
+ public:
+  explicit FileLines(OutFile& f) : f_(f) {}
+  void vertices(long long n) { f_.keyword(ZmfVertices, n); }
+  bool vertex(const double* x, int ref) {
+    f_.line(ZmfVertices, x[0], x[1], x[2], ref);
+    return true;
+  }
+  void triangles(long long n) { f_.keyword(ZmfTriangles, n); }
+  bool triangle(const int* v, int ref) {
+    f_.line(ZmfTriangles, v[0], v[1], v[2], ref);
+    return true;
+  }
+  void tetrahedra(long long n) { f_.keyword(ZmfTetrahedra, n); }
+  bool tetrahedron(const int* v, int ref) {
+    f_.line(ZmfTetrahedra, v[0], v[1], v[2], v[3], ref);
+    return true;
+  }
+  void metrics(long long n) {
+    const int kind = ZmfSymMat;
+    f_.sol_keyword(ZmfSolAtVertices, n, 1, &kind);
+  }
+  bool metric(double* q) {
+    f_.line(ZmfSolAtVertices, q);
+    return true;
+  }
+
+ private:
+  OutFile& f_;
+};
+
+// The merged mesh into the arrays of a record sized for it; a line beyond a capacity (a piece
+// that changed between two passes) is refused.
+class RecordLines {
+ public:
+  explicit RecordLines(DravikMesh& m) : m_(m) {}
+  void vertices(long long) {}
+  bool vertex(const double* x, int ref) {
+    if (nver >= m_.mpoin) return false;
+    std::copy(x, x + 3, m_.coord[nver]);
+    m_.colpoi[nver++] = ref;
+    return true;
+  }
+  void triangles(long long) {}
+  bool triangle(const int* v, int ref) {
+    if (ntri >= m_.mface) return false;
+    std::copy(v, v + 3, m_.bface[ntri]);
+    m_.bface[ntri][3] = 0;
+    m_.lfasu[ntri++] = ref;
+    return true;
+  }
+  void tetrahedra(long long) {}
+  bool tetrahedron(const int* v, int ref) {
+    if (ntet >= m_.melem) return false;
+    std::copy(v, v + 4, m_.intmat[ntet]);
+    m_.coltet[ntet++] = ref;
+    return true;
+  }
+  void metrics(long long) {}
+  // File order m11 m12 m22 m13 m23 m33 to the kernel's m11 m12 m13 m22 m23 m33.
+  bool metric(const double* q) {
+    if (nmet >= nver) return false;
+    double* row = m_.usrmet1[nmet++];
+    const double k[6] = {q[0], q[1], q[3], q[2], q[4], q[5]};
+    std::copy(k, k + 6, row);
+    return true;
+  }
+  int nver = 0, ntri = 0, ntet = 0, nmet = 0;
+
+ private:
+  DravikMesh& m_;
+};
 
 // A vertex number read from a piece, checked against its vertex count.
 void check_local(const std::string& file, const int* v, int n, int nver) {
@@ -284,9 +373,13 @@ void check_local(const std::string& file, const int* v, int n, int nver) {
     if (v[k] < 1 || v[k] > nver) bad_piece(file);
 }
 
+// Where a gather delivers: the gathered files, where a listed piece that is missing ends the
+// run, or a mesh record, filled without the pieces that are missing.
+enum class Road { kFiles, kRecord };
+
 class Gather {
  public:
-  Gather(const char* name, int itfref) : name_(name), itfref_(itfref) {
+  Gather(const char* name, int itfref, Road road) : name_(name), itfref_(itfref), road_(road) {
     gids_.reserve(1024);
     gids_.push_back(GidEntry{});  // entry 0: no global number
     // Zeroed by the system page by page: a small gather touches few of the heads.
@@ -306,10 +399,19 @@ class Gather {
   Gather(const Gather&) = delete;
   Gather& operator=(const Gather&) = delete;
 
-  void read_piece(Piece& p, Chrono& clock) {
+  // Pass 1 over piece p: its counts, its global numbers and interface faces. False when its
+  // metric is not one symmetric-matrix field (the gather then stops).
+  bool read_piece(Piece& p, Chrono& clock) {
     const std::string file = piece_name(name_, p.idx, "meshb");
+    const std::string sol = piece_name(name_, p.idx, "solb");
     MeshIn in(file);
-    if (!in.open()) missing_piece(file);
+    if (!in.open()) {
+      if (road_ == Road::kFiles) missing_piece(file);
+      not_found(file);
+      p.lost_mesh = true;
+      p.lost_sol = !readable(sol);
+      return true;
+    }
     p.present = true;
     p.ver = in.ver;
     p.nver = in.count(ZmfVertices);
@@ -318,13 +420,35 @@ class Gather {
     if (p.nver < 0 || p.ntri < 0 || p.ntet < 0) bad_piece(file);
     if (p.nver == 0) {
       p.present = false;
-      return;
+      return true;
     }
     // Single-precision pieces are never written here; reading them back would lose digits.
     if (in.ver < 2) {
       std::fprintf(stderr, "\n  ## ERROR: ZMFWRTMSHGATHER: WRONG MESH FORMAT VERSION. IGNORED\n");
       bad_piece(file);
     }
+    // A metric that cannot be gathered is found before anything is merged or written.
+    int sver = 0, sdim = 0;
+    const int64_t h = ZmfOpenMesh(sol.c_str(), ZmfRead, &sver, &sdim);
+    if (h == 0) {
+      if (road_ == Road::kFiles) missing_piece(sol);
+      not_found(sol);
+      p.present = false;
+      p.lost_sol = true;
+      return true;
+    }
+    const int ok = sver < 2 ? -1 : check_metric(h, sol, p.nver);
+    ZmfCloseMesh(h);
+    if (ok == 0) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: ZMFWRTMSHGATHER: : WRONG NUMBER OF SOLUTION FIELDS %d (MUST BE "
+                   "1) FILE %s\n",
+                   fields_, sol.c_str());
+      if (road_ == Road::kFiles) raise_write_failure(sol.c_str());
+      return false;
+    }
+    if (ok < 0) bad_piece(sol);
     dim_ = in.dim;
     p.entry.assign(static_cast<std::size_t>(p.nver), 0);
     p.renum.assign(static_cast<std::size_t>(p.nver), 0);
@@ -368,26 +492,16 @@ class Gather {
       add_itf(&maxitf_, &nbritf_, head_, &itf_, gid);
     }
     ntet_ += p.ntet;
-    // A metric that cannot be gathered is found before anything is written.
-    const std::string sol = piece_name(name_, p.idx, "solb");
-    int sver = 0, sdim = 0;
-    const int64_t h = ZmfOpenMesh(sol.c_str(), ZmfRead, &sver, &sdim);
-    if (h == 0) missing_piece(sol);
-    const int ok = sver < 2 ? -1 : check_metric(h, sol, p.nver);
-    ZmfCloseMesh(h);
-    if (ok == 0) {
-      std::fflush(stdout);
-      std::fprintf(stderr,
-                   "  ## ERROR: ZMFWRTMSHGATHER: : WRONG NUMBER OF SOLUTION FIELDS %d (MUST BE "
-                   "1) FILE %s\n",
-                   fields_, sol.c_str());
-      raise_write_failure(sol.c_str());
-    }
-    if (ok < 0) bad_piece(sol);
     std::printf(
         "  file %s processed  : vertices %12d triangles %12d tetrahedra %12d real %lg "
         "nbrgid %d \n",
         file.c_str(), p.nver, p.ntri, p.ntet, clock.seconds(), static_cast<int>(gids_.size()));
+    return true;
+  }
+
+  void print_final_size() const {
+    std::printf("  final mesh size   : vertices %12lld triangles %12lld tetrahedra %12lld \n",
+                nver_, ntri_, ntet_);
   }
 
   // Keeps the interface faces that one piece only holds, with their vertices' numbers.
@@ -426,9 +540,79 @@ class Gather {
       fail(DRAVIK_EXIT_IO, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n", file.c_str());
     }
     OutFile f(create(file, 3, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
-    f.keyword(ZmfVertices, nver_);
+    FileLines out(f);
+    fill_mesh(pieces, out);
+    complete(f, file);
+    std::printf(
+        "  file %s created  : %12lld vertices  %12lld triangles  %12lld tetrahedra  real "
+        "%lg \n",
+        file.c_str(), nver_, ntri_, ntet_, clock.seconds());
+  }
+
+  void write_metric(const std::vector<Piece>& pieces, const char* gath, Chrono& clock) {
+    const std::string file = std::string(gath) + ".solb";
+    const int version =
+        GetFilVer(static_cast<int>(nver_), static_cast<int>(ntet_), static_cast<int>(ntri_));
+    OutFile f(create(file, version, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
+    FileLines out(f);
+    fill_metric(pieces, out);
+    complete(f, file);
+    std::printf(
+        "  file %s created  :                                                            "
+        "              real %lg \n",
+        file.c_str(), clock.seconds());
+  }
+
+  // The record msh released, then sized to the merged counts and filled with the merged mesh
+  // and its metric; without vertices it keeps capacities 0 and no array.
+  void fill_record(std::vector<Piece>& pieces, DravikMesh& m, Chrono& clock) {
+    if (nver_ > INT_MAX || ntri_ > INT_MAX || ntet_ > INT_MAX) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: THE MESH IS TOO BIG TO BE ADDRESSED WITH 32 BITS "
+                   "INTEGER  \n");
+      raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+    dravik_FreeMesh(&m);
+    dravik_NullifyMesh(&m);
+    RecordLines out(m);
+    if (nver_ > 0) {
+      m.mpoin = static_cast<int>(nver_);
+      m.mface = static_cast<int>(ntri_);
+      m.melem = static_cast<int>(ntet_);
+      take_rows(m.coord, m.mpoin, "coord");
+      take_rows(m.colpoi, m.mpoin, "colpoi");
+      take_rows(m.usrmet1, m.mpoin, "usrmet1");
+      take_rows(m.intmat, m.melem, "intmat");
+      take_rows(m.esuel, m.melem, "esuel");
+      take_rows(m.coltet, m.melem, "coltet");
+      take_rows(m.bface, m.mface, "bface");
+      take_rows(m.fsufa, m.mface, "fsufa");
+      take_rows(m.lfasu, m.mface, "lfasu");
+      fill_mesh(pieces, out);
+      fill_metric(pieces, out);
+    }
+    m.npoin = out.nver;
+    m.nface = out.ntri;
+    m.nelem = out.ntet;
+    std::printf("  mesh created  : vertices %12d triangles %12d tetrahedra %12d real %lg \n",
+                m.npoin, m.nface, m.nelem, clock.seconds());
+  }
+
+ private:
+  // A piece left out for a missing file is named again by every pass that would read it.
+  void recall(const Piece& p, const char* ext) const {
+    if (std::string(ext) == "meshb" ? p.lost_mesh : p.lost_sol)
+      not_found(piece_name(name_, p.idx, ext));
+  }
+
+  // The merged vertices, triangles and tetrahedra in the order of the pieces, into out.
+  template <class Out>
+  void fill_mesh(std::vector<Piece>& pieces, Out& out) {
+    out.vertices(nver_);
     int next = 0;
     for (Piece& p : pieces) {
+      recall(p, "meshb");
       if (!p.present) continue;
       const std::string pf = piece_name(name_, p.idx, "meshb");
       MeshIn in(pf);
@@ -450,43 +634,38 @@ class Gather {
         }
         p.renum[static_cast<std::size_t>(i)] = ++next;
         p.keep[static_cast<std::size_t>(i)] = 1;
-        f.line(ZmfVertices, x[0], x[1], x[2], ref);
+        if (!out.vertex(x, ref)) bad_piece(pf);
       }
     }
-    f.keyword(ZmfTriangles, ntri_);
+    out.triangles(ntri_);
     for (const Piece& p : pieces)
       each_element(p, ZmfTriangles, p.ntri, 3, [&](const int* v, int ref) {
         if (ref >= itfref_) {
           int gid[3];
           for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
-          if (matched(gid)) return;
+          if (matched(gid)) return true;
         }
-        f.line(ZmfTriangles, p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1], ref);
+        const int t[3] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1]};
+        return out.triangle(t, ref);
       });
-    f.keyword(ZmfTetrahedra, ntet_);
+    out.tetrahedra(ntet_);
     int at = 0;
     for (const Piece& p : pieces) {
       each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int) {
-        f.line(ZmfTetrahedra, p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
-               p.renum[v[3] - 1], at);
+        const int t[4] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
+                          p.renum[v[3] - 1]};
+        return out.tetrahedron(t, at);
       });
       ++at;
     }
-    complete(f, file);
-    std::printf(
-        "  file %s created  : %12lld vertices  %12lld triangles  %12lld tetrahedra  real "
-        "%lg \n",
-        file.c_str(), nver_, ntri_, ntet_, clock.seconds());
   }
 
-  void write_metric(const std::vector<Piece>& pieces, const char* gath, Chrono& clock) {
-    const std::string file = std::string(gath) + ".solb";
-    const int version =
-        GetFilVer(static_cast<int>(nver_), static_cast<int>(ntet_), static_cast<int>(ntri_));
-    OutFile f(create(file, version, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
-    const int kind = ZmfSymMat;
-    f.sol_keyword(ZmfSolAtVertices, nver_, 1, &kind);
+  // The metric lines of the vertices fill_mesh kept, in the same order, into out.
+  template <class Out>
+  void fill_metric(const std::vector<Piece>& pieces, Out& out) {
+    out.metrics(nver_);
     for (const Piece& p : pieces) {
+      recall(p, "solb");
       if (!p.present) continue;
       const std::string pf = piece_name(name_, p.idx, "solb");
       int ver = 0, dim = 0;
@@ -498,22 +677,16 @@ class Gather {
       }
       for (int i = 0; i < p.nver; ++i) {
         double q[6];
-        if (ZmfGetLin(h, ZmfSolAtVertices, q) != 1) {
+        if (ZmfGetLin(h, ZmfSolAtVertices, q) != 1 ||
+            (p.keep[static_cast<std::size_t>(i)] != 0 && !out.metric(q))) {
           ZmfCloseMesh(h);
           bad_piece(pf);
         }
-        if (p.keep[static_cast<std::size_t>(i)] != 0) f.line(ZmfSolAtVertices, q);
       }
       ZmfCloseMesh(h);
     }
-    complete(f, file);
-    std::printf(
-        "  file %s created  :                                                            "
-        "              real %lg \n",
-        file.c_str(), clock.seconds());
   }
 
- private:
   // 1 for one symmetric-matrix field on the piece's nver lines, 0 for another field, -1 for
   // another line count.
   int check_metric(int64_t h, const std::string&, int nver) {
@@ -525,9 +698,11 @@ class Gather {
     return n == nver ? 1 : -1;
   }
 
-  // Every line of element keyword kwd (nv vertices, a reference) of piece p, checked against it.
+  // Every line of element keyword kwd (nv vertices, a reference) of piece p, checked against
+  // it; fn refuses a line by returning false.
   template <class Fn>
   void each_element(const Piece& p, int kwd, int count, int nv, Fn&& fn) const {
+    recall(p, "meshb");
     if (!p.present || count == 0) return;
     const std::string pf = piece_name(name_, p.idx, "meshb");
     MeshIn in(pf);
@@ -537,7 +712,7 @@ class Gather {
       int v[4], ref = 0;
       if (!in.element(kwd, nv, v, ref)) bad_piece(pf);
       check_local(pf, v, nv, p.nver);
-      fn(v, ref);
+      if (!fn(v, ref)) bad_piece(pf);
     }
   }
 
@@ -550,6 +725,7 @@ class Gather {
 
   const char* name_;
   int itfref_;
+  Road road_;
   int dim_ = 3;
   int fields_ = 0;
   long long nver_ = 0, ntri_ = 0, ntet_ = 0;
@@ -560,7 +736,26 @@ class Gather {
   int* itf_ = nullptr;
 };
 
+std::vector<Piece> list_pieces(int ndomn, const int* ldomn) {
+  std::vector<Piece> pieces(static_cast<std::size_t>(std::max(ndomn, 0)));
+  for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i].idx = ldomn[i];
+  return pieces;
+}
+
 }  // namespace
+
+bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int* ldomn,
+                        int itfref) {
+  Chrono clock;
+  Gather g(name, itfref, Road::kRecord);
+  std::vector<Piece> pieces = list_pieces(ndomn, ldomn);
+  for (Piece& p : pieces)
+    if (!g.read_piece(p, clock)) return false;
+  g.print_final_size();
+  g.merge();
+  g.fill_record(pieces, *msh, clock);
+  return true;
+}
 
 int largest_global_number(const char* name, int ndomn, const int* ldomn) {
   int gmax = 0;
@@ -662,12 +857,9 @@ int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const 
                     const int*, const int* pitfref, int, int) {
   run_entry([&] {
     Chrono clock;
-    Gather g(name, *pitfref);
-    std::vector<Piece> pieces(static_cast<std::size_t>(std::max(*ndomn, 0)));
-    for (int i = 0; i < *ndomn; ++i) {
-      pieces[static_cast<std::size_t>(i)].idx = ldomn[i];
-      g.read_piece(pieces[static_cast<std::size_t>(i)], clock);
-    }
+    Gather g(name, *pitfref, Road::kFiles);
+    std::vector<Piece> pieces = list_pieces(*ndomn, ldomn);
+    for (Piece& p : pieces) g.read_piece(p, clock);
     g.merge();
     g.write_mesh(pieces, gath, clock);
     g.write_metric(pieces, gath, clock);

@@ -2,9 +2,14 @@
 // metric file per piece ("<name>.<i>.meshb", "<name>.<i>.solb"), the vertices on a cut carrying
 // their global number as reference, and the gather of a list of pieces into one mesh. Every
 // argument by address, 1-based kernel arrays; name lengths are not read (names end at a NUL).
+// The gather into a mesh record, dvp_gather, is declared with the run drivers
+// (core/run/subdomain_gather.h): it links the faces it gathers, which takes routines above
+// this area.
 #pragma once
 
 #include <stdint.h>
+
+#include "core/mesh/mesh_record.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -60,6 +65,18 @@ int dump_gid(int nbrgid, const double* coord, const int* gidid);
 }
 
 namespace dravik::detail {
+// The gather of zmfwrtmshgather into the record msh instead of files: the same passes and
+// lines, then "  mesh created  : ..." . A listed piece with a missing mesh or metric file is
+// named in every pass and left out. Returns false, with the record untouched, when the metric of
+// a piece is not one symmetric-matrix field. Otherwise the record's arrays are released and
+// the record holds the merged mesh: capacities and counts the merged ones, dimension 3,
+// coord, colpoi (the global numbers left on unmatched interfaces), usrmet1, intmat, coltet (the
+// position of the piece in the list), bface (three vertices, 0), lfasu, and esuel and fsufa
+// allocated but not set; no array at all without vertices. Unreadable pieces end the run with
+// code 14, a mesh beyond 32-bit counts or an array that cannot be had with code 5, leaving
+// the record partly filled (its owner releases it).
+bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int* ldomn, int itfref);
+
 // The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
 // cannot be read adds nothing.
 int largest_global_number(const char* name, int ndomn, const int* ldomn);

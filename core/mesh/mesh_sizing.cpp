@@ -140,10 +140,9 @@ void set_capacities(DravikMesh* msh, const Capacities& c) {
   msh->medge = static_cast<int>(c.medge);
 }
 
-// Zeroed rows of `size` bytes each; at least one row, so an empty capacity is no failure.
 template <class T>
-T* rows(int64_t count, size_t size = sizeof(T)) {
-  return static_cast<T*>(calloc(static_cast<size_t>(std::max<int64_t>(count, 1)), size));
+T* rows(int64_t count) {
+  return dravik::detail::record_rows<T>(count);
 }
 
 // Opens the mesh file named (name.meshb, else name.mesh, for a bare name) for reading; 0 when

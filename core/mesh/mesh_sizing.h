@@ -4,6 +4,11 @@
 
 #include <stdint.h>
 
+#ifdef __cplusplus
+#include <algorithm>
+#include <cstdlib>
+#endif
+
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -29,6 +34,21 @@ int dravik_checkAlloc(const char* label, void* ptr);
 }
 
 namespace dravik::detail {
+
+// An array of the record: `count` zeroed rows, from calloc so that dravik_FreeMesh releases
+// it; at least one row, so an empty capacity is no failure. Null when it cannot be had.
+template <class T>
+T* record_rows(int64_t count) {
+  return static_cast<T*>(
+      std::calloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)), sizeof(T)));
+}
+
+// The record's array `field` as `count` zeroed rows, or code 5 naming it.
+template <class T>
+void take_rows(T*& field, int64_t count, const char* label) {
+  field = record_rows<T>(count);
+  dravik_checkAlloc(label, field);
+}
 
 // Capacities of a number of memory units, in 64-bit integers.
 struct Capacities {

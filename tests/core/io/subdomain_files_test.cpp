@@ -17,87 +17,18 @@
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 #include "mesh_readback.h"
+#include "subdomain_pieces.h"
 #include "trellio/trellio.h"
 #include "work_dir.h"
 
 namespace {
 
+using dravik::test::gather;
 using dravik::test::KernelMesh;
 using dravik::test::MeshFile;
+using dravik::test::Split;
+using dravik::test::two_tets;
 using Xyz = std::array<double, 3>;
-
-// Kernel neighbours by brute force: the other tetrahedron across a face, else minus the
-// boundary triangle on it.
-void link_faces(KernelMesh& m) {
-  std::map<std::array<int, 3>, int> tri;
-  for (int f = 1; f <= m.nface; ++f) {
-    std::array<int, 3> k{m.face(1, f), m.face(2, f), m.face(3, f)};
-    std::sort(k.begin(), k.end());
-    tri[k] = f;
-  }
-  m.esuel.assign(4 * static_cast<size_t>(m.nelem), 0);
-  const std::vector<int> nb = dravik::test::brute_neighbours(m);
-  for (int e = 1; e <= m.nelem; ++e)
-    for (int k = 1; k <= 4; ++k) {
-      int n = nb[4 * (e - 1) + k - 1];
-      if (n == 0) {
-        std::array<int, 3> key;
-        for (int j = 1, i = 0; j <= 4; ++j)
-          if (j != k) key[i++] = m.tet(j, e);
-        std::sort(key.begin(), key.end());
-        n = -tri.at(key);
-      }
-      m.vois(k, e) = n;
-    }
-}
-
-// A metric whose six components differ at every vertex, so that a slip of order shows.
-std::vector<double> vertex_metric(const KernelMesh& m) {
-  std::vector<double> met(6 * static_cast<size_t>(m.npoin));
-  for (int v = 1; v <= m.npoin; ++v) {
-    const double* x = m.xyz(v);
-    const double row[6] = {10 + x[0], 0.1 * x[1], 0.2 * x[2], 20 + x[1], 0.3 * x[0], 30 + x[2]};
-    std::copy(row, row + 6, met.begin() + 6 * (v - 1));
-  }
-  return met;
-}
-
-struct Split {
-  KernelMesh m;
-  std::vector<double> met;
-  std::vector<int> colpoi, coltet, pmark, lpoin;
-  int gidmax = 0;
-
-  explicit Split(KernelMesh mesh) : m(std::move(mesh)) {
-    link_faces(m);
-    met = vertex_metric(m);
-    colpoi.assign(m.npoin, 0);
-    coltet.assign(m.nelem, 1);
-    pmark.assign(m.npoin, 0);
-    lpoin.assign(m.npoin, 0);
-  }
-  Xyz centroid(int e) const {
-    Xyz c{0, 0, 0};
-    for (int k = 1; k <= 4; ++k)
-      for (int d = 0; d < 3; ++d) c[d] += 0.25 * m.xyz(m.tet(k, e))[d];
-    return c;
-  }
-  int write(int itfref) {
-    const int ndimn = 3, nboun = 0;
-    return dravik::test::host_jump([&] {
-      zmfwrtmshsplit(0, nullptr, "split", &gidmax, &itfref, &ndimn, &m.npoin, &m.nelem, &m.nface,
-                     m.coord.data(), nullptr, colpoi.data(), met.data(), m.im(), m.ev(),
-                     coltet.data(), m.bf(), nullptr, m.lfasu.data(), &m.mark, pmark.data(),
-                     lpoin.data(), &nboun, nullptr, nullptr, 5);
-    });
-  }
-};
-
-int gather(const std::vector<int>& list, int itfref, const char* out = "gath") {
-  const int n = static_cast<int>(list.size()), gmax = 0;
-  return dravik::test::host_jump(
-      [&] { zmfwrtmshgather("split", out, &n, list.data(), &gmax, &itfref, 5, 4); });
-}
 
 double volume(const MeshFile& f) {
   double v = 0;
@@ -202,20 +133,6 @@ TEST(SubdomainFiles, FourColoursGatherBackToTheCubeFile) {
   round_trip(std::move(m));
 }
 
-// Two tetrahedra across the face (1,2,3), one colour each.
-KernelMesh two_tets() {
-  KernelMesh m;
-  m.add_point(0, 0, 0);
-  m.add_point(1, 0, 0);
-  m.add_point(0, 1, 0);
-  m.add_point(0.2, 0.2, 1);
-  m.add_point(0.3, 0.3, -1);
-  m.add_tet(1, 2, 3, 4);
-  m.add_tet(1, 2, 3, 5);
-  dravik::test::add_boundary_faces(m, 4);
-  return m;
-}
-
 TEST(SubdomainFiles, TwoColoursHoldTheSharedFaceInOppositeSensesWithOneNumbering) {
   dravik::test::WorkDir dir;
   Split s(two_tets());
@@ -312,15 +229,7 @@ TEST(SubdomainFiles, GatherOfMissingOrBadPiecesEndsWithCode14) {
   EXPECT_FALSE(std::ifstream("gath.meshb").good());
 
   // A piece whose metric is a scalar field: refused before anything is written.
-  const int64_t h = ZmfOpenMesh("split.2.solb", ZmfWrite, 2, 3);
-  ASSERT_NE(h, 0);
-  int kind = ZmfSca;
-  ZmfSetKwd(h, ZmfSolAtVertices, 4, 1, &kind);
-  for (int i = 0; i < 4; ++i) {
-    const double one = 1.0;
-    ZmfSetLin(h, ZmfSolAtVertices, &one);
-  }
-  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  ASSERT_TRUE(dravik::test::write_scalar_metric("split.2.solb", 4));
   const std::string err = dravik::test::capture_stderr([&] { EXPECT_EQ(gather({1, 2}, 9), 14); });
   EXPECT_NE(err.find("WRONG NUMBER OF SOLUTION FIELDS 1 (MUST BE 1) FILE split.2.solb"),
             std::string::npos)
