@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
   const int code = dravik_launchArgv(argc, argv, 0, NULL, NULL, ifp);
   /* 1: a normal end; 0: nothing to run. */
   const int status = code == 0 || code == 1 ? 0 : code;
-  /* Help, the version, the usage text and refused options ran nothing: no summary. */
+  /* Help, the version, the usage text and refused options ran nothing: no summary. A run that
+   * wrote files has one even when it released its options (the preprocessing mode does). */
   const DravikCode* c = codeFromInterface(ifp);
-  if (c != NULL && (c->par.InpNam != NULL || c->par.CadNam != NULL))
+  if ((c != NULL && (c->par.InpNam != NULL || c->par.CadNam != NULL)) || ZmfWrittenCount() > 0)
     print_end_line(status, c->par.OutNam, seconds_since(&t0));
   dravik_FreeInterface(ifp);
   return status;

@@ -469,6 +469,20 @@ bool on_cube_face(const std::array<double, 3>& p, int axis, double side) {
   return std::fabs(p[axis] - side) <= 1e-9;
 }
 
+// The preprocessing mode releases its options before it ends; its run still closes with the
+// summary of what it wrote.
+TEST_F(Host, PreprocessingRunClosesWithItsSummary) {
+  const Result r = run("-in cube -met cube -prepro -out pre -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::set<std::string> expected = kInputs;
+  expected.insert({"pre.back.mesh", "pre.back.sol", "pre.mesh", "pre.sol"});
+  EXPECT_EQ(files(), expected);
+  EXPECT_NE(r.out.find("  dravik: exit code 0 (normal end); files written: pre.back.mesh, "
+                       "pre.back.sol, pre.sol, pre.mesh; 141 vertices, 390 tetrahedra; "),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(Host, AdaptsTheCubeToItsMetric) {
   const Result r = run("-in cube -met cube -out cube.o -imem 1");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
