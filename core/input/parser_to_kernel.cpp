@@ -80,7 +80,8 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   if (p.blSiz > 0.0) {
     dp(DRAVIK_DOPT_BL_CUTOFF) = p.cutOff;
     dp(DRAVIK_DOPT_BL_FIRST_HEIGHT) = p.blSiz;
-    dp(DRAVIK_DOPT_BL_GROWTH) = p.blFac;
+    // A growth factor not given keeps the block's own: the unset -1 would flip every other layer.
+    if (p.blFac >= 1.0) dp(DRAVIK_DOPT_BL_GROWTH) = p.blFac;
     dp(DRAVIK_DOPT_YPLUS) = p.blHgra;
     io(DRAVIK_IOPT_BL_KIND) = 3;
     io(DRAVIK_IOPT_BL_SIZES) = 1;

@@ -594,6 +594,21 @@ TEST_F(Host, RemeshesTheLinesOnlyOnTheLineRoad) {
   for (const auto& [key, at] : edges) EXPECT_EQ(at, tenths) << key[0] << key[1] << key[2];
 }
 
+// Without a growth factor the layers grow at the default 1.2: the run gives the same files as
+// one that names it, not layers of alternating sign.
+TEST_F(Host, LayersWithoutAGrowthFactorGrowAtTheDefault) {
+  const std::string layers =
+      "-in cube -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.005 "
+      "-bl-max-layer 4 -imem 1 ";
+  const Result given = run(layers + "-bl-grow-factor 1.2 -out given");
+  ASSERT_EQ(given.status, 0) << given.err;
+  const Result unset = run(layers + "-out unset");
+  ASSERT_EQ(unset.status, 0) << unset.out.substr(unset.out.size() > 2000 ? unset.out.size() - 2000
+                                                                         : 0);
+  EXPECT_EQ(slurp(dir_ / "unset.mesh"), slurp(dir_ / "given.mesh"));
+  EXPECT_EQ(slurp(dir_ / "unset.sol"), slurp(dir_ / "given.sol"));
+}
+
 // Three layers grown from the cube's floor (surface 5, z = 0), its four sides symmetry planes:
 // the written mesh is valid, keeps the cube's volume, and stands prism columns of three
 // tetrahedra on every floor triangle, at heights 0.01, 0.022, 0.0364 (first height 0.01, growth

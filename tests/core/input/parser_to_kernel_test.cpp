@@ -162,6 +162,14 @@ TEST(ParserToKernel, RunOptionsReachTheirSlots) {
     EXPECT_EQ(run.i(DRAVIK_IOPT_BL_LAYERS), 30);
   }
   {
+    // No growth factor: the block's own stays (the unset -1 would alternate the layers' sign).
+    KernelRun run({"-bl-initial-spacing", "1e-3"});
+    EXPECT_EQ(run.d(DRAVIK_DOPT_BL_FIRST_HEIGHT), 1e-3);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_BL_GROWTH), 1.2);
+    KernelRun faster({"-bl-initial-spacing", "1e-3", "-bl-grow-factor", "1.5"});
+    EXPECT_EQ(faster.d(DRAVIK_DOPT_BL_GROWTH), 1.5);
+  }
+  {
     KernelRun run(
         {"-qunchk-vol-smoothing", "0.5", "-qunchk-swap", "3", "-qtolqua-smoothing", "0.5"});
     EXPECT_EQ(run.d(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), -2.0);  // below 1: not passed on
