@@ -284,6 +284,17 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
   kro_hashrefdomn(par, msh);
   orient_tetrahedra(par, msh);
+  // Prisms, pyramids or hexahedra alone are kept as they are, and no pass works on them: with no
+  // tetrahedron and no triangle the run would end on an empty metric, naming no cause.
+  const int64_t others =
+      ZmfStatKwd(f.h, ZmfPrisms) + ZmfStatKwd(f.h, ZmfPyramids) + ZmfStatKwd(f.h, ZmfHexahedra);
+  if (f.dim == 3 && m.nelem == 0 && nbf == 0 && others > 0) {
+    warn_flush();
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: %s HOLDS NO TETRAHEDRON AND NO TRIANGLE: NOTHING TO ADAPT \n",
+                 f.name.c_str());
+    dravik::raise_exit(DRAVIK_EXIT_IO);
+  }
   if (f.dim == 3 && m.nelem == 0 && hybrid == nullptr && nbq == 0 &&
       ZmfStatKwd(f.h, ZmfTrianglesP3) < 1) {
     KeywordLines lines(f.h, ZmfTriangles, 4), edge_lines(f.h, ZmfEdges, 3);

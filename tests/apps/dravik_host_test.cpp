@@ -80,6 +80,27 @@ const char* const kNoSize =
     "  ## WARNING: DRAVIK: NO SIZE GIVEN: THE METRIC IS THE SIZE OF THE WHOLE MESH, WHICH "
     "COARSENS IT; -met, -sol, -hmax, -hmsh OR -c GIVE A SIZE \n";
 
+// Hexahedra alone give no tetrahedron and no triangle to work on: refused at the door with its
+// cause, not left to end on an empty metric. Split into tetrahedra they adapt.
+TEST_F(Host, HexahedraAloneAreRefusedUnlessSplit) {
+  fs::copy_file(dravik::test::data_path("hexes.mesh"), dir_ / "hexes.mesh");
+  const Result alone = run("-in hexes -hmax 0.2 -out hx -imem 1");
+  EXPECT_EQ(alone.status, 14) << alone.out;
+  EXPECT_NE(alone.err.find("  ## ERROR: DRAVIK: hexes.mesh HOLDS NO TETRAHEDRON AND NO TRIANGLE: "
+                           "NOTHING TO ADAPT \n"),
+            std::string::npos)
+      << alone.err;
+  EXPECT_FALSE(fs::exists(dir_ / "hx.mesh"));
+  const Result split = run("-in hexes -hmax 0.2 -split-hybrid-domn -out hx -imem 1");
+  ASSERT_EQ(split.status, 0) << split.err;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "hx.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  const auto met = dravik::test::read_metric_file((dir_ / "hx.sol").string());
+  const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
+  EXPECT_GT(fig.min_volume, 0.0);
+  EXPECT_NEAR(fig.volume, 8.0, 1e-9);  // the 2 x 2 x 2 block
+}
+
 TEST_F(Host, RunsThatEndEarly) {
   struct Case {
     const char* args;
