@@ -1,5 +1,7 @@
 #include "trellio/file_names.h"
 
+#include <unistd.h>
+
 namespace dravik::detail {
 
 const char* file_extension(std::string_view name) {
@@ -32,6 +34,13 @@ std::string shown_mesh_name(std::string_view name) {
   std::string shown(name);
   if (!names_mesh_file(name)) shown.append(".mesh[b]");
   return shown;
+}
+
+std::string unopened_mesh_line(std::string_view name) {
+  for (const std::string& path : file_candidates(name, ".meshb", ".mesh"))
+    if (access(path.c_str(), R_OK) == 0)
+      return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE \n";
+  return "  ## ERROR: MESH DATA FILE " + shown_mesh_name(name) + " NOT FOUND ! \n";
 }
 
 }  // namespace dravik::detail

@@ -26,6 +26,10 @@ std::vector<std::string> file_candidates(std::string_view name, const char* firs
 // name + ".mesh[b]".
 std::string shown_mesh_name(std::string_view name);
 
+// The error line for a mesh named name that did not open: the file that is there but is no
+// valid mesh (a count or keyword out of range), else the name not found.
+std::string unopened_mesh_line(std::string_view name);
+
 }  // namespace dravik::detail
 
 #endif

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -65,8 +67,7 @@ struct InputFile {
 
 [[noreturn]] void not_found(const char* given) {
   warn_flush();
-  std::fprintf(stderr, "  ## ERROR: MESH DATA FILE %s NOT FOUND ! \n",
-               shown_mesh_name(given).c_str());
+  std::fputs(dravik::detail::unopened_mesh_line(given).c_str(), stderr);
   dravik::raise_exit(DRAVIK_EXIT_IO);
 }
 

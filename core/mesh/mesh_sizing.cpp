@@ -195,8 +195,7 @@ extern "C" double dravik_SizeMeshBack(const char* FilNam, int* nbrVer, int* nbrT
   int ver = 0, dim = 0;
   const int64_t idx = open_input(FilNam, &ver, &dim);
   if (idx == 0) {
-    fprintf(stderr, "  ## ERROR: MESH DATA FILE %s NOT FOUND ! \n",
-            dravik::detail::shown_mesh_name(FilNam).c_str());
+    fputs(dravik::detail::unopened_mesh_line(FilNam).c_str(), stderr);
     return 0.0;
   }
   const int64_t nv = ZmfStatKwd(idx, ZmfVertices);

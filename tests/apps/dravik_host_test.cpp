@@ -101,6 +101,18 @@ TEST_F(Host, HexahedraAloneAreRefusedUnlessSplit) {
   EXPECT_NEAR(fig.volume, 8.0, 1e-9);  // the 2 x 2 x 2 block
 }
 
+// A mesh file that is there but does not open as one (a negative count) is named as invalid,
+// not as missing.
+TEST_F(Host, AnInvalidMeshFileIsNotCalledMissing) {
+  std::ofstream(dir_ / "neg.mesh") << "MeshVersionFormatted 2\nDimension 3\nVertices\n-5\nEnd\n";
+  const Result r = run("-in neg -hmax 0.3 -out o -imem 1");
+  EXPECT_EQ(r.status, 14);
+  EXPECT_NE(r.err.find("  ## ERROR: DRAVIK: neg.mesh IS NOT A VALID MESH FILE \n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("MESH DATA FILE"), std::string::npos) << r.err;
+}
+
 TEST_F(Host, RunsThatEndEarly) {
   struct Case {
     const char* args;
