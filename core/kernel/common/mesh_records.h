@@ -280,6 +280,31 @@ inline VolumeMesh argument_mesh(const int* ndimn, const int* nnode, const int* n
           .esuel = esuel};
 }
 
+// The boundary, measure and stamp records of an exported argument list (helem, rface: none).
+inline Boundary argument_boundary(int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+                                  int* lpoib) {
+  return {.bface = bface,
+          .lfasu = lfasu,
+          .fsufa = fsufa,
+          .bconi = bconi,
+          .bconr = bconr,
+          .lpoib = lpoib};
+}
+inline Measures argument_measures(double* velem, double* qelem, double* aface, double* qface,
+                                  int* colpoi, int* coltet) {
+  return {.velem = velem,
+          .qelem = qelem,
+          .aface = aface,
+          .qface = qface,
+          .colpoi = colpoi,
+          .coltet = coltet};
+}
+inline Stamps argument_stamps(int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
+                              int* mark) {
+  return {
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+}
+
 inline ReadOnly<BackgroundMesh> background_mesh(
     const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
     const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,

@@ -31,27 +31,9 @@ void fill_mesh(dravik::detail::Arguments& a, int64_t* izor, const int* nopt, int
                int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
                int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib) {
   a.v.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt};
-  a.v.mesh = {.ndimn = *ndimn,
-              .nnode = *nnode,
-              .nconi = *nconi,
-              .nconr = *nconr,
-              .mpoin = *mpoin,
-              .melem = *melem,
-              .mface = *mface,
-              .mboun = *mboun,
-              .npoin = npoin,
-              .nelem = nelem,
-              .nface = nface,
-              .nboun = nboun,
-              .coord = coord,
-              .intmat = intmat,
-              .esuel = esuel};
-  a.v.bnd = {.bface = bface,
-             .lfasu = lfasu,
-             .fsufa = fsufa,
-             .bconi = bconi,
-             .bconr = bconr,
-             .lpoib = lpoib};
+  a.v.mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                           npoin, nelem, nface, nboun, coord, intmat, esuel);
+  a.v.bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib);
 }
 
 void fill_tables(dravik::detail::Arguments& a, int* nline, int* nsurf, int* bsurf, int* tagsrf,

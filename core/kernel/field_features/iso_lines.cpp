@@ -160,12 +160,7 @@ FieldSurface field_surface(int* ndimn, int* nnode, int* nconi, int* nconr, int* 
                    .nface = nface,
                    .nboun = nboun,
                    .coord = coord},
-          .bnd = {.bface = bface,
-                  .lfasu = lfasu,
-                  .fsufa = fsufa,
-                  .bconi = bconi,
-                  .bconr = bconr,
-                  .lpoib = lpoib},
+          .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
           .st = {.base = base, .lpoin = lpoin, .pmark = pmark, .fmark = fmark, .mark = mark},
           .field = field};
 }

@@ -596,12 +596,7 @@ RegionPass region_pass(const int* nopt, const int* iopt, const double* dopt, con
   r.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt};
   r.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
                          nface, nboun, coord, intmat, esuel);
-  r.bnd = {.bface = bface,
-           .lfasu = lfasu,
-           .fsufa = fsufa,
-           .bconi = bconi,
-           .bconr = bconr,
-           .lpoib = lpoib};
+  r.bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib);
   r.stamps = {
       .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
   r.nsurf = *nsurf;
