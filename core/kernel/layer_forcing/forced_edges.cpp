@@ -347,19 +347,8 @@ void creafa(const int* ndimn, const int* nnode, const int* nconi, const int* nco
       .mt = {.nnmet = *nnmet, .met = met},
       .ms = dravik::detail::argument_measures(velem, qelem, aface, qface, colpoi, coltet),
       .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .lc = {.nldat = *mldat,
-             .nplay = *nplay,
-             .bldat = bldat,
-             .blprv = blprv,
-             .blnxt = blnxt,
-             .blnor = blnor,
-             .blcob = blcob,
-             .blref = blref,
-             .nblref = *nblref,
-             .fbase = fbase,
-             .metfd = metfd,
-             .bsurf = bsurf,
-             .ledge = ledge},
+      .lc = dravik::detail::forced_columns(mldat, nplay, bldat, blprv, blnxt, blnor, blcob, blref,
+                                           nblref, fbase, metfd, bsurf, ledge),
       .top = {.iv = *iv, .ip = *ip, .inor = *inor}};
   dravik::run_entry(
       [&] { *ierro = dravik::detail::force_face(c.mesh, c.bnd, c.mt, c.ms, c.st, c.lc, c.top); });
@@ -388,19 +377,8 @@ void creadg(const int* ndimn, const int* nnode, const int* nconi, const int* nco
       .mt = {.nnmet = *nnmet, .met = met},
       .ms = dravik::detail::argument_measures(velem, qelem, aface, qface, colpoi, coltet),
       .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .lc = {.nldat = *mldat,
-             .nplay = *nplay,
-             .bldat = bldat,
-             .blprv = blprv,
-             .blnxt = blnxt,
-             .blnor = blnor,
-             .blcob = blcob,
-             .blref = blref,
-             .nblref = *nblref,
-             .fbase = fbase,
-             .metfd = metfd,
-             .bsurf = bsurf,
-             .ledge = ledge},
+      .lc = dravik::detail::forced_columns(mldat, nplay, bldat, blprv, blnxt, blnor, blcob, blref,
+                                           nblref, fbase, metfd, bsurf, ledge),
       .top = {.iv = *iv, .ip = *ip, .inor = *inor}};
   dravik::run_entry(
       [&] { *ierro = dravik::detail::force_edge(c.mesh, c.bnd, c.mt, c.ms, c.st, c.lc, c.top); });

@@ -19,6 +19,26 @@ struct ForcedColumns {
   int* ledge;
 };
 
+// The columns of an exported argument list.
+inline ForcedColumns forced_columns(const int* mldat, const int* nplay, int* bldat, int* blprv,
+                                    int* blnxt, const double* blnor, const int* blcob,
+                                    const int* blref, const int* nblref, int* fbase, double* metfd,
+                                    const int* bsurf, int* ledge) {
+  return {.nldat = *mldat,
+          .nplay = *nplay,
+          .bldat = bldat,
+          .blprv = blprv,
+          .blnxt = blnxt,
+          .blnor = blnor,
+          .blcob = blcob,
+          .blref = blref,
+          .nblref = *nblref,
+          .fbase = fbase,
+          .metfd = metfd,
+          .bsurf = bsurf,
+          .ledge = ledge};
+}
+
 // The column top ip of layer record iv and the normal inor to follow from it.
 struct ColumnTop {
   int iv, ip, inor;
