@@ -244,12 +244,7 @@ Target target_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
               .bconr = bconr,
               .lpoib = lpoib},
       .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
       .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}};
 }
 

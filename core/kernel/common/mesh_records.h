@@ -299,6 +299,18 @@ inline Measures argument_measures(double* velem, double* qelem, double* aface, d
           .colpoi = colpoi,
           .coltet = coltet};
 }
+inline Boundary argument_boundary(int* bface, int* lfasu, int* fsufa, double* rface, int* bconi,
+                                  double* bconr, int* lpoib) {
+  Boundary b = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib);
+  b.rface = rface;
+  return b;
+}
+inline Measures argument_measures(double* velem, double* qelem, double* helem, double* aface,
+                                  double* qface, int* colpoi, int* coltet) {
+  Measures m = argument_measures(velem, qelem, aface, qface, colpoi, coltet);
+  m.helem = helem;
+  return m;
+}
 inline Stamps argument_stamps(int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
                               int* mark) {
   return {

@@ -58,15 +58,8 @@ void fill_tables(dravik::detail::Arguments& a, int* nline, int* nsurf, int* bsur
                .ndomn = ndomn,
                .tagvol = tagvol};
   a.v.metric = {.nnmet = 6, .met = met, .iblmet = &a.iblmet};
-  a.v.meas = {.velem = velem,
-              .qelem = qelem,
-              .helem = helem,
-              .aface = aface,
-              .qface = qface,
-              .colpoi = colpoi,
-              .coltet = coltet};
-  a.v.stamps = {
-      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  a.v.meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet);
+  a.v.stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark);
   a.v.edges = {.medge = *medge,
                .inpoed = inpoed,
                .ledge = ledge,

@@ -535,24 +535,19 @@ void kro_xtremisomsh(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndi
   surface.mesh.intmat = intmat;
   surface.mesh.esuel = esuel;
   surface.st.tmark = tmark;
-  dravik::detail::mesh_reeb_bands({.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-                                   .surface = surface,
-                                   .metric = {.nnmet = 6, .met = met},
-                                   .meas = {.velem = velem,
-                                            .qelem = qelem,
-                                            .helem = helem,
-                                            .aface = aface,
-                                            .qface = qface,
-                                            .colpoi = colpoi,
-                                            .coltet = coltet},
-                                   .nsurf = nsurf,
-                                   .fxsurf = fxsurf,
-                                   .medge = *medge,
-                                   .nedge = nedge,
-                                   .inpoed = inpoed,
-                                   .ledge = ledge,
-                                   .ledg1 = ledg1,
-                                   .npedg = npedg});
+  dravik::detail::mesh_reeb_bands(
+      {.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+       .surface = surface,
+       .metric = {.nnmet = 6, .met = met},
+       .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
+       .nsurf = nsurf,
+       .fxsurf = fxsurf,
+       .medge = *medge,
+       .nedge = nedge,
+       .inpoed = inpoed,
+       .ledge = ledge,
+       .ledg1 = ledg1,
+       .npedg = npedg});
 }
 
 }  // extern "C"

@@ -597,8 +597,7 @@ RegionPass region_pass(const int* nopt, const int* iopt, const double* dopt, con
   r.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
                          nface, nboun, coord, intmat, esuel);
   r.bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib);
-  r.stamps = {
-      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  r.stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark);
   r.nsurf = *nsurf;
   return r;
 }

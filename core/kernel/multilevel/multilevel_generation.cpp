@@ -520,12 +520,7 @@ void kr_cart3d_multilev(
        .coord = coord,
        .met = met,
        .lines = {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
-       .stamps = {.base = base,
-                  .lpoin = lpoin,
-                  .pmark = pmark,
-                  .tmark = tmark,
-                  .fmark = fmark,
-                  .mark = mark},
+       .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
        .advance = dd::front_advance_of(
            izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark,
            met, coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk,

@@ -158,19 +158,8 @@ void swapcst(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* mpoin
       .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
       .lines = {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
       .metric = {.met = met},
-      .meas = {.velem = velem,
-               .qelem = qelem,
-               .helem = helem,
-               .aface = aface,
-               .qface = qface,
-               .colpoi = colpoi,
-               .coltet = coltet},
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
       .edges = {.medge = *medge, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}};
   dravik::detail::swap_constrained(
       v, fxsurf, lefre, {.mecst = *mecst, .necst = necst, .lecst = lecst}, *qmax, nuncs, ierro);

@@ -198,12 +198,7 @@ void kr_movvol(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
                .aface = aface,
                .qface = qface,
                .coltet = coltet},
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
       .edges = {.medge = *medge, .ledge = ledge, .vedge = vedge},
       .bkm = &bkm_};
   dravik::detail::smooth_volume(v, {.ndomn = ndomn, .tagvol = tagvol},

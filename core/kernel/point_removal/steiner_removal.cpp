@@ -296,21 +296,9 @@ SteinerRecords steiner_records(const int* ndimn, const int* nnode, const int* nc
   return {
       .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                                             npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = {.bface = bface,
-              .lfasu = lfasu,
-              .fsufa = fsufa,
-              .rface = rface,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib},
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
       .metric = {.met = met, .iblmet = iblmet},
-      .meas = {.velem = velem,
-               .qelem = qelem,
-               .helem = helem,
-               .aface = aface,
-               .qface = qface,
-               .colpoi = colpoi,
-               .coltet = coltet},
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
       .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark)};
 }
 

@@ -27,20 +27,9 @@ inline StepMesh step_mesh_arguments(int64_t* izor, const int* nopt, int* iopt, d
       .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                                             npoin, nelem, nface, nboun, coord, intmat, esuel),
       .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
       .metric = {.met = met},
-      .meas = {.velem = velem,
-               .qelem = qelem,
-               .helem = helem,
-               .aface = aface,
-               .qface = qface,
-               .colpoi = colpoi,
-               .coltet = coltet}};
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet)};
 }
 
 // A ball handed to the cavity operator: faces fasup(1:nfsup) and tetrahedra elsup(1:nesup),
