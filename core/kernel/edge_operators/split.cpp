@@ -833,123 +833,93 @@ void dravik::detail::split_edge_volume(const VolumeSplit& v) {
   dravik::run_entry([&] { *v.ierro = split_edge(a); });
 }
 
+namespace {
+
+// The split of a record form: the records' arrays, and the request fields both forms share.
+template <class Request>
+SplitArgs split_of_records(Member member, const char* check_label, dravik::detail::VolumeMesh& mesh,
+                           dravik::detail::Boundary& bnd, const int* bsurf,
+                           dravik::detail::Metric& mt, dravik::detail::Measures& ms,
+                           dravik::detail::Stamps& st, const Request& e, int* ierro) {
+  return {.member = member,
+          .tag = "NEWPTOE",
+          .check_label = check_label,
+          .melem = &mesh.melem,
+          .mpoin = &mesh.mpoin,
+          .mboun = &mesh.mboun,
+          .mface = &mesh.mface,
+          .npoin = mesh.npoin,
+          .nelem = mesh.nelem,
+          .nface = mesh.nface,
+          .coord = mesh.coord,
+          .intmat = mesh.intmat,
+          .esuel = mesh.esuel,
+          .bface = bnd.bface,
+          .fsufa = bnd.fsufa,
+          .lfasu = bnd.lfasu,
+          .nboun = mesh.nboun,
+          .nconi = &mesh.nconi,
+          .nconr = &mesh.nconr,
+          .bconi = bnd.bconi,
+          .bconr = bnd.bconr,
+          .lpoib = bnd.lpoib,
+          .bsurf = bsurf,
+          .met = mt.met,
+          .ipoi1 = e.ipoi1,
+          .ipoi2 = e.ipoi2,
+          .ielem = e.ielem,
+          .poi1 = e.poi1,
+          .lpoin = st.lpoin,
+          .pmark = st.pmark,
+          .fmark = st.fmark,
+          .tmark = st.tmark,
+          .mark = st.mark,
+          .velem = ms.velem,
+          .qelem = ms.qelem,
+          .helem = nullptr,
+          .icrit = e.icrit,
+          .tolqua = e.tolqua,
+          .gqmax = e.gqmax,
+          .mesup = e.mesup,
+          .nesup = e.nesup,
+          .elsup = e.elsup,
+          .ilsup = e.ilsup,
+          .iopen = e.iopen,
+          .iface = e.iface,
+          .ierro = ierro,
+          .imem = e.imem};
+}
+
+}  // namespace
+
 int dravik::detail::split_edge_plain(VolumeMesh& mesh, Boundary& bnd, const int* bsurf, Metric& mt,
                                      Measures& ms, Stamps& st, const PlainSplit& e) {
   int ierro = 0;
-  SplitArgs a{.member = Member::vemet,
-              .tag = "NEWPTOE",
-              .check_label = "NEWPTOVEMET",
-              .melem = &mesh.melem,
-              .mpoin = &mesh.mpoin,
-              .mboun = &mesh.mboun,
-              .mface = &mesh.mface,
-              .npoin = mesh.npoin,
-              .nelem = mesh.nelem,
-              .nface = mesh.nface,
-              .coord = mesh.coord,
-              .intmat = mesh.intmat,
-              .esuel = mesh.esuel,
-              .bface = bnd.bface,
-              .fsufa = bnd.fsufa,
-              .lfasu = bnd.lfasu,
-              .nboun = mesh.nboun,
-              .nconi = &mesh.nconi,
-              .nconr = &mesh.nconr,
-              .bconi = bnd.bconi,
-              .bconr = bnd.bconr,
-              .lpoib = bnd.lpoib,
-              .bsurf = bsurf,
-              .met = mt.met,
-              .ipoi1 = e.ipoi1,
-              .ipoi2 = e.ipoi2,
-              .ielem = e.ielem,
-              .poi1 = e.poi1,
-              .lpoin = st.lpoin,
-              .pmark = st.pmark,
-              .fmark = st.fmark,
-              .tmark = st.tmark,
-              .mark = st.mark,
-              .velem = ms.velem,
-              .qelem = ms.qelem,
-              .helem = ms.helem,
-              .icrit = e.icrit,
-              .tolqua = e.tolqua,
-              .gqmax = e.gqmax,
-              .mesup = e.mesup,
-              .nesup = e.nesup,
-              .elsup = e.elsup,
-              .ilsup = e.ilsup,
-              .iopen = e.iopen,
-              .iface = e.iface,
-              .ierro = &ierro,
-              .imem = e.imem,
-              .htar2 = e.hloc2,
-              .iblmet = e.iblmet,
-              .coltet = ms.coltet,
-              .vesup = e.vesup,
-              .qesup = e.qesup,
-              .hesup = e.hesup};
+  SplitArgs a =
+      split_of_records(Member::vemet, "NEWPTOVEMET", mesh, bnd, bsurf, mt, ms, st, e, &ierro);
+  a.helem = ms.helem;
+  a.htar2 = e.hloc2;
+  a.iblmet = e.iblmet;
+  a.coltet = ms.coltet;
+  a.vesup = e.vesup;
+  a.qesup = e.qesup;
+  a.hesup = e.hesup;
   return split_edge(a);
 }
 
 int dravik::detail::split_layer_edge(VolumeMesh& mesh, Boundary& bnd, const int* bsurf, Metric& mt,
                                      double* metfd, Measures& ms, Stamps& st, const LayerSplit& e) {
   int ierro = 0;
-  SplitArgs a{.member = Member::emetbl2,
-              .tag = "NEWPTOE",
-              .check_label = "KR_LOC: NEWPTOEMETBL",
-              .melem = &mesh.melem,
-              .mpoin = &mesh.mpoin,
-              .mboun = &mesh.mboun,
-              .mface = &mesh.mface,
-              .npoin = mesh.npoin,
-              .nelem = mesh.nelem,
-              .nface = mesh.nface,
-              .coord = mesh.coord,
-              .intmat = mesh.intmat,
-              .esuel = mesh.esuel,
-              .bface = bnd.bface,
-              .fsufa = bnd.fsufa,
-              .lfasu = bnd.lfasu,
-              .nboun = mesh.nboun,
-              .nconi = &mesh.nconi,
-              .nconr = &mesh.nconr,
-              .bconi = bnd.bconi,
-              .bconr = bnd.bconr,
-              .lpoib = bnd.lpoib,
-              .bsurf = bsurf,
-              .met = mt.met,
-              .ipoi1 = e.ipoi1,
-              .ipoi2 = e.ipoi2,
-              .ielem = e.ielem,
-              .poi1 = e.poi1,
-              .lpoin = st.lpoin,
-              .pmark = st.pmark,
-              .fmark = st.fmark,
-              .tmark = st.tmark,
-              .mark = st.mark,
-              .velem = ms.velem,
-              .qelem = ms.qelem,
-              .helem = nullptr,
-              .icrit = e.icrit,
-              .tolqua = e.tolqua,
-              .gqmax = e.gqmax,
-              .mesup = e.mesup,
-              .nesup = e.nesup,
-              .elsup = e.elsup,
-              .ilsup = e.ilsup,
-              .iopen = e.iopen,
-              .iface = e.iface,
-              .ierro = &ierro,
-              .imem = e.imem,
-              .coorp = e.coorp,
-              .aface = ms.aface,
-              .qface = ms.qface,
-              .htar2 = e.htar2,
-              .solqua = e.solqua,
-              .sqmax = e.sqmax,
-              .metfd = metfd,
-              .idiag = e.idiag};
+  SplitArgs a = split_of_records(Member::emetbl2, "KR_LOC: NEWPTOEMETBL", mesh, bnd, bsurf, mt, ms,
+                                 st, e, &ierro);
+  a.coorp = e.coorp;
+  a.aface = ms.aface;
+  a.qface = ms.qface;
+  a.htar2 = e.htar2;
+  a.solqua = e.solqua;
+  a.sqmax = e.sqmax;
+  a.metfd = metfd;
+  a.idiag = e.idiag;
   return split_edge(a);
 }
 
