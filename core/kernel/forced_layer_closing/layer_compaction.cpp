@@ -182,30 +182,9 @@ void bl_fastmsh4(const int* ndimn, const int* nnode, int* npoin, int* nboun, int
                  int* colpoi, int* coltet, double* field, double* metfd, double* velem,
                  double* qelem, double* aface, double* qface, int* ledge, int* itet0) {
   using namespace dravik::detail;
-  const CompactedMesh m{.izor = nullptr,
-                        .ndimn = *ndimn,
-                        .nnode = *nnode,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = lelem,
-                        .fmap = lface,
-                        .mark = mark,
-                        .base = base};
+  const CompactedMesh m = dravik::detail::compacted_mesh(
+      nullptr, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base);
   compact_layer_mesh(
       m,
       layer_payload(*ndimn, *nnode, coord, field, met, metfd, grapw, dispw, colpoi, intmat, esuel,

@@ -106,30 +106,9 @@ void blcmpmsh4(std::int64_t* izor, const int*, const int* ndimn, const int* nnod
                int* blnxt, int* blprv, int* gerbk, double* met) {
   blsetlpoin(ndimn, nnode, npoin, nelem, nface, intmat, bface, lpoin);
   const int nn = *nnode;
-  const CompactedMesh m{.izor = izor,
-                        .ndimn = *ndimn,
-                        .nnode = nn,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = lelem,
-                        .fmap = lface,
-                        .mark = mark,
-                        .base = nullptr};
+  const CompactedMesh m = dravik::detail::compacted_mesh(
+      izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, nullptr);
   const dravik::detail::Payload p{Carried{{{colpoi}, {gerbk}, {blnxt}, {blprv}},
                                           {{coord, *ndimn}, {met, dravik::kernel::nnmet}}},
                                   Carried{{{intmat, nn}, {esuel, nn}, {coltet}}, {}},

@@ -125,32 +125,9 @@ void compact4(const int* iopt, int64_t* izor, const int* ndimn, const int* nnode
   const bool curved = bfaho != nullptr;
   if (curved && *iprt > 0) say(" ##   skip checktopo p2").write();
   const int nn = *nnode;
-  const CompactedMesh m{.izor = izor,
-                        .ndimn = *ndimn,
-                        .nnode = nn,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = lelem,
-                        .fmap = lface,
-                        .mark = mark,
-                        .base = base,
-                        .bfaho = bfaho,
-                        .nnodh = nnodh};
+  const CompactedMesh m = dravik::detail::compacted_mesh(
+      izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base, bfaho, nnodh);
   if (!curved)
     check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (1) ");
   Payload p = dravik::detail::main_road_payload(*ndimn, nn, coord, met, colpoi, gerbk, intmat,
@@ -254,30 +231,9 @@ void compact_earlier(const Generation& g, const int* ndimn, const int* nnode, in
                      double* met, double* dispw, double* velem, double* qelem, double* helem,
                      double* aface, double* qface, int* ledge) {
   const int nn = *nnode;
-  const CompactedMesh m{.izor = nullptr,
-                        .ndimn = *ndimn,
-                        .nnode = nn,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = lelem,
-                        .fmap = lface,
-                        .mark = mark,
-                        .base = base};
+  const CompactedMesh m = dravik::detail::compacted_mesh(
+      nullptr, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base);
   const bool neighbours = dravik::detail::tets_pass_chkvoi(g.in, m, false);
   const bool vertices = elements_on_kept_vertices(g, m);
   if (!neighbours || !vertices) dravik_invalidtopo();

@@ -77,6 +77,41 @@ struct CompactedMesh {
   int nnodh = 0;
 };
 
+// The compacted mesh of an exported argument list.
+inline CompactedMesh compacted_mesh(std::int64_t* izor, const int* ndimn, const int* nnode,
+                                    const int* nconi, const int* nconr, int* npoin, int* nboun,
+                                    int* nelem, int* nface, double* coord, int* intmat, int* esuel,
+                                    int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi,
+                                    double* bconr, int* lpoin, int* pmark, int* tmap, int* fmap,
+                                    int* mark, int* base, int* bfaho = nullptr, int nnodh = 0) {
+  return {.izor = izor,
+          .ndimn = *ndimn,
+          .nnode = *nnode,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .npoin = npoin,
+          .nboun = nboun,
+          .nelem = nelem,
+          .nface = nface,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel,
+          .bface = bface,
+          .fsufa = fsufa,
+          .lfasu = lfasu,
+          .lpoib = lpoib,
+          .bconi = bconi,
+          .bconr = bconr,
+          .lpoin = lpoin,
+          .pmark = pmark,
+          .tmap = tmap,
+          .fmap = fmap,
+          .mark = mark,
+          .base = base,
+          .bfaho = bfaho,
+          .nnodh = nnodh};
+}
+
 enum class KeptVertices {
   kCallerMarks,               // the caller set lpoin(ip) = ip
   kOfTets,                    // vertices of the live tetrahedra

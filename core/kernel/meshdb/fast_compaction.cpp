@@ -103,30 +103,9 @@ void compact_stable(const Variant& v, int64_t* izor, const int* ndimn, const int
                     double* met, double* velem, double* qelem, double* helem, double* aface,
                     double* qface, int* ledge, int* gerbk, int* itet0) {
   if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
-  const CompactedMesh m{.izor = izor,
-                        .ndimn = *ndimn,
-                        .nnode = *nnode,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = lelem,
-                        .fmap = lface,
-                        .mark = mark,
-                        .base = base};
+  const CompactedMesh m = dravik::detail::compacted_mesh(
+      izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base);
   const bool sound = tets_pass_chkvoi(v.in, m, false);
   // A database that fails here cannot be compacted safely.
   if (v.entry_checks_stop && (!sound || !faces_pass_chkitface(m)))
