@@ -327,7 +327,8 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
                                           .lgerm = lgerm_.data(),
                                           .conpo = conpo_.data(),
                                           .marke = marke_};
-    const dravik::detail::LineToInsert li{.iref = ref,
+    const dravik::detail::LineToInsert li{.iebas = ie,
+                                          .iref = ref,
                                           .typ = typ,
                                           .rdg = rdg,
                                           .nlina = nlina,

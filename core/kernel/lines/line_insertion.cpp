@@ -128,12 +128,14 @@ class LineInserter {
   int nesup_ = 0, nfsup_ = 0, nlinc_ = 0;
   int linec_[2 * kLines] = {};
   int nins_ = 0, nrej_ = 0, nrem_ = 0, ierro_ = 0;
+  int start_edge_ = 0;  // the line edge at linap(1) on the side of linap(2)
 };
 
 bool LineInserter::insert(int l) {
   const int ipins = l_.linap[l - 1];
   int germ = 0;
-  for (int k = l; k >= 1 && germ <= 0; --k) germ = t_.lgerm[l_.linap[k - 1] - 1];
+  for (int k = l; k >= 2 && germ <= 0; --k) germ = t_.lgerm[l_.linap[k - 1] - 1];
+  if (germ <= 0) germ = start_edge_;
   int ieclo = 0, ipclo = 0, ierr = 0;
   double bar[2], coon[3], dst = 0;
   const int iprt = 0, none = 0;
@@ -225,6 +227,7 @@ bool LineInserter::insert(int l) {
   t_.lgerm[ipins - 1] = ie2;
   t_.lgerm[ipoi2 - 1] = ie2;
   t_.lgerm[ipoi1 - 1] = ieclo;
+  if (ieclo == start_edge_ && ipoi2 == l_.linap[0]) start_edge_ = ie2;
   c_.st.lpoin[ipins - 1] = ipins;
   base_of_new_faces(nface0);
   ++nins_;
@@ -338,6 +341,10 @@ int LineInserter::run() {
     say("  manifold line rejected ").write();
     return 0;
   }
+  const int first = l_.linap[0];
+  const int b = l_.iebas;
+  start_edge_ =
+      b >= 1 && b <= *t_.nedge && (v(1, b) == first || v(2, b) == first) ? b : t_.lgerm[first - 1];
   for (int k = 0; k < l_.nlinp; ++k) t_.conpo[l_.linep[k] - 1] = 0;
   for (int k = 0; k < l_.nlina; ++k) t_.conpo[l_.linap[k] - 1] = 1;
   for (int pass = 1; pass <= kPasses; ++pass) {
@@ -386,7 +393,7 @@ void kr_insline(int64_t* izor, const int* oncad, const double* targeo, const int
                 const int* fxsrf, double* met, double* velem, double* helem, double* qelem,
                 double* aface, double* qface, int* iblmet, int* colpoi, int* coltet, int* conpo,
                 const int* marke, const int* medge, int* nedge, int* inpoed, int* lrefe, int* ltype,
-                int* emark, const int* /*iebas*/, const int* iref, const int* typ, const int* rdg,
+                int* emark, const int* iebas, const int* iref, const int* typ, const int* rdg,
                 const int* nlina, int* linap, const int* /*lposp*/, const int* nlinp,
                 const int* linep, int* iback, const int* npoib, const int* nboub, const int* nfacb,
                 const int* nedgb, const int* np2ed, const double* coorb, const int* bfacb,
@@ -425,7 +432,8 @@ void kr_insline(int64_t* izor, const int* oncad, const double* targeo, const int
                                         .lgerm = lgerm,
                                         .conpo = conpo,
                                         .marke = *marke};
-  const dravik::detail::LineToInsert l{.iref = *iref,
+  const dravik::detail::LineToInsert l{.iebas = *iebas,
+                                       .iref = *iref,
                                        .typ = *typ,
                                        .rdg = *rdg,
                                        .nlina = *nlina,

@@ -192,6 +192,9 @@ struct LineEdgeTable {
 
 // The remeshed line and the old one it replaces.
 struct LineToInsert {
+  // iebas: the line edge at linap(1) the walk to the line's first new points starts from. A
+  // line closed on a corner starts and ends at the same point, whose germ is the closing edge.
+  int iebas = 0;
   int iref = 0, typ = 0, rdg = 0;
   int nlina = 0;
   int* linap = nullptr;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -25,7 +27,7 @@ namespace {
 struct CubeLines {
   SurfacePassMesh s;
   std::vector<double> metsrf, metlin;
-  CubeLines() : s("cube.mesh", 0.1, 3000) {
+  explicit CubeLines(const char* file = "cube.mesh", int points = 3000) : s(file, 0.1, points) {
     metsrf = s.c.met;
     metlin.assign(s.c.met.size(), 0.0);
     s.io(DRAVIK_IOPT_VERBOSITY) = 0;
@@ -160,6 +162,50 @@ TEST(Fradapline, SwitchedOffOrShortOfEdgesItChangesNoLine) {
       EXPECT_NE(out.find("  ## ERROR: INCREASE MEDGE "), std::string::npos);
     }
   }
+}
+
+// part.mesh: the rims of its hole (radius 0.3 about x = 1, y = 0.5) are closed lines that start
+// and end at one corner. In the metric 100 I each rim ends with its points on the circle at
+// gaps near 0.1 all round, the first ones after the corner included.
+TEST(Fradapline, ClosedRimsAreCutEvenlyAllRound) {
+  CubeLines q("part.mesh", 6000);
+  q.s.io(DRAVIK_IOPT_ADAPT_LINE) = 1;
+  // Each rim meets the hole's seam line at (1.3, 0.5): a corner, as the mesh input marks it.
+  int corners = 0;
+  for (int ip = 1; ip <= q.s.m().npoin; ++ip) {
+    const double* x = &q.s.m().coord[3 * (ip - 1)];
+    if (x[0] == 1.3 && x[1] == 0.5 && (x[2] == 0 || x[2] == 1) && q.s.kind(ip) == 1) {
+      q.s.con(4, ip) = q.s.con(5, ip) = 0;
+      ++corners;
+    }
+  }
+  ASSERT_EQ(corners, 2);
+  const double volume0 = q.volume();
+  std::string out;
+  ASSERT_EQ(q.run(q.s.medge / 2, &out), 0) << out;
+  EXPECT_EQ(q.s.c.check(), "");
+  KernelMesh& k = q.s.m();
+  for (const double z : {0.0, 1.0}) {
+    std::set<double> angles;
+    for (int f = 0; f < k.nface; ++f) {
+      if (k.bface[4 * f] <= 0) continue;
+      for (int j = 0; j < 3; ++j) {
+        const double* x = &k.coord[3 * (k.bface[4 * f + j] - 1)];
+        const double r = std::hypot(x[0] - 1.0, x[1] - 0.5);
+        // On the rim: within a tenth of the size of the circle (a chord's sag at gap 0.3 is 0.04).
+        if (std::abs(x[2] - z) < 1e-9 && std::abs(r - 0.3) < 0.01)
+          angles.insert(std::atan2(x[1] - 0.5, x[0] - 1.0));
+      }
+    }
+    ASSERT_GE(angles.size(), 16u) << z;
+    // The widest chord between neighbours on the circle, the closing one included.
+    double widest = 2 * M_PI - (*angles.rbegin() - *angles.begin());
+    for (auto a = angles.begin(), b = std::next(a); b != angles.end(); ++a, ++b)
+      widest = std::max(widest, *b - *a);
+    EXPECT_LT(2 * 0.3 * std::sin(widest / 2), 0.13) << "rim z = " << z;
+  }
+  // The cut rims keep the hole: the volume moves by what the finer polygons take, far below 1 %.
+  EXPECT_NEAR(q.volume(), volume0, 0.002 * volume0);
 }
 
 // The cube edges y = 0, z = 0 (master) and y = 1, z = 0 (slave) tied by the translation
