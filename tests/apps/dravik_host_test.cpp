@@ -627,6 +627,87 @@ TEST_F(Host, RemeshesTheLinesOnlyOnTheLineRoad) {
   for (const auto& [key, at] : edges) EXPECT_EQ(at, tenths) << key[0] << key[1] << key[2];
 }
 
+// The surface edges of a mesh read back, each once, with the reference of a face holding it.
+std::map<std::pair<int, int>, int> surface_edges(const dravik::test::MeshFile& m) {
+  std::map<std::pair<int, int>, int> edges;
+  for (size_t t = 0; t < m.tri.size(); ++t)
+    for (int j = 0; j < 3; ++j) {
+      const int a = m.tri[t][j], b = m.tri[t][(j + 1) % 3];
+      edges.emplace(std::minmax(a, b), m.triref[t]);
+    }
+  return edges;
+}
+
+double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// The global surface road on part.mesh at size 0.1: the rims of the hole (radius 0.3 about
+// x = 1, y = 0.5; lines closed on a corner) keep points on the circle all round, no boundary
+// edge stretches across the hole's mouth, and the volume stays the block's less the hole's.
+TEST_F(Host, GlobalSurfaceRoadKeepsTheClosedRimsOfAHole) {
+  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
+  for (const std::string road : {"-snew", "-snew -line-only"}) {
+    const Result r = run("-in part -hmax 0.1 " + road + " -imem 3 -out o");
+    ASSERT_EQ(r.status, 0) << road << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(m.ok) << road;
+    for (const double z : {0.0, 1.0}) {
+      std::set<double> at;
+      for (const auto& t : m.tri)
+        for (int v : t) {
+          const auto& p = m.ver[v - 1];
+          if (std::abs(p[2] - z) < 1e-9 && std::abs(std::hypot(p[0] - 1, p[1] - 0.5) - 0.3) < 0.01)
+            at.insert(std::atan2(p[1] - 0.5, p[0] - 1));
+        }
+      ASSERT_GE(at.size(), 16u) << road << " z " << z;
+      double widest = 2 * M_PI - (*at.rbegin() - *at.begin());
+      for (auto a = at.begin(), b = std::next(a); b != at.end(); ++a, ++b)
+        widest = std::max(widest, *b - *a);
+      EXPECT_LT(2 * 0.3 * std::sin(widest / 2), 0.16) << road << " rim z " << z;
+    }
+    if (road == "-snew") {
+      double longest = 0;
+      for (const auto& [e, ref] : surface_edges(m))
+        longest = std::max(longest, distance(m.ver[e.first - 1], m.ver[e.second - 1]));
+      EXPECT_LT(longest, 0.2) << road;
+    }
+    const auto fig = dravik::test::mesh_figures(m, {}, 0.71, 1.41);
+    EXPECT_GT(fig.min_volume, 0.0);
+    // 2 - 0.09 pi, and the input's inscribed polygons: 1.7253.
+    EXPECT_NEAR(fig.volume, 1.7244, 0.002) << road;
+  }
+}
+
+// A thin plate (0.5 x 0.5 x 0.02) at size 0.05 on the global surface road: the new points the
+// thin volume cannot take leave the old points under them in place, so the wide faces stay
+// near the size instead of opening holes of two or three sizes.
+TEST_F(Host, GlobalSurfaceRoadFillsTheFacesOfAThinPlate) {
+  fs::copy_file(dravik::test::data_path("slab.mesh"), dir_ / "slab.mesh");
+  const Result r = run("-in slab -hmax 0.05 -snew -imem 3 -out o");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+  ASSERT_TRUE(m.ok);
+  int wide = 0, unit = 0;
+  double longest = 0;
+  for (const auto& [e, ref] : surface_edges(m)) {
+    const auto &a = m.ver[e.first - 1], &b = m.ver[e.second - 1];
+    // The faces z = 0 and z = 0.02.
+    if (std::abs(a[2] - b[2]) > 1e-12 || (std::abs(a[2]) > 1e-12 && std::abs(a[2] - 0.02) > 1e-12))
+      continue;
+    const double l = distance(a, b) / 0.05;
+    ++wide;
+    unit += l >= 0.71 && l <= 1.41;
+    longest = std::max(longest, l);
+  }
+  ASSERT_GT(wide, 300);
+  EXPECT_GT(unit, 0.85 * wide) << unit << " of " << wide;
+  EXPECT_LT(longest, 2.1);
+  const auto fig = dravik::test::mesh_figures(m, {}, 0.71, 1.41);
+  EXPECT_GT(fig.min_volume, 0.0);
+  EXPECT_NEAR(fig.volume, 0.005, 1e-12);
+}
+
 // Without a growth factor the layers grow at the default 1.2: the run gives the same files as
 // one that names it, not layers of alternating sign.
 TEST_F(Host, LayersWithoutAGrowthFactorGrowAtTheDefault) {

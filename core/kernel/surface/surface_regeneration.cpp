@@ -1,5 +1,6 @@
 #include "core/kernel/surface/surface_regeneration.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -7,6 +8,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/work_space.h"
@@ -67,7 +69,84 @@ struct Regen {
   }
   // One removal cycle over the old surface points of the front's faces; returns nrem.
   int remove_old_points();
+  // Keeps, for every new point of npoi0 + 1 .. npoin1 that was refused, the old surface point
+  // nearest to it on the face that holds it, and passes the new point over; returns how many
+  // were kept.
+  int keep_old_points_under_refused(int npoi0, int npoin1);
+  // The refused new points of lorder(1:npoin1-npoi0) that no old point stands in for, once
+  // more, now that the old points around them are gone; returns how many went in.
+  int retry_refused(int npoi0, int npoin1, const int* lorder, const SurfacePointBatch& batch,
+                    const TessellationTally& tally);
 };
+
+int Regen::retry_refused(int npoi0, int npoin1, const int* lorder, const SurfacePointBatch& batch,
+                         const TessellationTally& tally) {
+  SurfacePointInserter ins(v.opt, g.niopt, g.iiopt, g.diopt, v.mesh, v.bnd, v.metric, meas,
+                           v.stamps, v.lines.nsurf, v.lines.fxsurf, g.htar2, batch, bs, bv, tally);
+  int done = 0;
+  for (int k = 0; k < npoin1 - npoi0; ++k) {
+    const int q = lorder[k];
+    if (q < 1 || v.stamps.base[q - 1] != 0) continue;
+    Candidate c = ins.treat(q);
+    if (c == Candidate::short_of_faces) {
+      // Room once more after a compaction; a second shortage ends the retries.
+      *tally.imem = 0;
+      ins.compact(done);
+      c = ins.treat(q);
+      if (c == Candidate::short_of_faces) {
+        *tally.imem = 1;
+        break;
+      }
+    }
+    done += c == Candidate::inserted;
+    if (ins.compaction_due()) ins.compact(done);
+  }
+  return done;
+}
+
+int Regen::keep_old_points_under_refused(int npoi0, int npoin1) {
+  const int nn = v.mesh.nnode;
+  const auto bf = table(v.bnd.bface, nn);
+  const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
+  auto live = [&](int f) { return f >= 1 && f <= *v.mesh.nface && bf(1, f) >= 1; };
+  int kept = 0;
+  for (int q = npoi0 + 1; q <= npoin1; ++q) {
+    // Inserted points have a face, filtered ones -1: only the refused are looked at.
+    if (v.stamps.base[q - 1] != 0 || w.record(q) < 1) continue;
+    int start = 0;
+    // The face of the nearest germ in the surface (as the insertion looked for it).
+    for (int pg = g.lgerm[q - 1], steps = 0; pg > 0 && steps < *v.mesh.npoin && start == 0;
+         pg = pg <= npoi0 ? 0 : g.lgerm[pg - 1], ++steps)
+      if (live(v.stamps.base[pg - 1])) start = v.stamps.base[pg - 1];
+    if (start == 0) continue;
+    const double* x = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(q - 1);
+    const double* nor =
+        v.bnd.bconr + static_cast<std::ptrdiff_t>(v.mesh.nconr) * (w.record(q) - 1) + 2;
+    const int iprt = 0;
+    int ifclo = 0, ierro = 0;
+    double bar[3], coon[3], dst = 0;
+    kr_surloc1(&v.mesh.ndimn, &nn, v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.bnd.bface,
+               v.bnd.lfasu, v.bnd.fsufa, v.stamps.mark, v.stamps.fmark, x, &q, nor, &g.isurf,
+               &start, &ifclo, bar, coon, &dst, &iprt, &ierro);
+    if (ierro != 0 || !live(ifclo)) continue;
+    int best = 0;
+    double dbest = 0;
+    for (int j = 1; j <= 3; ++j) {
+      const int p = bf(j, ifclo);
+      if (p > npoi0 || w.record(p) < 1 || w.kind_of(p) != 2 || g.conpo[p - 1] >= 1) continue;
+      const double* y = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(p - 1);
+      const double d = (x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) +
+                       (x[2] - y[2]) * (x[2] - y[2]);
+      if (best == 0 || d < dbest) best = p, dbest = d;
+    }
+    if (best == 0) continue;
+    // The old point stands in for q, which is passed over as a filtered point is.
+    g.conpo[best - 1] = 1;
+    v.stamps.base[q - 1] = -1;
+    ++kept;
+  }
+  return kept;
+}
 
 int Regen::remove_old_points() {
   const auto bf = table(v.bnd.bface, v.mesh.nnode);
@@ -216,26 +295,28 @@ void regenerate_surface(const MeshView& v, const SurfaceRegeneration& g,
     r.report_approximation();
 
     int icomp = 0;
+    const SurfacePointBatch batch{.npoi0 = npoi0,
+                                  .isurf = g.isurf,
+                                  .lgerm = g.lgerm,
+                                  .nefro = g.nefro,
+                                  .lefro = g.lefro,
+                                  .nfree = g.nfree,
+                                  .lfree = g.lfree};
+    const TessellationTally tally{.icrit = g.icrit,
+                                  .nins = t.nins,
+                                  .nop = t.nop,
+                                  .nrej = t.nrej,
+                                  .merror = t.merror,
+                                  .inser = t.inser,
+                                  .memspa = r.memspa,
+                                  .icomp = &icomp,
+                                  .imem = t.imem};
     insert_surface_points(v.opt, g.niopt, g.iiopt, g.diopt, v.mesh, v.bnd, v.metric, r.meas,
-                          v.stamps, v.lines.nsurf, v.lines.fxsurf, g.htar2,
-                          {.npoi0 = npoi0,
-                           .isurf = g.isurf,
-                           .lgerm = g.lgerm,
-                           .nefro = g.nefro,
-                           .lefro = g.lefro,
-                           .nfree = g.nfree,
-                           .lfree = g.lfree},
-                          lorder.data(), r.bs, r.bv,
-                          {.icrit = g.icrit,
-                           .nins = t.nins,
-                           .nop = t.nop,
-                           .nrej = t.nrej,
-                           .merror = t.merror,
-                           .inser = t.inser,
-                           .memspa = r.memspa,
-                           .icomp = &icomp,
-                           .imem = t.imem});
+                          v.stamps, v.lines.nsurf, v.lines.fxsurf, g.htar2, batch, lorder.data(),
+                          r.bs, r.bv, tally);
     r.report_approximation();
+    const int kept = r.keep_old_points_under_refused(npoi0, npoi0 + nnew);
+    (say(" old points kept under refused points ") << kept).write();
     const int nins = *t.nins;
     const bool loud = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 3;
     int nrem = 0;
@@ -244,6 +325,10 @@ void regenerate_surface(const MeshView& v, const SurfaceRegeneration& g,
       r.swaps(t.nop);
       if (loud) r.histogram();
     } while (nrem > 0);
+    if (*t.imem != 1) {
+      const int again = r.retry_refused(npoi0, npoi0 + nnew, lorder.data(), batch, tally);
+      (say(" refused points inserted on a second try ") << again).write();
+    }
     if (loud) {
       say(" histogram with front ").write();
       r.histogram();
