@@ -424,6 +424,13 @@ void runpara(DravikParser& par) {
     std::remove(mesh.c_str());
     std::remove((out + ".solb").c_str());
     std::fflush(stdout);
+    if (bad < 0) {
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: PARALLEL RUN: THE GATHERED MESH %s CANNOT BE READ "
+                   "BACK \n",
+                   mesh.c_str());
+      dravik::raise_write_failure(mesh.c_str());
+    }
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: PARALLEL RUN: THE GATHERED MESH %s HOLDS %lld TETRAHEDRA OF "
                  "NO POSITIVE VOLUME: IT IS NOT WRITTEN \n",
