@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -69,7 +70,9 @@ bool stopped_too_long(pid_t pid, double& since) {
     since = 0.0;
     return false;
   }
-  const double now = GetWallClock();
+  // A clock that no change of the system time moves.
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (since == 0.0) since = now;
   return now - since > kStoppedGrace;
 }
