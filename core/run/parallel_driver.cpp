@@ -28,9 +28,83 @@
 #include "pintaro/pintaro.h"
 #include "trellio/trellio.h"
 
+namespace dravik::detail {
+
+// Every listed piece holds the tetrahedra its domain run wrote: a piece another run (or no
+// child of this one) left under the name is not gathered.
+void check_pieces_are_ours(const std::string& base, int n, const int* list,
+                           const std::map<int, int>& written) {
+  for (int k = 0; k < n; ++k) {
+    const std::string piece = base + "." + std::to_string(list[k]);
+    int nv = 0, nt = 0, ntri = 0;
+    dravik_SizeMeshBack(piece.c_str(), &nv, &nt, &ntri);
+    const auto it = written.find(list[k]);
+    if (it != written.end() && it->second == nt) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: PARALLEL RUN: PIECE %s HOLDS %d TETRAHEDRA, NOT THE %d ITS "
+                 "DOMAIN RUN WROTE: IT IS NOT THIS RUN'S \n",
+                 piece.c_str(), nt, it != written.end() ? it->second : 0);
+    dravik::raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
+}
+
+// The tetrahedra of a mesh file whose volume is not positive; -1 when it cannot be read.
+int64_t unusable_tetrahedra(const std::string& file) {
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh(file.c_str(), ZmfRead, &ver, &dim);
+  if (h == 0) return -1;
+  const int64_t nv = ZmfStatKwd(h, ZmfVertices), nt = ZmfStatKwd(h, ZmfTetrahedra);
+  int64_t bad = -1;
+  if (dim == 3 && nv >= 1 && nt >= 0) {
+    std::vector<double> x(3 * static_cast<size_t>(nv));
+    std::vector<int> vref(static_cast<size_t>(nv)),
+        t(4 * static_cast<size_t>(std::max<int64_t>(nt, 1))),
+        tref(static_cast<size_t>(std::max<int64_t>(nt, 1)));
+    double* c = x.data();
+    double* l = c + 3 * (nv - 1);
+    int* e = t.data();
+    int* el = e + 4 * (std::max<int64_t>(nt, 1) - 1);
+    const bool ok =
+        ZmfGotoKwd(h, ZmfVertices) == 1 &&
+        ZmfGetBlock(h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c, l, ZmfDouble,
+                    c + 1, l + 1, ZmfDouble, c + 2, l + 2, ZmfInt, vref.data(),
+                    vref.data() + nv - 1) == 1 &&
+        (nt == 0 || (ZmfGotoKwd(h, ZmfTetrahedra) == 1 &&
+                     ZmfGetBlock(h, ZmfTetrahedra, int64_t{1}, nt, 0, nullptr, nullptr, ZmfIntVec,
+                                 4, e, el, ZmfInt, tref.data(), tref.data() + nt - 1) == 1));
+    if (ok) {
+      bad = 0;
+      for (int64_t k = 0; k < nt; ++k) {
+        const int* v = e + 4 * k;
+        bool inside = true;
+        for (int j = 0; j < 4; ++j) inside = inside && v[j] >= 1 && v[j] <= nv;
+        if (!inside) {
+          ++bad;
+          continue;
+        }
+        const double* a = c + 3 * (v[0] - 1);
+        double u[3][3];
+        for (int j = 0; j < 3; ++j)
+          for (int d = 0; d < 3; ++d) u[j][d] = c[3 * (v[j + 1] - 1) + d] - a[d];
+        const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                           u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                           u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+        if (!(det > 0.0)) ++bad;
+      }
+    }
+  }
+  ZmfCloseMesh(h);
+  return bad;
+}
+
+}  // namespace dravik::detail
+
 namespace {
 
+using dravik::detail::check_pieces_are_ours;
 using dravik::detail::flat;
+using dravik::detail::unusable_tetrahedra;
 
 // A run of 20 iterations hands out references entry 0 + 0 .. entry 0 + 40.
 constexpr int kMaxIterations = 20;
@@ -246,73 +320,6 @@ class WorkFolder {
  private:
   std::string dir_;
 };
-
-// Every listed piece holds the tetrahedra its domain run wrote: a piece another run (or no
-// child of this one) left under the name is not gathered.
-void check_pieces_are_ours(const std::string& base, int n, const int* list,
-                           const std::map<int, int>& written) {
-  for (int k = 0; k < n; ++k) {
-    const std::string piece = base + "." + std::to_string(list[k]);
-    int nv = 0, nt = 0, ntri = 0;
-    dravik_SizeMeshBack(piece.c_str(), &nv, &nt, &ntri);
-    const auto it = written.find(list[k]);
-    if (it != written.end() && it->second == nt) continue;
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: PARALLEL RUN: PIECE %s HOLDS %d TETRAHEDRA, NOT THE %d ITS "
-                 "DOMAIN RUN WROTE: IT IS NOT THIS RUN'S \n",
-                 piece.c_str(), nt, it != written.end() ? it->second : 0);
-    dravik::raise_exit(DRAVIK_EXIT_INTERNAL);
-  }
-}
-
-// The tetrahedra of a mesh file whose volume is not positive; -1 when it cannot be read.
-int64_t unusable_tetrahedra(const std::string& file) {
-  int ver = 0, dim = 0;
-  const int64_t h = ZmfOpenMesh(file.c_str(), ZmfRead, &ver, &dim);
-  if (h == 0) return -1;
-  const int64_t nv = ZmfStatKwd(h, ZmfVertices), nt = ZmfStatKwd(h, ZmfTetrahedra);
-  int64_t bad = -1;
-  if (dim == 3 && nv >= 1 && nt >= 0) {
-    std::vector<double> x(3 * static_cast<size_t>(nv));
-    std::vector<int> vref(static_cast<size_t>(nv)), t(4 * static_cast<size_t>(std::max<int64_t>(nt, 1))),
-        tref(static_cast<size_t>(std::max<int64_t>(nt, 1)));
-    double* c = x.data();
-    double* l = c + 3 * (nv - 1);
-    int* e = t.data();
-    int* el = e + 4 * (std::max<int64_t>(nt, 1) - 1);
-    const bool ok =
-        ZmfGotoKwd(h, ZmfVertices) == 1 &&
-        ZmfGetBlock(h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c, l,
-                    ZmfDouble, c + 1, l + 1, ZmfDouble, c + 2, l + 2, ZmfInt, vref.data(),
-                    vref.data() + nv - 1) == 1 &&
-        (nt == 0 || (ZmfGotoKwd(h, ZmfTetrahedra) == 1 &&
-                     ZmfGetBlock(h, ZmfTetrahedra, int64_t{1}, nt, 0, nullptr, nullptr, ZmfIntVec,
-                                 4, e, el, ZmfInt, tref.data(), tref.data() + nt - 1) == 1));
-    if (ok) {
-      bad = 0;
-      for (int64_t k = 0; k < nt; ++k) {
-        const int* v = e + 4 * k;
-        bool inside = true;
-        for (int j = 0; j < 4; ++j) inside = inside && v[j] >= 1 && v[j] <= nv;
-        if (!inside) {
-          ++bad;
-          continue;
-        }
-        const double* a = c + 3 * (v[0] - 1);
-        double u[3][3];
-        for (int j = 0; j < 3; ++j)
-          for (int d = 0; d < 3; ++d) u[j][d] = c[3 * (v[j + 1] - 1) + d] - a[d];
-        const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
-                           u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
-                           u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
-        if (!(det > 0.0)) ++bad;
-      }
-    }
-  }
-  ZmfCloseMesh(h);
-  return bad;
-}
 
 void runpara(DravikParser& par) {
   mytime tsplit, tmesh, tmigr, tgath, twrite;

@@ -41,4 +41,20 @@ void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha);
 
 #ifdef __cplusplus
 }
+
+#include <map>
+#include <string>
+
+namespace dravik::detail {
+
+// Every piece "<base>.<d>" of list(1..n) holds the tetrahedra written records for d (the
+// count its writer wrote): otherwise one line names it and the run ends with code 13.
+void check_pieces_are_ours(const std::string& base, int n, const int* list,
+                           const std::map<int, int>& written);
+
+// The tetrahedra of a 3-D mesh file whose volume is not positive (or that name a vertex the
+// file does not hold); -1 when the file cannot be read.
+int64_t unusable_tetrahedra(const std::string& file);
+
+}  // namespace dravik::detail
 #endif
