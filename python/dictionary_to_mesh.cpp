@@ -69,6 +69,11 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     Py_DECREF(a);
     return -1;
   }
+  if (n == 0) {
+    // Its references, elements and metric would be blamed for the rows it lacks.
+    Py_DECREF(a);
+    return refuse(key, 14, "\"%s\" holds no vertex", key);
+  }
   if (dim == 3) std::printf(" dravik_Python2Mesh : msh->NbrVer %d \n", n);
   msh->crd = rows_of<kro_double3>(n);
   msh->refver = msh->crd != nullptr ? rows_of<int>(n) : nullptr;
@@ -107,9 +112,12 @@ using FillRows = bool (*)(DravikPythonMesh* msh, const int* d, npy_intp m, int n
 // The rows of the integer entry `key`, handed to fill. A one-dimensional array has one column
 // when flat_ok, else none; fewer than min_cols or more than max_cols columns print bad_shape
 // and refuse the entry, as does a vertex outside the mesh's in the first nvert columns (the
-// topology the run would end on, code 8). Returns the row count, or -1 with an error set.
+// topology the run would end on, code 8), or with signed_refs false a negative reference in
+// the column after them (code 7, as the mesh files' readers refuse it). Returns the row count,
+// or -1 with an error set.
 int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp min_cols,
-              npy_intp max_cols, int nvert, bool flat_ok, const char* bad_shape, FillRows fill) {
+              npy_intp max_cols, int nvert, bool flat_ok, const char* bad_shape, FillRows fill,
+              bool signed_refs = true) {
   PyObject* obj = PyDict_GetItemString(dict, key);
   if (obj == nullptr) return 0;
   PyArrayObject* a = int_array(obj, key);
@@ -127,12 +135,23 @@ int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp m
   if (n > 0 && !vertices_in_range(ints(a), n, m, nvert, msh->NbrVer, &row, &v))
     n = refuse(key, 8, "\"%s\" row %lld names vertex %d, not in [1, %d]", key,
                static_cast<long long>(row), v, msh->NbrVer);
+  if (n > 0 && !signed_refs && m > nvert) {
+    const int* d = ints(a);
+    for (int i = 0; i < n; ++i) {
+      const int ref = d[static_cast<npy_intp>(i) * m + nvert];
+      if (ref >= 0) continue;
+      n = refuse(key, 7, "\"%s\" row %d has reference %d; surface references are positive", key,
+                 i + 1, ref);
+      break;
+    }
+  }
   if (n > 0 && !fill(msh, ints(a), m, n)) n = -1;
   Py_DECREF(a);
   return n;
 }
 
-// Triangles: three vertices, then a reference of at least 1 (the sign dropped, 0 taken as 1).
+// Triangles: three vertices, then a reference of at least 1 (0 taken as 1; a negative one is
+// refused before).
 bool fill_triangles(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
   if (m == 3) std::printf(" dravik_Python2Mesh : msh->NbrTri %d \n", n);
   if ((msh->bface = rows_of<kro_int4>(n)) == nullptr || (msh->lfasu = rows_of<int>(n)) == nullptr)
@@ -140,7 +159,7 @@ bool fill_triangles(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
   for (int i = 0; i < n; ++i) {
     const int* r = d + i * m;
     std::copy(r, r + 3, msh->bface[i]);
-    const int ref = m >= 4 ? (r[3] == INT_MIN ? INT_MAX : std::abs(r[3])) : 1;
+    const int ref = m >= 4 ? r[3] : 1;
     msh->lfasu[i] = ref == 0 ? 1 : ref;
   }
   return true;
@@ -180,10 +199,9 @@ bool fill_corners(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
 
 // Every element entry in its order; 0, or -1 with an error set.
 int take_elements(PyObject* dict, DravikPythonMesh* msh) {
-  // Corners outside the vertices are the run's to report and skip, as on the file road.
   if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, 4, 3, false,
                                "  invalid shape for triangles, should [nbt,3] or [nbt,4] ",
-                               fill_triangles)) < 0 ||
+                               fill_triangles, false)) < 0 ||
       (msh->NbrTet = take_rows(dict, msh, "Tetrahedra", 4, 5, 4, false,
                                "  invalid shape for Tetrahedra, should [nbt,4] or [nbt,5] ",
                                fill_tetrahedra)) < 0 ||
@@ -191,7 +209,7 @@ int take_elements(PyObject* dict, DravikPythonMesh* msh) {
            take_rows(dict, msh, "Edges", 2, 3, 2, false,
                      "  invalid shape for edges, should [nbe ,2 ] or [nbe, 3] ", fill_edges)) < 0 ||
       (msh->NbrCor =
-           take_rows(dict, msh, "Corners", 1, 1, 0, true,
+           take_rows(dict, msh, "Corners", 1, 1, 1, true,
                      "  invalid shape for corners, should [nbc] or [nbc, 1] ", fill_corners)) < 0)
     return -1;
   return 0;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "pykro.h"
@@ -114,13 +115,21 @@ struct ElementKind {
   int columns;  // the columns written; the rows read from a file have as many
 };
 
-// Element keys in the order they are written; read_mesh returns the first four kinds.
+// Element keys in the order they are written; read_mesh returns all but the quadrilaterals and
+// hexahedra. The second-order kinds are the curved road's (-pk 2): three vertices, then the
+// nodes of edges (1,2), (2,3), (3,1), then the reference; two ends, the node, the reference.
 constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges, 3},
                                     {"Triangles", ZmfTriangles, 4},
                                     {"Quadrilaterals", ZmfQuadrilaterals, 5},
                                     {"Tetrahedra", ZmfTetrahedra, 5},
                                     {"Hexahedra", ZmfHexahedra, 9},
-                                    {"Corners", ZmfCorners, 1}};
+                                    {"Corners", ZmfCorners, 1},
+                                    {"TrianglesP2", ZmfTrianglesP2, 7},
+                                    {"EdgesP2", ZmfEdgesP2, 4}};
+
+// Keys of a mesh dictionary that write_mesh takes without writing them: the adaptation's
+// fields, which no mesh file holds.
+constexpr const char* kNotWritten[] = {"solution", "sensor"};
 
 }  // namespace
 
@@ -172,7 +181,8 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
   }
 
   // The kinds in the order of the dictionary.
-  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0], kWritten[5]};
+  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0],
+                              kWritten[5], kWritten[6], kWritten[7]};
   for (const ElementKind& k : read) {
     const int64_t n = ZmfStatKwd(f.h, k.kwd);
     if (n < 1) continue;
@@ -235,6 +245,12 @@ struct Written {
 
 // Converts and checks every array of dict; 0, or -1 with an error set.
 int take_arrays(PyObject* dict, Written& w) {
+  // A key no file holds would be dropped without a word: a misspelt one too.
+  std::vector<const char*> keys = {"xy", "xyz", kVertexReferences, "metric"};
+  for (const ElementKind& k : kWritten) keys.push_back(k.key);
+  keys.insert(keys.end(), std::begin(kNotWritten), std::end(kNotWritten));
+  keys.push_back(nullptr);
+  if (check_keys(dict, keys.data(), 14, "mesh") < 0) return -1;
   PyObject* coords = PyDict_GetItemString(dict, "xy");
   w.dim = coords != nullptr ? 2 : 3;
   const char* ckey = w.dim == 2 ? "xy" : "xyz";

@@ -31,7 +31,9 @@ const char help_read_mesh[] =
     "Reads an ASCII (.mesh) or binary (.meshb) mesh file into a dictionary: \"xy\" or \"xyz\"\n"
     "(float64 [n, 2 or 3]) with \"VertexReferences\" (int32 [n]), and when the file holds them\n"
     "\"Triangles\" [n, 4], \"Tetrahedra\" [n, 5], \"Edges\" [n, 3] (int32, vertices from 1,\n"
-    "reference last) and \"Corners\" [n]. write_mesh writes the same file back.\n"
+    "reference last), \"Corners\" [n], and the second-order \"TrianglesP2\" [n, 7] (three\n"
+    "vertices, the nodes of edges 12, 23, 31, reference) and \"EdgesP2\" [n, 4] (two ends, the\n"
+    "node, reference). write_mesh writes the same file back.\n"
     "A missing file raises FileNotFoundError.\n\n"
     "    m = pykro.read_mesh(\"cube.meshb\")";
 
@@ -40,7 +42,9 @@ const char help_write_mesh[] =
     "Writes an ASCII (.mesh) or binary (.meshb) mesh file from a dictionary of the mesh's\n"
     "arrays (keys as read_mesh returns them, plus \"Quadrilaterals\" and \"Hexahedra\"; vertex\n"
     "references 0 without \"VertexReferences\"); a \"metric\" goes to the .sol or .solb file\n"
-    "beside it. Other names raise OSError.\n\n"
+    "beside it. \"solution\" and \"sensor\" are not written; any other key raises\n"
+    "pykro.InputError naming it, before any file is touched. File names other than .mesh and\n"
+    ".meshb raise OSError.\n\n"
     "    pykro.write_mesh(m, \"cube.o.meshb\")  # and cube.o.solb when m has \"metric\"";
 
 const char help_read_sol[] =
@@ -66,8 +70,11 @@ const char help_adap_mesh[] =
     "precision, as the module has always read them: {\"hmax\": 0.2} runs with 0.2000000030,\n"
     "where \"-hmax 0.2\" in \"options\" runs with the double 0.2, and the two meshes may\n"
     "differ by a vertex; give a value in \"options\" to have it exactly.\n\n"
-    "Returns the adapted mesh with its \"metric\" and \"VertexReferences\". An unknown key, an\n"
-    "array of a shape the run cannot use, a vertex number outside the vertices or a value it\n"
+    "Returns the adapted mesh with its \"metric\" and \"VertexReferences\"; a curved run (\"-pk 2\"\n"
+    "in \"options\") returns its second-order \"TrianglesP2\" and \"EdgesP2\" as read_mesh\n"
+    "reads them. An unknown key, an\n"
+    "array of a shape the run cannot use, a vertex number outside the vertices, a negative\n"
+    "triangle reference, an empty coordinate array or a value it\n"
     "would misread raises pykro.InputError (a ValueError) or TypeError naming the key, before\n"
     "any work; an engine failure raises pykro.Error with the exit code, its meaning and the\n"
     "engine's last error line. Ctrl-C stops the run and raises KeyboardInterrupt. The run holds\n"

@@ -1,9 +1,12 @@
 #include "core/input/option_ranges.h"
 
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 
@@ -54,6 +57,8 @@ const Range kRanges[] = {
     {"-mem", 1.0, false, INT_MAX, false, "A MEMORY COEFFICIENT >= 1"},
     {"-nproc", 0.0, false, INT_MAX, false, "A THREAD COUNT >= 0", nullptr, &P::nproc},
     {"-npart", 0.0, false, INT_MAX, false, "A PART COUNT >= 0", nullptr, &P::npart},
+    // 0 is the record's straight default, not a degree to give; the curved road bounds it above.
+    {"-pk", 1.0, false, INT_MAX, false, "A DEGREE >= 1", nullptr, &P::GenPk},
     {"-bl-initial-spacing", kMinSize, false, kMaxSize, false, SIZES, &P::blSiz},
     {"-bl-grow-factor", 1.0, false, kMaxGrowth, false, GROWTH, &P::blFac},
     {"-bl-acc-factor", 1.0, false, kMaxGrowth, false, GROWTH, &P::blAccFac},
@@ -125,6 +130,25 @@ int option_record_refusal(const DravikParser& par) {
     std::fclose(f);
   }
   return 0;
+}
+
+bool output_name_accepted(const char* name) {
+  if (name == nullptr) return true;
+  std::string last = name;
+  last.erase(0, last.rfind('/') + 1);  // npos + 1 keeps it whole
+  for (const char* ext : {".meshb", ".mesh"})
+    if (last.ends_with(ext)) {
+      last.resize(last.size() - std::strlen(ext));
+      break;
+    }
+  struct stat st;
+  const bool folder = last.empty() || last == "." || last == ".." ||
+                      (::stat(name, &st) == 0 && S_ISDIR(st.st_mode));
+  if (!folder) return true;
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: THE OUTPUT NAME %s NAMES A FOLDER: -out TAKES A FILE "
+               "NAME \n", name);
+  return false;
 }
 
 void refuse_option_record(const DravikParser& par) {

@@ -21,6 +21,11 @@ bool option_sizes_ordered(double hmin, double hmax);
 // (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
 int option_record_refusal(const DravikParser& par);
 
+// An output name that names a folder (an existing one, or a name ending in '/', ".", "..", or
+// one whose last part is nothing but the mesh extension) would write hidden files in it: it is
+// refused with a line on stderr. False then.
+bool output_name_accepted(const char* name);
+
 // option_record_refusal, and the exit with its code when it refuses.
 void refuse_option_record(const DravikParser& par);
 

@@ -955,6 +955,13 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
       }
       return DRAVIK_EXIT_USAGE;
     }
+    // The record takes it, and no run reads it: it would change nothing.
+    if (strcmp(e->word, "-parallel") == 0) {
+      fprintf(stderr,
+              "  ## ERROR: DRAVIK: -parallel IS READ BY NO RUN; THE PROCESS-PARALLEL RUN IS THE "
+              "LIBRARY ENTRY dravik_runpara \n");
+      return DRAVIK_EXIT_USAGE;
+    }
     const Shape s = shape_of(*e);
     ++i;
     for (int k = 0; k < s.count; ++k, ++i) {
@@ -976,6 +983,8 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
                 argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
+      if (strcmp(e->word, "-out") == 0 && !dravik::detail::output_name_accepted(argv[i]))
+        return DRAVIK_EXIT_USAGE;
     }
   }
   return dravik::detail::option_sizes_ordered(sizes.hmin, sizes.hmax) ? 0 : DRAVIK_EXIT_USAGE;

@@ -133,6 +133,7 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   if (p.HnorSet == 1 || p.hnor != -1.0) dp(DRAVIK_DOPT_SURFACE_HMAX) = p.hnor;
   io(DRAVIK_IOPT_EMPTY_MESH) = p.EmptyMesh;
 
+  // One second-order road serves every degree from 2 up: the door refuses degrees above 2.
   io(DRAVIK_IOPT_CURVED_ORDER) = p.GenPk > 1 ? p.GenPk : 0;
   if (p.ExitSrc == 1) io(DRAVIK_IOPT_EXIT_SOURCE) = 1;
 

@@ -1,11 +1,17 @@
 #include "core/run/parallel_driver.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -20,10 +26,85 @@
 #include "core/run/work_estimate.h"
 #include "kovala/kovala.h"
 #include "pintaro/pintaro.h"
+#include "trellio/trellio.h"
+
+namespace dravik::detail {
+
+// Every listed piece holds the tetrahedra its domain run wrote: a piece another run (or no
+// child of this one) left under the name is not gathered.
+void check_pieces_are_ours(const std::string& base, int n, const int* list,
+                           const std::map<int, int>& written) {
+  for (int k = 0; k < n; ++k) {
+    const std::string piece = base + "." + std::to_string(list[k]);
+    int nv = 0, nt = 0, ntri = 0;
+    dravik_SizeMeshBack(piece.c_str(), &nv, &nt, &ntri);
+    const auto it = written.find(list[k]);
+    if (it != written.end() && it->second == nt) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: PARALLEL RUN: PIECE %s HOLDS %d TETRAHEDRA, NOT THE %d ITS "
+                 "DOMAIN RUN WROTE: IT IS NOT THIS RUN'S \n",
+                 piece.c_str(), nt, it != written.end() ? it->second : 0);
+    dravik::raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
+}
+
+// The tetrahedra of a mesh file whose volume is not positive; -1 when it cannot be read.
+int64_t unusable_tetrahedra(const std::string& file) {
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh(file.c_str(), ZmfRead, &ver, &dim);
+  if (h == 0) return -1;
+  const int64_t nv = ZmfStatKwd(h, ZmfVertices), nt = ZmfStatKwd(h, ZmfTetrahedra);
+  int64_t bad = -1;
+  if (dim == 3 && nv >= 1 && nt >= 0) {
+    std::vector<double> x(3 * static_cast<size_t>(nv));
+    std::vector<int> vref(static_cast<size_t>(nv)),
+        t(4 * static_cast<size_t>(std::max<int64_t>(nt, 1))),
+        tref(static_cast<size_t>(std::max<int64_t>(nt, 1)));
+    double* c = x.data();
+    double* l = c + 3 * (nv - 1);
+    int* e = t.data();
+    int* el = e + 4 * (std::max<int64_t>(nt, 1) - 1);
+    const bool ok =
+        ZmfGotoKwd(h, ZmfVertices) == 1 &&
+        ZmfGetBlock(h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c, l, ZmfDouble,
+                    c + 1, l + 1, ZmfDouble, c + 2, l + 2, ZmfInt, vref.data(),
+                    vref.data() + nv - 1) == 1 &&
+        (nt == 0 || (ZmfGotoKwd(h, ZmfTetrahedra) == 1 &&
+                     ZmfGetBlock(h, ZmfTetrahedra, int64_t{1}, nt, 0, nullptr, nullptr, ZmfIntVec,
+                                 4, e, el, ZmfInt, tref.data(), tref.data() + nt - 1) == 1));
+    if (ok) {
+      bad = 0;
+      for (int64_t k = 0; k < nt; ++k) {
+        const int* v = e + 4 * k;
+        bool inside = true;
+        for (int j = 0; j < 4; ++j) inside = inside && v[j] >= 1 && v[j] <= nv;
+        if (!inside) {
+          ++bad;
+          continue;
+        }
+        const double* a = c + 3 * (v[0] - 1);
+        double u[3][3];
+        for (int j = 0; j < 3; ++j)
+          for (int d = 0; d < 3; ++d) u[j][d] = c[3 * (v[j + 1] - 1) + d] - a[d];
+        const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                           u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                           u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+        if (!(det > 0.0)) ++bad;
+      }
+    }
+  }
+  ZmfCloseMesh(h);
+  return bad;
+}
+
+}  // namespace dravik::detail
 
 namespace {
 
+using dravik::detail::check_pieces_are_ours;
 using dravik::detail::flat;
+using dravik::detail::unusable_tetrahedra;
 
 // A run of 20 iterations hands out references entry 0 + 0 .. entry 0 + 40.
 constexpr int kMaxIterations = 20;
@@ -87,16 +168,24 @@ struct OwnMesh {
   OwnMesh& operator=(const OwnMesh&) = delete;
 };
 
-void write_split(DravikMesh& m, int* gidmax, int itfref) {
+// The pieces of the colours of m, under base; written receives the tetrahedra of each of the
+// colours idomn(1..ndomn) (0 for one no element took).
+void write_split(DravikMesh& m, const std::string& base, int* gidmax, int itfref, int ndomn,
+                 const int* idomn, std::map<int, int>* written) {
+  if (written != nullptr) {
+    for (int d = 0; d < ndomn; ++d) (*written)[idomn[d]] = 0;
+    for (int e = 0; e < m.nelem; ++e) ++(*written)[m.coltet[e]];
+  }
   int nboun = 0;
-  zmfwrtmshsplit(1, nullptr, "split", gidmax, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
+  zmfwrtmshsplit(1, nullptr, base.c_str(), gidmax, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
                  flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
                  m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
                  nullptr, nullptr, 5);
 }
 
 int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
-               double* wrk0, DravikParser& par) {
+               double* wrk0, DravikParser& par, const std::string& base,
+               std::map<int, int>* written) {
   ReadSettings settings(par);
   OwnMesh own;
   DravikMesh& m = own.m;
@@ -111,13 +200,14 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   for (int d = 1; d <= n; ++d) idomn[d - 1] = d;
   split_pintaro(1, n, idomn, &m, wrk, partition_dump_level(par));
   const int nsurf = m.nsurf;
-  write_split(m, gidmax, nsurf + 1);
+  write_split(m, base, gidmax, nsurf + 1, n, idomn, written);
   std::fprintf(stderr, "  number of elements/domain %lg \n", density / n);
   *wrk0 = density;
   return nsurf;
 }
 
-int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser& par) {
+int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser& par,
+              const std::string& base, std::map<int, int>* written) {
   double density = 0.0;
   {
     ReadSettings settings(par);
@@ -144,7 +234,7 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
       if (code != 0) dravik::raise_exit(code);
     }
     dravik_reportitf(&m, oldom.data());
-    write_split(m, gidmax, itfref);
+    write_split(m, base, gidmax, itfref, ndomn, idomn, written);
   }
   std::fprintf(stderr, "  number of elements/domain %lg \n", density / ndomn);
   par.TetRef = 0;
@@ -196,6 +286,41 @@ class OwnNames {
   DravikParser& p_;
 };
 
+// The run's own folder of work files (pieces, interface layers, the children's logs and
+// channels), so that two runs in one folder never read each other's. Removed with what it
+// holds at the end; a run that fails keeps the children's logs there, which its messages name.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    char name[] = "dravik.para.XXXXXX";
+    if (::mkdtemp(name) == nullptr) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: CANNOT CREATE THE WORK FOLDER OF THE PARALLEL RUN IN THE "
+                   "WORKING FOLDER \n");
+      dravik::raise_exit(DRAVIK_EXIT_IO);
+    }
+    dir_ = name;
+  }
+  ~WorkFolder() {
+    namespace fs = std::filesystem;
+    const bool failed = std::uncaught_exceptions() > 0;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+      if (!failed || it->path().extension() != ".log") files.push_back(it->path());
+    for (const fs::path& f : files) fs::remove(f, ec);
+    fs::remove(dir_, ec);  // not when logs are left in it
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  const char* dir() const { return dir_.c_str(); }
+  std::string file(const char* name) const { return dravik::detail::work_file(dir(), name); }
+
+ private:
+  std::string dir_;
+};
+
 void runpara(DravikParser& par) {
   mytime tsplit, tmesh, tmigr, tgath, twrite;
   for (mytime* t : {&tsplit, &tmesh, &tmigr, &tgath, &twrite}) {
@@ -223,6 +348,10 @@ void runpara(DravikParser& par) {
   std::printf("  Physical  memory     %10.3lg Gb \n\n", phyMem);
 
   OwnNames names(par);
+  const WorkFolder work;
+  const std::string split = work.file("split"), itf = work.file("interface");
+  // The tetrahedra of every piece as its writer wrote them, checked at each gather.
+  std::map<int, int> written;
   int gidmax = 0, itfref = 0, nsurf = 0, NbrDomTot = 0, exit_onedom = 0;
   double wrk0 = 0.0, wrksum = 0.0, eltsum = 0.0;
   int ndomn = par.npart;
@@ -231,7 +360,8 @@ void runpara(DravikParser& par) {
   chrono(1, &tsplit);
   if (par.split == 1) {
     nsurf =
-        splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0, par);
+        splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0, par,
+                   split, &written);
     itfref = nsurf + 1;
   } else {
     ndomn = std::min(ndomn, DRAVIK_PARA_MAXDOM);
@@ -250,31 +380,33 @@ void runpara(DravikParser& par) {
     lditf.assign(static_cast<size_t>(ndomn), 0);
     double wrk[4];
     chrono(1, &tmesh);
-    if (par.mpi != 0)
-      dravik_adapmpi(0, &gidmax, ite, NbrProc, phyMem, nsurf, 2 * ite + 1, IntSrf.data(), ndomn,
-                     ldomn.data(), lditf.data(), wrk, par);
-    else
-      dravik_adapshared(0, &gidmax, ite, NbrProc, phyMem, nsurf, 2 * ite + 1, IntSrf.data(), ndomn,
-                        ldomn.data(), lditf.data(), wrk, par);
+    // Message passing runs one process in this build: both roads are the fork pool. Prepared
+    // pieces are read where the user left them, and never written over.
+    const dravik::detail::PieceFiles files{work.dir(), ite == 0 && par.split != 1 ? "split" : split};
+    dravik::detail::adapt_pieces(files, &written, &gidmax, ite, NbrProc, phyMem, nsurf,
+                                 2 * ite + 1, IntSrf.data(), ndomn, ldomn.data(), lditf.data(),
+                                 wrk, par);
     chrono(2, &tmesh);
     IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
     chrono(1, &tgath);
-    zmfwrtmshgather("split", "interface", &ndomn, lditf.data(), &gidmax, &itfref, 5, 9);
+    check_pieces_are_ours(split, ndomn, lditf.data(), written);
+    zmfwrtmshgather(split.c_str(), itf.c_str(), &ndomn, lditf.data(), &gidmax, &itfref, 5,
+                    static_cast<int>(itf.size()));
     chrono(2, &tgath);
     wrksum += wrk[0];
     eltsum += wrk[2];
     print_iteration(ite, 100.0 * wrksum / wrk0, eltsum, wrk[1], wrk[3]);
     int nv = 0, nt = 0, ntri = 0;
-    dravik_SizeMeshBack("interface", &nv, &nt, &ntri);
+    dravik_SizeMeshBack(itf.c_str(), &nv, &nt, &ntri);
     if (nv <= 0) break;
     const int next = wrksum / wrk0 >= 0.99 ? 1 : std::min(ndomn, std::max(1, ndomn / 2));
     chrono(1, &tmigr);
-    names.set("interface", "interface");
+    names.set(itf.c_str(), itf.c_str());
     par.SmpMod = 3;
     if (next == 1) ++exit_onedom;
     IntSrf[2 * ite + 2] = IntSrf[2 * ite + 1] + 1;
     ndomn = next;
-    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par);
+    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par, split, &written);
     chrono(2, &tmigr);
     ldomn.assign(lditf.begin(), lditf.begin() + ndomn);
     NbrDomTot = std::max(NbrDomTot, *std::max_element(ldomn.begin(), ldomn.end()));
@@ -288,9 +420,30 @@ void runpara(DravikParser& par) {
   std::string out = par.OutNam != nullptr ? par.OutNam : "out";
   const size_t cut = out.find(".mesh");
   if (cut != std::string::npos) out.resize(cut);
-  zmfwrtmshgather("split", out.c_str(), &NbrDomTot, ldomn.data(), &gidmax, &itfref, 5,
+  check_pieces_are_ours(split, NbrDomTot, ldomn.data(), written);
+  zmfwrtmshgather(split.c_str(), out.c_str(), &NbrDomTot, ldomn.data(), &gidmax, &itfref, 5,
                   static_cast<int>(out.size()));
   chrono(2, &twrite);
+  // Pieces that do not fit together gather into overlapping or inverted tetrahedra: such a
+  // mesh is no result.
+  const std::string mesh = out + ".meshb";
+  if (const int64_t bad = unusable_tetrahedra(mesh); bad != 0) {
+    std::remove(mesh.c_str());
+    std::remove((out + ".solb").c_str());
+    std::fflush(stdout);
+    if (bad < 0) {
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: PARALLEL RUN: THE GATHERED MESH %s CANNOT BE READ "
+                   "BACK \n",
+                   mesh.c_str());
+      dravik::raise_write_failure(mesh.c_str());
+    }
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: PARALLEL RUN: THE GATHERED MESH %s HOLDS %lld TETRAHEDRA OF "
+                 "NO POSITIVE VOLUME: IT IS NOT WRITTEN \n",
+                 mesh.c_str(), static_cast<long long>(bad));
+    dravik::raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
   const struct {
     const char* label;
     mytime* t;
@@ -317,12 +470,15 @@ int dravik_splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* id
                       double* wrk0, DravikParser* par) {
   int nsurf = 0;
   dravik::run_entry(
-      [&] { nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par); });
+      [&] {
+        nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par, "split",
+                           nullptr);
+      });
   return nsurf;
 }
 
 int dravik_splitmesh(int ndomn, int* idomn, int* gidmax, int itfref, DravikParser* par) {
-  dravik::run_entry([&] { splitmesh(ndomn, idomn, gidmax, itfref, *par); });
+  dravik::run_entry([&] { splitmesh(ndomn, idomn, gidmax, itfref, *par, "split", nullptr); });
   return 0;
 }
 

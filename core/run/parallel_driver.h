@@ -1,7 +1,9 @@
 // The process-parallel run: the input cut by estimated work into sub-domain files, each
 // remeshed in a child process with its cut frozen, the layers along the cuts gathered and cut
-// again, until no layer is left; then every piece gathered into the output. All files live in
-// the working directory (split.<d>, interface, domain.<d>.log).
+// again, until no layer is left; then every piece gathered into the output. The work files
+// (split.<d>, interface, domain.<d>.log, the channels) live in a folder of the run's own,
+// dravik.para.<random>, made in the working directory and removed at the end (the children's
+// logs stay in it when the run fails); prepared pieces (-nosplit) are read, never written.
 #pragma once
 
 #include "core/mesh/mesh_record.h"
@@ -18,7 +20,9 @@ extern "C" {
 /* Reads par.InpNam and par.MetNam, writes par.OutNam (".meshb") and its metric (".solb").
    par's strings stay the caller's. Without the driver's split (-nosplit), files split.1 ..
    split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
-   child runs. A failed child ends the run with its code. */
+   child runs. A failed child ends the run with its code. A piece that does not hold what its
+   writer wrote, or a gathered mesh with a tetrahedron of no positive volume (then removed),
+   ends the run with code 13. */
 void dravik_runpara(DravikParser par);
 
 /* The initial split: returns the input's surface count; ndom0 in: requested count (< 1 for
@@ -37,4 +41,20 @@ void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha);
 
 #ifdef __cplusplus
 }
+
+#include <map>
+#include <string>
+
+namespace dravik::detail {
+
+// Every piece "<base>.<d>" of list(1..n) holds the tetrahedra written records for d (the
+// count its writer wrote): otherwise one line names it and the run ends with code 13.
+void check_pieces_are_ours(const std::string& base, int n, const int* list,
+                           const std::map<int, int>& written);
+
+// The tetrahedra of a 3-D mesh file whose volume is not positive (or that name a vertex the
+// file does not hold); -1 when the file cannot be read.
+int64_t unusable_tetrahedra(const std::string& file);
+
+}  // namespace dravik::detail
 #endif

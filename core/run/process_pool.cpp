@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -43,7 +44,38 @@ namespace {
 using dravik::detail::flat;
 using dravik::detail::root_det;
 
-std::string fifo_name(int idom) { return "domain." + std::to_string(idom) + ".nod"; }
+using dravik::detail::work_file;
+
+std::string fifo_name(const DravikSharedMesh& r) {
+  return work_file(r.dir, "domain." + std::to_string(r.IdxDom) + ".nod");
+}
+
+std::string log_name(const DravikSharedMesh& r) {
+  return work_file(r.dir, "domain." + std::to_string(r.IdxDom) + ".log");
+}
+
+// Seconds a child may stay stopped (a SIGSTOP, a stop signal of its own) before the run gives
+// it up: a stopped child would hold its parent without limit.
+constexpr double kStoppedGrace = 5.0;
+
+// Whether the child pid has been stopped for longer than the grace; since holds the clock when
+// it was first seen stopped (0 while it runs).
+bool stopped_too_long(pid_t pid, double& since) {
+  siginfo_t info;
+  info.si_pid = 0;
+  const bool stopped =
+      ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+      info.si_pid == pid && (info.si_code == CLD_STOPPED || info.si_code == CLD_TRAPPED);
+  if (!stopped) {
+    since = 0.0;
+    return false;
+  }
+  // A clock that no change of the system time moves.
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (since == 0.0) since = now;
+  return now - since > kStoppedGrace;
+}
 
 [[noreturn]] void fail(int code, const char* what, int value) {
   std::fflush(stdout);
@@ -161,8 +193,9 @@ void serve(DravikSharedMesh& r, const DravikPipeBuf& b, int* gidmax) {
   r.wkitf = b.wkitf;
   r.wkdom = b.wkdom;
   r.newgid = b.newgid;
-  const std::string name = fifo_name(r.IdxDom);
+  const std::string name = fifo_name(r);
   int fd = -1;
+  double stopped = 0.0;
   while ((fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
     if (errno != ENXIO && errno != ENOENT && errno != EINTR)
       fail(DRAVIK_EXIT_ERROR, "CANNOT OPEN THE CHANNEL OF DOMAIN", r.IdxDom);
@@ -172,6 +205,10 @@ void serve(DravikSharedMesh& r, const DravikPipeBuf& b, int* gidmax) {
         (::waitid(P_PID, static_cast<id_t>(r.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
          info.si_pid != 0))
       fail(DRAVIK_EXIT_ERROR, "NO OFFSET COULD REACH DOMAIN", r.IdxDom);
+    if (r.pid > 0 && stopped_too_long(r.pid, stopped)) {
+      ::kill(r.pid, SIGKILL);
+      fail(DRAVIK_EXIT_INTERNAL, "STOPPED BY A SIGNAL, GIVEN UP: DOMAIN", r.IdxDom);
+    }
     pause_ms(1);
   }
   const int gid0 = *gidmax;
@@ -195,7 +232,12 @@ DravikSharedMesh& record_of(const DravikPipeBuf& b, DravikSharedMesh* sha, int N
 class ForkPool {
  public:
   ForkPool(DravikSharedMesh* sha, int n, int* gidmax, int* fd)
-      : sha_(sha), n_(n), gidmax_(gidmax), fd_(fd), got_(static_cast<size_t>(n)) {}
+      : sha_(sha),
+        n_(n),
+        gidmax_(gidmax),
+        fd_(fd),
+        got_(static_cast<size_t>(n)),
+        stopped_(static_cast<size_t>(n), 0.0) {}
 
   // Forks the children, at most nproc running, and waits for every one.
   int run(int nproc) {
@@ -239,17 +281,26 @@ class ForkPool {
       DravikSharedMesh& r = sha_[i];
       if (r.pid <= 0) continue;
       int status = 0;
-      if (::waitpid(r.pid, &status, WNOHANG) != r.pid) continue;
+      if (::waitpid(r.pid, &status, WNOHANG) != r.pid) {
+        if (stopped_too_long(r.pid, stopped_[static_cast<size_t>(i)])) {
+          std::fflush(stdout);
+          std::fprintf(stderr,
+                       "  ## ERROR: DRAVIK: DOMAIN %d STOPPED BY A SIGNAL FOR MORE THAN %g s: IT "
+                       "IS GIVEN UP \n",
+                       r.IdxDom, kStoppedGrace);
+          ::kill(r.pid, SIGKILL);  // reaped on a later step, as ended by a signal
+        }
+        continue;
+      }
       r.pid = -1;
       --running_;
-      ::unlink(fifo_name(r.IdxDom).c_str());
+      ::unlink(fifo_name(r).c_str());
       int c = child_code(status);
       if (c == 0 && r.served != 1) c = DRAVIK_EXIT_ERROR;
       if (c != 0) {
         std::fflush(stdout);
-        std::fprintf(stderr,
-                     "  ## ERROR: DRAVIK: DOMAIN %d ENDED WITH CODE %d (SEE domain.%d.log) \n",
-                     r.IdxDom, c, r.IdxDom);
+        std::fprintf(stderr, "  ## ERROR: DRAVIK: DOMAIN %d ENDED WITH CODE %d (SEE %s) \n",
+                     r.IdxDom, c, log_name(r).c_str());
       }
       note(c);
     }
@@ -281,6 +332,7 @@ class ForkPool {
   int* gidmax_;
   int* fd_;
   std::vector<DravikPipeBuf> got_;
+  std::vector<double> stopped_;  // when each child was first seen stopped, 0 while it runs
   int running_ = 0;
   int next_ = 0;
   int code_ = 0;
@@ -320,7 +372,7 @@ void add_command(char* cmd, const DravikParser& p) {
 
 // The child's life up to its files; an exit raised on the way is its code.
 void child_life(int* fd, DravikSharedMesh& sha) {
-  const std::string name = fifo_name(sha.IdxDom);
+  const std::string name = fifo_name(sha);
   bool made = ::mkfifo(name.c_str(), 0644) == 0;
   if (!made && errno == EEXIST) {
     ::unlink(name.c_str());
@@ -354,11 +406,12 @@ void child_life(int* fd, DravikSharedMesh& sha) {
   ::unlink(name.c_str());
   if (got != 1) fail(DRAVIK_EXIT_ERROR, "NO GLOBAL-NUMBER OFFSET FOR DOMAIN", sha.IdxDom);
   std::fprintf(stderr, "  gidmax for domain %d is %d \n", sha.IdxDom, gid0);
-  if (sha.nedom == 0) zmfresetdom("split", sha.IdxDom, 5);
-  if (sha.neitf == 0) zmfresetdom("split", sha.IdxDom + sha.NbrDom, 5);
+  const std::string pieces = work_file(sha.dir, "split");
+  if (sha.nedom == 0) zmfresetdom(pieces.c_str(), sha.IdxDom, 5);
+  if (sha.neitf == 0) zmfresetdom(pieces.c_str(), sha.IdxDom + sha.NbrDom, 5);
   DravikMesh& m = sha.msh;
   int gid = gid0, itfref = sha.IntSrf[sha.NbrIntSrf - 1] + 1, nboun = 0;
-  zmfwrtmshsplit(0, nullptr, "split", &gid, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
+  zmfwrtmshsplit(0, nullptr, pieces.c_str(), &gid, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
                  flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
                  m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
                  nullptr, nullptr, 5);
@@ -414,8 +467,10 @@ void dravik_runshared(void* data) {
   DravikOctree oct;
   std::memset(static_cast<void*>(&oct), 0, sizeof oct);
   int out_bak = -1, err_bak = -1;
-  char log[32];
-  std::snprintf(log, sizeof log, "domain.%d.log", sha.IdxDom);
+  // No string of its own: an exit leaves this frame by a jump.
+  char log[4096];
+  if (std::snprintf(log, sizeof log, "%s", log_name(sha).c_str()) >= static_cast<int>(sizeof log))
+    log[0] = '\0';
   if (sha.stack == nullptr) dravik_setlogfile(log, &out_bak, &err_bak);
   mytime all, io, remesh, itf;
   for (mytime* t : {&all, &io, &remesh, &itf}) initTime(t);
@@ -485,6 +540,30 @@ void dravik_infoshared(void*) {}
 void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem, int nsurf,
                        int NbrIntSrf, int* IntSrf, int NbrDom, int* NumDom, int* NumItf,
                        double* wrk, DravikParser par) {
+  dravik::run_entry([&] {
+    dravik::detail::adapt_pieces({nullptr, "split"}, nullptr, gidmax, ite, NbrProc, PhyMem,
+                                 nsurf, NbrIntSrf, IntSrf, NbrDom, NumDom, NumItf, wrk, par);
+  });
+}
+
+void dravik_adapmpi(int64_t iLib, int* gidmax, int ite, int NbrProc, double PhyMem, int nsurf,
+                    int NbrIntSrf, int* IntSrf, int NbrDom, int* NumDom, int* NumItf, double* wrk,
+                    DravikParser par) {
+  dravik_adapshared(iLib, gidmax, ite, NbrProc, PhyMem, nsurf, NbrIntSrf, IntSrf, NbrDom, NumDom,
+                    NumItf, wrk, par);
+}
+
+}  // extern "C"
+
+namespace dravik::detail {
+
+std::string work_file(const char* dir, const std::string& name) {
+  return dir == nullptr || *dir == '\0' ? name : std::string(dir) + "/" + name;
+}
+
+void adapt_pieces(const PieceFiles& files, std::map<int, int>* written, int* gidmax, int ite,
+                  int NbrProc, double PhyMem, int nsurf, int NbrIntSrf, int* IntSrf, int NbrDom,
+                  int* NumDom, int* NumItf, double* wrk, DravikParser& par) {
   for (int k = 0; k < 4; ++k) wrk[k] = 0.0;
   if (NbrDom < 1) return;
   int fd[2] = {-1, -1};
@@ -501,15 +580,18 @@ void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem
         chrono(1, &pip);
         pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
         const double budget = PhyMem / std::min(std::max(NbrProc, 1), NbrDom);
+        const std::string pieces = work_file(files.dir, "split");
         for (int i = 0; i < NbrDom; ++i) {
           const int d = NumDom[i];
           DravikSharedMesh& r = sha[static_cast<size_t>(i)];
           dravik_inishared(&r, ite, par.UseFork, i, nsurf, NbrIntSrf, IntSrf, d, NbrDom, &mutex,
                            gidmax, &par);
+          r.dir = files.dir;
+          const char* in = files.source.c_str();
           const int n = std::snprintf(
               r.cmd, sizeof r.cmd,
-              "dravik -in split.%d -met split.%d -gmem %lg  -out split.o.%d  -v %d %s -itf-ref %d ",
-              d, d, budget, d, par.Verbose, par.Cart3d != 0 ? "-cart3d" : " ",
+              "dravik -in %s.%d -met %s.%d -gmem %lg  -out %s.o.%d  -v %d %s -itf-ref %d ", in, d,
+              in, d, budget, pieces.c_str(), d, par.Verbose, par.Cart3d != 0 ? "-cart3d" : " ",
               IntSrf[NbrIntSrf - 1]);
           if (n < 0 || n >= static_cast<int>(sizeof r.cmd)) refuse_long_line();
           dravik_addcommand(r.cmd, &par);
@@ -529,6 +611,10 @@ void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem
         for (int i = 0; i < NbrDom; ++i) {
           const DravikSharedMesh& r = sha[static_cast<size_t>(i)];
           NumItf[i] = r.IdxItf;
+          if (written != nullptr) {
+            (*written)[r.IdxDom] = r.nedom;
+            (*written)[r.IdxItf] = r.neitf;
+          }
           wrk[0] += r.wkdom;
           wrk[1] += r.wkitf;
           wrk[2] += r.nedom;
@@ -540,11 +626,4 @@ void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem
       release);
 }
 
-void dravik_adapmpi(int64_t iLib, int* gidmax, int ite, int NbrProc, double PhyMem, int nsurf,
-                    int NbrIntSrf, int* IntSrf, int NbrDom, int* NumDom, int* NumItf, double* wrk,
-                    DravikParser par) {
-  dravik_adapshared(iLib, gidmax, ite, NbrProc, PhyMem, nsurf, NbrIntSrf, IntSrf, NbrDom, NumDom,
-                    NumItf, wrk, par);
-}
-
-}  // extern "C"
+}  // namespace dravik::detail

@@ -1,7 +1,9 @@
 // One iteration of the process-parallel run: every sub-domain remeshed in a forked child, at
 // most NbrProc at once. Children report on one pipe with fixed 40-byte records and receive
 // their global-number offset through a FIFO of their own ("domain.<d>.nod"); sub-domains and
-// their interface layers travel as files (core/io/subdomain_files.h).
+// their interface layers travel as files (core/io/subdomain_files.h). A child stopped by a
+// signal for more than a few seconds is given up: it is killed and the iteration ends with
+// code 13.
 #pragma once
 
 #include <pthread.h>
@@ -56,6 +58,8 @@ typedef struct DravikSharedMesh {
   char cmd[DRAVIK_SHARED_CMD];
   int pid;    /* the child running the record, 0 before the fork */
   int served; /* 1 once the child's record is answered */
+  const char* dir; /* the folder of the run's work files (pieces, logs, channels); null: the
+                      working folder */
 } DravikSharedMesh;
 
 /* Runs the sub-domains NumDom(1..NbrDom) of iteration ite; NumItf receives their interface
@@ -96,4 +100,27 @@ void dravik_infoshared(void* data);
 
 #ifdef __cplusplus
 }
+
+#include <map>
+#include <string>
+
+namespace dravik::detail {
+
+// The files of one iteration: the folder of the work files (pieces written, logs, channels;
+// null for the working folder) and the base name of the pieces the children read.
+struct PieceFiles {
+  const char* dir;
+  std::string source;
+};
+
+// The name of a work file in dir (null: the working folder).
+std::string work_file(const char* dir, const std::string& name);
+
+// dravik_adapshared with the pieces read from files.source and written in files.dir; written
+// receives, for every piece a child wrote, its tetrahedron count.
+void adapt_pieces(const PieceFiles& files, std::map<int, int>* written, int* gidmax, int ite,
+                  int NbrProc, double PhyMem, int nsurf, int NbrIntSrf, int* IntSrf, int NbrDom,
+                  int* NumDom, int* NumItf, double* wrk, DravikParser& par);
+
+}  // namespace dravik::detail
 #endif

@@ -188,6 +188,16 @@ void refuse_unbuilt_modes(const DravikParser& p) {
     std::fprintf(stderr, "  ## ERROR: -snew AND -pk CANNOT BE USED TOGETHER \n");
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
+  // Every degree from 2 up takes the one second-order road: a third-order request would be
+  // handed a P2 mesh.
+  if (p.GenPk > 2) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -pk %d: CURVED MESHES ARE BUILT OF DEGREE 2 ONLY (-pk 2; -pk 1 "
+                 "FOR STRAIGHT ONES) \n",
+                 p.GenPk);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   if (p.VolNew != 1 && p.Vol != -1 && !optimise_only) {
     std::fflush(stdout);
     dravik::detail::say_retired_volume_adaptation();
@@ -249,6 +259,7 @@ void refuse_generation_without_files(const DravikParser& p) {
 
 void check_outputs(const DravikParser& par) {
   if (par.OutNam == nullptr) return;
+  if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
   const std::string mesh = par.OutNam;
   const size_t slash = mesh.rfind('/');
   const std::string folder = slash == std::string::npos ? "."

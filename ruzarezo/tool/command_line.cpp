@@ -1,12 +1,44 @@
 #include "ruzarezo/tool/command_line.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/foundation/exit.h"
+
 namespace {
+
+// The solution files the tool reads and writes hold degrees 1 to 10; past that the node count
+// of a tetrahedron, (k + 1) (k + 2) (k + 3) / 6, soon leaves the integers.
+constexpr int kMaxDegree = 10;
+
+// A value outside what its option takes ends the run as a usage error, before any work.
+[[noreturn]] void refuse_value(const char* word, const char* takes, const char* value) {
+  std::printf("  ## ERROR: RUZAREZO: %s TAKES %s, NOT %s \n", word, takes, value);
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+// The whole word as a finite real in [lo, hi] (lo itself refused when lo_open).
+double real_value(const char* word, const char* value, double lo, bool lo_open, double hi,
+                  const char* takes) {
+  char* end = nullptr;
+  const double v = std::strtod(value, &end);
+  const bool whole = end != value && *end == '\0';
+  if (!whole || !(lo_open ? v > lo : v >= lo) || !(v <= hi)) refuse_value(word, takes, value);
+  return v;
+}
+
+int degree_value(const char* value) {
+  char* end = nullptr;
+  const long k = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || k < 1 || k > kMaxDegree)
+    refuse_value("-pk", "A DEGREE IN [1, 10]", value);
+  return static_cast<int>(k);
+}
 
 char* copy_of(const std::string& s) {
   char* p = static_cast<char*>(std::malloc(s.size() + 1));
@@ -36,31 +68,8 @@ Step take_name(int argc, char** argv, int& i, char*& field, const char* atEnd,
   return Step::kNext;
 }
 
-}  // namespace
-
-extern "C" {
-
-void gpk_iniparser(RuZarezoParser* Opt) {
-  if (Opt == nullptr) return;
-  Opt->InpNam = Opt->OutNam = Opt->SolNam = Opt->FunNam = nullptr;
-  Opt->HesNam = Opt->SrfNam = Opt->ParNam = nullptr;
-  Opt->Mod = 1;
-  Opt->pk = 1;
-  Opt->polMod = 2;
-  Opt->srfMod = 0;
-  Opt->body = 0;
-  Opt->face = 0;
-  Opt->shkMod = 0;
-  Opt->cmp = 1.0;
-  Opt->cmpMax = -1.0;
-  Opt->nrm = 2.0;
-  Opt->erp = -1.0;
-  Opt->hmax = 100.0;
-}
-
-void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
-  gpk_iniparser(Opt);
-  if (Opt == nullptr) return;
+// The options in order; a value out of its option's range ends the run with code 15.
+void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
   const char* noFile = "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN ";
   int i = 1;
   while (i < argc) {
@@ -88,8 +97,9 @@ void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
       if (!has) {
         step = Step::kStop;
       } else {
-        if (a == "-lp") Opt->nrm = std::fabs(std::strtod(argv[i + 1], nullptr));
-        if (a == "-pk") Opt->pk = static_cast<int>(std::atol(argv[i + 1]));
+        if (a == "-lp")
+          Opt->nrm = real_value("-lp", argv[i + 1], 1.0, false, DBL_MAX, "A NORM EXPONENT >= 1");
+        if (a == "-pk") Opt->pk = degree_value(argv[i + 1]);
         if (a == "-polMod") Opt->polMod = static_cast<int>(std::atol(argv[i + 1]));
         if (a == "-shkMod") Opt->shkMod = static_cast<int>(std::atol(argv[i + 1]));
         i += 2;
@@ -129,7 +139,7 @@ void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
         warn("  ## WARNING: RUZAREZO: PARSER: NO COMPLEXITY GIVEN ");
         step = Step::kStop;
       } else {
-        Opt->cmp = std::fabs(std::strtod(argv[i + 1], nullptr));
+        Opt->cmp = real_value("-c", argv[i + 1], 0.0, true, DBL_MAX, "A COMPLEXITY > 0");
         i += 2;
       }
     } else if (a == "-errlp") {
@@ -146,7 +156,8 @@ void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
         warn("  ## WARNING: RUZAREZO: PARSER: NO MAXIMUM METRIC LENGTH GIVEN ");
         step = Step::kStop;
       } else {
-        Opt->hmax = std::strtod(argv[i + 1], nullptr);
+        Opt->hmax = real_value("-hmax", argv[i + 1], 1e-30, false, DBL_MAX,
+                               "A FINITE SIZE >= 1e-30");
         i += 2;
       }
     } else if (a == "-solwrite") {
@@ -167,6 +178,34 @@ void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
     if (cut != std::string::npos) base.resize(cut);
     Opt->OutNam = copy_of(base + ".o");
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+void gpk_iniparser(RuZarezoParser* Opt) {
+  if (Opt == nullptr) return;
+  Opt->InpNam = Opt->OutNam = Opt->SolNam = Opt->FunNam = nullptr;
+  Opt->HesNam = Opt->SrfNam = Opt->ParNam = nullptr;
+  Opt->Mod = 1;
+  Opt->pk = 1;
+  Opt->polMod = 2;
+  Opt->srfMod = 0;
+  Opt->body = 0;
+  Opt->face = 0;
+  Opt->shkMod = 0;
+  Opt->cmp = 1.0;
+  Opt->cmpMax = -1.0;
+  Opt->nrm = 2.0;
+  Opt->erp = -1.0;
+  Opt->hmax = 100.0;
+}
+
+void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
+  gpk_iniparser(Opt);
+  if (Opt == nullptr) return;
+  dravik::run_entry([&] { parse_words(argc, argv, Opt); });
 }
 
 void gpk_freeparser(RuZarezoParser* Opt) {

@@ -216,6 +216,17 @@ TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
        "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20 \n"},
       {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
+      // 0 and below ran the straight road; above 2 the curved one wrote a second-order mesh.
+      {base + "-pk 0", 15, "  ## ERROR: DRAVIK: -pk TAKES A DEGREE >= 1, NOT 0 \n"},
+      {base + "-pk -1", 15, "-pk TAKES A DEGREE >= 1, NOT -1 \n"},
+      {base + "-pk 3", 15,
+       "  ## ERROR: DRAVIK: -pk 3: CURVED MESHES ARE BUILT OF DEGREE 2 ONLY (-pk 2; -pk 1 FOR "
+       "STRAIGHT ONES) \n"},
+      {base + "-pk 2147483647", 15, "-pk 2147483647: CURVED MESHES ARE BUILT OF DEGREE 2 ONLY"},
+      // No run reads it: it would leave the run serial without a word.
+      {base + "-parallel", 15,
+       "  ## ERROR: DRAVIK: -parallel IS READ BY NO RUN; THE PROCESS-PARALLEL RUN IS THE LIBRARY "
+       "ENTRY dravik_runpara \n"},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args);
@@ -223,6 +234,35 @@ TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(files(), kInputs) << c.args;
   }
+}
+
+// An output name that names a folder would write hidden files into it (".mesh", "..mesh"):
+// refused before any work, whether the folder exists or not.
+TEST_F(Host, AnOutputNameThatNamesAFolderIsRefused) {
+  fs::create_directory(dir_ / "sub");
+  for (const char* out : {"sub/", "sub", ".", "..", "sub/.", "sub/.mesh", "nodir/"}) {
+    const Result r = run(std::string("-in cube -met cube -imem 1 -out ") + out);
+    EXPECT_EQ(r.status, 15) << out << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(std::string("  ## ERROR: DRAVIK: THE OUTPUT NAME ") + out +
+                         " NAMES A FOLDER: -out TAKES A FILE NAME \n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "sphere.mesh", "sub"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "sub")) << out;
+  }
+}
+
+// The words of the process-parallel run leave a host run serial: one line says so, and where
+// that run is.
+TEST_F(Host, ParallelWordsOfTheHostSayTheRunIsSerial) {
+  const Result r = run("-in cube -met cube -imem 1 -v 0 -out o -npart 4 -mpi");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string line =
+      "  ## WARNING: DRAVIK: -npart -mpi: THIS RUN IS SERIAL (ONE PROCESS, NO MESSAGE PASSING IN "
+      "THIS BUILD); THE PROCESS-PARALLEL RUN IS THE LIBRARY ENTRY dravik_runpara \n";
+  const size_t at = r.err.find(line);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
 }
 
 // A run given no size adapts to the size of the whole mesh: it says so, and what gives one.

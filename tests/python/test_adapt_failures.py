@@ -67,6 +67,14 @@ REFUSED = {
         (lambda m, nv: dict(Triangles=m["Triangles"] * 1.0), {}, TypeError, "Triangles", None),
     "triangles of 2 columns": (lambda m, nv: dict(Triangles=m["Triangles"][:, :2].copy()), {},
                                ValueError, "Triangles", None),
+    # The mesh files' readers refuse it (code 7): the sign is not dropped.
+    "negative triangle reference":
+        (lambda m, nv: dict(Triangles=np.vstack([m["Triangles"][:-1], [[1, 2, 3, -4]]])
+                            .astype(np.int32)), {}, ValueError, "Triangles", None),
+    "corner outside the vertices":
+        (lambda m, nv: dict(Corners=np.array([1, nv + 1], dtype=np.int32)), {}, ValueError,
+         "Corners", None),
+    "no vertex in xyz": (lambda m, nv: dict(xyz=np.zeros((0, 3))), {}, ValueError, "xyz", None),
     "tetrahedra of 6 columns": (lambda m, nv: dict(Tetrahedra=np.ones((3, 6), dtype=np.int32)),
                                 {}, ValueError, "Tetrahedra", None),
     "corners of 2 columns": (lambda m, nv: dict(Corners=np.ones((2, 2), dtype=np.int32)), {},

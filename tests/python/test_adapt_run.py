@@ -184,10 +184,14 @@ def test_a_failed_call_leaves_the_next_one_whole(workdir, cube):
 
 
 def test_corner_numbers_are_checked(workdir, capfd, cube):
+    # Refused at the door as every other vertex number outside the mesh: not dropped.
     cube["Corners"] = np.array([1, 9999], dtype=np.int32)
-    r = adapt(cube, {})
-    assert "INVALID CORNERS ID 9999" in capfd.readouterr().out
-    assert tet_volumes(r).min() > 0
+    with pytest.raises(pykro.InputError) as e:
+        adapt(cube, {})
+    assert e.value.key == "Corners" and e.value.code == 8
+    assert '"Corners" row 2 names vertex 9999, not in [1, 141]' in str(e.value)
+    cube["Corners"] = np.array([1, 141], dtype=np.int32)
+    assert tet_volumes(adapt(cube, {})).min() > 0
 
 
 def test_sensor_drives_the_metric(workdir, cube):

@@ -116,6 +116,34 @@ def test_corners_hexahedra_and_quadrilaterals_are_written(workdir):
     assert back["Corners"].ndim == 1
 
 
+def test_second_order_keys_are_written_and_read_back(workdir):
+    """The curved road's keys: a P2 triangle of the unit square's lower half, one curved side."""
+    m = {
+        "xy": np.array([[0.0, 0], [1, 0], [0, 1], [0.5, -0.1], [0.5, 0.5], [0, 0.5]]),
+        "TrianglesP2": np.array([[1, 2, 3, 4, 5, 6, 2]], dtype=np.int32),
+        "EdgesP2": np.array([[1, 2, 4, 1]], dtype=np.int32),
+    }
+    pykro.write_mesh(m, "p2.mesh")
+    text = open("p2.mesh").read().split()
+    assert "TrianglesP2" in text and "EdgesP2" in text
+    back = pykro.read_mesh("p2.mesh")
+    assert list(back) == ["xy", "VertexReferences", "TrianglesP2", "EdgesP2"]
+    for key in ("xy", "TrianglesP2", "EdgesP2"):
+        np.testing.assert_array_equal(back[key], m[key])
+
+
+def test_a_key_write_mesh_does_not_write_is_refused_naming_it(workdir):
+    for key in ("Trianglesp2", "Pyramids"):
+        with pytest.raises(pykro.InputError) as e:
+            pykro.write_mesh(dict(small_tet_mesh(), **{key: np.ones((1, 6), np.int32)}), "t.meshb")
+        assert e.value.key == key and f'unknown mesh key "{key}"' in str(e.value)
+    assert os.listdir(workdir) == []
+    # The fields of an adaptation are taken and not written.
+    m = small_tet_mesh()
+    pykro.write_mesh(dict(m, solution=np.ones(4), sensor=np.ones(4)), "t.meshb")
+    assert sorted(os.listdir(workdir)) == ["t.meshb"]
+
+
 def test_int64_arrays_within_32_bits_are_written(workdir):
     pykro.write_mesh(small_tet_mesh(np.int64), "t.meshb")
     back = pykro.read_mesh("t.meshb")

@@ -119,9 +119,14 @@ Read read_solution(int64_t InpSol, nub_solution** list, int SolAt, int NbrSol, i
 // else with ".solb" then ".sol" appended when it names no ".sol" file.
 int64_t open_solution(const char* SolFile, int* ver, int* dim, std::string* opened,
                       NubIntStatus* status) {
+  // Only a trailing mesh extension is one: "cu.mesh.o.sol", the solution the metric tool
+  // writes for the mesh cu.mesh, is opened as it is named.
   std::string name = SolFile;
-  const size_t cut = name.find(".mesh");
-  if (cut != std::string::npos) name.resize(cut);
+  for (const char* ext : {".meshb", ".mesh"})
+    if (name.ends_with(ext)) {
+      name.resize(name.size() - std::strlen(ext));
+      break;
+    }
   int64_t h = ZmfOpenMesh(name.c_str(), ZmfRead, ver, dim);
   *opened = name;
   if (h < 1 && name.find(".sol") == std::string::npos) {

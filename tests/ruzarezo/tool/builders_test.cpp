@@ -152,6 +152,20 @@ TEST_F(SphereSurface, CurvedMeshesOnTheFace) {
 }
 
 // Two straight P2 triangles of the unit square: the self-test's total is its area.
+// An ASCII mesh gives its name whole to the outputs (cube.mesh.o.sol): the solution written is
+// read back under that name, and adapted to as the function it holds.
+TEST_F(Builders, SolutionOfAnAsciiMeshIsReadBackUnderItsName) {
+  copy_data("cube.mesh");
+  Result r = call({"-in", "cube.mesh", "-fun", "5", "-pk", "2", "-solwrite"}, gpk_WriteSol);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_TRUE(fs::exists(at("cube.mesh.o.sol")));
+  r = call({"-in", "cube.mesh", "-sol", "cube.mesh.o.sol", "-pk", "2", "-c", "1000", "-out",
+            "fromsol.sol"},
+           gpk_buildpkmet);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_field(at("fromsol.sol"), ZmfSolAtVertices).rec.size(), 141u);
+}
+
 TEST_F(Builders, SelfTestOnAStraightP2Square) {
   EXPECT_EQ(run("-pktests").status, DRAVIK_EXIT_IO);
   const int64_t h = ZmfOpenMesh(at("CarreP2.mesh").c_str(), ZmfWrite, 2, 2);

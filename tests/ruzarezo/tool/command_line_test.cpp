@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(CommandLine, OptionsToRecord) {
        2.0,
        100.0,
        ""},
-      {{"-lp", "-3", "-c", "-5000", "-hmax", "-1"},
+      {{"-lp", "3", "-c", "5000", "-hmax", "1e-30", "-pk", "10"},
        none,
        none,
        none,
@@ -142,12 +143,12 @@ TEST(CommandLine, OptionsToRecord) {
        none,
        none,
        1,
-       1,
+       10,
        0,
        5000.0,
        3.0,
        -1.0,
-       -1.0,
+       1e-30,
        ""},
       {{"-cmax", "4"},
        none,
@@ -284,6 +285,45 @@ TEST(CommandLine, OptionsToRecord) {
   EXPECT_EQ(p.par.polMod, 0);
   EXPECT_EQ(p.par.shkMod, 1);
   gpk_freeparser(&p.par);
+}
+
+// A value outside what its option takes ends the parse with the usage code, naming the option
+// and the word: no sign is dropped, no degree overflows the node counts.
+TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"-c", "-5"}, "  ## ERROR: RUZAREZO: -c TAKES A COMPLEXITY > 0, NOT -5 \n"},
+      {{"-c", "0"}, "-c TAKES A COMPLEXITY > 0, NOT 0 \n"},
+      {{"-c", "abc"}, "-c TAKES A COMPLEXITY > 0, NOT abc \n"},
+      {{"-lp", "0"}, "-lp TAKES A NORM EXPONENT >= 1, NOT 0 \n"},
+      {{"-lp", "-1"}, "-lp TAKES A NORM EXPONENT >= 1, NOT -1 \n"},
+      {{"-lp", "-3", "-c", "-5000", "-hmax", "-1"}, "-lp TAKES A NORM EXPONENT >= 1, NOT -3 \n"},
+      {{"-hmax", "nan"}, "-hmax TAKES A FINITE SIZE >= 1e-30, NOT nan \n"},
+      {{"-hmax", "-1"}, "-hmax TAKES A FINITE SIZE >= 1e-30, NOT -1 \n"},
+      {{"-hmax", "inf"}, "-hmax TAKES A FINITE SIZE >= 1e-30, NOT inf \n"},
+      {{"-pk", "0"}, "-pk TAKES A DEGREE IN [1, 10], NOT 0 \n"},
+      {{"-pk", "11"}, "-pk TAKES A DEGREE IN [1, 10], NOT 11 \n"},
+      {{"-pk", "1300"}, "-pk TAKES A DEGREE IN [1, 10], NOT 1300 \n"},
+      {{"-pk", "4294967298"}, "-pk TAKES A DEGREE IN [1, 10], NOT 4294967298 \n"},
+      {{"-in", "a.meshb", "-pk", "2x"}, "-pk TAKES A DEGREE IN [1, 10], NOT 2x \n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = c.args;
+    words.insert(words.begin(), "ruzarezo");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    RuZarezoParser par;
+    int code = 0;
+    const std::string out = dravik::test::capture_stdout([&] {
+      code = dravik::catch_exit(
+          [&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_USAGE) << c.args[1];
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    gpk_freeparser(&par);
+  }
 }
 
 TEST(CommandLine, ReleaseTwiceAndNullRecord) {

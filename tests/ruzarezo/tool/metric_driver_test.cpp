@@ -131,6 +131,12 @@ TEST_F(MetricMode, Refusals) {
   r = run("-in sq.meshb -fun 11");
   EXPECT_EQ(r.status, 15);
   EXPECT_EQ(files(), inputs);
+  r = run("-in sq.meshb -fun 1 -lp 0");
+  EXPECT_EQ(r.status, 15);
+  EXPECT_NE(r.out.find("  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT >= 1, NOT 0 \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(files(), inputs);
   const struct {
     const char* args;
     int status;
@@ -142,7 +148,13 @@ TEST_F(MetricMode, Refusals) {
       {"-in sq.meshb -fun 1 -sol s.sol", 15, "NO FUNCTION OR SOLUTION NAME NEEDED"},
       {"-in sq.meshb -fun 11", 15, "UNKNOWN ANALYTICAL FUNCTION 11"},
       {"-in sq.meshb -fun x", 15, "UNKNOWN ANALYTICAL FUNCTION x"},
-      {"-in sq.meshb -fun 1 -pk 0", 15, "INVALID SOLUTION DEGREE 0"},
+      // Degrees the solution files cannot hold are refused by the parser: 1300 overflowed the
+      // node count of a tetrahedron, on the metric and the solution writer's roads alike.
+      {"-in sq.meshb -fun 1 -pk 0", 15, "-pk TAKES A DEGREE IN [1, 10], NOT 0"},
+      {"-in sq.meshb -fun 1 -pk 1300", 15, "-pk TAKES A DEGREE IN [1, 10], NOT 1300"},
+      {"-in sq.meshb -fun 1 -pk 1300 -solwrite", 15, "-pk TAKES A DEGREE IN [1, 10], NOT 1300"},
+      {"-in sq.meshb -fun 1 -c -5", 15, "-c TAKES A COMPLEXITY > 0, NOT -5"},
+      {"-in sq.meshb -fun 1 -hmax nan", 15, "-hmax TAKES A FINITE SIZE >= 1e-30, NOT nan"},
       {"-in tri3.mesh -fun 1", 1, "THE MESH HAS NOT VOLUME ELEMENTS"},
       {"-in pts.mesh -fun 1", 1, "THE MESH HAS NOT SURFACE ELEMENTS"},
       {"-in cube.mesh -surf g.brep", 15, "IN SURFACE MODE, THE INPUT MESH MUST BE"},

@@ -48,9 +48,11 @@ class ToolRun : public ::testing::Test {
     Result r;
     RuZarezoParser par;
     r.out = dravik::test::capture_stdout([&] {
-      gpk_parser(static_cast<int>(argv.size()), argv.data(), &par);
       int res = 0;
-      const int code = dravik::catch_exit([&] { res = driver(&par); });
+      // The parser ends a run whose values are out of range, as the driver may.
+      int code =
+          dravik::catch_exit([&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+      if (code == 0) code = dravik::catch_exit([&] { res = driver(&par); });
       r.status = code != 0 ? code : res;
     });
     gpk_freeparser(&par);
