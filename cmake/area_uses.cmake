@@ -432,6 +432,7 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
     core/kernel/surface core/kernel/background_metric)
 set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kernel/common pintaro
+    core/kernel/domain_split
     core/kernel/metric
     core/kernel/options core/mesh core/io core/kernel/search core/kernel/topology
     core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background

@@ -10,10 +10,10 @@
 # host global of the same name can take its place.
 set(DRAVIK_EXPORTED_DATA CptRej ZmfKwdFmt)
 # The library's own references bind inside it (a dynamic list leaves preemptible only what it
-# names), except for public data that changes: a position-independent host that reads CptRej
-# gets its own copy of it by a copy relocation, which the library must then update, so
-# CptRej stays preemptible. ZmfKwdFmt is constant: a copy of it never differs.
-set(DRAVIK_PREEMPTIBLE_DATA CptRej)
+# names, here nothing): a host that defines a global of one of these names keeps its own, and
+# the library's counter updates never land in a host variable. No installed header declares
+# CptRej; a host reads the library's counters through the dynamic symbol (dlsym).
+set(DRAVIK_PREEMPTIBLE_DATA "")
 
 function(dravik_export_c_only target node)
   set(objects ${ARGN})
@@ -21,8 +21,15 @@ function(dravik_export_c_only target node)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   set(dynamic ${CMAKE_CURRENT_BINARY_DIR}/${target}.dynamic)
   file(GENERATE OUTPUT ${list_file} CONTENT "${objects}")
-  list(JOIN DRAVIK_PREEMPTIBLE_DATA ";\n  " preemptible)
-  file(GENERATE OUTPUT ${dynamic} CONTENT "{\n  ${preemptible};\n};\n")
+  if(DRAVIK_PREEMPTIBLE_DATA)
+    list(JOIN DRAVIK_PREEMPTIBLE_DATA ";\n  " preemptible)
+    file(GENERATE OUTPUT ${dynamic} CONTENT "{\n  ${preemptible};\n};\n")
+    set(binding "LINKER:--dynamic-list=${dynamic}")
+  else()
+    # The linker takes no empty dynamic list: every reference bound inside is -Bsymbolic.
+    file(GENERATE OUTPUT ${dynamic} CONTENT "")
+    set(binding "LINKER:-Bsymbolic")
+  endif()
   add_custom_command(
     OUTPUT ${map}
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECTS=${list_file} -DNODE=${node} -DOUT=${map}
@@ -32,7 +39,6 @@ function(dravik_export_c_only target node)
     COMMENT "Listing the C interface of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${map})
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}"
-                      "LINKER:--dynamic-list=${dynamic}")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" ${binding})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map} ${dynamic})
 endfunction()

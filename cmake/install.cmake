@@ -9,16 +9,17 @@ target_include_directories(kro INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/dravik>)
 
 file(RELATIVE_PATH dravik_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set_target_properties(dravik PROPERTIES INSTALL_RPATH "$ORIGIN/${dravik_bin_to_lib}")
+set_target_properties(dravik ruzarezo PROPERTIES INSTALL_RPATH "$ORIGIN/${dravik_bin_to_lib}")
 
 install(TARGETS kro EXPORT dravikTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dravik ruzarezo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The C interface a host needs: exit codes and ex_buf__, start-up checks and host texts, the
 # run and launch entries, the kroi_ handles, the mesh-file library; with the headers they
 # include (the records they take). The rest of the tree is the library's own.
 set(DRAVIK_PUBLIC_HEADERS core/foundation/exit.h core/input/messages.h core/run/startup.h
-    core/run/run_entries.h core/run/launch.h core/handles/handles.h trellio/trellio.h)
+    core/run/run_entries.h core/run/launch.h core/handles/handles.h trellio/trellio.h
+    sulvane/sulvane.h utils/nub_interface/nub_interface.h utils/nub_interface/entity_types.h)
 install(CODE "set(DRAVIK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
 set(DRAVIK_PUBLIC_HEADERS \"${DRAVIK_PUBLIC_HEADERS}\")
 set(DRAVIK_HEADER_STAGE \"${CMAKE_BINARY_DIR}/public_headers\")

@@ -46,9 +46,7 @@ double* uti_String2RealArray(const char* str, int* size);
 
 #ifdef __cplusplus
 }
-#endif
 
-#ifdef __cplusplus
 #include <cstddef>
 
 namespace dravik::detail {

@@ -26,6 +26,7 @@
 #include "core/kernel/ridge/edge_hash_setup.h"
 #include "core/kernel/ridge/line_corners.h"
 #include "core/kernel/ridge/ridge_detection.h"
+#include "core/kernel/search/adjacency.h"
 #include "core/kernel/topology/topology.h"
 #include "core/mesh/element_readers.h"
 #include "core/mesh/hash_ridges.h"
@@ -247,6 +248,21 @@ void tetrahedron_neighbours(DravikMesh* msh) {
 }
 
 }  // namespace
+
+void vertex_element_lists(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  int nnode = 4, npoi1 = std::max(m.npoin, 0) + 1, nesup = 0;
+  int* offsets = static_cast<int*>(std::realloc(m.esup2, sizeof(int) * static_cast<size_t>(npoi1)));
+  dravik_checkAlloc("esup2", offsets);
+  m.esup2 = offsets;
+  fcntsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, flat(m.intmat), m.esup2, &nesup);
+  std::free(m.esup1);
+  m.esup1 = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(std::max(nesup, 1))));
+  dravik_checkAlloc("esup1", m.esup1);
+  m.mesup = std::max(nesup, 1);
+  fielsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, &m.mesup, flat(m.intmat), m.esup1, m.esup2,
+           &nesup);
+}
 
 void faces_from_tetrahedra(DravikMesh* msh) {
   DravikMesh& m = *msh;

@@ -82,6 +82,10 @@ void orient_tetrahedra(DravikParser* par, DravikMesh* msh);
 // faces between colours, the latter once.
 void faces_from_tetrahedra(DravikMesh* msh);
 
+// The tetrahedra around every vertex into the record: offsets esup2 (npoin + 1), entries
+// esup1 (mesup of them), both reallocated to fit.
+void vertex_element_lists(DravikMesh* msh);
+
 // Boundary rows of the triangles' vertices; lfasu takes the reference from bface(4), which
 // is cleared. Returns the largest reference.
 int boundary_rows_from_faces(DravikMesh* msh);

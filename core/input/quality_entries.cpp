@@ -14,7 +14,6 @@
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/surface_histograms.h"
-#include "core/kernel/search/adjacency.h"
 #include "core/mesh/mesh_sizing.h"
 
 namespace {
@@ -50,18 +49,8 @@ void boundary_layer(DravikMesh& m) {
     ~Owner() { std::free(p); }
   } owner{work};
 
-  // The elements around each vertex: offsets in esup2 (npoin + 1), entries in esup1.
-  int nnode = 4, npoi1 = np + 1, nesup = 0;
-  int* offsets = static_cast<int*>(std::realloc(m.esup2, sizeof(int) * static_cast<size_t>(npoi1)));
-  dravik_checkAlloc("esup2", offsets);
-  m.esup2 = offsets;
-  fcntsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, flat(m.intmat), m.esup2, &nesup);
-  std::free(m.esup1);
-  m.esup1 = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(std::max(nesup, 1))));
-  dravik_checkAlloc("esup1", m.esup1);
-  m.mesup = std::max(nesup, 1);
-  fielsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, &m.mesup, flat(m.intmat), m.esup1, m.esup2,
-           &nesup);
+  dravik::detail::vertex_element_lists(&m);
+  int npoi1 = np + 1;
 
   kr_preprobl(&m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.nnmet, &m.npoin,
               &m.nelem, &m.nface, &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel),

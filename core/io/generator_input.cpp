@@ -139,9 +139,9 @@ void capacity(const char* first, long needed, int w1, const char* second, int cu
   put(second + I(current, 8));
   put(advice);
 }
-const char* kCur8 = "                                current:";
-const char* kEdit = " edit ggen.inp.para or dravik.inp.para and rerun";
-const char* kRecompile = " change ggn_param and recompile";
+constexpr const char* kCur8 = "                                current:";
+constexpr const char* kEdit = " edit ggen.inp.para or dravik.inp.para and rerun";
+constexpr const char* kRecompile = " change ggn_param and recompile";
 
 void capacity_edit(const char* name, long needed, int cap) {
   const std::string first = std::string(" please increase ") + name + ", needed at least:";

@@ -25,7 +25,7 @@ typedef double kro_double5[5];
 typedef double kro_double6[6];
 typedef double kro_double7[7];
 
-typedef int64_t lint;
+typedef int64_t kro_lint; /* a kernel handle: the address of a record */
 
 /* Tables hung from the record; each is declared with the code that builds it. */
 typedef struct DravikHash3Table DravikHash3Table;     /* core/mesh/hash_ridges.h */
@@ -36,14 +36,11 @@ typedef struct UtiHybridHashTable UtiHybridHashTable; /* utils/tuple_hash.h */
 typedef struct DravikSource DravikSource;
 
 /* Opaque object handle of the CAD library (context, model, face, edge). */
-#ifndef DRAVIK_EGO_DEFINED
-#define DRAVIK_EGO_DEFINED
-typedef struct egObject* ego;
-#endif
+typedef struct egObject* kro_ego;
 
 typedef struct Dravik_Mesh {
   /* Handle, fixed widths, capacities and counts. */
-  lint imsh; /* address of this record: the kernel handle izor */
+  kro_lint imsh; /* address of this record: the kernel handle izor */
   int iodim;
   int mpoin, mboun, mface, melem, medge;
   int mesup, mfsup;
@@ -211,11 +208,11 @@ typedef struct Dravik_Mesh {
 
   /* CAD handles. */
   int ncadsrf, ncadedg;
-  ego cadcnt;
-  ego cadmod;
-  ego* cadsrf;
+  kro_ego cadcnt;
+  kro_ego cadmod;
+  kro_ego* cadsrf;
   int* cadori;
-  ego* cadedg;
+  kro_ego* cadedg;
   kro_int3* infedg;
   int* othedg;
   int cadnbytes;
@@ -232,10 +229,14 @@ void dravik_prtTri(int n, kro_int4* bface);
 
 /* The record whose handle izor is (the address of its imsh); null for a null handle or a record
    whose imsh is 0. */
-DravikMesh* dravik_zor2Mesh(lint* izor);
+DravikMesh* dravik_zor2Mesh(kro_lint* izor);
 
 #ifdef __cplusplus
 }
+
+// The engine's own short names of the two handle types.
+using lint = kro_lint;
+using ego = kro_ego;
 
 namespace dravik::detail {
 

@@ -200,8 +200,11 @@ int end_launch(DravikCode& c, int code) {
   if (code == 0) return 0;
   dravik::print_exit_banner(code, dravik::BannerHost::launch);
   dravik::print_closing_line();
-  if (code != DRAVIK_EXIT_BUILD) dravik_finalize(c.ifp, &c.msh);
-  return dravik::detail::launch_status(code);
+  // Only an adapted mesh is published: after a failure the record may hold the input, or a
+  // mesh left half-way, which a host would take for the result.
+  const int status = dravik::detail::launch_status(code);
+  if (status == 1) dravik_finalize(c.ifp, &c.msh);
+  return status;
 }
 
 // A launch of the words w: the log opened (logFile, else the one -logfile names), the run, the

@@ -22,6 +22,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
 #include "core/io/subdomain_files.h"
+#include "core/kernel/domain_split/domain_split.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/work_estimate.h"
 #include "kovala/kovala.h"
@@ -113,13 +114,8 @@ constexpr int kIntSrfRoom = 2 * kMaxIterations + 2;
 // Pintaro's partition file is a diagnostic: written only when the verbosity asks for it.
 int partition_dump_level(const DravikParser& par) { return par.Verbose >= 3 ? 1 : 0; }
 
-void split_pintaro(int Mod, int ndomn, const int* idomn, DravikMesh* msh, double wrk, int lvl) {
-  DravikMesh& m = *msh;
-  std::printf("  PINTARO work=%le ndomn =%d \n", wrk, ndomn);
-  // Pintaro counts from 1: the arrays go shifted by one entry.
-  Pnt_SetPartitionsFromRenumbering(6, lvl, Mod, ndomn, 3, 4, m.npoin, flat(m.coord) - 3, m.nelem,
-                                   flat(m.intmat) - 4, flat(m.esuel) - 4, m.coltet - 1, wrk,
-                                   m.vedge - 1);
+// Colour p of every element becomes sub-domain idomn(p).
+void relabel_domains(DravikMesh& m, int ndomn, const int* idomn) {
   for (int e = 0; e < m.nelem; ++e) {
     const int p = m.coltet[e];
     if (p < 1 || p > ndomn) {
@@ -128,6 +124,16 @@ void split_pintaro(int Mod, int ndomn, const int* idomn, DravikMesh* msh, double
     }
     m.coltet[e] = idomn[p - 1];
   }
+}
+
+void split_pintaro(int Mod, int ndomn, const int* idomn, DravikMesh* msh, double wrk, int lvl) {
+  DravikMesh& m = *msh;
+  std::printf("  PINTARO work=%le ndomn =%d \n", wrk, ndomn);
+  // Pintaro counts from 1: the arrays go shifted by one entry.
+  Pnt_SetPartitionsFromRenumbering(6, lvl, Mod, ndomn, 3, 4, m.npoin, flat(m.coord) - 3, m.nelem,
+                                   flat(m.intmat) - 4, flat(m.esuel) - 4, m.coltet - 1, wrk,
+                                   m.vedge - 1);
+  relabel_domains(m, ndomn, idomn);
 }
 
 // The ridge detection and checks of the reader are of no use on a piece: off while reading.
@@ -501,6 +507,44 @@ int dravik_npart(int nbrProc, double phyMem, double wrk, int nbrver, int nbrtri,
 
 void dravik_splitpintaro(int Mod, int ndomn, int* idomn, DravikMesh* msh, double wrk) {
   dravik::run_entry([&] { split_pintaro(Mod, ndomn, idomn, msh, wrk, 0); });
+}
+
+void dravik_splitserial(int ndomn, int* idomn, DravikMesh* msh) {
+  if (msh == nullptr || idomn == nullptr) return;
+  dravik::run_entry([&] {
+    if (ndomn < 1) {
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: %d SUB-DOMAINS REQUESTED \n", ndomn);
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+    DravikMesh& m = *msh;
+    // The work lists hold a vertex or an element per entry.
+    if (m.medge < std::max(m.npoin, m.nelem)) {
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: EDGE ROOM %d BELOW %d ENTITIES \n", m.medge,
+                   std::max(m.npoin, m.nelem));
+      dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+    const int io = 100;
+    const char* log = "subdom.log";
+    opensubdio(&io, log, static_cast<int>(std::strlen(log)));
+    struct Unit {
+      ~Unit() {
+        const int u = 100;
+        closesubdio(&u);
+        std::free(esup1 != nullptr ? *esup1 : nullptr);
+        if (esup1 != nullptr) *esup1 = nullptr;
+      }
+      int** esup1;
+    } unit{&m.esup1};
+    dravik::detail::vertex_element_lists(&m);
+    std::vector<double> ppdom(static_cast<size_t>(ndomn), 10.0);
+    const int ndimn = 3, npoi1 = m.npoin + 1, nesup = m.mesup, niris = 0;
+    int ndom = ndomn, ndobl = 0, nelbl = 0;
+    spl_advfr(&io, &ndimn, &m.nnode, &m.melem, &m.mpoin, &m.nelem, &m.npoin, &nesup, &npoi1,
+              flat(m.intmat), m.esup1, m.esup2, m.coltet, m.ledge, m.ledg1, &ndomn, &ndom, &ndobl,
+              &nelbl, ppdom.data(), flat(m.coord), m.vedge, &niris);
+    std::printf("  end \n");
+    relabel_domains(m, ndomn, idomn);
+  });
 }
 
 void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha) {

@@ -22,7 +22,7 @@ if(STEP STREQUAL "tree")
   file(REMOVE_RECURSE ${WORK})
   run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
   set(present ${LIBDIR}/libkro.so ${LIBDIR}/libkro.so.0 ${LIBDIR}/libkro.so.${VERSION}
-      ${BINDIR}/dravik ${LIBDIR}/cmake/dravik/dravikConfig.cmake
+      ${BINDIR}/dravik ${BINDIR}/ruzarezo ${LIBDIR}/cmake/dravik/dravikConfig.cmake
       ${LIBDIR}/cmake/dravik/dravikConfigVersion.cmake ${LIBDIR}/pkgconfig/dravik.pc)
   foreach(f ${present})
     if(NOT EXISTS ${prefix}/${f})
@@ -30,11 +30,14 @@ if(STEP STREQUAL "tree")
     endif()
   endforeach()
   # The headers are the C interface of a host (exits, host texts, start-up, run and launch
-  # entries, handles, mesh files) and the records those take; nothing of the kernel's own.
+  # entries, handles, mesh files, the plasma-device and viewer-format libraries) and the records
+  # those take; nothing of the kernel's own.
   set(headers core/background/background_record.h core/foundation/exit.h
       core/handles/handles.h core/input/messages.h core/kernel/search/point_octree.h
       core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
-      core/run/startup.h trellio/trellio.h)
+      core/run/startup.h sulvane/sulvane.h trellio/trellio.h utils/nub_interface/entity_types.h
+      utils/nub_interface/nub_interface.h utils/nub_interface/nub_object.h
+      utils/nub_interface/nub_status.h utils/tuple_hash.h utils/tuple_list.h)
   file(GLOB_RECURSE installed RELATIVE ${prefix}/include/dravik ${prefix}/include/*)
   list(SORT installed)
   if(NOT installed STREQUAL headers)
@@ -46,6 +49,20 @@ if(STEP STREQUAL "tree")
     if(cxx)
       message(FATAL_ERROR "${h} installed with C++ internals: ${cxx}")
     endif()
+  endforeach()
+  # Every type a header names carries a prefix of the library's, so that none takes a host's.
+  foreach(h ${headers})
+    file(READ ${prefix}/include/dravik/${h} text)
+    string(REGEX MATCHALL "typedef [^;{]*[ *]([A-Za-z_][A-Za-z_0-9]*)(\\[[0-9]*\\])?;" plain "${text}")
+    string(REGEX MATCHALL "\n} *([A-Za-z_][A-Za-z_0-9]*);" closing "${text}")
+    # Each match ends with ';', a list separator here: the names come without it.
+    foreach(d ${plain} ${closing})
+      string(REGEX REPLACE "\\[[0-9]*\\]$" "" d "${d}")
+      string(REGEX MATCH "[A-Za-z_][A-Za-z_0-9]*$" name "${d}")
+      if(NOT name MATCHES "^(kro_|kroi_|Dravik|Zmf|Nub|nub_|Sulvane|Uti)")
+        message(FATAL_ERROR "${h} names the type ${name} without a prefix of the library's")
+      endif()
+    endforeach()
   endforeach()
   file(GLOB_RECURSE archives ${prefix}/*.a)
   if(archives)

@@ -202,7 +202,7 @@ void kr_linloc(const int* ndimn, const int* nnode, const int* nconi, const int* 
         dravik::detail::put(line, inpoed + 4 * (e - 1), 4).write();
       }
       int eclo = 0, ip0cl = 0, werr = 0;
-      double bar[2], con[3], dst = kFar;
+      double bar[2] = {0, 0}, con[3] = {0, 0, 0}, dst = kFar;
       kr_flwlin(ndimn, nnode, nconi, npoin, nboun, nedge, coord, bconi, lpoib, inpoed, mark, pmark,
                 emark, coop, &e, isur0, isur1, iref, &eclo, &ip0cl, bar, con, &dst, iprt, &werr);
       if (trace) print_line(" existing flwlin ip0cl ", ip0cl, "ieclo ", eclo);
@@ -253,7 +253,7 @@ void kr_linloc0(const int* ndimn, const int* nnode, const int* nconi, const int*
     int t = stack[--nstack];
     if (inpoed[4 * (t - 1)] == inpoed[4 * (t - 1) + 1]) continue;
     int eclo = 0, ipclo = 0, werr = 0;
-    double bar[2], con[3];
+    double bar[2] = {0, 0}, con[3] = {0, 0, 0};
     kr_flwlin0(ndimn, nnode, nconi, npoin, nboun, nedge, coord, bconi, lpoib, inpoed, ledge, mark,
                emark, coop, &t, iref, &eclo, &ipclo, bar, con, iedst, iprt, &werr);
     if (trace)

@@ -259,21 +259,22 @@ void kr_optimsmoolen(const int* nnode, const int*, const int* npoin, const int*,
   int bedge[kChunk];
   double sum[3] = {0, 0, 0}, wsum = 0;
   auto flush = [&] {
+    if (nbedg == 0) return;
     double x[3];
     // Each chunk's weighted mean is put back with its weight sum, so chunks add up exactly as
     // one list would.
     double w = 0;
-    dravik::detail::unit_length_target(
+    const bool found = dravik::detail::unit_length_target(
         *ipoin, nbedg, bedge, *npoin, coord, met,
         [&](int, double l) {
           w += 1 / l;
           return 1 / l;
         },
         x);
-    if (w > 0)
-      for (int c = 0; c < 3; ++c) sum[c] += w * x[c];
-    wsum += w;
     nbedg = 0;
+    if (!found || !(w > 0)) return;
+    for (int c = 0; c < 3; ++c) sum[c] += w * x[c];
+    wsum += w;
   };
   for (int i = 0; i < *nesup; ++i) {
     int tri[3];

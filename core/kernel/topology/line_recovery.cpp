@@ -336,6 +336,10 @@ void kr_lincad2(const int* /*ndimn*/, const int* nnode, const int* npoin, const 
   if (*nline > 0) *nlin2 = lines(2, *nline);
 }
 
+void findline(const int*, const int*, const int*, const int*, const int*, const int*,
+              const int*, const int*, const int*, const int*, const int*, const int*,
+              const int*) {}
+
 }  // extern "C"
 
 namespace dravik::detail {

@@ -51,6 +51,12 @@ void kr_lincad2(const int* ndimn, const int* nnode, const int* npoin, const int*
                 const double* coord, const int* bface, const int* fsufa, const int* lfasu,
                 int* mark, int* pmark, int* fmark, const int* mboun, const int* nline, int* nlin2,
                 int* dlin1, int* dlin2, const int* medge, int* ledge, int* ierro);
+/* Kept for callers that still name it: it reads and changes nothing, the recoveries above
+   having taken over its work. */
+void findline(const int* nface, const int* iface, const int* mstack, const int* nstack,
+              const int* stack, const int* fsufa, const int* lfasu, const int* mark,
+              const int* fmark, const int* nline, const int* isurf, const int* lmark,
+              const int* iline);
 
 #ifdef __cplusplus
 }

@@ -127,6 +127,9 @@ TEST_F(InFolder, OutputsThatCannotBeWrittenStopBeforeTheRun) {
     const std::string log = slurp("log.txt");
     EXPECT_NE(log.find(c.says), std::string::npos) << log;
     EXPECT_EQ(log.find("interface surface(s)"), std::string::npos) << c.cmd;
+    // The input was read before the refusal: a failed launch publishes nothing of it.
+    EXPECT_EQ(ifp_->NbrVer, 0) << c.cmd;
+    EXPECT_EQ(ifp_->Ver, nullptr) << c.cmd;
   }
   EXPECT_EQ(slurp("cube.mesh"), before);
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
