@@ -214,6 +214,8 @@ TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
        "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 0.5 \n"},
       {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 20", 15,
        "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20 \n"},
+      {base + "-bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-max-layer 0", 15,
+       "-bl-max-layer TAKES A LAYER COUNT >= 1, NOT 0 \n"},
       {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
   };
@@ -652,8 +654,8 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
           "-bl-grow-factor 1.2 -bl-max-layer 3 -imem 1");
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
   std::set<std::string> expected = kInputs;
-  // The layered mesh before the volume is remeshed goes beside the input.
-  expected.insert({"layered.mesh", "layered.sol", "cube.bl.mesh"});
+  // The layered mesh before the volume is remeshed is named after the output.
+  expected.insert({"layered.mesh", "layered.sol", "layered.bl.mesh"});
   EXPECT_EQ(files(), expected);
   const auto mesh = dravik::test::read_mesh_file((dir_ / "layered.mesh").string());
   ASSERT_TRUE(mesh.ok);
@@ -732,6 +734,9 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
       {"-bl-max-layer 3 -bl-no-optbllay -bl-no-swapbllay", no_wall},
       {"-bl-sym-ids 1-4 -bl-initial-spacing 0.01", no_wall},
       {"-bl -bl-surf-ids 5 -bl-max-layer 3",
+       "  ## ERROR: DRAVIK: BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing \n"},
+      // A wall alone is a layer request too.
+      {"-bl-surf-ids 5",
        "  ## ERROR: DRAVIK: BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing \n"},
       {"-novol -nosurf -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-max-layer 3",
        "  ## ERROR: DRAVIK: BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf "

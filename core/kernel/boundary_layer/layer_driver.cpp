@@ -233,6 +233,7 @@ void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpn
   p.g.bldno = v.sol.gradf;
   p.g.folder = folder.c_str();
   p.g.report = report.file();
+  p.g.verbosity = io(DRAVIK_IOPT_VERBOSITY);
   p.blref = blref.data();
   p.metfd = metfd;
   grow_prism_layers(v, lines, p);

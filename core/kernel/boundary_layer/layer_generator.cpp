@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dumps/layer_dumps.h"
@@ -79,6 +80,45 @@ void print_surfaces(const char* title, const int* blref, int nsurf, int role, bo
   std::printf("%s\n", line.c_str());
 }
 
+// A wall face beside a face of a surface that is neither a wall nor a symmetry plane: the
+// layer must end on that surface, which the columns cannot follow.
+bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
+  const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
+  const auto nb = dravik::table(v.bnd.fsufa, v.mesh.nnode);
+  const int nface = *v.mesh.nface, nsurf = *v.lines.nsurf;
+  auto role = [&](int f) {
+    const int r = v.bnd.lfasu[f - 1];
+    return r >= 1 && r <= nsurf ? blref[r - 1] : ly::kOtherSurface;
+  };
+  for (int f = 1; f <= nface; ++f) {
+    if (bf(1, f) <= 0 || role(f) != ly::kLayerSurface) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int h = std::abs(nb(j, f));
+      if (h >= 1 && h <= nface && bf(1, h) > 0 && role(h) == ly::kOtherSurface) return true;
+    }
+  }
+  return false;
+}
+
+// One stage of the growth of layer ilay. The mesh the layers change passed the door: a
+// topology fault or an operator failure raised in it is the layer's, said so, and ends the run
+// as an operator failure; a full storage or a failed write keeps its own code.
+template <class Stage>
+void layer_stage(int ilay, bool sides, Stage&& stage) {
+  const int code = dravik::catch_exit(std::forward<Stage>(stage));
+  if (code == 0) return;
+  if (code == DRAVIK_EXIT_TOPOLOGY || code == DRAVIK_EXIT_ERROR) {
+    (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ") << ilay << " FAILED ")
+        .write();
+    if (sides)
+      say("  A WALL MEETS A SURFACE THAT IS NEITHER A WALL NOR A SYMMETRY PLANE: NAME THE "
+          "PLANES BESIDE THE WALLS WITH -bl-sym-ids ")
+          .write();
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  dravik::raise_exit(code);
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -114,6 +154,26 @@ void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrow
                &npnor, v.edges.ledg2, &one);
     if (kind == 2) (ffmt::List() << npnor << " merged-normals ").write();
     grow_layer_normals(v, g, npnor, v.edges.ledg2);
+  }
+  // A layer most of whose columns could not grow does not fit where it was asked for: the
+  // passes after it would work on a layer that is not there.
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  int columns = 0, placed = 0;
+  for (int inor = 1; inor <= *la.nlnor; ++inor) {
+    const int ip = la.normal(ly::kNormalBase, inor), q = la.normal(ly::kNormalNewVertex, inor);
+    if (ip < 1 || q < 1) continue;
+    ++columns;
+    const int live = v.stamps.base[q - 1];
+    placed += live != 0 && im(1, live) > 0;
+  }
+  if (2 * placed < columns) {
+    (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ") << *g.ilayer << " DOES NOT FIT: "
+                                                     << columns - placed << " OF " << columns
+                                                     << " COLUMNS CANNOT GROW; GIVE A SMALLER "
+                                                        "-bl-initial-spacing, -bl-grow-factor "
+                                                        "OR -bl-max-layer ")
+        .write();
+    raise_exit(DRAVIK_EXIT_ERROR);
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
@@ -166,6 +226,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     else
       p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
   }
+  const bool sides = side_walls(v, p.blref);
   print_surfaces("        BL surfaces : ", p.blref, *v.lines.nsurf, ly::kLayerSurface, true);
   print_surfaces("        BL imprints : ", p.blref, *v.lines.nsurf, ly::kSymmetrySurface, false);
   layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
@@ -224,7 +285,8 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     say("-----------------------").write();
     if (*v.layer.nfabo == 0) break;
     say("--- (V) Calling kr_blbody").write();
-    build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
+    layer_stage(ilay, sides,
+                [&] { build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref}); });
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
       smooth_layer_normals(v.mesh, v.bnd, v.stamps, v.layer,
                            {.mldat = la.mldat,
@@ -286,7 +348,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     step.imem = &imem;
     step.folder = folder;
     step.blref = p.g.blref;
-    extrude_layer(v, step);
+    layer_stage(ilay, sides, [&] { extrude_layer(v, step); });
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
       say("  ## ERROR: KR_BLPRISM: LAYER EXTRUSION OUT OF MEMORY ").write();
@@ -314,7 +376,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
-    insert_layer(v, lines, p.g, s);
+    layer_stage(ilay, sides, [&] { insert_layer(v, lines, p.g, s); });
     if (dumps) {
       const std::string mesh = layer_file(folder, "layer.meshb"),
                         met = layer_file(folder, "layer.solb");
@@ -413,10 +475,11 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
       .back = &back_,
       .octree = &octree_,
       .bkm = &bkm_};
-  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+  dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
       bldno, blref);
+  g.verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   dravik::detail::LayerInsertion s;
   s.nlayer = nlayer;
   s.sizlay = sizlay;
@@ -522,6 +585,7 @@ void kr_blprism(
                                         bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
                                         blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mface,
                                         reflay, &ilayer, bldno, blref);
+  p.g.verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   ly::LayerArrays& la = p.g.la;
   la.lopen = lopen;
   la.lclose = lclose;
