@@ -10,8 +10,8 @@
 #include "core/background/background_octrees.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/input/mesh_input_steps.h"
 #include "core/input/mesh_input.h"
+#include "core/input/mesh_input_steps.h"
 #include "core/input/option_ranges.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/writer_frame.h"
@@ -109,8 +109,8 @@ struct BloomRun {
     // A record filled by hand, or a data file, skipped the parser's range checks: the kit
     // would grow layers of flat tetrahedra from a spacing of 0 or NaN.
     dravik::detail::refuse_option_record(par);
-    if (opt.SizIni != 0.0 && !dravik::detail::option_value_accepted("-bl-initial-spacing",
-                                                                      opt.SizIni))
+    if (opt.SizIni != 0.0 &&
+        !dravik::detail::option_value_accepted("-bl-initial-spacing", opt.SizIni))
       dravik::raise_exit(DRAVIK_EXIT_USAGE);
     dravik_setbloomparameters(&opt);
     // The run is a layer request: it needs walls, and walls the mesh has. The reader drops

@@ -653,6 +653,10 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
       run("-in cube -out layered -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
           "-bl-grow-factor 1.2 -bl-max-layer 3 -imem 1");
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  // The operators' tracing of each point, edge and tetrahedron waits for verbosity 3.
+  for (const char* trace : {"check tet ", "bfabo 4 for ifabo", "kr_swapbllay : this edge is",
+                            "Test ip3: ierro", "tofix: insmetgen", "TOFIX: insblcavity"})
+    EXPECT_EQ(r.out.find(trace), std::string::npos) << trace;
   std::set<std::string> expected = kInputs;
   // The layered mesh before the volume is remeshed is named after the output.
   expected.insert({"layered.mesh", "layered.sol", "layered.bl.mesh"});
@@ -715,6 +719,69 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
   std::printf(
       "layers: first height %.17g, growth ratio %.17g..%.17g, min volume %.6g, volume %.17g\n",
       first, ratio_lo, ratio_hi, smallest, total);
+}
+
+// The largest resident size (kB) of one host run in the test's folder, from its own usage; -1
+// when it could not be run.
+long peak_kb_of_run(const fs::path& dir, const std::vector<std::string>& words) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stdout) ||
+        !freopen("/dev/null", "w", stderr))
+      _exit(127);
+    std::vector<char*> argv{const_cast<char*>(DRAVIK_HOST)};
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    execv(DRAVIK_HOST, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 0 ? ru.ru_maxrss : -WEXITSTATUS(status) - 1;
+}
+
+// Without -imem the reserve holds millions of points: a layer run on the cube must touch only
+// the part it uses, as a run without layers does, not the whole reserve (gigabytes).
+TEST_F(Host, ALayerRunTouchesOnlyTheMemoryItUses) {
+#ifdef DRAVIK_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizer maps the shadow of every page of the reserve";
+#endif
+  const long kb = peak_kb_of_run(
+      dir_, {"-in", "cube", "-out", "l", "-hmax", "0.1", "-bl-surf-ids", "5", "-bl-sym-ids", "1-4",
+             "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "5"});
+  ASSERT_GT(kb, 0) << "exit code " << -kb - 1;
+  EXPECT_LT(kb, 300L * 1024) << kb << " kB";
+}
+
+// A layer that does not fit, or whose insertion fails, ends with the operator code and names the
+// layer, not the input; a wall beside a surface that is neither wall nor symmetry plane points
+// to -bl-sym-ids.
+TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
+  const struct {
+    const char* args;
+    const char* line;  // found in standard output
+    bool sides;
+  } cases[] = {
+      // Heights 0.4 then 0.8 from every face of a unit cube: no room.
+      {"-hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 -bl-grow-factor 2 -bl-max-layer 5",
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
+      // The floor alone, its four sides neither walls nor symmetry planes.
+      {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
+       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ", true},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
+    EXPECT_EQ(r.status, 4) << c.args << "\n"
+                           << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args;
+    EXPECT_EQ(r.out.find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
+    EXPECT_EQ(r.out.find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") != std::string::npos,
+              c.sides)
+        << c.args;
+    EXPECT_EQ(files(), kInputs) << c.args;
+  }
 }
 
 // Layer requests the run cannot honour end at the door with the usage code and say why: no

@@ -108,8 +108,7 @@ void layer_stage(int ilay, bool sides, Stage&& stage) {
   const int code = dravik::catch_exit(std::forward<Stage>(stage));
   if (code == 0) return;
   if (code == DRAVIK_EXIT_TOPOLOGY || code == DRAVIK_EXIT_ERROR) {
-    (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ") << ilay << " FAILED ")
-        .write();
+    (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ") << ilay << " FAILED ").write();
     if (sides)
       say("  A WALL MEETS A SURFACE THAT IS NEITHER A WALL NOR A SYMMETRY PLANE: NAME THE "
           "PLANES BESIDE THE WALLS WITH -bl-sym-ids ")
@@ -167,11 +166,11 @@ void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrow
     placed += live != 0 && im(1, live) > 0;
   }
   if (2 * placed < columns) {
-    (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ") << *g.ilayer << " DOES NOT FIT: "
-                                                     << columns - placed << " OF " << columns
-                                                     << " COLUMNS CANNOT GROW; GIVE A SMALLER "
-                                                        "-bl-initial-spacing, -bl-grow-factor "
-                                                        "OR -bl-max-layer ")
+    (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
+     << *g.ilayer << " DOES NOT FIT: " << columns - placed << " OF " << columns
+     << " COLUMNS CANNOT GROW; GIVE A SMALLER "
+        "-bl-initial-spacing, -bl-grow-factor "
+        "OR -bl-max-layer ")
         .write();
     raise_exit(DRAVIK_EXIT_ERROR);
   }
@@ -285,8 +284,9 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     say("-----------------------").write();
     if (*v.layer.nfabo == 0) break;
     say("--- (V) Calling kr_blbody").write();
-    layer_stage(ilay, sides,
-                [&] { build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref}); });
+    layer_stage(ilay, sides, [&] {
+      build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
+    });
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
       smooth_layer_normals(v.mesh, v.bnd, v.stamps, v.layer,
                            {.mldat = la.mldat,

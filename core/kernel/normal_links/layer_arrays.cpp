@@ -37,8 +37,7 @@ LayerStorage::LayerStorage(const Capacities& c, int mpoin, int mboun, int mface)
 
   // Two blocks, carved below.
   const Extents e(c, mpoin, mboun, mface);
-  const std::size_t play = e.play, nor = e.nor, pts = e.pts, bnd = e.bnd, fac = e.fac,
-                    pri = e.pri;
+  const std::size_t play = e.play, nor = e.nor, pts = e.pts, bnd = e.bnd, fac = e.fac, pri = e.pri;
 
   int* ip = ints_.data();
   auto take_int = [&ip](std::size_t n) { int* p = ip; ip += n; return p; };

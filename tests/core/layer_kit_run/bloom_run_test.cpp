@@ -242,12 +242,14 @@ TEST_F(BloomRun, AFirstSpacingOutOfRangeIsRefusedBeforeTheKit) {
     const char* line;
   } cases[] = {
       {0.0, "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 0 \n"},
-      {1e-300, "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 1e-300 \n"},
-      {std::nan(""), "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT nan \n"},
+      {1e-300,
+       "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 1e-300 \n"},
+      {std::nan(""),
+       "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT nan \n"},
   };
   for (const auto& c : cases) {
-    DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids",
-                               "5", "-bl-grow-factor", "1.2", "-bl-max-layer", "2"});
+    DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                               "-bl-grow-factor", "1.2", "-bl-max-layer", "2"});
     par.blSiz = c.spacing;
     int code = -1;
     std::string err;
