@@ -721,9 +721,9 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
       first, ratio_lo, ratio_hi, smallest, total);
 }
 
-// The largest resident size (kB) of one host run in the test's folder, from its own usage; -1
-// when it could not be run.
-long peak_kb_of_run(const fs::path& dir, const std::vector<std::string>& words) {
+// The largest resident size (kB) of one host run in the test's folder, from its own usage, and
+// its exit status; -1 when it could not be run.
+long peak_kb_of_run(const fs::path& dir, const std::vector<std::string>& words, int* code) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -739,20 +739,36 @@ long peak_kb_of_run(const fs::path& dir, const std::vector<std::string>& words) 
   int status = 0;
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 0 ? ru.ru_maxrss : -WEXITSTATUS(status) - 1;
+  *code = WEXITSTATUS(status);
+  return ru.ru_maxrss;
 }
 
-// Without -imem the reserve holds millions of points: a layer run on the cube must touch only
-// the part it uses, as a run without layers does, not the whole reserve (gigabytes).
-TEST_F(Host, ALayerRunTouchesOnlyTheMemoryItUses) {
+void write_cube_surface(const fs::path& to);
+
+// Without -imem the reserve holds millions of points: the layer road and the volume generator
+// on the cube must touch only the part they use, as a run without layers does, not the whole
+// reserve (gigabytes).
+TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
 #ifdef DRAVIK_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizer maps the shadow of every page of the reserve";
 #endif
-  const long kb = peak_kb_of_run(
-      dir_, {"-in", "cube", "-out", "l", "-hmax", "0.1", "-bl-surf-ids", "5", "-bl-sym-ids", "1-4",
-             "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "5"});
-  ASSERT_GT(kb, 0) << "exit code " << -kb - 1;
-  EXPECT_LT(kb, 300L * 1024) << kb << " kB";
+  write_cube_surface(dir_ / "surf.mesh");
+  const struct {
+    std::vector<std::string> words;
+    int code;  // -gen3d writes its box meshes and no adapted mesh
+  } cases[] = {
+      {{"-in", "cube", "-out", "l", "-hmax", "0.1", "-bl-surf-ids", "5", "-bl-sym-ids", "1-4",
+        "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "5"},
+       0},
+      {{"-in", "surf", "-gen3d", "-out", "g"}, 4},
+  };
+  for (const auto& c : cases) {
+    int code = -1;
+    const long kb = peak_kb_of_run(dir_, c.words, &code);
+    EXPECT_EQ(code, c.code) << c.words[1];
+    EXPECT_GT(kb, 0) << c.words[1];
+    EXPECT_LT(kb, 300L * 1024) << c.words[1] << ": " << kb << " kB";
+  }
 }
 
 // A layer that does not fit, or whose insertion fails, ends with the operator code and names the
