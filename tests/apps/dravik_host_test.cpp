@@ -653,10 +653,19 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
       run("-in cube -out layered -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
           "-bl-grow-factor 1.2 -bl-max-layer 3 -imem 1");
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
-  // The operators' tracing of each point, edge and tetrahedron waits for verbosity 3.
+  // The operators' tracing of each point, edge and tetrahedron waits for verbosity 3, the
+  // layers' progress for 2: the log is the one of the run without layers and a few lines a layer.
   for (const char* trace : {"check tet ", "bfabo 4 for ifabo", "kr_swapbllay : this edge is",
                             "Test ip3: ierro", "tofix: insmetgen", "TOFIX: insblcavity"})
     EXPECT_EQ(r.out.find(trace), std::string::npos) << trace;
+  const Result plain = run("-in cube -out plain -hmax 0.1 -imem 1");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  EXPECT_LE(lines(r.out), lines(plain.out) + 40) << lines(plain.out);
+  fs::remove(dir_ / "plain.mesh");
+  fs::remove(dir_ / "plain.sol");
   std::set<std::string> expected = kInputs;
   // The layered mesh before the volume is remeshed is named after the output.
   expected.insert({"layered.mesh", "layered.sol", "layered.bl.mesh"});

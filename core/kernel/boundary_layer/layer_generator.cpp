@@ -146,12 +146,12 @@ void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrow
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
             v.stamps.base, la.fbase);
-  const int one = 1;
+  const int diag = g.verbosity >= 2 ? 1 : 0;
   for (int kind : {2, 0, 1, 0}) {
     int npnor = 0;
     kr_norlist(&kind, &la.mldat, v.mesh.npoin, la.nplay, la.bldat, &la.nlcob, la.nlnor, la.blcob,
-               &npnor, v.edges.ledg2, &one);
-    if (kind == 2) (ffmt::List() << npnor << " merged-normals ").write();
+               &npnor, v.edges.ledg2, &diag);
+    if (kind == 2 && g.verbosity >= 2) (ffmt::List() << npnor << " merged-normals ").write();
     grow_layer_normals(v, g, npnor, v.edges.ledg2);
   }
   // A layer most of whose columns could not grow does not fit where it was asked for: the
@@ -226,17 +226,21 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
       p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
   }
   const bool sides = side_walls(v, p.blref);
-  print_surfaces("        BL surfaces : ", p.blref, *v.lines.nsurf, ly::kLayerSurface, true);
-  print_surfaces("        BL imprints : ", p.blref, *v.lines.nsurf, ly::kSymmetrySurface, false);
-  layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
-               "        BL tangential optimization  : on ",
-               "        BL tangential optimization  : off ");
-  layer_switch(io[DRAVIK_IOPT_BL_SWAP - 1], "        BL layer swapping           : on ",
-               "        BL layer swapping           : off ");
-  layer_switch(io[DRAVIK_IOPT_BL_FREEZE - 1], "        BL freeze layers            : on ",
-               "        BL freeze layers            : off ");
-  layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
-               "        BL update normals           : off  ");
+  // The layer road's progress from verbosity 2; at 1 a line per layer.
+  const bool report = p.g.verbosity >= 2;
+  if (report) {
+    print_surfaces("        BL surfaces : ", p.blref, *v.lines.nsurf, ly::kLayerSurface, true);
+    print_surfaces("        BL imprints : ", p.blref, *v.lines.nsurf, ly::kSymmetrySurface, false);
+    layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
+                 "        BL tangential optimization  : on ",
+                 "        BL tangential optimization  : off ");
+    layer_switch(io[DRAVIK_IOPT_BL_SWAP - 1], "        BL layer swapping           : on ",
+                 "        BL layer swapping           : off ");
+    layer_switch(io[DRAVIK_IOPT_BL_FREEZE - 1], "        BL freeze layers            : on ",
+                 "        BL freeze layers            : off ");
+    layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
+                 "        BL update normals           : off  ");
+  }
 
   int ilay = 1, nedge = 0, mldat = la.mldat, nnmet = 6;
   // The body routines take the sizes by writable address.
@@ -279,11 +283,13 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
   double hmin = 0.0;
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
-    say("-----------------------").write();
-    (say("--- (V) Layer ") << ilay).write();
-    say("-----------------------").write();
+    if (report) {
+      say("-----------------------").write();
+      (say("--- (V) Layer ") << ilay).write();
+      say("-----------------------").write();
+    }
     if (*v.layer.nfabo == 0) break;
-    say("--- (V) Calling kr_blbody").write();
+    if (report) say("--- (V) Calling kr_blbody").write();
     layer_stage(ilay, sides, [&] {
       build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
     });
@@ -301,7 +307,8 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
                             .blnor = la.blnor,
                             .blcob = la.blcob,
                             .lfabo = la.lfabo,
-                            .rfabo = la.rface},
+                            .rfabo = la.rface,
+                            .verbosity = p.g.verbosity},
                            v.lines, p.g.blref, v.work.vpoin, v.edges.ledg1, v.edges.ledg2);
     // A step along a ridge point's leaning normal stands lower above the faces it leans on: the
     // height factor keeps the layer its height there, taken on the normals as they will grow.
@@ -333,7 +340,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
                                           la.blfac, la.blnor, la.blcob, &nedge, v.edges.inpoed,
                                           v.edges.ledge, static_cast<int>(normals.size())) == 0);
     }
-    say("--- (V) Calling extrudelay").write();
+    if (report) say("--- (V) Calling extrudelay").write();
     const int npoi0 = *v.mesh.npoin;
     check_links(v, "EXTRUDELAY");
     ExtrusionStep step;
@@ -368,7 +375,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
       freeze_sharp_edges(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.coord, v.layer.nfabo,
                          v.layer.bfabo, v.layer.fsubo, la.rface, &mldat, la.bldat, la.bllnk,
                          la.blnxt);
-    say("--- (V) Calling kr_dolayer").write();
+    if (report) say("--- (V) Calling kr_dolayer").write();
     check_links(v, "DOLAYER");
     LayerInsertion s;
     s.nlayer = &nlayer;
@@ -377,6 +384,8 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     s.hmin = &hmin;
     s.disbk = disbk.data();
     layer_stage(ilay, sides, [&] { insert_layer(v, lines, p.g, s); });
+    if (p.g.verbosity >= 1)
+      (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {
       const std::string mesh = layer_file(folder, "layer.meshb"),
                         met = layer_file(folder, "layer.solb");
@@ -393,10 +402,12 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
   mode = 2;
   fchrono(&mode, &layer_timer);
   fchrono(&mode, &timer);
-  std::printf("\n");
-  say("  cpu time for prismatic layer creation/optimization ").write();
-  std::fflush(stdout);
-  fprinttime(&timer);
+  if (report) {
+    std::printf("\n");
+    say("  cpu time for prismatic layer creation/optimization ").write();
+    std::fflush(stdout);
+    fprinttime(&timer);
+  }
 }
 
 }  // namespace dravik::detail

@@ -115,6 +115,7 @@ class InterfaceAdaptation : private BladapArgs {
     if (!split_long_edges()) return;
     collapse_short_edges();
     swap_diagonals();
+    if (r.g.verbosity < 2) return;
     (say("") << nins << " points inserted. in BL    " << nrejins << "  rejected ").write();
     (say("") << nswa << " faces swapped    in BL    " << nrejswa << "  rejected ").write();
     (say("") << nrem << " points removed   in BL    " << nrejrem << "  rejected ").write();
@@ -392,7 +393,7 @@ void InterfaceAdaptation::collapse_short_edges() {
   dump(kCollapse, sizeof kCollapse - 1);
   const int nesho0 = *nesho;
   for (int k = 1; k <= nesho0; ++k) collapse_one(k);
-  (say("") << nrem << " removed " << nrejrem << " rejected ").write();
+  if (r.g.verbosity >= 2) (say("") << nrem << " removed " << nrejrem << " rejected ").write();
   static constexpr char kStep[] = "intsurf-step.meshb";
   dump(kStep, sizeof kStep - 1);
   free_hash();
@@ -755,7 +756,9 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
       .reflay = reflay,
       .ilayer = ilayer,
       .bldno = bldno,
-      .blref = blref};
+      .blref = blref,
+      // No option block: the reports as the routine has always printed them.
+      .verbosity = 2};
   const ReadOnly<BackgroundSurface> back =
       background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb,
                          fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,

@@ -52,7 +52,7 @@ void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
                        &nesho, edges.ielon, edges.iesho, static_cast<int>(sizeof kLen - 1));
       zmfwrtmet(kLenSol, &m.ndimn, m.npoin, met.met, static_cast<int>(sizeof kLenSol - 1));
     }
-    say(" TOFIX : RESETTING NNBR SHORT EDGE ==> TO TEST ONLY INSERTION ").write();
+    if (g.tracing()) say(" TOFIX : RESETTING NNBR SHORT EDGE ==> TO TEST ONLY INSERTION ").write();
     const int nops = adapt_interface(izor, m, b, ls, lay, met, ms, st, ed.ledg1, g, dispw, edges,
                                      back, bkm, disbk);
     if (nops <= 0 || (nelon <= 0 && nesho <= 0)) break;

@@ -169,7 +169,8 @@ TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
 TEST(LayerRun, CubeLayersWithInterfaceOptimisationAndSwapsStayPositive) {
   KernelRun r;
   std::string out;
-  const int code = grow_cube_layers(r, &out, 1, 1);
+  // The switches are printed with the layer road's progress, from verbosity 2.
+  const int code = grow_cube_layers(r, &out, 1, 1, [&] { r.iopt(DRAVIK_IOPT_VERBOSITY) = 2; });
   ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
   EXPECT_NE(out.find("BL tangential optimization  : on "), std::string::npos);
   EXPECT_NE(out.find("BL layer swapping           : on "), std::string::npos);

@@ -41,6 +41,7 @@ struct Driver {
   int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, nnmet = 6, irefnew = 0, ndomn;
   double hmin = 0;
   Driver(LayerFixture& f, int domains) : x(f), ndomn(domains) {
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = 2;  // the passes' counts are read from their reports
     inpoed.assign(2 * x.c.mpoin, 0);
     ledg3.assign(x.c.mpoin, 0);
     vpoin.assign(x.c.mpoin, 0.0);
