@@ -202,6 +202,7 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
       kr_itpbakblno(&v.mesh.ndimn, v.bkm->npobk, v.bkm->coobk, s.disbk, tet,
                     v.mesh.coord + 3 * (ipnew - 1), v.sol.gradf + 3 * (ipnew - 1),
                     v.work.dispw + ipnew - 1, s.ierro);
+      if (*s.ierro == 1 && io[DRAVIK_IOPT_VERBOSITY - 1] >= 3) report_zero_normal();
       if (kind == ly::kAlongLine) ++c.onlines;
       if (kind == ly::kOnSurface) ++c.onsurface;
     }

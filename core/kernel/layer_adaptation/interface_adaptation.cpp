@@ -306,6 +306,7 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   int ierr_bk = 0;
   kr_itpbakblno(ndimn, npobk, coobk, disbk, intbk + 4 * (gerbk[q - 1] - 1), xq, bldno + 3 * (q - 1),
                 dispw + q - 1, &ierr_bk);
+  if (ierr_bk == 1 && r.g.tracing()) dravik::detail::report_zero_normal();
   int nlist = 0;
   w.list[nlist++] = f;
   if (g >= 1) w.list[nlist++] = g;
