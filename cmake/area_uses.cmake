@@ -322,7 +322,7 @@ set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common c
 # Adaptation of a new layer: its cavity tests, interface edge lengths, the layer cavity
 # operator, interface splits, collapses and swaps, and swaps between levels.
 set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/common
-    core/mesh core/io core/dumps core/kernel/quality core/kernel/metric
+    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
     core/kernel/layer_insertion core/kernel/mesh_walks)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per

@@ -63,7 +63,9 @@ const Range kRanges[] = {
     {"-bl-grow-factor", 1.0, false, kMaxGrowth, false, GROWTH, &P::blFac},
     {"-bl-acc-factor", 1.0, false, kMaxGrowth, false, GROWTH, &P::blAccFac},
     {"-bl-max-factor", 1.0, false, kMaxGrowth, false, GROWTH, &P::blMaxFac},
-    {"-bl-max-layer", 0.0, false, INT_MAX, false, "A LAYER COUNT >= 0", nullptr, &P::blNbrLay},
+    // 0 is the record's "not given", which grows up to the kernel's largest count: a 0 given
+    // would not mean no layer.
+    {"-bl-max-layer", 1.0, false, INT_MAX, false, "A LAYER COUNT >= 1", nullptr, &P::blNbrLay},
     {"-bl-fixed-layer", 0.0, false, INT_MAX, false, "A LAYER COUNT >= 0", nullptr, &P::blNbrFixLay},
     {"-bl-prepro", 0.0, false, INT_MAX, false, "A LAYER COUNT >= 0", nullptr, &P::BLPrepo},
     {"-blprepro", 0.0, false, INT_MAX, false, "A LAYER COUNT >= 0"},

@@ -10,8 +10,9 @@
 #include "core/background/background_octrees.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/input/mesh_input_steps.h"
 #include "core/input/mesh_input.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/input/option_ranges.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kit_layer/layer_kit.h"
@@ -105,6 +106,12 @@ struct BloomRun {
     // Step order matters: the kit's parameters exist before any mesh.
     dravik_ParseBloomDataFile(par.BLDataFileName, &opt);
     dravik_setkroblmoptions(&par, &opt);
+    // A record filled by hand, or a data file, skipped the parser's range checks: the kit
+    // would grow layers of flat tetrahedra from a spacing of 0 or NaN.
+    dravik::detail::refuse_option_record(par);
+    if (opt.SizIni != 0.0 &&
+        !dravik::detail::option_value_accepted("-bl-initial-spacing", opt.SizIni))
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
     dravik_setbloomparameters(&opt);
     // The run is a layer request: it needs walls, and walls the mesh has. The reader drops
     // the ids it does not find, so they are checked against a copy.

@@ -207,9 +207,13 @@ void refuse_unbuilt_modes(const DravikParser& p) {
 
 void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
   // Options that shape the layers; -bl-surf-ids names where they grow.
+  // Walls alone ask for layers unless a metric word reads them (the wall distance of the
+  // Hessian discard, the Hessian's normal correction).
+  const bool walls_for_metric = p.DisHessYplus > 0.0 || p.Yplus > 0.0 || p.BlHessCor > 0.0;
   const bool layers = layer_run || p.BlTyp != 0 || p.blSiz != -1.0 || p.blFac != -1.0 ||
                       p.blNbrLay != 0 || p.blNbrFixLay != 0 || p.blAccFac != 1.0 ||
-                      p.blMaxFac != -1.0 || p.NbrBlSym > 0;
+                      p.blMaxFac != -1.0 || p.NbrBlSym > 0 ||
+                      (p.NbrBlSurf > 0 && !walls_for_metric);
   if (!layers) return;
   const char* why = nullptr;
   if (p.NbrBlSurf <= 0)

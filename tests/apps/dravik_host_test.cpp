@@ -214,6 +214,8 @@ TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
        "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 0.5 \n"},
       {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 20", 15,
        "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20 \n"},
+      {base + "-bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-max-layer 0", 15,
+       "-bl-max-layer TAKES A LAYER COUNT >= 1, NOT 0 \n"},
       {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
       // 0 and below ran the straight road; above 2 the curved one wrote a second-order mesh.
@@ -772,9 +774,22 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
       run("-in cube -out layered -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
           "-bl-grow-factor 1.2 -bl-max-layer 3 -imem 1");
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  // The operators' tracing of each point, edge and tetrahedron waits for verbosity 3, the
+  // layers' progress for 2: the log is the one of the run without layers and a few lines a layer.
+  for (const char* trace : {"check tet ", "bfabo 4 for ifabo", "kr_swapbllay : this edge is",
+                            "Test ip3: ierro", "tofix: insmetgen", "TOFIX: insblcavity"})
+    EXPECT_EQ(r.out.find(trace), std::string::npos) << trace;
+  const Result plain = run("-in cube -out plain -hmax 0.1 -imem 1");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  EXPECT_LE(lines(r.out), lines(plain.out) + 40) << lines(plain.out);
+  fs::remove(dir_ / "plain.mesh");
+  fs::remove(dir_ / "plain.sol");
   std::set<std::string> expected = kInputs;
-  // The layered mesh before the volume is remeshed goes beside the input.
-  expected.insert({"layered.mesh", "layered.sol", "cube.bl.mesh"});
+  // The layered mesh before the volume is remeshed is named after the output.
+  expected.insert({"layered.mesh", "layered.sol", "layered.bl.mesh"});
   EXPECT_EQ(files(), expected);
   const auto mesh = dravik::test::read_mesh_file((dir_ / "layered.mesh").string());
   ASSERT_TRUE(mesh.ok);
@@ -836,6 +851,85 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
       first, ratio_lo, ratio_hi, smallest, total);
 }
 
+// The largest resident size (kB) of one host run in the test's folder, from its own usage, and
+// its exit status; -1 when it could not be run.
+long peak_kb_of_run(const fs::path& dir, const std::vector<std::string>& words, int* code) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stdout) ||
+        !freopen("/dev/null", "w", stderr))
+      _exit(127);
+    std::vector<char*> argv{const_cast<char*>(DRAVIK_HOST)};
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    execv(DRAVIK_HOST, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return -1;
+  *code = WEXITSTATUS(status);
+  return ru.ru_maxrss;
+}
+
+void write_cube_surface(const fs::path& to);
+
+// Without -imem the reserve holds millions of points: the layer road and the volume generator
+// on the cube must touch only the part they use, as a run without layers does, not the whole
+// reserve (gigabytes).
+TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
+#ifdef DRAVIK_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizer maps the shadow of every page of the reserve";
+#endif
+  write_cube_surface(dir_ / "surf.mesh");
+  const struct {
+    std::vector<std::string> words;
+    int code;  // -gen3d writes its box meshes and no adapted mesh
+  } cases[] = {
+      {{"-in", "cube", "-out", "l", "-hmax", "0.1", "-bl-surf-ids", "5", "-bl-sym-ids", "1-4",
+        "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "5"},
+       0},
+      {{"-in", "surf", "-gen3d", "-out", "g"}, 4},
+  };
+  for (const auto& c : cases) {
+    int code = -1;
+    const long kb = peak_kb_of_run(dir_, c.words, &code);
+    EXPECT_EQ(code, c.code) << c.words[1];
+    EXPECT_GT(kb, 0) << c.words[1];
+    EXPECT_LT(kb, 300L * 1024) << c.words[1] << ": " << kb << " kB";
+  }
+}
+
+// A layer that does not fit, or whose insertion fails, ends with the operator code and names the
+// layer, not the input; a wall beside a surface that is neither wall nor symmetry plane points
+// to -bl-sym-ids.
+TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
+  const struct {
+    const char* args;
+    const char* line;  // found in standard output
+    bool sides;
+  } cases[] = {
+      // Heights 0.4 then 0.8 from every face of a unit cube: no room.
+      {"-hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 -bl-grow-factor 2 -bl-max-layer 5",
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
+      // The floor alone, its four sides neither walls nor symmetry planes.
+      {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
+       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ", true},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
+    EXPECT_EQ(r.status, 4) << c.args << "\n"
+                           << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args;
+    EXPECT_EQ(r.out.find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
+    EXPECT_EQ(r.out.find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") != std::string::npos,
+              c.sides)
+        << c.args;
+    EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
 // Layer requests the run cannot honour end at the door with the usage code and say why: no
 // wall named, no first height, no stage to grow them in, or a wall or symmetry id no triangle
 // carries. The help's
@@ -853,6 +947,9 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
       {"-bl-max-layer 3 -bl-no-optbllay -bl-no-swapbllay", no_wall},
       {"-bl-sym-ids 1-4 -bl-initial-spacing 0.01", no_wall},
       {"-bl -bl-surf-ids 5 -bl-max-layer 3",
+       "  ## ERROR: DRAVIK: BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing \n"},
+      // A wall alone is a layer request too.
+      {"-bl-surf-ids 5",
        "  ## ERROR: DRAVIK: BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing \n"},
       {"-novol -nosurf -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-max-layer 3",
        "  ## ERROR: DRAVIK: BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf "

@@ -408,6 +408,7 @@ def test_boundary_layers_grow_from_the_named_wall(workdir, data):
 @pytest.mark.parametrize("words, line", [
     ("-bl-initial-spacing 0.01 -bl-max-layer 3", "WITHOUT ANY WALL SURFACE"),
     ("-bl-surf-ids 8 -bl-initial-spacing 0.01", "-bl-surf-ids NAMES SURFACE 8,"),
+    ("-bl-surf-ids 5", "NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing"),
 ])
 def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, data, words,
                                                                  line):

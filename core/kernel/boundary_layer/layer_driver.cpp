@@ -210,7 +210,8 @@ void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpn
     for (int j = 1; j <= 3; ++j) v.meas.colpoi[bo(j, i) - 1] = 1;
 
   const int ndom0 = *v.lines.ndomn;
-  say("--- (V) Calling kr_blprism").write();
+  const bool progress = io(DRAVIK_IOPT_VERBOSITY) >= 2;
+  if (progress) say("--- (V) Calling kr_blprism").write();
   // The layer domains first: a run that cannot hold them ends before anything is allocated.
   int reflay[dravik::layer::kMaxLayers] = {};
   reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), lines.ndomn, lines.mdomn, lines.tagvol, reflay);
@@ -233,6 +234,7 @@ void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpn
   p.g.bldno = v.sol.gradf;
   p.g.folder = folder.c_str();
   p.g.report = report.file();
+  p.g.verbosity = io(DRAVIK_IOPT_VERBOSITY);
   p.blref = blref.data();
   p.metfd = metfd;
   grow_prism_layers(v, lines, p);
@@ -240,6 +242,7 @@ void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpn
   finish_layers(v, lines, inpnam, inpnam_len, ndom0);
   mode = 2;
   fchrono(&mode, &timer);
+  if (!progress) return;
   std::printf("\n");
   say("  cpu time for boundary-layer mesh generation ").write();
   std::fflush(stdout);

@@ -124,8 +124,10 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
       }
     }
   }
-  (say(" ilayer ") << s.ilayer << " bl-met-freeze " << first_met << "bl-freeze " << colour_gap)
-      .write();
+  const bool report = io[DRAVIK_IOPT_VERBOSITY - 1] >= 2;
+  if (report)
+    (say(" ilayer ") << s.ilayer << " bl-met-freeze " << first_met << "bl-freeze " << colour_gap)
+        .write();
 
   const int iucad = io[DRAVIK_IOPT_USER_CAD - 1];
   const ReadOnly<VolumeMesh> mesh = v.mesh;
@@ -200,19 +202,22 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
       kr_itpbakblno(&v.mesh.ndimn, v.bkm->npobk, v.bkm->coobk, s.disbk, tet,
                     v.mesh.coord + 3 * (ipnew - 1), v.sol.gradf + 3 * (ipnew - 1),
                     v.work.dispw + ipnew - 1, s.ierro);
+      if (*s.ierro == 1 && io[DRAVIK_IOPT_VERBOSITY - 1] >= 3) report_zero_normal();
       if (kind == ly::kAlongLine) ++c.onlines;
       if (kind == ly::kOnSurface) ++c.onsurface;
     }
   }
   c.created = *v.mesh.npoin - npoin0;
   c.onbdry = *v.mesh.nboun - nboun0;
-  if (!full) {
+  if (!full && report) {
     std::printf("%s\n",
                 (ff::I(c.created, 10) + " points created " + ff::I(c.onbdry, 10) + " on boundary" +
                  ff::I(0, 10) + " normal(s) deactivated" + ff::I(c.onsurface, 10) + " on surface" +
                  ff::I(c.onlines, 10) + " on lines")
                     .c_str());
     (ff::List() << c.metsiz << " metric sizes " << c.laysiz << " layer sizes").write();
+  }
+  if (!full) {
     for (int inor = 1; inor <= *la.nlnor; ++inor)
       la.normal(ly::kNormalPrev, inor) = la.normal(ly::kNormalNext, inor) = 0;
     ifilvc(la.nlnor, v.edges.ledg2, &zero);
@@ -228,7 +233,7 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
         }
       }
     }
-    say(" ## WARNING extrudelay: normal merging skipped.").write();
+    if (report) say(" ## WARNING extrudelay: normal merging skipped.").write();
   }
   std::fflush(stdout);
   if (io[DRAVIK_IOPT_VERBOSITY - 1] < kExtrudeFileVerbosity &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dumps/layer_dumps.h"
@@ -79,6 +80,44 @@ void print_surfaces(const char* title, const int* blref, int nsurf, int role, bo
   std::printf("%s\n", line.c_str());
 }
 
+// A wall face beside a face of a surface that is neither a wall nor a symmetry plane: the
+// layer must end on that surface, which the columns cannot follow.
+bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
+  const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
+  const auto nb = dravik::table(v.bnd.fsufa, v.mesh.nnode);
+  const int nface = *v.mesh.nface, nsurf = *v.lines.nsurf;
+  auto role = [&](int f) {
+    const int r = v.bnd.lfasu[f - 1];
+    return r >= 1 && r <= nsurf ? blref[r - 1] : ly::kOtherSurface;
+  };
+  for (int f = 1; f <= nface; ++f) {
+    if (bf(1, f) <= 0 || role(f) != ly::kLayerSurface) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int h = std::abs(nb(j, f));
+      if (h >= 1 && h <= nface && bf(1, h) > 0 && role(h) == ly::kOtherSurface) return true;
+    }
+  }
+  return false;
+}
+
+// One stage of the growth of layer ilay. The mesh the layers change passed the door: a
+// topology fault or an operator failure raised in it is the layer's, said so, and ends the run
+// as an operator failure; a full storage or a failed write keeps its own code.
+template <class Stage>
+void layer_stage(int ilay, bool sides, Stage&& stage) {
+  const int code = dravik::catch_exit(std::forward<Stage>(stage));
+  if (code == 0) return;
+  if (code == DRAVIK_EXIT_TOPOLOGY || code == DRAVIK_EXIT_ERROR) {
+    (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ") << ilay << " FAILED ").write();
+    if (sides)
+      say("  A WALL MEETS A SURFACE THAT IS NEITHER A WALL NOR A SYMMETRY PLANE: NAME THE "
+          "PLANES BESIDE THE WALLS WITH -bl-sym-ids ")
+          .write();
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  dravik::raise_exit(code);
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -107,13 +146,33 @@ void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrow
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
             v.stamps.base, la.fbase);
-  const int one = 1;
+  const int diag = g.verbosity >= 2 ? 1 : 0;
   for (int kind : {2, 0, 1, 0}) {
     int npnor = 0;
     kr_norlist(&kind, &la.mldat, v.mesh.npoin, la.nplay, la.bldat, &la.nlcob, la.nlnor, la.blcob,
-               &npnor, v.edges.ledg2, &one);
-    if (kind == 2) (ffmt::List() << npnor << " merged-normals ").write();
+               &npnor, v.edges.ledg2, &diag);
+    if (kind == 2 && g.verbosity >= 2) (ffmt::List() << npnor << " merged-normals ").write();
     grow_layer_normals(v, g, npnor, v.edges.ledg2);
+  }
+  // A layer most of whose columns could not grow does not fit where it was asked for: the
+  // passes after it would work on a layer that is not there.
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  int columns = 0, placed = 0;
+  for (int inor = 1; inor <= *la.nlnor; ++inor) {
+    const int ip = la.normal(ly::kNormalBase, inor), q = la.normal(ly::kNormalNewVertex, inor);
+    if (ip < 1 || q < 1) continue;
+    ++columns;
+    const int live = v.stamps.base[q - 1];
+    placed += live != 0 && im(1, live) > 0;
+  }
+  if (2 * placed < columns) {
+    (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
+     << *g.ilayer << " DOES NOT FIT: " << columns - placed << " OF " << columns
+     << " COLUMNS CANNOT GROW; GIVE A SMALLER "
+        "-bl-initial-spacing, -bl-grow-factor "
+        "OR -bl-max-layer ")
+        .write();
+    raise_exit(DRAVIK_EXIT_ERROR);
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
@@ -166,17 +225,22 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     else
       p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
   }
-  print_surfaces("        BL surfaces : ", p.blref, *v.lines.nsurf, ly::kLayerSurface, true);
-  print_surfaces("        BL imprints : ", p.blref, *v.lines.nsurf, ly::kSymmetrySurface, false);
-  layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
-               "        BL tangential optimization  : on ",
-               "        BL tangential optimization  : off ");
-  layer_switch(io[DRAVIK_IOPT_BL_SWAP - 1], "        BL layer swapping           : on ",
-               "        BL layer swapping           : off ");
-  layer_switch(io[DRAVIK_IOPT_BL_FREEZE - 1], "        BL freeze layers            : on ",
-               "        BL freeze layers            : off ");
-  layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
-               "        BL update normals           : off  ");
+  const bool sides = side_walls(v, p.blref);
+  // The layer road's progress from verbosity 2; at 1 a line per layer.
+  const bool report = p.g.verbosity >= 2;
+  if (report) {
+    print_surfaces("        BL surfaces : ", p.blref, *v.lines.nsurf, ly::kLayerSurface, true);
+    print_surfaces("        BL imprints : ", p.blref, *v.lines.nsurf, ly::kSymmetrySurface, false);
+    layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
+                 "        BL tangential optimization  : on ",
+                 "        BL tangential optimization  : off ");
+    layer_switch(io[DRAVIK_IOPT_BL_SWAP - 1], "        BL layer swapping           : on ",
+                 "        BL layer swapping           : off ");
+    layer_switch(io[DRAVIK_IOPT_BL_FREEZE - 1], "        BL freeze layers            : on ",
+                 "        BL freeze layers            : off ");
+    layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
+                 "        BL update normals           : off  ");
+  }
 
   int ilay = 1, nedge = 0, mldat = la.mldat, nnmet = 6;
   // The body routines take the sizes by writable address.
@@ -219,12 +283,16 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
   double hmin = 0.0;
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
-    say("-----------------------").write();
-    (say("--- (V) Layer ") << ilay).write();
-    say("-----------------------").write();
+    if (report) {
+      say("-----------------------").write();
+      (say("--- (V) Layer ") << ilay).write();
+      say("-----------------------").write();
+    }
     if (*v.layer.nfabo == 0) break;
-    say("--- (V) Calling kr_blbody").write();
-    build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
+    if (report) say("--- (V) Calling kr_blbody").write();
+    layer_stage(ilay, sides, [&] {
+      build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
+    });
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
       smooth_layer_normals(v.mesh, v.bnd, v.stamps, v.layer,
                            {.mldat = la.mldat,
@@ -239,7 +307,8 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
                             .blnor = la.blnor,
                             .blcob = la.blcob,
                             .lfabo = la.lfabo,
-                            .rfabo = la.rface},
+                            .rfabo = la.rface,
+                            .verbosity = p.g.verbosity},
                            v.lines, p.g.blref, v.work.vpoin, v.edges.ledg1, v.edges.ledg2);
     // A step along a ridge point's leaning normal stands lower above the faces it leans on: the
     // height factor keeps the layer its height there, taken on the normals as they will grow.
@@ -271,7 +340,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
                                           la.blfac, la.blnor, la.blcob, &nedge, v.edges.inpoed,
                                           v.edges.ledge, static_cast<int>(normals.size())) == 0);
     }
-    say("--- (V) Calling extrudelay").write();
+    if (report) say("--- (V) Calling extrudelay").write();
     const int npoi0 = *v.mesh.npoin;
     check_links(v, "EXTRUDELAY");
     ExtrusionStep step;
@@ -286,7 +355,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     step.imem = &imem;
     step.folder = folder;
     step.blref = p.g.blref;
-    extrude_layer(v, step);
+    layer_stage(ilay, sides, [&] { extrude_layer(v, step); });
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
       say("  ## ERROR: KR_BLPRISM: LAYER EXTRUSION OUT OF MEMORY ").write();
@@ -306,7 +375,7 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
       freeze_sharp_edges(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.coord, v.layer.nfabo,
                          v.layer.bfabo, v.layer.fsubo, la.rface, &mldat, la.bldat, la.bllnk,
                          la.blnxt);
-    say("--- (V) Calling kr_dolayer").write();
+    if (report) say("--- (V) Calling kr_dolayer").write();
     check_links(v, "DOLAYER");
     LayerInsertion s;
     s.nlayer = &nlayer;
@@ -314,7 +383,9 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
-    insert_layer(v, lines, p.g, s);
+    layer_stage(ilay, sides, [&] { insert_layer(v, lines, p.g, s); });
+    if (p.g.verbosity >= 1)
+      (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {
       const std::string mesh = layer_file(folder, "layer.meshb"),
                         met = layer_file(folder, "layer.solb");
@@ -331,10 +402,12 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
   mode = 2;
   fchrono(&mode, &layer_timer);
   fchrono(&mode, &timer);
-  std::printf("\n");
-  say("  cpu time for prismatic layer creation/optimization ").write();
-  std::fflush(stdout);
-  fprinttime(&timer);
+  if (report) {
+    std::printf("\n");
+    say("  cpu time for prismatic layer creation/optimization ").write();
+    std::fflush(stdout);
+    fprinttime(&timer);
+  }
 }
 
 }  // namespace dravik::detail
@@ -413,10 +486,11 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
       .back = &back_,
       .octree = &octree_,
       .bkm = &bkm_};
-  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+  dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
       bldno, blref);
+  g.verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   dravik::detail::LayerInsertion s;
   s.nlayer = nlayer;
   s.sizlay = sizlay;
@@ -522,6 +596,7 @@ void kr_blprism(
                                         bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
                                         blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mface,
                                         reflay, &ilayer, bldno, blref);
+  p.g.verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   ly::LayerArrays& la = p.g.la;
   la.lopen = lopen;
   la.lclose = lclose;

@@ -157,27 +157,30 @@ void layer_statistics(const LayerStatsInput& in) {
     c.he_max = std::fmax(c.he_max, in.helem[e - 1]);
   }
 
-  std::printf(
-      "%s\n",
-      ("-- Layer " + ff::I(in.ilayer, 3) + " : Histogram of angles of BL interface : ").c_str());
-  for (int k = 0; k < kBins; ++k) {
-    if (c.bins[k] == 0) continue;
-    const double pct = 100.0 * c.bins[k] / c.nangles;
-    std::printf("%s\n", ("    " + ff::F(kBinLow[k], 6, 0) + " < A < " + ff::F(kBinHigh[k], 6, 0) +
-                         " " + ff::I(c.bins[k], 15) + "       " + ff::F(pct, 6, 2) + " %")
+  // The layer road's progress is printed from verbosity 2.
+  if (in.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) {
+    std::printf(
+        "%s\n",
+        ("-- Layer " + ff::I(in.ilayer, 3) + " : Histogram of angles of BL interface : ").c_str());
+    for (int k = 0; k < kBins; ++k) {
+      if (c.bins[k] == 0) continue;
+      const double pct = 100.0 * c.bins[k] / c.nangles;
+      std::printf("%s\n", ("    " + ff::F(kBinLow[k], 6, 0) + " < A < " + ff::F(kBinHigh[k], 6, 0) +
+                           " " + ff::I(c.bins[k], 15) + "       " + ff::F(pct, 6, 2) + " %")
+                              .c_str());
+    }
+    const double avg = c.sum / c.nangles;
+    std::printf("%s\n", ("      Min:" + ff::F(c.amin, 6, 1) + "  Max:" + ff::F(c.amax, 6, 1) +
+                         "  Avg.:" + ff::F(avg, 6, 1))
                             .c_str());
+    std::printf(
+        "%s\n",
+        ("      Inserted :" + ff::I(c.inserted, 5) + "  Rejected:" + ff::I(c.rejected, 5)).c_str());
+    std::printf("%s\n",
+                ("      he_min  :" + g_edit(c.he_min, 6, 1) + "   he_max:" + g_edit(c.he_max, 6, 1))
+                    .c_str());
+    std::fflush(stdout);
   }
-  const double avg = c.sum / c.nangles;
-  std::printf("%s\n", ("      Min:" + ff::F(c.amin, 6, 1) + "  Max:" + ff::F(c.amax, 6, 1) +
-                       "  Avg.:" + ff::F(avg, 6, 1))
-                          .c_str());
-  std::printf(
-      "%s\n",
-      ("      Inserted :" + ff::I(c.inserted, 5) + "  Rejected:" + ff::I(c.rejected, 5)).c_str());
-  std::printf(
-      "%s\n",
-      ("      he_min  :" + g_edit(c.he_min, 6, 1) + "   he_max:" + g_edit(c.he_max, 6, 1)).c_str());
-  std::fflush(stdout);
   const int* io = in.iopt;
   if (io[DRAVIK_IOPT_VERBOSITY - 1] < kDumpVerbosity && io[DRAVIK_IOPT_BL_DATA_FILE - 1] != 1)
     return;

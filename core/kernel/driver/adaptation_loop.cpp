@@ -178,12 +178,15 @@ namespace {
 class AdaptationLoop {
  public:
   AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                 const char* name, int name_len, const LoopRoad& road)
+                 const char* name, int name_len, const LoopRoad& road, const char* outnam,
+                 int outnam_len)
       : v(v),
         lines(lines),
         bkm(bkm),
         name(name),
         name_len(name_len),
+        layered(outnam != nullptr ? outnam : name),
+        layered_len(outnam != nullptr ? outnam_len : name_len),
         road(road),
         linear(road.kind == LoopRoad::kLinear),
         locwk(road.kind == LoopRoad::kLocalWork),
@@ -247,6 +250,9 @@ class AdaptationLoop {
   const BackgroundMesh& bkm;
   const char* name;
   const int name_len;
+  // The name the layered mesh is written after.
+  const char* layered;
+  const int layered_len;
   const LoopRoad road;
   const bool linear, locwk;
   const int verb, icurv;
@@ -349,7 +355,7 @@ void AdaptationLoop::grow_layers() {
   // still uses.
   auto metfd = dravik::detail::zeroed_work<double>(
       io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
-  dravik::detail::grow_layers(v, lines, name, name_len, metfd.get());
+  dravik::detail::grow_layers(v, lines, layered, layered_len, metfd.get());
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
 }
 
@@ -1092,8 +1098,10 @@ void AdaptationLoop::mesh_report() {
 }  // namespace
 
 void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len, const LoopRoad& road) {
-  dravik::run_entry([&] { AdaptationLoop(v, lines, bkm, name, name_len, road).run(); });
+                     const char* name, int name_len, const LoopRoad& road, const char* outnam,
+                     int outnam_len) {
+  dravik::run_entry(
+      [&] { AdaptationLoop(v, lines, bkm, name, name_len, road, outnam, outnam_len).run(); });
 }
 
 }  // namespace dravik::detail

@@ -54,8 +54,11 @@ struct LoopRoad {
 // The adaptation loop of kr_lpadap on the view: metric preparation, remeshing, reports.
 // The loop builds its background mesh from the mesh it starts with: it writes `bkm`, which the
 // passes read through the view. The layer road writes the tables of `lines`, which the view reads.
+// The layered mesh is named after `outnam` when given (two runs on one input keep theirs apart),
+// else after the input `name`.
 void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len, const LoopRoad& road = {});
+                     const char* name, int name_len, const LoopRoad& road = {},
+                     const char* outnam = nullptr, int outnam_len = 0);
 
 // "  ## ERROR: KR_MAIN: CANNOT ALLOCATE <label> ", then exit code 5.
 [[noreturn]] void cannot_allocate(const char* label);

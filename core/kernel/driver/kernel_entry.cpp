@@ -212,7 +212,7 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
     else if (run.road == EntryRoad::kMainWithLocalWorkLoop)
       road = {.kind = LoopRoad::kLocalWork, .nnodh = &nnodh};
     dravik::detail::adaptation_loop(v, lines, bkm, run.inpnam, static_cast<int>(run.inpnam_len),
-                                    road);
+                                    road, run.outnam, static_cast<int>(run.outnam_len));
     dravik::detail::flush_stdout();
   });
 }

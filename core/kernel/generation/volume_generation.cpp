@@ -11,6 +11,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/foundation/zeroed_buffer.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
@@ -65,8 +66,8 @@ struct BoxFaces {
 // The generator's work lists hang from the thread's work slots while it runs, so that a fatal exit
 // in the middle leaves them reachable; a finished run releases them.
 struct GeneratorWork {
-  std::vector<int> iiopt, elsup, ilsup, slver, lefre, fasup, conpo, locta, lpins, lplvl, fxsurf;
-  std::vector<double> diopt, rocta;
+  std::vector<int> iiopt, fxsurf;
+  std::vector<double> diopt;
   std::unique_ptr<BoxFaces> box;
 };
 
@@ -177,14 +178,13 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   // The face lists serve the box faces too: a surface of few triangles (or none) must not
   // leave them shorter than the box-face set.
   const int mpoin = v.mesh.mpoin, melem = v.mesh.melem, mface = std::max(v.mesh.mface, kBoxFaceCap);
+  // Lists sized by the capacities: only the part the waves reach is ever touched.
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
-  std::vector<int>&elsup = w.elsup, &ilsup = w.ilsup, &slver = w.slver, &lefre = w.lefre;
-  for (auto* list : {&elsup, &ilsup, &slver, &lefre}) list->assign(me, 0);
-  std::vector<int>& fasup = w.fasup;
-  fasup.assign(static_cast<std::size_t>(mface), 0);
+  const dravik::ZeroedBuffer<int> elsup(me), ilsup(me), slver(me), lefre(me);
+  const dravik::ZeroedBuffer<int> fasup(static_cast<std::size_t>(mface));
   // One flag per point: sized by the points, not the elements.
-  std::vector<int>& conpo = w.conpo;
-  conpo.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
+  const auto mp = static_cast<std::size_t>(std::max(mpoin, 1));
+  const dravik::ZeroedBuffer<int> conpo(mp);
   const int mesup = melem, mfsup = mface;
 
   const GeneratorPictures pics{v, v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0};
@@ -223,13 +223,9 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   (say("") << nsl42 << " 4-2 slivers ").write();
 
   const int mocta = mpoin + 8, npoci = kFilterInts, npocr = kFilterReals;
-  std::vector<int>& locta = w.locta;
-  std::vector<double>& rocta = w.rocta;
-  locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
-  rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
-  std::vector<int>&lpins = w.lpins, &lplvl = w.lplvl;
-  lpins.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
-  lplvl.assign(lpins.size(), 0);
+  const dravik::ZeroedBuffer<int> locta(static_cast<std::size_t>(npoci) * mocta);
+  const dravik::ZeroedBuffer<double> rocta(static_cast<std::size_t>(npocr) * mocta);
+  const dravik::ZeroedBuffer<int> lpins(mp), lplvl(mp);
   int nocta = 0, npins = 0;
   kr_sortinsert(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem,
                 v.mesh.coord, v.metric.met, v.bnd.lpoib, v.stamps.base, v.mesh.intmat,

@@ -115,6 +115,7 @@ class InterfaceAdaptation : private BladapArgs {
     if (!split_long_edges()) return;
     collapse_short_edges();
     swap_diagonals();
+    if (r.g.verbosity < 2) return;
     (say("") << nins << " points inserted. in BL    " << nrejins << "  rejected ").write();
     (say("") << nswa << " faces swapped    in BL    " << nrejswa << "  rejected ").write();
     (say("") << nrem << " points removed   in BL    " << nrejrem << "  rejected ").write();
@@ -228,7 +229,8 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
         .write();
     return Split::stop;
   }
-  (say(" adap-bl slipt edge ") << p1 << p2 << " len " << velon[k - 1] << online).write();
+  if (r.g.tracing())
+    (say(" adap-bl slipt edge ") << p1 << p2 << " len " << velon[k - 1] << online).write();
   const int q = *npoin + 1;
   double* xq = coord + 3 * (q - 1);
   double* mq = met + *nnmet * (q - 1);
@@ -241,15 +243,19 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
       return Split::broken;
     }
     const int p3 = bf(j, f), p4 = bf(jb, g);
-    (say(" len = ") << len3(p1, p2)).write();
-    (say(" len = ") << len3(p3, p4)).write();
+    if (r.g.tracing()) {
+      (say(" len = ") << len3(p1, p2)).write();
+      (say(" len = ") << len3(p3, p4)).write();
+    }
     const int idx[4] = {p1, p2, p3, p4};
     const double bary[4] = {0.25, 0.25, 0.25, 0.25};
     for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i] + x(p3)[i] + x(p4)[i]) / 4;
     const int ni = 4;
     interpmet(npoin, &ni, idx, met, bary, mq);
-    say(" new length ").write();
-    for (int p : idx) (say(" len = ") << len3(p, q)).write();
+    if (r.g.tracing()) {
+      say(" new length ").write();
+      for (int p : idx) (say(" len = ") << len3(p, q)).write();
+    }
   } else {
     const int idx[2] = {p1, p2};
     const double bary[2] = {0.5, 0.5};
@@ -282,9 +288,10 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   }
   double hemin = 0;
   const int terr = test(q, nesup, w.elsup, ngefa, w.gefac, &hemin);
-  (say(" hemin ") << hemin << " ierro " << terr << "online " << online).write();
+  if (r.g.tracing()) (say(" hemin ") << hemin << " ierro " << terr << "online " << online).write();
   if (terr != 0) return Split::next;
-  (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
+  if (r.g.tracing())
+    (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
   int cerr = 0, iucad = 0, isur0 = isurf;
   // The new point is the operator's last: it locates the point through the counts.
   dravik::detail::ReadOnly<dravik::detail::VolumeMesh> placed = r.m;
@@ -293,12 +300,13 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   cerr = dravik::detail::complete_layer_point(
       izor, iucad, placed, coord, r.b, r.b, r.met, r.st, r.ms, r.g.la, r.g.blref, r.back, r.bkm,
       {.ipnew = q, .ibnew = ibnew, .iconi = iconi, .isur0 = &isur0, .ipoge = p1});
-  (say(" ierro  creation point ") << cerr).write();
+  if (r.g.tracing()) (say(" ierro  creation point ") << cerr).write();
   if (cerr != 0) return Split::next;
   // A zero gradient only leaves the direction unset; the split goes on.
   int ierr_bk = 0;
   kr_itpbakblno(ndimn, npobk, coobk, disbk, intbk + 4 * (gerbk[q - 1] - 1), xq, bldno + 3 * (q - 1),
                 dispw + q - 1, &ierr_bk);
+  if (ierr_bk == 1 && r.g.tracing()) dravik::detail::report_zero_normal();
   int nlist = 0;
   w.list[nlist++] = f;
   if (g >= 1) w.list[nlist++] = g;
@@ -310,7 +318,7 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
     w.fasup[0] = w.fasup[1] = w.gefac[0];
     nfsup = 2;
   }
-  (say(" insblcavity : insertion ") << q << nesup << nfsup).write();
+  if (r.g.tracing()) (say(" insblcavity : insertion ") << q << nesup << nfsup).write();
   // Called with npoin = q, nboun = nbou1 so that the operator sees the new point.
   const int npoin0 = *npoin, nboun0 = *nboun;
   *npoin = q;
@@ -392,7 +400,7 @@ void InterfaceAdaptation::collapse_short_edges() {
   dump(kCollapse, sizeof kCollapse - 1);
   const int nesho0 = *nesho;
   for (int k = 1; k <= nesho0; ++k) collapse_one(k);
-  (say("") << nrem << " removed " << nrejrem << " rejected ").write();
+  if (r.g.verbosity >= 2) (say("") << nrem << " removed " << nrejrem << " rejected ").write();
   static constexpr char kStep[] = "intsurf-step.meshb";
   dump(kStep, sizeof kStep - 1);
   free_hash();
@@ -410,11 +418,13 @@ void InterfaceAdaptation::collapse_one(int k) {
   double h1 = 0, h2 = 0;
   const int ierr1 = test_removal(p1, p2, e, online, &h1);
   const int ierr2 = test_removal(p2, p1, e, online, &h2);
-  (say(" adap-bl remove edge ") << p1 << p2 << " len " << vesho[k - 1] << online).write();
-  (say(" ip1 ") << p1 << " icon1 " << icon1).write();
-  (say(" ip2 ") << p2 << " icon2 " << icon2).write();
-  (say(" ipins,iprem ") << p2 << p1 << " ierro " << ierr1 << " h " << h1).write();
-  (say(" ipins,iprem ") << p1 << p2 << " ierro " << ierr2 << " h " << h2).write();
+  if (r.g.tracing()) {
+    (say(" adap-bl remove edge ") << p1 << p2 << " len " << vesho[k - 1] << online).write();
+    (say(" ip1 ") << p1 << " icon1 " << icon1).write();
+    (say(" ip2 ") << p2 << " icon2 " << icon2).write();
+    (say(" ipins,iprem ") << p2 << p1 << " ierro " << ierr1 << " h " << h1).write();
+    (say(" ipins,iprem ") << p1 << p2 << " ierro " << ierr2 << " h " << h2).write();
+  }
   const auto choice = dravik::detail::collapse_choice(icon1, icon2, ierr1, ierr2, h1, h2);
   if (choice.remove == 0) return;
   const int iprem = choice.remove == 1 ? p1 : p2;
@@ -468,32 +478,38 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
     (say("  ## WARNING: KR_BLADAP: COLLAPSE LISTS FULL, POINT ") << iprem).write();
     return Merge::abandoned;
   }
-  (say(" ipins ") << ipins).write();
-  for (int i = 0; i < nnew; ++i)
+  const bool trace = r.g.tracing();
+  if (trace) (say(" ipins ") << ipins).write();
+  for (int i = 0; i < nnew && trace; ++i)
     (say(" new edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1]
                        << " len = " << len3(w.ledgn[2 * i], w.ledgn[2 * i + 1]))
         .write();
-  for (int i = 0; i < nold; ++i)
+  for (int i = 0; i < nold && trace; ++i)
     (say(" old edge ") << w.ledgo[2 * i] << w.ledgo[2 * i + 1]
                        << " len = " << len3(w.ledgo[2 * i], w.ledgo[2 * i + 1]))
         .write();
-  (say(" iline = ") << online).write();
-  for (int i = 0; i < nline; ++i)
-    (say(" line-cavity ") << w.line[2 * i] << w.line[2 * i + 1]).write();
-  (say(" **** insblcavity (collapse) ipins ") << ipins << " nesup " << nesup << " iprem " << iprem)
-      .write();
+  if (trace) {
+    (say(" iline = ") << online).write();
+    for (int i = 0; i < nline; ++i)
+      (say(" line-cavity ") << w.line[2 * i] << w.line[2 * i + 1]).write();
+    (say(" **** insblcavity (collapse) ipins ")
+     << ipins << " nesup " << nesup << " iprem " << iprem)
+        .write();
+  }
   static constexpr char kInitial[] = "intsurf-initial.meshb";
   dump(kInitial, sizeof kInitial - 1);
   for (int i = 0; i < nnew; ++i) {
     if (!in_hash(w.ledgn[2 * i], w.ledgn[2 * i + 1])) continue;
-    (say(" collapse : rejection on existing edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1])
-        .write();
+    if (trace)
+      (say(" collapse : rejection on existing edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1])
+          .write();
     return Merge::abandoned;
   }
-  (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
+  if (trace) (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
   const int code = insert(ipins, reflay[*ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
-  (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
-      .write();
+  if (trace)
+    (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
+        .write();
   if (code != 0) return Merge::refused;
   ++nrem;
   ++*nops;
@@ -580,12 +596,12 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   if (e1 != 0 && e2 != 0) return false;
   const int ipins = e1 == 0 && (e2 != 0 || h1 > h2) ? s1 : s2;
   if (in_hash(s1, s2)) {
-    (say(" --- rejection ") << std::min(s1, s2) << std::max(s1, s2)).write();
+    if (r.g.tracing()) (say(" --- rejection ") << std::min(s1, s2) << std::max(s1, s2)).write();
     return false;
   }
   w.list[0] = f;
   w.list[1] = g;
-  (say(" insblcavity : swap ipins") << ipins << " swaping " << q1 << q2).write();
+  if (r.g.tracing()) (say(" insblcavity : swap ipins") << ipins << " swaping " << q1 << q2).write();
   int nfsup = 0;
   if (insert(ipins, coltet[e - 1], &nesup, &nfsup, 2, 0, 0) != 0) {
     ++nrejswa;
@@ -755,7 +771,9 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
       .reflay = reflay,
       .ilayer = ilayer,
       .bldno = bldno,
-      .blref = blref};
+      .blref = blref,
+      // No option block: the reports as the routine has always printed them.
+      .verbosity = 2};
   const ReadOnly<BackgroundSurface> back =
       background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb,
                          fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,

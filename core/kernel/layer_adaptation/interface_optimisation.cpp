@@ -6,6 +6,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/hash_checks.h"
 
 namespace dravik::detail {
@@ -51,7 +52,7 @@ void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
                        &nesho, edges.ielon, edges.iesho, static_cast<int>(sizeof kLen - 1));
       zmfwrtmet(kLenSol, &m.ndimn, m.npoin, met.met, static_cast<int>(sizeof kLenSol - 1));
     }
-    say(" TOFIX : RESETTING NNBR SHORT EDGE ==> TO TEST ONLY INSERTION ").write();
+    if (g.tracing()) say(" TOFIX : RESETTING NNBR SHORT EDGE ==> TO TEST ONLY INSERTION ").write();
     const int nops = adapt_interface(izor, m, b, ls, lay, met, ms, st, ed.ledg1, g, dispw, edges,
                                      back, bkm, disbk);
     if (nops <= 0 || (nelon <= 0 && nesho <= 0)) break;
@@ -63,7 +64,7 @@ void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
 extern "C" {
 
 void kr_optbllay(
-    int64_t* izor, int* /*nopt*/, int* /*iopt*/, double* /*dopt*/, int* ndimn, int* nnode,
+    int64_t* izor, int* /*nopt*/, int* iopt, double* /*dopt*/, int* ndimn, int* nnode,
     int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
     int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface, int* nboun,
     double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* /*esufa*/,
@@ -124,7 +125,8 @@ void kr_optbllay(
       .reflay = reflay,
       .ilayer = ilayer,
       .bldno = bldno,
-      .blref = blref};
+      .blref = blref,
+      .verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1]};
   const ReadOnly<BackgroundSurface> back =
       background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb,
                          fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,

@@ -107,7 +107,7 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
       const int ivol = blinsgetivol(&opt.nopt, opt.iopt, opt.dopt);
-      (say(" nline ") << ins.nline).write();
+      if (g.tracing()) (say(" nline ") << ins.nline).write();
       status = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
                                 {.ilayer = ins.ilayer,
                                  .clayer = ins.clayer,
@@ -129,7 +129,8 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
       say("******************************").write();
     }
     // Every column, not only the touched ones: a local fault shows where it was made.
-    say("*** TOFIX: insblcavity quadratic check !!! to be removed in bfabo ! ").write();
+    if (g.tracing())
+      say("*** TOFIX: insblcavity quadratic check !!! to be removed in bfabo ! ").write();
     static constexpr char kName[] = "insblcavity";
     for (int f = 1; f <= *lay.nfabo; ++f) {
       int err = 0;

@@ -7,6 +7,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/topology/topology.h"
 #include "utils/tuple_hash.h"
 
@@ -86,15 +87,16 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
             if (p1 <= 0 || p2 <= 0) break;
             const int c1 = ms.colpoi[p1 - 1], c2 = ms.colpoi[p2 - 1];
             if (c1 == c2 || p1 == g.la.blprv[p2 - 1] || p1 == g.la.blnxt[p2 - 1]) continue;
-            (say("kr_swapbllay : this edge is a candidate : ") << p1 << p2).write();
+            const bool trace = g.tracing();
+            if (trace) (say("kr_swapbllay : this edge is a candidate : ") << p1 << p2).write();
             const int p3 = c1 > c2 ? g.la.blprv[p1 - 1] : g.la.blnxt[p1 - 1];
             const int p4 = c1 > c2 ? g.la.blnxt[p2 - 1] : g.la.blprv[p2 - 1];
             if (p3 <= 0 || p4 <= 0) continue;
             if (ms.colpoi[p3 - 1] != c2 || ms.colpoi[p4 - 1] != c1) {
-              say("## TOFIX: ERROR kr_swapbllay : inconsistent colpoi").write();
+              if (trace) say("## TOFIX: ERROR kr_swapbllay : inconsistent colpoi").write();
               continue;
             }
-            (say("Get shell elements of edge") << p1 << p2).write();
+            if (trace) (say("Get shell elements of edge") << p1 << p2).write();
             int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
             shell3(&m.nnode, m.npoin, m.nelem, m.intmat, m.esuel, st.tmark, st.mark, &p1, &p2, &e,
                    &mesup, &nesup, w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
@@ -135,9 +137,11 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
                         b.fsufa, b.lfasu, m.intmat, m.esuel, ms.coltet, st.mark, st.pmark, st.fmark,
                         st.tmark, ls.ndomn, ls.tagvol, &p4, &nfsup, w.fasup, &nesup, w.elsup,
                         &ngefa, w.gefac, &nblte, &h4, &err4);
-            (say("Initial hemin") << hemin).write();
-            (say("Test ip3: ierro") << err3 << " h" << h3).write();
-            (say("Test ip4: ierro") << err4 << " h" << h4).write();
+            if (trace) {
+              (say("Initial hemin") << hemin).write();
+              (say("Test ip3: ierro") << err3 << " h" << h3).write();
+              (say("Test ip4: ierro") << err4 << " h" << h4).write();
+            }
             if (err3 != 0 && err4 != 0) continue;
             int ipins = 0;
             double hbest = 0;
@@ -149,8 +153,10 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
               hbest = h4;
             }
             if (!(hbest > hemin)) {
-              (say("hemin, hemin3, hemin4") << hemin << h3 << h4).write();
-              say("DO NOT PERFORM THIS SWAP").write();
+              if (trace) {
+                (say("hemin, hemin3, hemin4") << hemin << h3 << h4).write();
+                say("DO NOT PERFORM THIS SWAP").write();
+              }
               continue;
             }
 
@@ -166,7 +172,7 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
                 if (n <= 0 || st.tmark[n - 1] == stamp ||
                     !free_tet_colour(ls.tagvol, ms.coltet[n - 1]))
                   continue;
-                say(" ..... a bfabo face must be added to the list ").write();
+                if (trace) say(" ..... a bfabo face must be added to the list ").write();
                 int key[4] = {im(lnofa[j - 1][0], t), im(lnofa[j - 1][1], t),
                               im(lnofa[j - 1][2], t), 0};
                 utif_isort3(&key[0], &key[1], &key[2]);
@@ -215,8 +221,10 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
                                         .line = w.line,
                                         .iprt = iprt},
                                        &imem);
-            (say("ipins ") << ipins << " nesup " << nesup).write();
-            (say("insblcavity done. ierro") << code).write();
+            if (trace) {
+              (say("ipins ") << ipins << " nesup " << nesup).write();
+              (say("insblcavity done. ierro") << code).write();
+            }
           }
         }
         int err2 = 0;
@@ -233,7 +241,7 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
 extern "C" {
 
 void kr_swapbllay(
-    int64_t* izor, int* /*nopt*/, int* /*iopt*/, double* /*dopt*/, int* ndimn, int* nnode,
+    int64_t* izor, int* /*nopt*/, int* iopt, double* /*dopt*/, int* ndimn, int* nnode,
     int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
     int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface, int* nboun,
     double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* /*esufa*/,
@@ -294,7 +302,8 @@ void kr_swapbllay(
       .mfabo = mfabo,
       .reflay = reflay,
       .ilayer = ilayer,
-      .blref = blref};
+      .blref = blref,
+      .verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1]};
   swap_layer_levels(izor, m, b, ls, lay, metric, ms, st, ledg1, g);
 }
 

@@ -270,12 +270,13 @@ void build_body_normals(const MeshView& m, layer::LayerArrays& a, const LayerSte
          m.layer.fsubo, a.esufa, a.rface, &mldat, a.nplay, a.bldat, a.bllnk, a.lopen, a.lclose,
          s.nedge, m.edges.inpoed, m.edges.ledge);
   const int normals = nlnor;
-  split_multi_normals();
+  const int verbosity = m.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  if (verbosity >= 3) split_multi_normals();
   using ffmt::I;
   const std::string line = I(nplay, 10) + " vertex " + I(nfabo, 10) + " triangles " + I(nfail, 10) +
                            " neg. visibility point " + I(normals, 10) + " normals " + I(0, 10) +
                            " multi-normals";
-  std::printf("%s\n", line.c_str());
+  if (verbosity >= 2) std::printf("%s\n", line.c_str());
   // A broken body face shows in its lines (and the debug dump); the layer goes on regardless.
   static const char kCaller[] = "blbody";
   for (int i = 1; i <= nfabo; ++i) {

@@ -17,6 +17,8 @@ void getlaysiz(const int* /*nopt*/, const int* iopt, const double* dopt, const i
   law.growth = dopt[DRAVIK_DOPT_BL_GROWTH - 1];
   law.acceleration = dopt[DRAVIK_DOPT_BL_ACCELERATION - 1];
   law.max_growth = dopt[DRAVIK_DOPT_BL_MAX_GROWTH - 1];
+  dravik::layer::layer_heights(law, iopt[DRAVIK_IOPT_BL_LAYERS - 1], sizlay);
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] < 2) return;
   say("--- (V) Boundary layer parameters : ").write();
   (say("        ds                   ") << law.first).write();
   (say("        # of constant layers ") << law.constant).write();
@@ -24,7 +26,6 @@ void getlaysiz(const int* /*nopt*/, const int* iopt, const double* dopt, const i
   (say("        Growth acc.          ") << (law.acceleration <= 1.0 ? 1.05 : law.acceleration))
       .write();
   (say("        Max. growth rate     ") << std::max(law.growth, law.max_growth)).write();
-  dravik::layer::layer_heights(law, iopt[DRAVIK_IOPT_BL_LAYERS - 1], sizlay);
   double total = 0;
   for (int k = 1; k <= *nlay; ++k) total += sizlay[k - 1];
   (say("        Total height         ") << total).write();

@@ -189,7 +189,8 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
           ledge[q - 1] = ierro;
         }
       }
-      (ffmt::List() << inserted << " inserted " << rejected << " rejected ").write();
+      if (g.verbosity >= 2)
+        (ffmt::List() << inserted << " inserted " << rejected << " rejected ").write();
     } while (rejected > 0 && inserted > 0);
 
     if (v.opt.iopt[DRAVIK_IOPT_BL_REPORT - 1] == 1) {
@@ -262,10 +263,11 @@ void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
       .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1},
       .work = {.dispw = dispw},
       .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}};
-  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+  dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
       bldno, blref);
+  g.verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   dravik::detail::grow_layer_normals(v, g, *nnins, lnins);
 }
 

@@ -24,6 +24,11 @@ struct LayerGrowth {
   const int* blref = nullptr;
   const char* folder = "";  // where the layer files go: a folder ending in '/', "" the working one
   FILE* report = nullptr;   // the per-layer report file, open while the driver asks for it
+  // The run's verbosity: the operators' tracing of each point and edge prints from
+  // kTraceVerbosity up.
+  int verbosity = 0;
+  bool tracing() const { return verbosity >= kTraceVerbosity; }
+  static constexpr int kTraceVerbosity = 3;
 };
 
 // The layer state of the exported layer routines' argument lists: capacities by value, counts

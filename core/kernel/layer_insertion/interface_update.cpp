@@ -363,10 +363,12 @@ int update_interface(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>&
     stamp_listed();
     if (*mesh.nelem <= in.nele0) return code;
     for (int ie = in.nele0 + 1; ie <= *mesh.nelem; ++ie) {
-      (say("check tet ") << ie).write();
-      (say("tet : ") << im(1, ie) << im(2, ie) << im(3, ie) << im(4, ie)).write();
+      if (g.tracing()) {
+        (say("check tet ") << ie).write();
+        (say("tet : ") << im(1, ie) << im(2, ie) << im(3, ie) << im(4, ie)).write();
+      }
       if (im(1, ie) < 1) {
-        say("tet not ok").write();
+        if (g.tracing()) say("tet not ok").write();
         continue;
       }
       if (stamped(ie) < 3 || in.nlist <= 0) continue;
@@ -376,7 +378,7 @@ int update_interface(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>&
         bool held[4] = {false, false, false, false};
         if (match(ie, f, held) != 3) continue;
         bf(4, f) = ie;
-        (say("bfabo 4 for ifabo") << f << " is " << ie).write();
+        if (g.tracing()) (say("bfabo 4 for ifabo") << f << " is " << ie).write();
         int off = 0;
         for (int v = 1; v <= 4 && off == 0; ++v)
           if (!held[v - 1]) off = v;

@@ -365,8 +365,9 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
         return code;
       };
       if (insert(q) == 0) break;
-      (say(" ## ERROR : tofix: insmetgen ") << code << *cav.nesup).write();
-      if (bnd.lpoib[q - 1] > 0) {
+      // The pass retries the point and counts what it rejects: the operator's code is tracing.
+      if (g.tracing()) (say(" ## ERROR : tofix: insmetgen ") << code << *cav.nesup).write();
+      if (g.tracing() && bnd.lpoib[q - 1] > 0) {
         (say(" boundary condition    ") << bnd.bconi[mesh.nconi * (bnd.lpoib[q - 1] - 1) + 3])
             .write();
         (say(" surface in the cavity ") << ngefa).write();

@@ -275,6 +275,7 @@ struct SmoothedNormals {
   const int* blcob = nullptr;
   const int* lfabo = nullptr;
   const double* rfabo = nullptr;
+  int verbosity = 0;  // the run's: the smoothing reports its passes from 2 up
 };
 
 // The smoothing of the layer points' first normals (as norsmo); blref are the generator's

@@ -215,8 +215,11 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
   const auto blcob = dravik::table(nrm.blcob, nrm.nlcob);
   const int ld = mesh.ndimn, np = *nrm.nplay, nl = *nrm.nlnor;
   auto dir = [&](int n) { return nrm.blnor + static_cast<std::ptrdiff_t>(ld) * (n - 1); };
-  say(" ").write();
-  say("  Normal smoothing ").write();
+  const bool report = nrm.verbosity >= 2;
+  if (report) {
+    say(" ").write();
+    say("  Normal smoothing ").write();
+  }
   if (2 * nl > nrm.mlnor) {
     say("  ## WARNING : SMOOTHING SKIP ").write();
     (say("=> INCREASE MLNOR ") << nrm.mlnor).write();
@@ -245,7 +248,7 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
             bnd.fsufa, bnd.lfasu, lines.nsurf, blref, st.mark, st.pmark, st.fmark, st.base,
             lay.nfabo, lay.bfabo, lay.fsubo, nrm.lfabo, &nrm.mldat, &npla1, nrm.nplay, nrm.bldat,
             &mesup, esup1.data(), esup2.data());
-  (say(" nesup ") << mesup).write();
+  if (nrm.verbosity >= 3) (say(" nesup ") << mesup).write();
   std::vector<char>& wall = lists.wall;
   wall.assign(np, 0);
   for (int iv = 1; iv <= np; ++iv)
@@ -276,8 +279,10 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
     }
     if (esup2[iv] > esup2[iv - 1]) vpoin[ip - 1] = worst;
   }
-  (say("  Minimal visibility Mono-normal  ") << mono).write();
-  (say("  Minimal visibility Multi-normal ") << multi).write();
+  if (report) {
+    (say("  Minimal visibility Mono-normal  ") << mono).write();
+    (say("  Minimal visibility Multi-normal ") << multi).write();
+  }
 
   auto nan_stop = [&](int ip, int n, int sum, bool phase2, int iv) {
     say("  ** internal : invalid mean normal found ! ").write();
@@ -345,7 +350,7 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
       }
       mono = std::min(mono, pass_min);
       if (ncor == 0) break;
-      if (ismo == 0 || ismo == kLastPass)
+      if (report && (ismo == 0 || ismo == kLastPass))
         std::printf("%s  CORRECTED    RESIDUAL  %s VISIBILITY %s\n",
                     dravik::ffmt::I(ncor, 10).c_str(), dravik::ffmt::F(res / ncor, 12, 8).c_str(),
                     dravik::ffmt::F(mono, 12, 6).c_str());
@@ -385,7 +390,9 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
        .blnor = blnor,
        .blcob = blcob,
        .lfabo = lfabo,
-       .rfabo = rfabo},
+       .rfabo = rfabo,
+       // No option block: the report as the routine has always printed it.
+       .verbosity = 2},
       {.nsurf = nsurf}, blref, vpoin, ledg1, ledg2);
 }
 

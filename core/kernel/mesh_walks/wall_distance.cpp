@@ -848,7 +848,6 @@ void kr_itpbakblno(const int* /*ndimn*/, const int* npobk, const double* coobk, 
     const double g = std::sqrt(g2);
     for (int i = 0; i < 3; ++i) bldno[i] /= g;
   } else {
-    say(" ** internal info : check here ==> zero interpolated normal ").write();
     bldno[0] = bldno[1] = bldno[2] = 0.0;
     *ierro = 1;
   }
@@ -866,3 +865,11 @@ void kr_itpbakblno(const int* /*ndimn*/, const int* npobk, const double* coobk, 
 }
 
 }  // extern "C"
+
+namespace dravik::detail {
+
+void report_zero_normal() {
+  say(" ** internal info : check here ==> zero interpolated normal ").write();
+}
+
+}  // namespace dravik::detail

@@ -105,7 +105,8 @@ void distface(const int* ndimn, const int* npoin, const double* coord, const int
               int* ans, int* icase);
 
 /* Wall-distance direction bldno(3) (unit; 0 with ierro 1 when the gradient vanishes) and
-   distance dispo at coop, linear on the background tetrahedron intbk(1:4) with values disbk. */
+   distance dispo at coop, linear on the background tetrahedron intbk(1:4) with values disbk.
+   It prints nothing: a caller that traces says so through report_zero_normal. */
 void kr_itpbakblno(const int* ndimn, const int* npobk, const double* coobk, const double* disbk,
                    const int* intbk, const double* coop, double* bldno, double* dispo, int* ierro);
 
@@ -119,6 +120,10 @@ void kr_itpbakblno(const int* ndimn, const int* npobk, const double* coobk, cons
 #include "core/mesh/mesh_sizing.h"
 
 namespace dravik::detail {
+
+// The line of a vanished wall-distance gradient (kr_itpbakblno's ierro 1), for the tracing of
+// callers that know the run's verbosity.
+void report_zero_normal();
 
 // v = n value-initialised entries; memory that cannot be had is reported under `label` and
 // ends the run with code 5 (callers run under run_entry, so what they hold is released).

@@ -1,8 +1,31 @@
 #include "core/kernel/normal_links/layer_arrays.h"
 
 namespace dravik::layer {
+namespace {
 
-LayerStorage::LayerStorage(const Capacities& c, int mpoin, int mboun, int mface) {
+// Entries of each capacity, 1 at least so that every array has an address.
+struct Extents {
+  std::size_t play, nor, pts, bnd, fac, pri;
+  Extents(const Capacities& c, int mpoin, int mboun, int mface)
+      : play(at_least_one(c.mplay)),
+        nor(at_least_one(c.mlnor)),
+        pts(at_least_one(mpoin)),
+        bnd(at_least_one(mboun)),
+        fac(at_least_one(mface)),
+        pri(at_least_one(c.mpris)) {}
+  static std::size_t at_least_one(int n) { return static_cast<std::size_t>(n > 0 ? n : 1); }
+  std::size_t ints(const Capacities& c) const {
+    return c.mldat * play + 2 * play + 3 * pts + bnd + c.nlcob * nor + kFaceRows * fac + 3 * fac +
+           4 * fac + 6 * pri;
+  }
+  std::size_t reals() const { return play + 3 * nor + 2 * nor + 3 * fac; }
+};
+
+}  // namespace
+
+LayerStorage::LayerStorage(const Capacities& c, int mpoin, int mboun, int mface)
+    : ints_(Extents(c, mpoin, mboun, mface).ints(c)),
+      reals_(Extents(c, mpoin, mboun, mface).reals()) {
   a_.mldat = c.mldat;
   a_.mplay = c.mplay;
   a_.nlcob = c.nlcob;
@@ -12,19 +35,9 @@ LayerStorage::LayerStorage(const Capacities& c, int mpoin, int mboun, int mface)
   a_.nlnor = &nlnor_;
   a_.npris = &npris_;
 
-  // Two blocks, carved below; sizes in entries, 1 at least so every pointer is valid.
-  const std::size_t play = static_cast<std::size_t>(c.mplay > 0 ? c.mplay : 1);
-  const std::size_t nor = static_cast<std::size_t>(c.mlnor > 0 ? c.mlnor : 1);
-  const std::size_t pts = static_cast<std::size_t>(mpoin > 0 ? mpoin : 1);
-  const std::size_t bnd = static_cast<std::size_t>(mboun > 0 ? mboun : 1);
-  const std::size_t fac = static_cast<std::size_t>(mface > 0 ? mface : 1);
-  const std::size_t pri = static_cast<std::size_t>(c.mpris > 0 ? c.mpris : 1);
-
-  const std::size_t nint = c.mldat * play + 2 * play + 3 * pts + bnd + c.nlcob * nor +
-                           kFaceRows * fac + 3 * fac + 4 * fac + 6 * pri;
-  const std::size_t nreal = play + 3 * nor + 2 * nor + 3 * fac;
-  ints_.assign(nint, 0);
-  reals_.assign(nreal, 0.0);
+  // Two blocks, carved below.
+  const Extents e(c, mpoin, mboun, mface);
+  const std::size_t play = e.play, nor = e.nor, pts = e.pts, bnd = e.bnd, fac = e.fac, pri = e.pri;
 
   int* ip = ints_.data();
   auto take_int = [&ip](std::size_t n) { int* p = ip; ip += n; return p; };

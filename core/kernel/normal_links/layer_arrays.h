@@ -13,8 +13,10 @@
 //  - |bldat(3, ipl)| <= mldat - 4; nplay <= mplay, nlnor <= mlnor.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
-#include <vector>
+
+#include "core/foundation/zeroed_buffer.h"
 
 namespace dravik::layer {
 
@@ -113,7 +115,8 @@ struct LayerArrays {
 
 // Owned storage of the arrays the driver allocates, sized by the capacities, the vertex
 // capacity mpoin, the boundary-point capacity mboun and the face capacity mface. Entries are
-// zero at allocation (the builders set each before reading it).
+// zero at allocation (the builders set each before reading it); the pages of a capacity the
+// layers never reach are never touched.
 class LayerStorage {
  public:
   LayerStorage(const Capacities& c, int mpoin, int mboun, int mface);
@@ -122,8 +125,8 @@ class LayerStorage {
  private:
   LayerArrays a_;
   int nplay_ = 0, nlnor_ = 0, npris_ = 0;
-  std::vector<int> ints_;
-  std::vector<double> reals_;
+  dravik::ZeroedBuffer<int> ints_;
+  dravik::ZeroedBuffer<double> reals_;
 };
 
 // The first broken invariant of the records as a short text, or nullptr when they hold.

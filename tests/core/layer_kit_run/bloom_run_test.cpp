@@ -234,6 +234,34 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
   }
 }
 
+// A record filled by hand skips the parser: a first spacing of 0, 1e-300 or NaN is refused at
+// the run's door as the command line refuses it, before the kit grows flat layers.
+TEST_F(BloomRun, AFirstSpacingOutOfRangeIsRefusedBeforeTheKit) {
+  const struct {
+    double spacing;
+    const char* line;
+  } cases[] = {
+      {0.0, "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 0 \n"},
+      {1e-300,
+       "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 1e-300 \n"},
+      {std::nan(""),
+       "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT nan \n"},
+  };
+  for (const auto& c : cases) {
+    DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                               "-bl-grow-factor", "1.2", "-bl-max-layer", "2"});
+    par.blSiz = c.spacing;
+    int code = -1;
+    std::string err;
+    const std::string out = capture_stdout(
+        [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+    EXPECT_EQ(code, 15) << c.spacing;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_EQ(out.find("Boundary layer mesh generation"), std::string::npos);
+    EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
+  }
+}
+
 TEST_F(BloomRun, WithoutAnInputNothingHappens) {
   DravikParser par{};
   dravik_IniParser(&par);

@@ -125,6 +125,7 @@ TEST(Blmain, BodyFacesAreCollectedAndColouredThenTheGeneratorReservesTheDomains)
   Layered l;
   l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
   l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
+  l.s.io(DRAVIK_IOPT_VERBOSITY) = 2;  // the layer road's progress
   l.mark(4) = 2;
   std::string out;
   // The run's domain capacity is its domain count: no room for the three layers.
@@ -153,6 +154,7 @@ TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
   l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
   l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
   l.s.io(DRAVIK_IOPT_BODY_FILL) = 1;
+  l.s.io(DRAVIK_IOPT_VERBOSITY) = 2;  // the layer road's progress
   l.mark(1) = 3;   // seed
   l.mark(2) = -1;  // excluded
   std::string out;

@@ -190,6 +190,7 @@ TEST(LayerStats, InterfaceAngleFallsInTheBinOfTheFold) {
   };
   for (const Case& c : cases) {
     Interface2 s(c.d, 0);
+    s.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 2;  // the histogram is the layer road's progress
     std::string out;
     ASSERT_EQ(s.run(&out), 0);
     EXPECT_NE(out.find(std::string(c.bin_line) + "\n"), std::string::npos) << out;
@@ -484,6 +485,7 @@ TEST(Extrusion, EveryNormalOfAPointMakesAVertexAtItsStep) {
   const int ip = e.vertex_at(0.5, 0.5, 0.0);
   const double s = std::sqrt(0.5);
   e.add_point(ip, {{0, 0, 1}, {s, 0, s}, {0, s, s}});
+  e.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 2;  // the extrusion's counts are the road's progress
   std::string out;
   ASSERT_EQ(e.run(&out), 0) << out;
   ASSERT_EQ(e.npoin, e.k.npoin + 3);

@@ -1,4 +1,4 @@
-// The boundary layers grown by a whole run on cube.mesh: the layered mesh beside the input,
+// The boundary layers grown by a whole run on cube.mesh: the layered mesh named after the output,
 // valid, its layers coloured one domain each, the layer heights measured above the wall z = 0.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ double volume6(const AsciiMesh& bl, const std::array<int, 4>& t) {
 // domain per layer, each holding tetrahedra.
 void expect_valid_layers(const KernelRun& r) {
   // The input is an ASCII mesh: the layered mesh keeps its form.
-  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  const AsciiMesh bl = read_ascii(r.dir + "/cube.o.bl.mesh");
   ASSERT_FALSE(bl.ver.empty());
   ASSERT_FALSE(bl.tet.empty());
   int count[5] = {};
@@ -139,12 +139,14 @@ std::set<std::string> files_in(const std::string& dir) {
   return names;
 }
 
-// The run takes its input name from a folder "out" below the working folder, so that what
-// goes beside the output and what goes to the working folder tell apart.
+// The run takes its input and output names in a folder "out" below the working folder, so that
+// what goes beside the output and what goes to the working folder tell apart.
 void input_in_subfolder(KernelRun& r) {
   mkdir((r.dir + "/out").c_str(), 0755);
   std::free(r.par.InpNam);
   r.par.InpNam = strdup((r.dir + "/out/cube.mesh").c_str());
+  std::free(r.par.OutNam);
+  r.par.OutNam = strdup((r.dir + "/out/cube.o").c_str());
 }
 
 TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
@@ -167,7 +169,8 @@ TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
 TEST(LayerRun, CubeLayersWithInterfaceOptimisationAndSwapsStayPositive) {
   KernelRun r;
   std::string out;
-  const int code = grow_cube_layers(r, &out, 1, 1);
+  // The switches are printed with the layer road's progress, from verbosity 2.
+  const int code = grow_cube_layers(r, &out, 1, 1, [&] { r.iopt(DRAVIK_IOPT_VERBOSITY) = 2; });
   ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
   EXPECT_NE(out.find("BL tangential optimization  : on "), std::string::npos);
   EXPECT_NE(out.find("BL layer swapping           : on "), std::string::npos);
@@ -196,7 +199,7 @@ struct CubeLayers {
   AsciiMesh bl;
   CubeLayers() {
     code = grow_cube_layers(r, &out);
-    if (code == 0) bl = read_ascii(r.dir + "/cube.bl.mesh");
+    if (code == 0) bl = read_ascii(r.dir + "/cube.o.bl.mesh");
   }
 };
 
@@ -264,7 +267,7 @@ TEST(LayerRun, LayeredMeshReadsBackWithItsBoundaryFaces) {
 
   KernelRun back;
   std::free(back.par.InpNam);
-  back.par.InpNam = strdup((run.r.dir + "/cube.bl").c_str());
+  back.par.InpNam = strdup((run.r.dir + "/cube.o.bl").c_str());
   int code = -1;
   const std::string text = capture_stdout(
       [&] { code = host_jump([&] { dravik_ReadMesh(&back.par, &back.msh, 0, nullptr); }); });
@@ -286,7 +289,7 @@ TEST(LayerRun, LayerDiagnosticsAtVerbosityThreeGoBesideTheOutput) {
       << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
   const std::set<std::string> beside = files_in(r.dir + "/out"), work = files_in(r.dir);
   for (const char* name :
-       {"cube.bl.mesh", "dist.meshb", "dist.solb", "intsurf-ini.meshb", "intsurf-ini.solb",
+       {"cube.o.bl.mesh", "dist.meshb", "dist.solb", "intsurf-ini.meshb", "intsurf-ini.solb",
         "intsurfnor.meshb", "intsurf.1.meshb", "intsurf.2.meshb", "intsurf.3.meshb",
         "before-optim.meshb", "layer.meshb", "layer.solb", "stats-extrudelay.dat", "blstats.dat",
         "smoo.meshb", "intsurf.meshb", "intsurf.solb"}) {
@@ -422,7 +425,7 @@ TEST(LayerRun, FirstLayerStandsAtTheAskedHeightAlongTheWallNormal) {
     const int code = grow_from_every_wall(r, c.mesh, c.lambda, &out);
     ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
     const std::string stem = std::string(c.mesh).substr(0, std::string(c.mesh).find('.'));
-    const AsciiMesh bl = read_ascii(r.dir + "/" + stem + ".bl.mesh");
+    const AsciiMesh bl = read_ascii(r.dir + "/" + stem + ".o.bl.mesh");
     const FirstHeights h = first_heights(bl, 0.01);
     ASSERT_FALSE(h.flat.empty());
     ASSERT_FALSE(h.ridge.empty());

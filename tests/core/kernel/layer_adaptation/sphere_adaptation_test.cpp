@@ -15,6 +15,7 @@
 #include "capture.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "layer_fixture.h"
@@ -40,6 +41,7 @@ struct Driver {
   int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, nnmet = 6, irefnew = 0, ndomn;
   double hmin = 0;
   Driver(LayerFixture& f, int domains) : x(f), ndomn(domains) {
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = 2;  // the passes' counts are read from their reports
     inpoed.assign(2 * x.c.mpoin, 0);
     ledg3.assign(x.c.mpoin, 0);
     vpoin.assign(x.c.mpoin, 0.0);
@@ -359,6 +361,8 @@ TEST(LevelSwaps, SphereLayerOneAndTwoDomains) {
     };
     const auto columns0 = columns();
     const int nfabo0 = x.itf.nfabo;
+    // The swaps are counted from the tracing of each one, which verbosity 3 prints.
+    d.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 3;
     const std::string out = capture_stdout([&] { d.swap(); });
     EXPECT_EQ(x.itf.nfabo, nfabo0) << k.name;
     EXPECT_EQ(columns(), columns0) << k.name;

@@ -9,6 +9,7 @@
 
 #include "capture.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/options/option_slots.h"
 #include "in_folder.h"
 #include "layer_fixture.h"
 
@@ -24,7 +25,10 @@ struct Pass {
   std::vector<int> bsurf = std::vector<int>(8, 0), inpoed, blpris = std::vector<int>(8, 0);
   int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, nnmet = 6, irefnew = 0, ndomn = 2;
   double hmin = 0;
-  explicit Pass(LayerFixture& f) : x(f) { inpoed.assign(2 * x.c.mpoin, 0); }
+  explicit Pass(LayerFixture& f) : x(f) {
+    inpoed.assign(2 * x.c.mpoin, 0);
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = 2;  // the pass's counts are read from its report
+  }
 
   void run(std::vector<int> normals) {
     CavityMesh& c = x.c;
