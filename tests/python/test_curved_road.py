@@ -1,8 +1,10 @@
 # The curved road (-pk 2) on the unit square: its P2 triangles meet the metric about as well as
 # the straight road's, measured by brute force (curved_checks: the Lagrange map's tangents, the
-# log-Euclidean metric), and no mid-edge node slides along its chord towards a quarter point.
+# log-Euclidean metric), no mid-edge node slides along its chord towards a quarter point, and
+# the closing report gives the curved qualities on their own scale.
 import ctypes
 import pathlib
+import re
 
 import numpy as np
 import pytest
@@ -29,8 +31,9 @@ def curved_run(data, plane_metric):
 
 
 @pytest.mark.parametrize("plane_metric", [iso, graded_x])
-def test_curved_triangles_meet_the_metric(workdir, data, plane_metric):
+def test_curved_triangles_meet_the_metric(workdir, capfd, data, plane_metric):
     r = curved_run(data, plane_metric)
+    out = capfd.readouterr().out
     x, tri = r["xyz"], r["TrianglesP2"][:, :6] - 1
     met = r["metric"][:, :3]  # file order 11 21 22 31 32 33: the plane part first
     q = np.array([cc.p2_quality(x[t], met[t]) for t in tri])
@@ -41,6 +44,12 @@ def test_curved_triangles_meet_the_metric(workdir, data, plane_metric):
     d = b - a
     s = np.einsum("fec,fec->fe", h - a, d) / np.einsum("fec,fec->fe", d, d)
     assert np.abs(s - 0.5).max() < 0.1
+    # The closing report rates the faces on the same scale: 1 for the best, the worst as found.
+    block = out[out.rindex("-- Surface element quality"):]
+    worst = float(re.search(r"Maximum +(\S+)", block).group(1))
+    best = float(re.search(r"Minimum +(\S+)", block).group(1))
+    assert worst == pytest.approx(q.max(), rel=1e-9)
+    assert best == pytest.approx(q.min(), rel=1e-9)
 
 
 def test_the_brute_force_quality_is_the_library_measure():
