@@ -106,8 +106,7 @@ void triangle_lattice_at(const double* geo10, const double* bary, const double* 
   double best = HUGE_VAL;
   auto try_cell = [&](int n0, int n1, int n2) {
     const double *t0 = bary + 3 * n0, *t1 = bary + 3 * n1, *t2 = bary + 3 * n2;
-    const double a11 = t1[0] - t0[0], a12 = t2[0] - t0[0], a21 = t1[1] - t0[1],
-                 a22 = t2[1] - t0[1];
+    const double a11 = t1[0] - t0[0], a12 = t2[0] - t0[0], a21 = t1[1] - t0[1], a22 = t2[1] - t0[1];
     const double det = a11 * a22 - a12 * a21;
     if (!(std::fabs(det) > 0)) return;
     const double r1 = target[0] - t0[0], r2 = target[1] - t0[1];
@@ -124,8 +123,7 @@ void triangle_lattice_at(const double* geo10, const double* bary, const double* 
       const int c = 9 - a - b;
       try_cell(tri_node10(a + 1, b, c), tri_node10(a, b + 1, c), tri_node10(a, b, c + 1));
       if (c >= 1 && best > 0)
-        try_cell(tri_node10(a + 1, b + 1, c - 1), tri_node10(a, b + 1, c),
-                 tri_node10(a + 1, b, c));
+        try_cell(tri_node10(a + 1, b + 1, c - 1), tri_node10(a, b + 1, c), tri_node10(a + 1, b, c));
     }
 }
 

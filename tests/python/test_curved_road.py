@@ -80,3 +80,19 @@ def test_the_brute_force_quality_is_the_library_measure():
                 zero, two)
         want = cc.p2_quality(x, met[:, [0, 1, 3]])
         assert got == pytest.approx(want, rel=1e-12)
+
+
+@pytest.mark.parametrize("model", ["box", "cylinder", "sphere"])
+@pytest.mark.parametrize("k", [2, 3, 4])
+def test_cad_faces_curved_at_degree_k_fold_nowhere(workdir, data, model, k):
+    """The curved surface written beside a CAD model's mesh: every face's Jacobian keeps its
+    sign (sampled by the oracle on its own lattice), every node on the sphere's surface."""
+    import shutil
+    shutil.copy(data / f"{model}.brep", f"{model}.brep")
+    pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model}.brep -pk {k} -out c"})
+    ver, deg, tri = cc.read_meshb("c.curved.meshb")
+    assert deg == k and len(tri) > 100
+    ratio = cc.fold_ratios(k, ver[tri])
+    assert ratio.min() > 0, (np.sum(ratio <= 0), ratio.min())
+    if model == "sphere":
+        assert np.abs(np.linalg.norm(ver, axis=1) - 1).max() < 1e-9

@@ -271,10 +271,10 @@ class Relocation {
     // wherever the node slides, while its faces degenerate as it nears a quarter point. Only
     // the bend across the chord is kept, its metric and length taken there.
     const double *xa = x(ipoin), *xb = x(rq_.ipins);
-    const double d[2] = {xb[0] - xa[0], xb[1] - xa[1]}, mid[2] = {0.5 * (xa[0] + xb[0]),
-                                                                   0.5 * (xa[1] + xb[1])};
-    const double bend = ((xopt[0] - mid[0]) * -d[1] + (xopt[1] - mid[1]) * d[0]) /
-                        (d[0] * d[0] + d[1] * d[1]);
+    const double d[2] = {xb[0] - xa[0], xb[1] - xa[1]},
+                 mid[2] = {0.5 * (xa[0] + xb[0]), 0.5 * (xa[1] + xb[1])};
+    const double bend =
+        ((xopt[0] - mid[0]) * -d[1] + (xopt[1] - mid[1]) * d[0]) / (d[0] * d[0] + d[1] * d[1]);
     pos(1, p)[0] = mid[0] - bend * d[1];
     pos(1, p)[1] = mid[1] + bend * d[0];
     if (!set_candidate(1, p, ipoin, rq_.ipins)) exclude_everywhere(p, 1);
@@ -310,19 +310,19 @@ class Relocation {
           for (double v : vjacl) ok &= v > rq_.jmin;
           if (!ok) continue;
           valid[i - 1][j - 1] = true;
-          q[i - 1][j - 1] = p2_triqualaniso(&m_.ndimn, &three, &three, &m_.npoin, &one, face(f),
-                                            bfhll, m_.coord, m_.met, &one, &one, &zero, &zero,
-                                            &zero, &two);
+          q[i - 1][j - 1] =
+              p2_triqualaniso(&m_.ndimn, &three, &three, &m_.npoin, &one, face(f), bfhll, m_.coord,
+                              m_.met, &one, &one, &zero, &zero, &zero, &two);
         }
       for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j) {
           // Shorter curved edges do not pay for a face far worse than its straight form.
-          bool ok = valid[i - 1][j - 1] &&
-                    !(valid[2][2] && q[i - 1][j - 1] > kFarWorse * q[2][2]);
+          bool ok = valid[i - 1][j - 1] && !(valid[2][2] && q[i - 1][j - 1] > kFarWorse * q[2][2]);
           double cost = kExcluded;
           if (ok)
-            cost = configuration_cost(rq_.iquaf, rq_.rquaf, rq_.iquaf % 2 == 1 ? q[i - 1][j - 1] : 0.0,
-                                      tlen(i, ipop[0]), tlen(j, ipop[1]));
+            cost =
+                configuration_cost(rq_.iquaf, rq_.rquaf, rq_.iquaf % 2 == 1 ? q[i - 1][j - 1] : 0.0,
+                                   tlen(i, ipop[0]), tlen(j, ipop[1]));
           if (!ok || !(cost >= 0 && cost <= 1e10)) {
             val(i, j, f) = 0;
             cost = kExcluded;

@@ -1076,9 +1076,9 @@ void AdaptationLoop::mesh_report() {
   const bool curved_faces = (linear && icurv > 0) || curved();
   if (curved_faces) {
     const DravikMesh* msh = linear ? dravik_zor2Mesh(v.opt.izor) : nullptr;
-    dravik::detail::measure_curved_quality(
-        icrit, io(DRAVIK_IOPT_FACE_QUALITY_VARIANT), v.mesh, v.bnd, v.bnd.rface,
-        msh ? msh->bfaho : road.bfap2, msh ? msh->nnodh : road.nnop2, v.metric, v.meas);
+    dravik::detail::measure_curved_quality(icrit, io(DRAVIK_IOPT_FACE_QUALITY_VARIANT), v.mesh,
+                                           v.bnd, v.bnd.rface, msh ? msh->bfaho : road.bfap2,
+                                           msh ? msh->nnodh : road.nnop2, v.metric, v.meas);
     dravik::detail::report_curved_face_quality(*v.mesh.nface, v.meas.qface, v.bnd.bface);
   } else {
     histfacqua(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface);
