@@ -1,5 +1,6 @@
 #include "core/cad/cad_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -71,16 +72,59 @@ int tri_node10(int a, int b, int c) {
   return ho::P10TriBez2Lag[pos];
 }
 
-// The lattice node (0 .. n-1, width w) nearest `target`; the lower node wins a tie.
-int nearest_node(const double* bary, int n, int w, const double* target) {
-  int best = 0;
-  double dbest = HUGE_VAL;
-  for (int p = 0; p < n; ++p) {
-    double d = 0;
-    for (int c = 0; c < w; ++c) d += (bary[w * p + c] - target[c]) * (bary[w * p + c] - target[c]);
-    if (d < dbest) dbest = d, best = p;
-  }
-  return best;
+// At a pole of face isurf a whole parameter line maps to one point: the line from there to
+// `other` runs along the face only when the pole takes the other point's value of the
+// collapsed parameter. pole is the corner to settle, in place.
+void settle_pole(int64_t* izor, int isurf, double* pole, const double* other) {
+  const DravikMesh* msh = dravik_zor2Mesh(izor);
+  if (face_status(izor, isurf) != 0) return;
+  double ev[18];
+  if (EG_evaluate(msh->cadsrf[isurf - 1], pole, ev) != CAD_SUCCESS) return;
+  const double su = std::sqrt(ev[3] * ev[3] + ev[4] * ev[4] + ev[5] * ev[5]);
+  const double sv = std::sqrt(ev[6] * ev[6] + ev[7] * ev[7] + ev[8] * ev[8]);
+  if (su < 1e-10 * sv) pole[0] = other[0];
+  if (sv < 1e-10 * su) pole[1] = other[1];
+}
+
+// The lattice pair (width 2) whose arc-length pair is `target`: the arc-length fraction grows
+// along the 11 nodes, and is inverted linearly between the two nodes that bracket it.
+void edge_lattice_at(const double* geo10, const double* bary, const double* target, double* lam) {
+  const double t = target[1];
+  int pos = 0;
+  while (pos < kEdgeNodes10 - 2 && bary[2 * ho::P10EdgBez2Lag[pos + 1] + 1] < t) ++pos;
+  const int n0 = ho::P10EdgBez2Lag[pos], n1 = ho::P10EdgBez2Lag[pos + 1];
+  const double s0 = bary[2 * n0 + 1], s1 = bary[2 * n1 + 1];
+  const double mu = s1 > s0 ? std::clamp((t - s0) / (s1 - s0), 0.0, 1.0) : 0.0;
+  for (int c = 0; c < 2; ++c) lam[c] = (1 - mu) * geo10[2 * n0 + c] + mu * geo10[2 * n1 + c];
+}
+
+// The lattice triple (width 3) whose area triple is `target`: the sub-triangle of the degree-10
+// lattice whose image holds it, interpolated linearly there (the one it misses least, when
+// rounding leaves it in none).
+void triangle_lattice_at(const double* geo10, const double* bary, const double* target,
+                         double* lam) {
+  double best = HUGE_VAL;
+  auto try_cell = [&](int n0, int n1, int n2) {
+    const double *t0 = bary + 3 * n0, *t1 = bary + 3 * n1, *t2 = bary + 3 * n2;
+    const double a11 = t1[0] - t0[0], a12 = t2[0] - t0[0], a21 = t1[1] - t0[1], a22 = t2[1] - t0[1];
+    const double det = a11 * a22 - a12 * a21;
+    if (!(std::fabs(det) > 0)) return;
+    const double r1 = target[0] - t0[0], r2 = target[1] - t0[1];
+    const double m1 = (r1 * a22 - a12 * r2) / det, m2 = (a11 * r2 - a21 * r1) / det;
+    const double miss = std::max({-m1, -m2, m1 + m2 - 1, 0.0});
+    if (miss >= best) return;
+    best = miss;
+    for (int c = 0; c < 3; ++c)
+      lam[c] = geo10[3 * n0 + c] + m1 * (geo10[3 * n1 + c] - geo10[3 * n0 + c]) +
+               m2 * (geo10[3 * n2 + c] - geo10[3 * n0 + c]);
+  };
+  for (int a = 0; a < 10 && best > 0; ++a)
+    for (int b = 0; a + b < 10 && best > 0; ++b) {
+      const int c = 9 - a - b;
+      try_cell(tri_node10(a + 1, b, c), tri_node10(a, b + 1, c), tri_node10(a, b, c + 1));
+      if (c >= 1 && best > 0)
+        try_cell(tri_node10(a + 1, b + 1, c - 1), tri_node10(a, b + 1, c), tri_node10(a + 1, b, c));
+    }
 }
 
 // Parameters (width npar) of barycentrics lam (width w) over the corner parameters q.
@@ -269,13 +313,20 @@ void cad_projedgehonodes(int64_t* izor, const int* deg, const int* mod, const in
   double geo[2 * (kMaxHoDegree + 1)], geo10[2 * kEdgeNodes10], bary[2 * kEdgeNodes10];
   gpk_CreatePkGeometry(1, *deg, geo);
   gpk_CreatePkGeometry(1, 10, geo10);
-  dravik_getArcBaryP10(izor, mod, isurf, uv1, uv2, bary, geo10, ierro);
-  const double* q[2] = {uv1, uv2};
+  double a[2] = {uv1[0], *mod == 1 ? uv1[1] : 0.0}, b[2] = {uv2[0], *mod == 1 ? uv2[1] : 0.0};
+  if (*mod == 1) {
+    settle_pole(izor, *isurf, a, b);
+    settle_pole(izor, *isurf, b, a);
+  }
+  dravik_getArcBaryP10(izor, mod, isurf, a, b, bary, geo10, ierro);
+  const double* q[2] = {a, b};
   const int npar = *mod == 1 ? 2 : 1;
   for (int j = 2; j <= *deg; ++j) {
-    // A failed walk gives no arc lengths: the node keeps its nominal position.
-    const double* lam =
-        *ierro == 0 ? geo10 + 2 * nearest_node(bary, kEdgeNodes10, 2, geo + 2 * j) : geo + 2 * j;
+    // The node sits where the arc length reaches its own fraction, not at the nearest lattice
+    // node: the curved element reads its nodes at (a, b)/deg. A failed walk gives no arc
+    // lengths: the node keeps its nominal position.
+    double lam[2] = {geo[2 * j], geo[2 * j + 1]};
+    if (*ierro == 0) edge_lattice_at(geo10, bary, geo + 2 * j, lam);
     blend(lam, 2, q, npar, bconr + 5 * (j - 2));
   }
 }
@@ -287,12 +338,19 @@ void cad_projsurfhonodes(int64_t* izor, const int* deg, const int* isurf, const 
   double geo[3 * kMaxNodes], geo10[3 * kTriNodes10], bary[3 * kTriNodes10];
   gpk_CreatePkGeometry(2, *deg, geo);
   gpk_CreatePkGeometry(2, 10, geo10);
-  dravik_getTriangleBaryP10(izor, isurf, uv1, uv2, uv3, bary, geo10, ierro);
-  const double* q[3] = {uv1, uv2, uv3};
+  // A corner at a pole takes the mean of the other two in its collapsed parameter.
+  double c[3][2] = {{uv1[0], uv1[1]}, {uv2[0], uv2[1]}, {uv3[0], uv3[1]}};
+  for (int i = 0; i < 3; ++i) {
+    const double *o1 = c[(i + 1) % 3], *o2 = c[(i + 2) % 3];
+    const double mean[2] = {0.5 * (o1[0] + o2[0]), 0.5 * (o1[1] + o2[1])};
+    settle_pole(izor, *isurf, c[i], mean);
+  }
+  dravik_getTriangleBaryP10(izor, isurf, c[0], c[1], c[2], bary, geo10, ierro);
+  const double* q[3] = {c[0], c[1], c[2]};
   const int nodes = (*deg + 1) * (*deg + 2) / 2;
   for (int j = 3; j < nodes; ++j) {
-    const double* lam =
-        *ierro == 0 ? geo10 + 3 * nearest_node(bary, kTriNodes10, 3, geo + 3 * j) : geo + 3 * j;
+    double lam[3] = {geo[3 * j], geo[3 * j + 1], geo[3 * j + 2]};
+    if (*ierro == 0) triangle_lattice_at(geo10, bary, geo + 3 * j, lam);
     blend(lam, 3, q, 2, bconr + 5 * (j - 3));
   }
 }

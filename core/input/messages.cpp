@@ -83,6 +83,8 @@ extern "C" void dravik_help(void) {
       "      -cfac float   : apply cfac factor to surface metric ",
       " -nosurf            : do no adapt the surface mesh ",
       " -novol             : do no adapt the volume  mesh ",
+      " -pk   int          : curved mesh: -pk 2 curves the interior edges of a plane mesh, its "
+      "boundary edges stay straight; curving to a geometry needs -cad (degrees 2 to 4)",
       " -gen3d             : embed the points of a closed surface in a box mesh (no boundary "
       "recovery): writes out.box-std.meshb/.solb and out.box-swap.meshb beside the output, no "
       "adapted mesh, exit code 4",

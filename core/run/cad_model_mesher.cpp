@@ -20,6 +20,7 @@
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/cad_meshing/entity_selection.h"
+#include "core/kernel/highorder/pk_face_validity.h"
 #include "core/kernel/highorder/triangle_orderings.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/ridge/line_corners.h"
@@ -416,6 +417,14 @@ void write_outputs(const std::string& stem, DravikMesh& m) {
 // reference), its triangles with theirs.
 void write_curved(const std::string& stem, int deg, Lines& lines, DravikMesh& m) {
   const std::string name = stem + ".curved.meshb";
+  // A folded face is no curved mesh: the run fails rather than write it.
+  double ratio = 0;
+  if (const int f = first_folded_face(deg, m.nface, 4, m.nnodh, &m.coord[0][0], &m.bface[0][0],
+                                      m.bfaho, &ratio)) {
+    std::printf("  ## ERROR: CURVED FACE %d FOLDS (JACOBIAN RATIO %g): %s NOT WRITTEN \n", f, ratio,
+                name.c_str());
+    raise_exit(DRAVIK_EXIT_ERROR);
+  }
   int nline = lines.nledg();
   lines.bliho.resize(std::max<size_t>(lines.bliho.size(), 1));
   if (zmfwrtmshho(name.c_str(), &m.ndimn, &deg, &m.npoin, &nline, &m.nface, &m.coord[0][0],

@@ -55,6 +55,8 @@ using ffmt::List;
 
 constexpr double kEps = 2.220446049250313e-16;
 constexpr double kExcluded = 1e30;
+// A pair of nodes may make a face this much worse than the same face with straight edges.
+constexpr double kFarWorse = 1.5;
 
 [[noreturn]] void stop_relocation(const char* text, int code = DRAVIK_EXIT_ERROR) {
   (List() << text).write();
@@ -129,6 +131,35 @@ class Relocation {
     logmet2d(m2, lmet);
   }
 
+  // The metric (from the background) and the length of candidate c of point p, already
+  // placed, on the edge (a, b); false when the background cannot place it.
+  bool set_candidate(int c, int p, int a, int b) {
+    const double* at = pos(c, p);
+    const double p3[3] = {at[0], at[1], 0.0};
+    const int three = 3, four = 4, none = 0, quiet = 0;
+    int ifclo = 0, code = 0;
+    double w[3], coon[3], dist = 0, lmid[3] = {0, 0, 0};
+    kr_surloc1(&three, &four, &bk_.npobk, &bk_.nfabk, bk_.coobk, bk_.bfabk, bk_.lfabk, bk_.fsubk,
+               bk_.marbk, bk_.fmrbk, p3, &none, norma_, &iref_, &ibasb_, &ifclo, w, coon, &dist,
+               &quiet, &code);
+    if (code > 0) return false;
+    const double sum = w[0] + w[1] + w[2];
+    for (int v = 0; v < 3; ++v) {
+      double l2[3];
+      cpymet3d2d(bk_.metbk + 6 * (bk_.bfabk[4 * (ifclo - 1) + v] - 1), l2);
+      for (int k = 0; k < 3; ++k) lmid[k] += w[v] / sum * l2[k];
+    }
+    kr_matexp_2d(lmid, tmet(c, p));
+    if (rq_.iquaf >= 2) {
+      double la[3], lb[3];
+      log_metric(a, la);
+      log_metric(b, lb);
+      const int nq = 5;
+      tlen(c, p) = quadra_lenp2_lag(x(a), at, x(b), la, lmid, lb, &nq);
+    }
+    return true;
+  }
+
   int candidates(int p, int& maxit) {
     const int ipoin = c_.lpext(1, p), ipoho = c_.lpext(2, p), f1 = c_.lpext(3, p),
               f2 = c_.lpext(4, p);
@@ -148,32 +179,8 @@ class Relocation {
     // Candidate 3: the straight midpoint, its metric from the background.
     double* mid = pos(3, p);
     for (int k = 0; k < 2; ++k) mid[k] = 0.5 * (x(a)[k] + x(b)[k]);
-    const double p3[3] = {mid[0], mid[1], 0.0};
-    const int three = 3, four = 4, none = 0, quiet = 0;
-    int ifclo = 0, code = 0;
-    double w[3], coon[3], dist = 0, lmid[3] = {0, 0, 0};
-    kr_surloc1(&three, &four, &bk_.npobk, &bk_.nfabk, bk_.coobk, bk_.bfabk, bk_.lfabk, bk_.fsubk,
-               bk_.marbk, bk_.fmrbk, p3, &none, norma_, &iref_, &ibasb_, &ifclo, w, coon, &dist,
-               &quiet, &code);
-    if (code > 0) {
-      // A midpoint the background cannot place has no metric: the candidate goes.
-      exclude_everywhere(p, 3);
-    } else {
-      const double sum = w[0] + w[1] + w[2];
-      for (int v = 0; v < 3; ++v) {
-        double l2[3];
-        cpymet3d2d(bk_.metbk + 6 * (bk_.bfabk[4 * (ifclo - 1) + v] - 1), l2);
-        for (int k = 0; k < 3; ++k) lmid[k] += w[v] / sum * l2[k];
-      }
-      kr_matexp_2d(lmid, tmet(3, p));
-      if (rq_.iquaf >= 2) {
-        double la[3], lb[3];
-        log_metric(a, la);
-        log_metric(b, lb);
-        const int nq = 5;
-        tlen(3, p) = quadra_lenp2_lag(x(a), mid, x(b), la, lmid, lb, &nq);
-      }
-    }
+    // A midpoint the background cannot place has no metric: the candidate goes.
+    if (!set_candidate(3, p, a, b)) exclude_everywhere(p, 3);
     if (f1 < 1 || f2 < 1) {
       exclude(f, rank_in(f, p), 1);
       exclude(f, rank_in(f, p), 2);
@@ -260,10 +267,17 @@ class Relocation {
       exclude_everywhere(p, 1);
       return 0;
     }
-    pos(1, p)[0] = xopt[0];
-    pos(1, p)[1] = xopt[1];
-    kr_matexp_2d(lmet1, tmet(1, p));
-    if (rq_.iquaf >= 2) tlen(1, p) = fopt;
+    // Along its chord the node only reparametrises the edge: a straight edge keeps its length
+    // wherever the node slides, while its faces degenerate as it nears a quarter point. Only
+    // the bend across the chord is kept, its metric and length taken there.
+    const double *xa = x(ipoin), *xb = x(rq_.ipins);
+    const double d[2] = {xb[0] - xa[0], xb[1] - xa[1]},
+                 mid[2] = {0.5 * (xa[0] + xb[0]), 0.5 * (xa[1] + xb[1])};
+    const double bend =
+        ((xopt[0] - mid[0]) * -d[1] + (xopt[1] - mid[1]) * d[0]) / (d[0] * d[0] + d[1] * d[1]);
+    pos(1, p)[0] = mid[0] - bend * d[1];
+    pos(1, p)[1] = mid[1] + bend * d[0];
+    if (!set_candidate(1, p, ipoin, rq_.ipins)) exclude_everywhere(p, 1);
     return 0;
   }
 
@@ -279,30 +293,37 @@ class Relocation {
         const int node = c_.bfahl[c_.nnodh * (f - 1) + k];
         bfhll[k] = node == c_.lpext(2, ipop[0]) ? a : node == c_.lpext(2, ipop[1]) ? b : node;
       }
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) {
-          if (val(i, j, f) < 1) {
-            qual(i, j, f) = kExcluded;
-            continue;
-          }
+      // The quality of every pair, the straight one (3, 3) last.
+      double q[3][3];
+      bool valid[3][3];
+      for (int i = 3; i >= 1; --i)
+        for (int j = 3; j >= 1; --j) {
+          valid[i - 1][j - 1] = false;
+          if (val(i, j, f) < 1) continue;
           place(a, pos(i, ipop[0]), tmet(i, ipop[0]));
           place(b, pos(j, ipop[1]), tmet(j, ipop[1]));
           const int one = 1, three = 3, zero = 0, two = 2;
           double vjacl[6];
           p2_jacob_coefs2d(&m_.ndimn, &three, &three, &m_.npoin, &one, m_.coord, face(f), bfhll,
                            &one, &one, vjacl);
-          bool valid = true;
-          for (double v : vjacl) valid &= v > rq_.jmin;
+          bool ok = true;
+          for (double v : vjacl) ok &= v > rq_.jmin;
+          if (!ok) continue;
+          valid[i - 1][j - 1] = true;
+          q[i - 1][j - 1] =
+              p2_triqualaniso(&m_.ndimn, &three, &three, &m_.npoin, &one, face(f), bfhll, m_.coord,
+                              m_.met, &one, &one, &zero, &zero, &zero, &two);
+        }
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) {
+          // Shorter curved edges do not pay for a face far worse than its straight form.
+          bool ok = valid[i - 1][j - 1] && !(valid[2][2] && q[i - 1][j - 1] > kFarWorse * q[2][2]);
           double cost = kExcluded;
-          if (valid) {
-            const double q =
-                rq_.iquaf % 2 == 1
-                    ? p2_triqualaniso(&m_.ndimn, &three, &three, &m_.npoin, &one, face(f), bfhll,
-                                      m_.coord, m_.met, &one, &one, &zero, &zero, &zero, &two)
-                    : 0.0;
-            cost = configuration_cost(rq_.iquaf, rq_.rquaf, q, tlen(i, ipop[0]), tlen(j, ipop[1]));
-          }
-          if (!valid || !(cost >= 0 && cost <= 1e10)) {
+          if (ok)
+            cost =
+                configuration_cost(rq_.iquaf, rq_.rquaf, rq_.iquaf % 2 == 1 ? q[i - 1][j - 1] : 0.0,
+                                   tlen(i, ipop[0]), tlen(j, ipop[1]));
+          if (!ok || !(cost >= 0 && cost <= 1e10)) {
             val(i, j, f) = 0;
             cost = kExcluded;
           }

@@ -61,6 +61,7 @@
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_record.h"
 #include "core/mesh/references.h"
 
 namespace {
@@ -1076,7 +1077,18 @@ void AdaptationLoop::mesh_report() {
   const int idist = 1;
   histlenedg(v.mesh.npoin, &nedge, v.mesh.coord, v.metric.met, v.edges.inpoed, &idist);
   report_line("  ");
-  histfacqua(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface);
+  // Curved faces are rated as curved triangles, on their own scale: the curved road's, or the
+  // given P2 faces of the second-order loop.
+  const bool curved_faces = (linear && icurv > 0) || curved();
+  if (curved_faces) {
+    const DravikMesh* msh = linear ? dravik_zor2Mesh(v.opt.izor) : nullptr;
+    dravik::detail::measure_curved_quality(icrit, io(DRAVIK_IOPT_FACE_QUALITY_VARIANT), v.mesh,
+                                           v.bnd, v.bnd.rface, msh ? msh->bfaho : road.bfap2,
+                                           msh ? msh->nnodh : road.nnop2, v.metric, v.meas);
+    dravik::detail::report_curved_face_quality(*v.mesh.nface, v.meas.qface, v.bnd.bface);
+  } else {
+    histfacqua(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface);
+  }
   report_line("  ");
   histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
   report_line("  ");

@@ -171,7 +171,8 @@ double p2_triarea_mp0(const int* ndimn, const int* nnode, const int* nnodh, cons
     for (int c = 0; c < 3; ++c) mean[c] += lk[c] / 6;
   kr_matexp_2d(mean, m);
   const double d = m[0] * m[2] - m[1] * m[1];
-  if (std::fabs(d) < kSingularDet) singular_metric(1, &d);
+  // Written so that a NaN (the logarithm of a zero eigenvalue) is refused too.
+  if (!(std::fabs(d) >= kSingularDet)) singular_metric(1, &d);
   return p2_triarea(ndimn, nnode, nnodh, npoin, nface, coord, bface, bfaho, iface) *
          std::sqrt(std::fabs(d));
 }
@@ -189,7 +190,7 @@ double p2_triarea_mp2(const int* ndimn, const int* nnode, const int* nnodh, cons
   for_lattice(*nquad, [&](double u, double v, double w) {
     double m[3];
     const double d = interpolated_metric(l, u, v, w, m);
-    if (d < kSingularDet) singular_metric(2, &d);
+    if (!(d >= kSingularDet)) singular_metric(2, &d);
     area += std::fabs(jacobian_at(vjacl, u, v, w)) * std::sqrt(d) * weight;
   });
   return area;
@@ -214,7 +215,7 @@ double p2_triqualaniso(const int* ndimn, const int* nnode, const int* nnodh, con
   for_lattice(*nquad, [&](double u, double v, double w) {
     double m[3], mfull[6], n[6];
     const double d = interpolated_metric(l, u, v, w, m);
-    if (d < kSingularDet) singular_metric(3, nullptr);
+    if (!(d >= kSingularDet)) singular_metric(3, nullptr);
     cpymet2d3d(m, mfull);
     compute_p2_triangle_froebenius_coefficients_aniso(cp, mfull, n);
     // n is in coefficient order (c020, c011, c002, c110, c101, c200): read it as such.

@@ -28,6 +28,8 @@ using kernel::tri_lnoed;
 
 constexpr int kQuadrature = 100;
 
+}  // namespace
+
 // kr_quality_p2 over the records; rface(3, *) the face records, bfaho(nnodh, *).
 CurvedQuality measure_curved_quality(int icrit, int imap, const ReadOnly<VolumeMesh>& mesh,
                                      const ReadOnly<Boundary>& bnd, double* rface, const int* bfaho,
@@ -71,6 +73,8 @@ CurvedQuality measure_curved_quality(int icrit, int imap, const ReadOnly<VolumeM
   return q;
 }
 
+namespace {
+
 void print_curved_quality(int icrit, int nelem, const CurvedQuality& q) {
   const bool tets = nelem > 0;
   if (icrit == 1) {
@@ -83,10 +87,10 @@ void print_curved_quality(int icrit, int nelem, const CurvedQuality& q) {
     (say("         Aera    [") << q.amin << q.amax << "]").write();
     if (tets) (say("         Height ") << std::sqrt(q.hemin)).write();
   } else {
-    constexpr double s = 0.28867513459481287;
     say("  Mesh quality ").write();
     if (tets) (say("  Volume  quality [") << q.qemin << q.qemax << "]").write();
-    (say("  Surface quality [") << q.qfmin * s << q.qfmax * s << "]").write();
+    // The curved qualities are 1 for the equilateral triangle already.
+    (say("  Surface quality [") << q.qfmin << q.qfmax << "]").write();
     if (tets) (say("          volume  [") << q.vmin << q.vmax << "]").write();
     (say("          aera    [") << q.amin << q.amax << "]").write();
   }

@@ -95,6 +95,11 @@ struct CurvedQuality {
   double hemin = 1e30;
 };
 
+// The measures of kr_quality_p2 over the records, stored in meas and rface, without a word.
+CurvedQuality measure_curved_quality(int icrit, int imap, const ReadOnly<VolumeMesh>& mesh,
+                                     const ReadOnly<Boundary>& bnd, double* rface, const int* bfaho,
+                                     int nnodh, const ReadOnly<Metric>& metric,
+                                     const Measures& meas);
 // kr_quality_p2 over the records (the colours of meas are not read): printed from verbosity 1.
 CurvedQuality report_curved_quality(int icrit, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
                                     const ReadOnly<Boundary>& bnd, double* rface, const int* bfaho,

@@ -22,3 +22,11 @@ void histfacquafx(const int* npoin, const int* nface, const double* coord, const
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace dravik::detail {
+// histfacqua over qualities already normalised (the curved faces' p2_triqualaniso): reported as
+// they are.
+void report_curved_face_quality(int nface, const double* qface, const int* bface);
+}  // namespace dravik::detail
+#endif

@@ -206,19 +206,21 @@ TEST_F(BoxCylinder, EdgeNodesOnAStraightUniformEdge) {
   EXPECT_EQ(ierro, 0);
   EXPECT_NEAR(r[0], t0 + 0.5 * (t1 - t0), 1e-14);
   EXPECT_EQ(r[1], -1.0);  // an edge parameter fills slot 1 only
-  // Degree 3: the lattice nodes at 0.3 and 0.7.
-  r = edge_nodes(cad->izor(), 3, 0, line, &t0, &t1, &ierro);
-  EXPECT_EQ(ierro, 0);
-  EXPECT_NEAR(r[0], t0 + 0.3 * (t1 - t0), 1e-14);
-  EXPECT_NEAR(r[5], t0 + 0.7 * (t1 - t0), 1e-14);
+  // Degrees 3 and 4: each node at its own fraction j / deg, not at the nearest of the tenths.
+  for (const int deg : {3, 4}) {
+    r = edge_nodes(cad->izor(), deg, 0, line, &t0, &t1, &ierro);
+    EXPECT_EQ(ierro, 0);
+    for (int j = 1; j < deg; ++j)
+      EXPECT_NEAR(r[5 * (j - 1)], t0 + double(j) / deg * (t1 - t0), 1e-14) << deg << " " << j;
+  }
   // The same on a plane face in (u, v).
   const double uv1[2] = {0.1, 0.2}, uv2[2] = {0.9, 0.6};
   r = edge_nodes(cad->izor(), 3, 1, 1, uv1, uv2, &ierro);
   EXPECT_EQ(ierro, 0);
-  EXPECT_NEAR(r[0], 0.1 + 0.3 * 0.8, 1e-14);
-  EXPECT_NEAR(r[1], 0.2 + 0.3 * 0.4, 1e-14);
-  EXPECT_NEAR(r[5], 0.1 + 0.7 * 0.8, 1e-14);
-  EXPECT_NEAR(r[6], 0.2 + 0.7 * 0.4, 1e-14);
+  EXPECT_NEAR(r[0], 0.1 + 0.8 / 3, 1e-14);
+  EXPECT_NEAR(r[1], 0.2 + 0.4 / 3, 1e-14);
+  EXPECT_NEAR(r[5], 0.1 + 0.8 * 2 / 3, 1e-14);
+  EXPECT_NEAR(r[6], 0.2 + 0.4 * 2 / 3, 1e-14);
 }
 
 TEST(CadServices, EdgeNodesFollowArcLengthOnACurvedFace) {
@@ -246,7 +248,7 @@ TEST(CadServices, EdgeNodesFollowArcLengthOnACurvedFace) {
   const double f = r[0] / uv2[0];
   EXPECT_NEAR(r[1], f * uv2[1], 1e-12);
   EXPECT_LT(f, 0.45);
-  EXPECT_NEAR(s[static_cast<int>(std::lround(f * 1000))] / s[1000], 0.5, 0.06);
+  EXPECT_NEAR(s[static_cast<int>(std::lround(f * 1000))] / s[1000], 0.5, 0.01);
 }
 
 TEST_F(BoxCylinder, EdgeNodeDegreesOutsideTwoToFour) {
@@ -269,14 +271,30 @@ TEST_F(BoxCylinder, EdgeNodeDegreesOutsideTwoToFour) {
 }
 
 TEST_F(BoxCylinder, TriangleNodesOnAFlatFace) {
-  // Degree 2 nodes sit on the degree-10 lattice: a plane gives them exactly.
+  // On a plane the area fractions are the parameters' own: every node sits at its nominal
+  // barycentrics (a, b, c) / deg, the degree-3 and -4 ones too, which no tenth lattice holds.
   const double uv1[2] = {0.1, 0.1}, uv2[2] = {0.9, 0.2}, uv3[2] = {0.3, 0.8};
-  const int deg = 2, isurf = 1;
+  const double* q[3] = {uv1, uv2, uv3};
+  const int isurf = 1;
+  for (const int deg : {2, 3, 4}) {
+    const int nodes = (deg + 1) * (deg + 2) / 2;
+    double rec[15 * 5], geo[3 * 15];
+    ASSERT_EQ(gpk_CreatePkGeometry(2, deg, geo), 1);
+    int ierro = -1;
+    cad_projsurfhonodes(cad->izor(), &deg, &isurf, uv1, uv2, uv3, rec, &ierro);
+    ASSERT_EQ(ierro, 0);
+    for (int j = 3; j < nodes; ++j)
+      for (int c = 0; c < 2; ++c) {
+        const double want =
+            geo[3 * j] * q[0][c] + geo[3 * j + 1] * q[1][c] + geo[3 * j + 2] * q[2][c];
+        EXPECT_NEAR(rec[5 * (j - 3) + c], want, 1e-12) << deg << " node " << j;
+      }
+  }
+  // Degree 2: the nodes at the middles of the edges.
+  const int deg = 2;
   double rec[3 * 5];
   int ierro = -1;
   cad_projsurfhonodes(cad->izor(), &deg, &isurf, uv1, uv2, uv3, rec, &ierro);
-  ASSERT_EQ(ierro, 0);
-  const double* q[3] = {uv1, uv2, uv3};
   const int mid[3][2] = {{0, 1}, {1, 2}, {2, 0}};
   for (int j = 0; j < 3; ++j)
     for (int c = 0; c < 2; ++c)

@@ -30,6 +30,8 @@ TEST(Help, BannerThenUsageText) {
            "point max.,  etc... \n",
            " -prepro            : preprocessing module \n      -surf 1       : use surface error "
            "estimate \n",
+           " -pk   int          : curved mesh: -pk 2 curves the interior edges of a plane mesh, "
+           "its boundary edges stay straight; curving to a geometry needs -cad (degrees 2 to 4)\n",
            " -empty             : generate en empty volume mesh (with a minimal number of volume "
            "points)\n\n** Boundary Layer mesh generation options : \n -bl-surf-ids          : germ "
            "surface ids\n",

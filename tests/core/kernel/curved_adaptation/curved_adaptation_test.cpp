@@ -109,7 +109,7 @@ int count(const std::string& text, const std::string& what) {
 // The tolerance relaxes by 0.9 towards 1 after each sweep: 2.5, 2.35, 2.215, 2.0935 ...; the
 // pass leaves a sound mesh of the same area.
 TEST(CurvedSurfacePass, SweepsRelaxTheToleranceAndKeepTheMeshSound) {
-  Road r(0.05);
+  Road r(0.04);  // fine enough for three sweeps or more
   r.iprt = 2;
   const std::string out = capture_stdout([&] { r.pass(); });
   EXPECT_EQ(r.imem, 0);

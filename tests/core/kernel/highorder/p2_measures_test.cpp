@@ -195,15 +195,18 @@ TEST(P2Area, SingularInterpolatedMetricEndsTheRunWithTheMetricCode) {
       {" ## p2_triarea_mp0 caught =0 det of exp mat ... (1)", [](Face& f) { f.area_mp0(); }},
       {" ## p2_triarea_mp0 caught =0 det of exp mat ... (2)", [](Face& f) { f.area_mp2(2); }},
       {" ## p2_triarea_mp0 caught =0 det of exp mat ... (3)", [](Face& f) { f.quality(); }}};
-  for (const Case& c : cases) {
-    Face f(O, X, Y);
-    f.metric(1e-9, 0, 1e-9);
-    int code = 0;
-    const std::string out =
-        dravik::test::capture_stdout([&] { code = host_jump([&] { c.call(f); }); });
-    EXPECT_EQ(code, 11) << c.text;
-    EXPECT_NE(out.find(c.text), std::string::npos) << out;
-  }
+  // A tiny determinant, and a zero eigenvalue whose logarithm makes the interpolation NaN.
+  const double metrics[2][3] = {{1e-9, 0, 1e-9}, {1, 0, 0}};
+  for (const Case& c : cases)
+    for (const auto& m : metrics) {
+      Face f(O, X, Y);
+      f.metric(m[0], m[1], m[2]);
+      int code = 0;
+      const std::string out =
+          dravik::test::capture_stdout([&] { code = host_jump([&] { c.call(f); }); });
+      EXPECT_EQ(code, 11) << c.text << " m11 " << m[0];
+      EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    }
 }
 
 // Largest pointwise quality over the six points of the nquad = 2 lattice, from the tangents.

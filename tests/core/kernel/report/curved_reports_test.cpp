@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,6 +254,31 @@ TEST(CurvedQuality, SurfaceAloneAtVerbosityZero) {
   EXPECT_NE(out.find(" Surface quality ["), std::string::npos) << out;
   EXPECT_EQ(out.find("Volume"), std::string::npos) << out;
   EXPECT_EQ(out.find("Height"), std::string::npos) << out;
+}
+
+// The curved quality is 1 for the equilateral triangle whatever the criterion: the printed
+// range is the range itself. Oracle: the right isosceles triangle of legs 1, straight, in the
+// unit metric, (1 + 1 + 2) / (2 sqrt 3 * 1) = 2 / sqrt 3 at every point.
+TEST(CurvedQuality, TheSurfaceRangeIsPrintedOnTheCurvedScaleForEveryCriterion) {
+  dravik::test::KernelMesh tri;
+  for (const auto& p : {std::array<double, 3>{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})
+    tri.add_point(p[0], p[1], p[2]);
+  tri.add_face(1, 2, 3, 1);
+  const double want = 2 / std::sqrt(3.0);
+  for (const int icrit : {1, 2}) {
+    QualityCall q(tri);
+    q.icrit = icrit;
+    const std::string out = q.run(1);
+    EXPECT_NEAR(q.qfmax, want, 1e-12) << icrit;
+    const std::string label = "Surface quality [";
+    const size_t at = out.find(label);
+    ASSERT_NE(at, std::string::npos) << out;
+    std::istringstream in(out.substr(at + label.size()));
+    double lo = 0, hi = 0;
+    in >> lo >> hi;
+    EXPECT_NEAR(lo, want, 1e-12) << icrit << out;
+    EXPECT_NEAR(hi, want, 1e-12) << icrit << out;
+  }
 }
 
 TEST(CurvedQuality, TetrahedraVolumesAndTheirRange) {

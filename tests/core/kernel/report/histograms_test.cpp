@@ -246,6 +246,22 @@ TEST(ElementHistogram, VolumeRatioToNeighbours) {
             "         1  < R < 2                   3       100.00 %\n");
 }
 
+// Curved qualities are 1 for the equilateral triangle already: reported as they are.
+TEST(SurfaceHistogram, CurvedQualitiesAreReportedOnTheirOwnScale) {
+  const std::vector<int> bface = {1, 2, 3, 1, 1, 3, 4, 1, 2, 3, 4, 1};
+  const std::vector<double> qface = {1.0, 1.5, 40.0};
+  const std::string out = capture_stdout(
+      [&] { dravik::detail::report_curved_face_quality(3, qface.data(), bface.data()); });
+  EXPECT_NE(out.find("     Maximum     40.000000000000000       Elem.            3\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("     Minimum     1.0000000000000000       Elem.            1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("         1  < Q < 2                   2        66.67 %\n"), std::string::npos)
+      << out;
+}
+
 TEST(SurfaceHistogram, GoldenReportAndSelections) {
   // The four faces of the regular tetrahedron, one dead, one degenerate.
   std::vector<int> bface = {3, 2, 4, 1, 1, 3, 4, 1, 2, 1, 4, 1, 1, 2, 3, 1};

@@ -1,0 +1,98 @@
+# The curved road (-pk 2) on the unit square: its P2 triangles meet the metric about as well as
+# the straight road's, measured by brute force (curved_checks: the Lagrange map's tangents, the
+# log-Euclidean metric), no mid-edge node slides along its chord towards a quarter point, and
+# the closing report gives the curved qualities on their own scale.
+import ctypes
+import pathlib
+import re
+
+import numpy as np
+import pytest
+
+import curved_checks as cc
+import pykro
+
+
+def iso(x):
+    return np.tile([400.0, 0.0, 400.0], (len(x), 1))
+
+
+def graded_x(x):
+    hx = 0.02 + 0.1 * np.abs(x[:, 0] - 0.5)
+    return np.stack([hx**-2, 0 * hx, np.full(len(x), 0.1**-2)], 1)
+
+
+def curved_run(data, plane_metric):
+    m = pykro.read_mesh(str(data / "square.mesh"))
+    p = plane_metric(m["xyz"])
+    m["metric"] = np.stack([p[:, 0], p[:, 1], p[:, 2], 0 * p[:, 0], 0 * p[:, 0],
+                            np.ones(len(p))], 1)
+    return pykro.adapt_mesh(m, {"options": "-imem 1 -pk 2"})
+
+
+@pytest.mark.parametrize("plane_metric", [iso, graded_x])
+def test_curved_triangles_meet_the_metric(workdir, capfd, data, plane_metric):
+    r = curved_run(data, plane_metric)
+    out = capfd.readouterr().out
+    x, tri = r["xyz"], r["TrianglesP2"][:, :6] - 1
+    met = r["metric"][:, :3]  # file order 11 21 22 31 32 33: the plane part first
+    q = np.array([cc.p2_quality(x[t], met[t]) for t in tri])
+    assert q.max() <= 10, (q.max(), q.argmax() + 1)
+    assert np.mean(q > 2) <= 0.10, np.sum(q > 2)
+    # Along its chord a node only reparametrises its edge: it stays at the middle.
+    a, b, h = (x[tri[:, [0, 1, 2]]], x[tri[:, [1, 2, 0]]], x[tri[:, [3, 4, 5]]])
+    d = b - a
+    s = np.einsum("fec,fec->fe", h - a, d) / np.einsum("fec,fec->fe", d, d)
+    assert np.abs(s - 0.5).max() < 0.1
+    # The closing report rates the faces on the same scale: 1 for the best, the worst as found.
+    block = out[out.rindex("-- Surface element quality"):]
+    worst = float(re.search(r"Maximum +(\S+)", block).group(1))
+    best = float(re.search(r"Minimum +(\S+)", block).group(1))
+    assert worst == pytest.approx(q.max(), rel=1e-9)
+    assert best == pytest.approx(q.min(), rel=1e-9)
+
+
+def test_the_brute_force_quality_is_the_library_measure():
+    """The oracle and p2_triqualaniso agree on random curved triangles in random metrics."""
+    lib = ctypes.CDLL(str(pathlib.Path(pykro.__file__).parent / "libkro.so.0"))
+    f = lib.p2_triqualaniso
+    f.restype = ctypes.c_double
+    rng = np.random.default_rng(7)
+    for _ in range(20):
+        x = np.zeros((6, 3))
+        x[:3, :2] = [[0, 0], [1.2, 0.1], [0.3, 0.9]]
+        for e, (i, j) in enumerate(((0, 1), (1, 2), (2, 0))):
+            x[3 + e] = (x[i] + x[j]) / 2 + np.r_[rng.uniform(-0.08, 0.08, 2), 0]
+        met = np.zeros((6, 6))
+        for k in range(6):
+            l = rng.uniform(1, 30, 2)
+            c, s = np.cos(rng.uniform(0, np.pi)), np.sin(rng.uniform(0, np.pi))
+            r = np.array([[c, -s], [s, c]])
+            m = r @ np.diag(l) @ r.T
+            met[k] = [m[0, 0], m[0, 1], 0, m[1, 1], 0, 1]
+        ints = [ctypes.byref(ctypes.c_int(v)) for v in (3, 3, 3, 6, 1)]
+        bface = (ctypes.c_int * 3)(1, 2, 3)
+        bfaho = (ctypes.c_int * 3)(4, 5, 6)
+        crd = np.ascontiguousarray(x).ctypes.data_as(ctypes.POINTER(ctypes.c_double))
+        mt = np.ascontiguousarray(met).ctypes.data_as(ctypes.POINTER(ctypes.c_double))
+        one, zero, two = (ctypes.byref(ctypes.c_int(v)) for v in (1, 0, 2))
+        got = f(*ints, bface, bfaho, crd, mt, ctypes.byref(ctypes.c_int(1)), one, zero, zero,
+                zero, two)
+        want = cc.p2_quality(x, met[:, [0, 1, 3]])
+        assert got == pytest.approx(want, rel=1e-12)
+
+
+@pytest.mark.parametrize("model", ["box", "cylinder", "sphere"])
+@pytest.mark.parametrize("k", [2, 3, 4])
+def test_cad_faces_curved_at_degree_k_fold_nowhere(workdir, data, model, k):
+    """The curved surface written beside a CAD model's mesh: every face's Jacobian keeps its
+    sign (sampled by the oracle on its own lattice), every node on the sphere's surface."""
+    import shutil
+    shutil.copy(data / f"{model}.brep", f"{model}.brep")
+    pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model}.brep -pk {k} -out c"})
+    ver, deg, tri = cc.read_meshb("c.curved.meshb")
+    assert deg == k and len(tri) > 100
+    ratio = cc.fold_ratios(k, ver[tri])
+    assert ratio.min() > 0, (np.sum(ratio <= 0), ratio.min())
+    if model == "sphere":
+        assert np.abs(np.linalg.norm(ver, axis=1) - 1).max() < 1e-9
