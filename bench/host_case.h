@@ -104,7 +104,7 @@ inline double complexity(const Grid& g, const std::vector<Met>& met) {
 }
 
 struct Run {
-  double wall = 0.0, peak_mib = 0.0;
+  double wall = 0.0, cpu = 0.0, peak_mib = 0.0;  // cpu: the child's user + system seconds
   int status = -1;
 };
 
@@ -129,6 +129,8 @@ inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) 
   struct rusage ru {};
   wait4(pid, &status, 0, &ru);
   r.wall = seconds_since(t0);
+  r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
+          1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   r.peak_mib = ru.ru_maxrss / 1024.0;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;

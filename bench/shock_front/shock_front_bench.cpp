@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     std::printf("\ntarget %.0f tetrahedra (metric x %.3f)\n", target, scale);
     std::printf("  output                %10zu tetrahedra, %zu vertices, volume %.12f\n",
                 mesh.tet.size(), mesh.ver.size(), fw.volume);
-    std::printf("  wall time             %10.2f s, peak memory %.1f MiB\n", r.wall, r.peak_mib);
+    std::printf("  wall time             %10.2f s, CPU %.2f s, peak memory %.1f MiB\n", r.wall, r.cpu,
+                r.peak_mib);
     std::printf("  unit edges [0.71,1.41] %8.2f %% (written metric), %.2f %% (analytic)\n",
                 100 * fw.unit_share, 100 * fa.unit_share);
     std::printf("  long / short edges    %7.2f / %.2f %% (written), %.2f / %.2f %% (analytic)\n",

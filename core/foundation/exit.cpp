@@ -88,6 +88,15 @@ void HeldRoomNotes::forget() { room_noted = false; }
 
 bool short_of_room() { return short_run.load(std::memory_order_relaxed) == run_serial() + 1; }
 
+namespace {
+// One more than the number of the last run in which an operator failed; 0 for none.
+std::atomic<unsigned> failed_run{0};
+}  // namespace
+
+void note_operator_failure() { failed_run.store(run_serial() + 1, std::memory_order_relaxed); }
+
+bool operator_failed() { return failed_run.load(std::memory_order_relaxed) == run_serial() + 1; }
+
 void enter_engine() {
   if (entry_depth()++ == 0 && !on_worker()) {
     host_thread.store(self());

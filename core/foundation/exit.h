@@ -96,6 +96,11 @@ bool on_host_thread();
 void note_short_of_room();
 // True once an operator of the current run has called note_short_of_room.
 bool short_of_room();
+// An operator failed and left part of the mesh it was to work on untouched: the run goes on,
+// and its end reports the operator code. Marked with the run's number, as the room notes.
+void note_operator_failure();
+// True once an operator of the current run has called note_operator_failure.
+bool operator_failed();
 
 // Set by dravik_interrupt. A safe point is a place where the run may end by an exit anyway
 // (a lease whose allocation may fail): there, a request ends the run, once.

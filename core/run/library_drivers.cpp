@@ -158,6 +158,11 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
                  "  ## ERROR: KRO_ADAP: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");
     dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
+  if (dravik::detail::operator_failed()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: KRO_ADAP: AN OPERATOR FAILED: IT IS NOT FULLY ADAPTED \n");
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
 }
 
 // The ridge and CAD lines of the record's edge hash into inpoed (4 a row, half of medge rows),

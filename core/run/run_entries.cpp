@@ -295,7 +295,10 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
 }
 
 void end_if_short_of_room(const char* written) {
-  if (!dravik::detail::short_of_room()) return;
+  if (!dravik::detail::short_of_room()) {
+    end_if_operator_failed(written);
+    return;
+  }
   std::fflush(stdout);
   if (written != nullptr)
     std::fprintf(stderr,
@@ -306,6 +309,18 @@ void end_if_short_of_room(const char* written) {
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");
   dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+void end_if_operator_failed(const char* written) {
+  if (!dravik::detail::operator_failed()) return;
+  std::fflush(stdout);
+  if (written != nullptr)
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: AN OPERATOR FAILED: %s IS WRITTEN BUT NOT FULLY ADAPTED \n",
+                 written);
+  else
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: AN OPERATOR FAILED: IT IS NOT FULLY ADAPTED \n");
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }
 
 void mesh_front(DravikParser& par, DravikMesh& m) {

@@ -77,8 +77,11 @@ void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikO
 
 // The end of a run whose operators gave up work for want of room: one line saying what became
 // of the mesh (written names the output file, null when the mesh stays in the caller's
-// record), then the memory exit (code 5). Returns when no operator ran short.
+// record), then the memory exit (code 5). Without a shortage, end_if_operator_failed.
 void end_if_short_of_room(const char* written);
+// The end of a run in which an operator failed and left part of the mesh undone: the same
+// line about the mesh, then the operator exit (code 4). Returns when no operator failed.
+void end_if_operator_failed(const char* written);
 
 }  // namespace dravik::detail
 #endif

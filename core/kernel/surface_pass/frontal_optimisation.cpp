@@ -303,6 +303,8 @@ void kr_frtopolen(const int* /*ndimn*/, const int* nnode, const int* nconi, cons
       if (ierro != 0) {
         say("  ## ERROR: EDGEFR FAILS IN KR_FRTOPOLEN ").write();
         (say("  FOR POINT ") << ip).write();
+        // The vertices not listed yet are never smoothed: the surface is left part done.
+        dravik::detail::note_operator_failure();
         failed = true;
         break;
       }

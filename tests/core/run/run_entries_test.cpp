@@ -455,3 +455,37 @@ TEST_F(RunFolder, HexahedraOnlyMeshIsSplitAndAdapted) {
 }
 
 }  // namespace
+
+// The end of a run says what became of the mesh: a shortage of room first (5), then an operator
+// that failed and left part of the mesh undone (4); a run with neither ends normally.
+TEST(RunEnd, AFailedOperatorEndsTheRunWithTheOperatorCode) {
+  struct Case {
+    const char* name;
+    bool room, failed;
+    int code;
+    const char* line;
+  } cases[] = {
+      {"nothing noted", false, false, 0, nullptr},
+      {"an operator failed", false, true, 4,
+       "  ## ERROR: DRAVIK: AN OPERATOR FAILED: o.mesh IS WRITTEN BUT NOT FULLY ADAPTED \n"},
+      {"short of room and a failure", true, true, 5,
+       "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: o.mesh IS WRITTEN BUT NOT FULLY ADAPTED \n"},
+  };
+  for (const Case& c : cases) {
+    int code = -1;
+    const std::string err = dravik::test::capture_stderr([&] {
+      code = dravik::catch_exit([&] {
+        if (c.room) dravik::detail::note_short_of_room();
+        if (c.failed) dravik::detail::note_operator_failure();
+        dravik::detail::end_if_short_of_room("o.mesh");
+      });
+    });
+    EXPECT_EQ(code, c.code) << c.name;
+    if (c.line == nullptr)
+      EXPECT_EQ(err, "") << c.name;
+    else
+      EXPECT_EQ(err, c.line) << c.name;
+  }
+  // The note is the run's own: the next run ends normally.
+  EXPECT_EQ(dravik::catch_exit([] { dravik::detail::end_if_operator_failed("o.mesh"); }), 0);
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface_pass/edge_swap_passes.h"
 #include "core/kernel/surface_pass/frontal_optimisation.h"
@@ -192,6 +193,36 @@ TEST(Frtopolen, LevelsGrowFromTheRidgesOverEveryBoundaryVertex) {
     // than a neighbour, and listed after the lower levels.
     EXPECT_GT(ledg1[ip - 1], 1);
     EXPECT_GE(ledg1[ip - 1], ledg1[ledg2[k2 > 0 ? k2 - 1 : 0] - 1]);
+  }
+}
+
+// A ball that does not fit the face list stops the level construction: the vertices left
+// unlisted are never smoothed, so the run is marked as one whose operator failed.
+TEST(Frtopolen, ABallBeyondTheFaceListMarksTheRunFailed) {
+  for (const int mfsup : {2054, 3}) {
+    SurfacePassMesh s("cube.mesh", 0.2, 50);
+    KernelMesh& k = s.m();
+    const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
+    std::vector<int> fasup(mfsup), ifsup(mfsup), ledg1(k.npoin), ledg2(k.npoin);
+    int nfro = 0;
+    bool failed = false;
+    std::string out;
+    dravik::catch_exit([&] {
+      out = dravik::test::capture_stdout([&] {
+        kr_frtopolen(&ndimn, &nnode, &nconi, &nconr, &k.npoin, &k.nelem, &k.nface, &s.c.d.nboun,
+                     k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+                     k.lfasu.data(), k.fsufa.data(), s.c.d.bconi.data(), s.c.bconr.data(),
+                     s.c.d.lpoib.data(), s.base.data(), &mfsup, fasup.data(), ifsup.data(),
+                     s.c.lpoin.data(), s.c.pmark.data(), s.c.tmark.data(), s.c.fmark.data(),
+                     &s.c.mark, &nfro, ledg1.data(), ledg2.data());
+      });
+      failed = dravik::detail::operator_failed();
+    });
+    const bool fits = mfsup == 2054;
+    // Every cube vertex has fewer than ten faces around it.
+    EXPECT_EQ(nfro == s.c.d.nboun, fits) << mfsup;
+    EXPECT_EQ(failed, !fits) << mfsup << out;
+    EXPECT_EQ(out.find("  ## ERROR: EDGEFR FAILS IN KR_FRTOPOLEN ") != std::string::npos, !fits);
   }
 }
 
