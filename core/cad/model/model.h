@@ -177,8 +177,8 @@ int EG_relPosTs(ego edge, int n, const double* rel, double* ts, double* xyzs);
 int EG_curvature(ego obj, const double* param, double* result);
 
 /* (u,v) on face of the point at parameter t of edge. sense picks the side of a seam edge
-   (+1 the edge as used forward, -1 reversed); 0 on a seam gives CAD_SEAM. CAD_NOTFOUND when
-   the edge does not bound the face. */
+   (+1 the edge as used forward, -1 reversed, as the face's loops list it, whatever the face's
+   sense); 0 on a seam gives CAD_SEAM. CAD_NOTFOUND when the edge does not bound the face. */
 int EG_getEdgeUV(ego face, ego edge, int sense, double t, double* uv);
 
 /* Attribute types. */
