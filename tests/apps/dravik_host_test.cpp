@@ -1603,6 +1603,17 @@ TEST_F(CadHost, LoadsOnlyOrRefusesTheDegree) {
   EXPECT_EQ(files(), with_inputs({}));
 }
 
+// Sizes the room cannot hold end with the memory code, saying what the edges need (12 unit
+// edges cut every 1e-4: 9999 inner vertices each, with the 8 corners), and write nothing.
+TEST_F(CadHost, ASizeTheRoomCannotHoldEndsWithTheMemoryCode) {
+  const Result r = run("-cad box.brep -hmax 1e-4 -imem 1 -out room");
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_NE(r.out.find("  NEEDED 119996 (THE VERTICES OF THE CAD EDGES ALONE)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(files(), with_inputs({}));
+}
+
 // A curved surface read back: vertices, triangles of degree k with their nodes, segments with
 // theirs.
 struct CurvedSurfaceFile {
