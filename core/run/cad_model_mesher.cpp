@@ -675,6 +675,8 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   msh->cadcnt = context;
   status = EG_loadModel(context, 0, par->CadNam, &model);
   std::printf(" status %d \n", status);
+  if (status == CAD_TIMEOUT)
+    std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
   if (status != CAD_SUCCESS) {
     std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
     raise_exit(DRAVIK_EXIT_IO);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -416,6 +417,38 @@ TEST(CadModel, LoopsAreClosedPathsInTheParameterPlaneOfEitherFaceSense) {
     EG_free(faces);
     EG_close(context);
   }
+}
+
+// A BRep text cut anywhere is refused unread, at once (its reader loops for ever on some cuts);
+// the whole text loads. The reader that does not end is stopped at its time bound.
+TEST(CadModel, ACutBRepTextIsRefusedAndANeverEndingReadIsBounded) {
+  const std::string whole = read_all(dravik::test::data_path("box.brep"));
+  ASSERT_GT(whole.size(), 1000u);
+  EXPECT_TRUE(dravik::detail::cad_brep_text_whole(whole.data(), whole.size()));
+  // Cut anywhere but in the trailing blanks, the text is not whole.
+  size_t last = whole.size();
+  while (last > 0 && std::isspace(static_cast<unsigned char>(whole[last - 1]))) --last;
+  for (size_t n = 0; n < last; ++n)
+    EXPECT_FALSE(dravik::detail::cad_brep_text_whole(whole.data(), n)) << n;
+  TempDir dir;
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  for (double cut : {0.1, 0.4, 0.6, 0.9}) {
+    const std::string path = dir.file("cut" + std::to_string(int(cut * 10)) + ".brep");
+    std::ofstream(path, std::ios::binary) << whole.substr(0, size_t(cut * whole.size()));
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_READERR) << cut;
+    EXPECT_EQ(model, nullptr);
+  }
+  const std::string path = dir.file("whole.brep");
+  std::ofstream(path, std::ios::binary) << whole;
+  ego model = nullptr;
+  EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_SUCCESS);
+  EG_close(context);
+  // The reader itself, given the text cut inside its shapes: it never ends, and is stopped.
+  const std::string cut = whole.substr(0, size_t(0.4 * whole.size()));
+  EXPECT_EQ(dravik::detail::cad_brep_trial_read(cut.data(), cut.size(), 0.5), CAD_TIMEOUT);
+  EXPECT_EQ(dravik::detail::cad_brep_trial_read(whole.data(), whole.size(), 30.0), CAD_SUCCESS);
 }
 
 TEST(CadModel, HandlesThatAreNotObjects) {
