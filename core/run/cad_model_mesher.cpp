@@ -367,6 +367,7 @@ class CurvedRows {
 Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
                  const CurvedRows* curved, DravikMesh& m) {
   Glued g;
+  const int first_vertex = m.npoin;
   for (int i = 1; i <= nface && !g.cut_short; ++i) {
     Dravik_GenCadFaceMesh& f = recs[i - 1];
     const int isurf = face_reference(face[i - 1], i - 1);
@@ -433,8 +434,23 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       ++m.nface;
     }
   }
-  if (g.cut_short)
+  if (g.cut_short) {
     std::printf("  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n");
+    // What the whole surface takes: the body's line vertices and every face's own.
+    int64_t vertices = 0, triangles = 0;
+    for (int i = 1; i <= nface; ++i) {
+      const DravikMesh* t = recs[i - 1].fail == 0 ? recs[i - 1].facMsh->tes : nullptr;
+      if (t == nullptr) continue;
+      for (int ip = 1; ip <= t->npoin; ++ip) {
+        const int ib = t->lpoib[ip - 1];
+        vertices += ib <= 0 || t->bconi[ib - 1][3] == 2;
+      }
+      for (int k = 0; k < t->nface; ++k) triangles += t->bface[k][0] > 0;
+    }
+    std::printf("  NEEDED %lld VERTICES AND %lld TRIANGLES, ROOM FOR %d AND %d \n",
+                static_cast<long long>(vertices + first_vertex), static_cast<long long>(triangles),
+                m.mpoin, m.mface);
+  }
   return g;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -273,6 +274,19 @@ TEST_F(CadMesher, GluingOutOfRoomWritesWhatItHasAndSaysSo) {
             std::string::npos)
       << out.stdout_text;
   EXPECT_LT(out.ver.size(), 150u);
+  // What the whole surface would take, beyond the room.
+  const size_t at = out.stdout_text.find("  NEEDED ");
+  ASSERT_NE(at, std::string::npos) << out.stdout_text;
+  long long vertices = 0, triangles = 0;
+  int room_v = 0, room_t = 0;
+  ASSERT_EQ(std::sscanf(out.stdout_text.c_str() + at,
+                        "  NEEDED %lld VERTICES AND %lld TRIANGLES, ROOM FOR %d AND %d", &vertices,
+                        &triangles, &room_v, &room_t),
+            4);
+  EXPECT_EQ(room_v, 150);
+  EXPECT_GT(vertices, room_v);
+  // A closed surface: V - E + F = 2 with E = 3F/2.
+  EXPECT_EQ(vertices - triangles / 2, 2);
   EXPECT_EQ(files().count("boxmesh.meshb"), 0u);
   EXPECT_EQ(files().count("boxmesh.partial.meshb"), 1u);
 }
