@@ -32,6 +32,8 @@
 namespace dravik::detail::cadtask {
 
 constexpr int kMaxFaceVertices = 1000000;
+// Why a face task failed (its fail field).
+constexpr int kFailMesh = 1, kFailRoom = 2;
 
 double box_extent(ego topo, double* diagonal) {
   double b[6] = {0, 0, 0, 0, 0, 0};
@@ -137,6 +139,12 @@ Bound build_boundary(const Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f
       if (o.linBas[e] > 0)
         kr_getlinenm(&o.nledg, o.inpoed, &o.linBas[e], &w.mlinp, &nlinp, w.linep.data(), &iclos);
       nlinp = std::min(nlinp, w.mlinp);
+      if (nlinp < 2) {
+        // An edge left uncut leaves a gap in the loop: the face cannot be closed.
+        std::printf(" ## ERROR : EDGE %d OF THE FACE HAS NO VERTICES \n", iedg);
+        std::free(valid);
+        return Bound::kMissingEdge;
+      }
       cad_getuedge(urange, ed, sense, mtype, &o.edgMsh[e], body.npoin, &body.coord[0][0],
                    body.lpoib, &body.bconr[0][0], nlinp, w.linep.data(), w.ulin.data());
       cad_getuvedge(ed, f.face, sense, nlinp, w.ulin.data(), w.uvlin.data());
@@ -321,14 +329,14 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   if (dravik_CadTess(tdeg, f.face, sag, eps, o.hmin, tsize, o.rmax, run.Aniso, &f.facTes) != 0 ||
       dravik_GenTessMesh(&f.facTes) != 0) {
     std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
-    f.fail = 1;
+    f.fail = kFailMesh;
     return 1;
   }
   memory_report(run, " Size of local tesselation ");
 
   const int cap = face_capacity(f.face, boundary_estimate(o, f.face), f.facTes.npoin, o.hmax);
   if (!prepare_face_record(o, *f.facMsh, cap)) {
-    f.fail = 1;
+    f.fail = kFailMesh;
     return 1;
   }
   DravikMesh* tes = f.facMsh->tes;
@@ -344,10 +352,14 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   f.sens = mtype == CAD_FORWARD ? 1 : -1;
   const Bound b = build_boundary(o, f, nloop, loops, st.lists);
   if (b != Bound::kDone) {
-    f.fail = 1;
+    f.fail = b == Bound::kFull ? kFailRoom : kFailMesh;
     return 1;
   }
-  if (tes->npoin == 0) return 0;
+  // A face without a boundary vertex would go out as no triangle at all.
+  if (tes->npoin == 0) {
+    f.fail = kFailMesh;
+    return 1;
+  }
 
   dravik_IniParser(&st.local);
   st.local_made = true;
@@ -368,12 +380,18 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
 
   int ierro = 0, imem = 0;
   dravik_genSurfMesh(tes, &ierro, &imem);
+  if (imem != 0) {
+    std::printf("  ## ERROR: FACE %d: NOT ENOUGH ROOM FOR ITS MESH (%d VERTICES, %d TRIANGLES)\n",
+                f.isurf, tes->mpoin, tes->mface);
+    f.fail = kFailRoom;
+    return 1;
+  }
   if (ierro != 0) {
     char name[64];
     std::snprintf(name, sizeof name, "dbg_face.%d.iges", f.isurf);
     cad_saveEgoFace(name, o.context, f.face);
     std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
-    f.fail = 1;
+    f.fail = kFailMesh;
     return 1;
   }
   if (o.typ == 0) {
@@ -395,7 +413,7 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   compact_face_record(run, *f.facMsh, curved ? curving_room(*tes, o.deg) : 0);
   if (curved && !curve_face(o, f)) {
     std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
-    f.fail = 1;
+    f.fail = kFailMesh;
   }
   return 1;
 }

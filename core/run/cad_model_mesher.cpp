@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -178,11 +179,14 @@ void curve_segments(const Derived& d, ego edge, int e, const DravikCadEdgeMesh& 
 }
 
 // Each selected edge cut at unit length; its inner points become line vertices, its ends the
-// corners of its nodes. The number of edges left without a line.
+// corners of its nodes. The number of edges left without a line. Every edge is cut before any
+// vertex is added, so that a body mesh short of room says how much the edges need.
 int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* edge,
                      const char* doEdge, DravikCadEdgeMesh* edgMsh, DravikMesh& m, MesherState& s,
                      Lines& lines) {
   int invalid = 0;
+  std::vector<std::array<int, 2>> corner(static_cast<size_t>(std::max(nedge, 1)), {0, 0});
+  int64_t need = m.npoin;
   for (int i = 0; i < nedge; ++i) {
     if (doEdge[i] == 0) continue;
     const int e = i + 1;
@@ -213,19 +217,33 @@ int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* 
     if (dravik_allocCadEdgeMesh(&rec, 10000) != 0) raise_exit(DRAVIK_EXIT_MEMORY);
     dravik_adapCadEdgeMesh(d.deg, d.typ, d.rmax, d.hmin, d.hmax, par.Aniso, d.tolpk, edge[i],
                            s.hshEdg, &rec);
-    const int nl = rec.nlina;
-    if (nl < 2) {
+    if (rec.nlina < 2) {
       ++invalid;
       continue;
     }
+    corner[static_cast<size_t>(i)] = {n0[0] + 1, n1[0] + 1};
+    need += (rec.nlina - 2) + static_cast<int64_t>(d.deg - 1) * (rec.nlina - 1);
+  }
+  if (need > m.mpoin || need > m.mboun) {
+    std::printf(" ## ERROR: CAD_MESHMODEL: NOT ENOUGH MEMORY : RE RUN WITH -m OPTION \n");
+    std::printf(" MAXIMAL NUMBER OF NODES %d (BODY) %d \n", m.mpoin, m.mboun);
+    std::printf("  NEEDED %lld (THE VERTICES OF THE CAD EDGES ALONE)\n",
+                static_cast<long long>(need));
+    raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  for (int i = 0; i < nedge; ++i) {
+    if (corner[static_cast<size_t>(i)][0] == 0) continue;
+    const int e = i + 1;
+    DravikCadEdgeMesh& rec = edgMsh[i];
+    const int nl = rec.nlina;
     for (int k = 2; k <= nl - 1; ++k) {
       if (cad_addlinmshpoint(&m, rec.crd + 3 * (k - 1), 1, e, rec.param[k - 1],
                              rec.met + 6 * (k - 1)) == 0)
         body_full(m, 0, false);
       rec.linep[k - 1] = m.npoin;
     }
-    rec.linep[0] = n0[0] + 1;
-    rec.linep[nl - 1] = n1[0] + 1;
+    rec.linep[0] = corner[static_cast<size_t>(i)][0];
+    rec.linep[nl - 1] = corner[static_cast<size_t>(i)][1];
     for (int k : {1, nl}) {
       double* own = m.usrmet1[rec.linep[k - 1] - 1];
       double out[6];
@@ -266,8 +284,26 @@ void line_topology(const DravikParser& par, int nedge, DravikMesh& m, Lines& lin
 
 struct Glued {
   int failed = 0;
+  int short_of_room = 0;  // faces among the failed that ran out of room
   bool cut_short = false;
 };
+
+const char* surface_name(ego face) {
+  switch (face->geom != nullptr ? face->geom->mtype : CAD_OTHER_GEOM) {
+    case CAD_PLANE: return "plane";
+    case CAD_SPHERICAL: return "sphere";
+    case CAD_CYLINDRICAL: return "cylinder";
+    case CAD_REVOLUTION: return "surface of revolution";
+    case CAD_TOROIDAL: return "torus";
+    case CAD_CONICAL: return "cone";
+    case CAD_EXTRUSION: return "extrusion";
+    case CAD_BEZIER_SURFACE: return "Bezier surface";
+    case CAD_BSPLINE_SURFACE: return "B-spline surface";
+    case CAD_OFFSET_SURFACE: return "offset surface";
+    case CAD_TRIMMED_SURFACE: return "trimmed surface";
+    default: return "surface of another kind";
+  }
+}
 
 // The curved nodes of a face's triangles in body-mesh numbering: nodes on a CAD edge are the
 // segment's own (shared by both faces), the others the face's glued nodes.
@@ -332,12 +368,16 @@ class CurvedRows {
 Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
                  const CurvedRows* curved, DravikMesh& m) {
   Glued g;
+  const int first_vertex = m.npoin;
   for (int i = 1; i <= nface && !g.cut_short; ++i) {
     Dravik_GenCadFaceMesh& f = recs[i - 1];
     const int isurf = face_reference(face[i - 1], i - 1);
     if (f.fail != 0) {
       std::printf("\x1b[31m\n  ## ERROR : PATCH  %d NOT MESHED  ## \n\x1b[0m ", i);
+      std::printf("  ## ERROR: FACE %d (REFERENCE %d), A %s, IS NOT MESHED%s\n", i, isurf,
+                  surface_name(face[i - 1]), f.fail == 2 ? ": NOT ENOUGH ROOM" : "");
       ++g.failed;
+      if (f.fail == 2) ++g.short_of_room;
       continue;
     }
     DravikMesh* t = f.facMsh->tes;
@@ -395,8 +435,23 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       ++m.nface;
     }
   }
-  if (g.cut_short)
+  if (g.cut_short) {
     std::printf("  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n");
+    // What the whole surface takes: the body's line vertices and every face's own.
+    int64_t vertices = 0, triangles = 0;
+    for (int i = 1; i <= nface; ++i) {
+      const DravikMesh* t = recs[i - 1].fail == 0 ? recs[i - 1].facMsh->tes : nullptr;
+      if (t == nullptr) continue;
+      for (int ip = 1; ip <= t->npoin; ++ip) {
+        const int ib = t->lpoib[ip - 1];
+        vertices += ib <= 0 || t->bconi[ib - 1][3] == 2;
+      }
+      for (int k = 0; k < t->nface; ++k) triangles += t->bface[k][0] > 0;
+    }
+    std::printf("  NEEDED %lld VERTICES AND %lld TRIANGLES, ROOM FOR %d AND %d \n",
+                static_cast<long long>(vertices + first_vertex), static_cast<long long>(triangles),
+                m.mpoin, m.mface);
+  }
   return g;
 }
 
@@ -540,14 +595,19 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     if (m.bfaho == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
   }
   const Glued g = glue_faces(*par, nface, face, recs.data(), curved.get(), m);
-  const std::string stem = par->OutNam;
+  // A surface short of faces is not the model: it goes under a name that says so, never under
+  // the output name, and the run fails.
+  const bool whole = g.failed == 0 && !g.cut_short;
+  const std::string stem = std::string(par->OutNam) + (whole ? "" : ".partial");
   write_outputs(stem, m);
   if (curved) write_curved(stem, d.deg, lines, m);
+  if (whole) return;
   if (g.failed > 0)
     std::printf("\x1b[31m\n  ## ERROR : %d PATCH(ES) FAILED  ## \n\x1b[0m ", g.failed);
-  // What is written is kept; the run still says it is not the whole model.
-  if (g.cut_short) raise_exit(DRAVIK_EXIT_MEMORY);
-  if (g.failed > 0) raise_exit(DRAVIK_EXIT_ERROR);
+  std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s.meshb\n",
+              stem.c_str());
+  if (g.cut_short || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);
+  raise_exit(DRAVIK_EXIT_ERROR);
 }
 
 // par->OutNam, when missing: the CAD name cut before the first of its known extensions.
@@ -640,6 +700,8 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   msh->cadcnt = context;
   status = EG_loadModel(context, 0, par->CadNam, &model);
   std::printf(" status %d \n", status);
+  if (status == CAD_TIMEOUT)
+    std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
   if (status != CAD_SUCCESS) {
     std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
     raise_exit(DRAVIK_EXIT_IO);

@@ -63,7 +63,7 @@ typedef struct gen_cadface_mesh_t {
   DravikCadFaceMesh* facMsh;
   Dravik_CadFaceTess facTes;
   int debug;
-  int fail;
+  int fail; /* 0 meshed, 1 the mesh failed, 2 out of room */
   int skip;
   double uvlim[4];
   int sens;

@@ -1821,6 +1821,30 @@ TEST_F(CadHost, LoadsOnlyOrRefusesTheDegree) {
   EXPECT_EQ(files(), with_inputs({}));
 }
 
+// A BRep file cut short (its reader would loop for ever) ends the run with the file code,
+// naming the file, before any output.
+TEST_F(CadHost, ACutModelFileEndsWithTheFileCode) {
+  const std::string whole = slurp(dir_ / "box.brep");
+  std::ofstream(dir_ / "cut.brep", std::ios::binary) << whole.substr(0, 4 * whole.size() / 10);
+  const Result r = run("-cad cut.brep -hmax 0.5 -imem 1");
+  EXPECT_EQ(r.status, 14) << r.out << r.err;
+  EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE cut.brep \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(files(), with_inputs({"cut.brep"}));
+}
+
+// Sizes the room cannot hold end with the memory code, saying what the edges need (12 unit
+// edges cut every 1e-4: 9999 inner vertices each, with the 8 corners), and write nothing.
+TEST_F(CadHost, ASizeTheRoomCannotHoldEndsWithTheMemoryCode) {
+  const Result r = run("-cad box.brep -hmax 1e-4 -imem 1 -out room");
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+  EXPECT_NE(r.out.find("  NEEDED 119996 (THE VERTICES OF THE CAD EDGES ALONE)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(files(), with_inputs({}));
+}
+
 // A curved surface read back: vertices, triangles of degree k with their nodes, segments with
 // theirs.
 struct CurvedSurfaceFile {

@@ -523,18 +523,20 @@ int EG_getEdgeUV(ego face, ego edge, int sense, double t, double* uv) {
   if (e == nullptr) return bad_object(edge);
   if (sense < -1 || sense > 1) return CAD_RANGE;
   try {
-    const TopoDS_Face fwd = TopoDS::Face(f->face.Oriented(TopAbs_FORWARD));
     bool found = false;
-    for (TopExp_Explorer it(fwd, TopAbs_EDGE); it.More() && !found; it.Next())
+    for (TopExp_Explorer it(f->face, TopAbs_EDGE); it.More() && !found; it.Next())
       found = it.Current().IsSame(e->edge);
     if (!found) return CAD_NOTFOUND;
     TopoDS_Edge on = e->edge;
-    if (BRep_Tool::IsClosed(e->edge, fwd)) {
+    if (BRep_Tool::IsClosed(e->edge, f->face)) {
       if (sense == 0) return CAD_SEAM;
       on = TopoDS::Edge(e->edge.Oriented(sense > 0 ? TopAbs_FORWARD : TopAbs_REVERSED));
     }
+    // The sense is the edge's use in the face as it stands in its body (as its loops list it):
+    // the kernel picks a seam's side from the edge's orientation relative to that face, so a
+    // face turned over must be asked as it is, not forward.
     double first, last;
-    const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(on, fwd, first, last);
+    const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(on, f->face, first, last);
     if (pcurve.IsNull()) return CAD_NOTFOUND;
     const gp_Pnt2d p = pcurve->Value(t);
     uv[0] = p.X();

@@ -2,6 +2,8 @@
 #include "core/cad/model/model.h"
 
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <BRepBndLib.hxx>
@@ -41,12 +43,16 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <fstream>
+#include <iterator>
 
 #include "core/cad/model/model_impl.h"
 
@@ -304,6 +310,34 @@ void keep_step_units(STEPControl_Reader& reader) {
   }
 }
 
+// The BRep reader loops for ever on some damaged texts (a shape list cut short): a text that is
+// not whole is refused unread, and a whole one is read first in a child process under a time
+// bound, so that a reader that does not end costs that bound and not the run.
+double brep_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
+
+int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape) {
+  if (!dravik::detail::cad_brep_text_whole(bytes, n)) return CAD_READERR;
+  if (const int st = dravik::detail::cad_brep_trial_read(bytes, n, brep_time_bound(n));
+      st != CAD_SUCCESS)
+    return st;
+  try {
+    std::istringstream in(std::string(bytes, n));
+    BRep_Builder builder;
+    BRepTools::Read(*shape, in, builder);
+  } catch (const Standard_Failure&) {
+    return CAD_READERR;
+  }
+  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+}
+
+int read_brep_file(const char* name, TopoDS_Shape* shape) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return CAD_NOFILE;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return CAD_NOFILE;
+  return read_brep_bytes(bytes.data(), bytes.size(), shape);
+}
+
 int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
   try {
     if (format == Format::kStep) {
@@ -318,8 +352,7 @@ int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
       if (reader.TransferRoots() < 1) return CAD_READERR;
       *shape = reader.OneShape();
     } else if (format == Format::kBrep) {
-      BRep_Builder builder;
-      if (!BRepTools::Read(*shape, name, builder)) return CAD_READERR;
+      return read_brep_file(name, shape);
     } else {
       return CAD_FORMAT;
     }
@@ -331,16 +364,7 @@ int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
 
 // Readers that need a file read a private copy of the bytes, removed right after.
 int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape) {
-  if (format == Format::kBrep) {
-    try {
-      std::istringstream in(std::string(bytes, n));
-      BRep_Builder builder;
-      BRepTools::Read(*shape, in, builder);
-    } catch (const Standard_Failure&) {
-      return CAD_READERR;
-    }
-    return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
-  }
+  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape);
   const char* tmp = getenv("TMPDIR");
   std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                      "/dravik-cad-XXXXXX" + (format == Format::kStep ? ".step" : ".iges");
@@ -593,6 +617,78 @@ int EG_attributeRet(ego obj, const char* name, int* atype, int* len, const int**
 }
 
 namespace dravik::detail {
+
+bool cad_brep_text_whole(const char* bytes, size_t n) {
+  const std::string_view text(bytes, n);
+  const size_t at = text.find("\nTShapes ");
+  if (at == std::string_view::npos) return false;
+  size_t pos = at + 9;
+  long count = 0;
+  while (pos < n && std::isdigit(static_cast<unsigned char>(text[pos])) && count < 1000000000L)
+    count = 10 * count + (text[pos++] - '0');
+  if (count < 1) return false;
+  // Each shape ends its sub-shape line with "*"; the root follows the last.
+  long ended = 0;
+  size_t root = std::string_view::npos;
+  for (size_t line = text.find('\n', pos); line != std::string_view::npos && line + 1 < n;) {
+    const size_t start = line + 1, stop = std::min(text.find('\n', start), n);
+    std::string_view l = text.substr(start, stop - start);
+    while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
+    if (!l.empty() && l.back() == '*') {
+      ++ended;
+      root = std::string_view::npos;
+    } else if (!l.empty() && ended == count && root == std::string_view::npos) {
+      root = start;
+    } else if (!l.empty() && ended == count) {
+      return false;  // more than the root after the shapes
+    }
+    line = stop < n ? stop : std::string_view::npos;
+  }
+  if (ended != count || root == std::string_view::npos) return false;
+  char sign = 0;
+  long index = 0, location = -1;
+  char tail = 0;
+  const std::string line(text.substr(root, std::min(text.find('\n', root), n) - root));
+  if (std::sscanf(line.c_str(), " %c%ld %ld %c", &sign, &index, &location, &tail) != 3)
+    return false;
+  return (sign == '+' || sign == '-') && index >= 1 && index <= count && location >= 0;
+}
+
+int cad_brep_trial_read(const char* bytes, size_t n, double seconds) {
+  // The child writes nothing the parent had buffered.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return CAD_READERR;
+  if (child == 0) {
+    int ok = 0;
+    try {
+      std::istringstream in(std::string(bytes, n));
+      BRep_Builder builder;
+      TopoDS_Shape shape;
+      BRepTools::Read(shape, in, builder);
+      ok = shape.IsNull() ? 0 : 1;
+    } catch (...) {
+      ok = 0;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (int wait_us = 1000;; wait_us = std::min(2 * wait_us, 100000)) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return CAD_READERR;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (spent.count() > seconds) {
+      kill(child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return CAD_TIMEOUT;
+    }
+    usleep(static_cast<useconds_t>(wait_us));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? CAD_SUCCESS : CAD_READERR;
+}
 
 int cad_set_int_attribute(ego obj, const char* name, const int* values, int n) {
   if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;

@@ -79,6 +79,7 @@ enum CadStatus {
   CAD_EMPTY = -10,   /* the model holds no face */
   CAD_SEAM = -11,    /* seam edge given without a side */
   CAD_GEOMERR = -12, /* the kernel raised an error */
+  CAD_TIMEOUT = -13, /* the reader did not end within its time bound */
   CAD_DEGEN = -24    /* degenerate point (no normal, no tangent) */
 };
 
@@ -102,7 +103,9 @@ int EG_open(ego* context);
 int EG_close(ego context);
 
 /* Loads the model of a file, format by extension (case-insensitive): .step/.stp, .iges/.igs,
-   .brep/.brp/.rle. flags must be 0. Other formats give CAD_FORMAT. */
+   .brep/.brp/.rle. flags must be 0. Other formats give CAD_FORMAT. A BRep text must be whole
+   (its shape count met, its root shape last) or it is CAD_READERR unread; it is then read once
+   in a child process, and CAD_TIMEOUT when that read does not end within 30 s + 5 s a MiB. */
 int EG_loadModel(ego context, int flags, const char* name, ego* model);
 /* Loads a model from the raw bytes of one of those files (format recognised from the bytes;
    readers that need a file read a private temporary copy). */
@@ -177,8 +180,8 @@ int EG_relPosTs(ego edge, int n, const double* rel, double* ts, double* xyzs);
 int EG_curvature(ego obj, const double* param, double* result);
 
 /* (u,v) on face of the point at parameter t of edge. sense picks the side of a seam edge
-   (+1 the edge as used forward, -1 reversed); 0 on a seam gives CAD_SEAM. CAD_NOTFOUND when
-   the edge does not bound the face. */
+   (+1 the edge as used forward, -1 reversed, as the face's loops list it, whatever the face's
+   sense); 0 on a seam gives CAD_SEAM. CAD_NOTFOUND when the edge does not bound the face. */
 int EG_getEdgeUV(ego face, ego edge, int sense, double t, double* uv);
 
 /* Attribute types. */
@@ -203,5 +206,12 @@ int cad_write_test_model(const char* path, const char* recipe);
 // Gives a loaded object the integer attribute name (replacing one of that name), as a test body
 // may carry. Not for objects other threads read at the time.
 int cad_set_int_attribute(ego obj, const char* name, const int* values, int n);
+// Whether the BRep text bytes(0:n-1) is whole: a "TShapes k" count met by k shapes (each ends
+// its line with "*"), then the root shape "+i l" or "-i l" with 1 <= i <= k, and nothing else.
+bool cad_brep_text_whole(const char* bytes, size_t n);
+// Reads the BRep text once in a child process: CAD_SUCCESS when that read ends well within
+// seconds, CAD_READERR when it fails, CAD_TIMEOUT when it does not end in time (the child is
+// then killed).
+int cad_brep_trial_read(const char* bytes, size_t n, double seconds);
 }  // namespace dravik::detail
 #endif

@@ -9,6 +9,7 @@
 
 #include "core/cad/curvature_pk.h"
 #include "core/cad/model/model.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/lines/line_subdivision.h"
 #include "core/kernel/metric/gradation.h"
 #include "core/kernel/metric/intersection.h"
@@ -201,7 +202,16 @@ extern "C" void dravik_adapCadEdgeMesh(int deg, int typ, double rmax, double hmi
   double len = 0;
   kr_lenseg(&em::kDim, &msh->npoin, msh->crd, msh->met, &msh->nlinp, msh->linep, &em::kOpen, &len);
   std::printf(" lenlin %lg trunacted minsize %d maxsize %d \n", len, ncmin, ncmax);
-  if (msh->mlinp < len && dravik_reallocCadEdgeMesh(msh, static_cast<int>(2 * len)) != 0) return;
+  // The cut adds about len vertices behind the samples: room for them, or the cut stops short
+  // and the edge is left without its line.
+  const double want = msh->npoin + 2.0 * len + 16.0;
+  if (!(want < 2147483647.0)) {
+    std::printf("  ## ERROR: CAD EDGE MESH: cannot allocate %.0f points\n", want);
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  if ((msh->mpoin < want || msh->mlinp < want) &&
+      dravik_reallocCadEdgeMesh(msh, static_cast<int>(want)) != 0)
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   int nnewp = 0, ref = 0, ierro = 0;
   kr_sublineloc(&em::kDim, &msh->mpoin, &msh->npoin, msh->crd, msh->param, msh->met, &nnewp,
                 &msh->nlinp, msh->linep, &em::kOpen, &len, &ref, &msh->mlinp, &msh->nlina,

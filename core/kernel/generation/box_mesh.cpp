@@ -20,6 +20,8 @@ using dravik::detail::say;
 constexpr int kMetricSize = 6;
 // The box is this many times the largest extent of the front, centred on it.
 constexpr double kBoxHalfWidth = 1.5;
+// Irrational fractions of the extent (sqrt(2) / 100, sqrt(3) / 100).
+constexpr double kBoxShift[2] = {0.014142135623730951, 0.017320508075688773};
 
 bool short_of(int have, int need, const char* message) {
   if (have >= need) return false;
@@ -200,8 +202,12 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
   double bb[6];
   kr_box(ndimn, npoin, coord, bb);
   const double dx = bb[1] - bb[0], dy = bb[3] - bb[2], dz = bb[5] - bb[4];
-  const double xc = 0.5 * (bb[0] + bb[1]), yc = 0.5 * (bb[2] + bb[3]), zc = 0.5 * (bb[4] + bb[5]);
   const double l = std::max({dx, dy, dz});
+  // Off the middle of the points: the box's diagonal through the middle of a front of evenly cut
+  // straight lines (a rectangle's loop) meets its points, which then lie on an edge of the
+  // first triangles, where the insertion may refuse them.
+  const double xc = 0.5 * (bb[0] + bb[1]) + kBoxShift[0] * l;
+  const double yc = 0.5 * (bb[2] + bb[3]) + kBoxShift[1] * l, zc = 0.5 * (bb[4] + bb[5]);
   const double h = kBoxHalfWidth * l, z0 = zc - kBoxHalfWidth * dz;
   const double side = 2 * h;
   const double lbdinf = 1.0 / (side * side);

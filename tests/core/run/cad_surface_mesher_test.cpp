@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -258,7 +259,8 @@ TEST_F(CadMesher, ABodyMeshOutOfRoomEndsWithTheMemoryCode) {
 }
 
 // Room for the corners and the edges but not for all the faces: the gluing stops, what was
-// glued is written, and the run ends with the memory code.
+// glued is written under a name that says it is partial (never the output name), and the run
+// ends with the memory code.
 TEST_F(CadMesher, GluingOutOfRoomWritesWhatItHasAndSaysSo) {
   Bodies b("box 0 0 0 1 1 1");
   const Body out = mesh_box(b, Given{.capacity = 150});
@@ -267,12 +269,31 @@ TEST_F(CadMesher, GluingOutOfRoomWritesWhatItHasAndSaysSo) {
                 "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n"),
             std::string::npos)
       << out.stdout_text;
+  EXPECT_NE(out.stdout_text.find("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS "
+                                 "WRITTEN AS boxmesh.partial.meshb\n"),
+            std::string::npos)
+      << out.stdout_text;
   EXPECT_LT(out.ver.size(), 150u);
-  EXPECT_EQ(files().count("boxmesh.meshb"), 1u);
+  // What the whole surface would take, beyond the room.
+  const size_t at = out.stdout_text.find("  NEEDED ");
+  ASSERT_NE(at, std::string::npos) << out.stdout_text;
+  long long vertices = 0, triangles = 0;
+  int room_v = 0, room_t = 0;
+  ASSERT_EQ(std::sscanf(out.stdout_text.c_str() + at,
+                        "  NEEDED %lld VERTICES AND %lld TRIANGLES, ROOM FOR %d AND %d", &vertices,
+                        &triangles, &room_v, &room_t),
+            4);
+  EXPECT_EQ(room_v, 150);
+  EXPECT_GT(vertices, room_v);
+  // A closed surface: V - E + F = 2 with E = 3F/2.
+  EXPECT_EQ(vertices - triangles / 2, 2);
+  EXPECT_EQ(files().count("boxmesh.meshb"), 0u);
+  EXPECT_EQ(files().count("boxmesh.partial.meshb"), 1u);
 }
 
-// An edge missing from the mesher's lists fails the two faces it bounds: the other four are
-// glued and written, and the run ends with the failed-operator code.
+// An edge missing from the mesher's lists fails the two faces it bounds, each named with its
+// surface kind: the other four are glued and written as the partial surface, nothing under the
+// output name, and the run ends with the failed-operator code.
 TEST_F(CadMesher, FacesThatCannotCloseTheirLoopFailAndTheRestIsWritten) {
   Bodies b("box 0 0 0 1 1 1");
   const Body out = mesh_box(b, Given{.drop_edge = 0});
@@ -280,8 +301,16 @@ TEST_F(CadMesher, FacesThatCannotCloseTheirLoopFailAndTheRestIsWritten) {
   EXPECT_NE(out.stdout_text.find(" ## ERROR : MISSING AN EDGE \n"), std::string::npos);
   EXPECT_NE(out.stdout_text.find("## ERROR : 2 PATCH(ES) FAILED  ##"), std::string::npos)
       << out.stdout_text;
+  int named = 0;
+  for (int i = 1; i <= 6; ++i)
+    named += out.stdout_text.find("  ## ERROR: FACE " + std::to_string(i) + " (REFERENCE " +
+                                  std::to_string(i) + "), A plane, IS NOT MESHED\n") !=
+             std::string::npos;
+  EXPECT_EQ(named, 2) << out.stdout_text;
   EXPECT_EQ(std::set<int>(out.ref.begin(), out.ref.end()).size(), 4u);
-  EXPECT_EQ(files().count("boxmesh.meshb"), 1u);
+  EXPECT_EQ(files().count("boxmesh.meshb"), 0u);
+  EXPECT_EQ(files().count("boxmesh.partial.meshb"), 1u);
+  EXPECT_EQ(files().count("boxmesh.partial.solb"), 1u);
 }
 
 // A node missing from the lists leaves its three edges without a corner at one end: each is

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -354,6 +357,98 @@ TEST(CadModel, SeamSidesAndEdgesOffTheFace) {
   ASSERT_EQ(EG_getEdgeUV(side, seam, -1, range[0], minus), CAD_SUCCESS);
   EXPECT_NEAR(std::fabs(plus[0] - minus[0]), 2 * M_PI, 1e-12);
   EXPECT_EQ(EG_getEdgeUV(side, m.edges[5], 0, 0.0, uv), CAD_NOTFOUND);
+}
+
+// Models written by another tool, whose cylinders are used turned over in their solids (a hole,
+// a tube's bore): walked as its loops list them, each loop is one closed path in the face's
+// (u, v) plane, seams included, and every (u, v) maps to the edge's own point.
+TEST(CadModel, LoopsAreClosedPathsInTheParameterPlaneOfEitherFaceSense) {
+  for (const char* file : {"occ-hole.brep", "occ-tube.brep", "occ-hole.step"}) {
+    ego context = nullptr, model = nullptr;
+    ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+    ASSERT_EQ(EG_loadModel(context, 0, dravik::test::data_path(file).c_str(), &model), CAD_SUCCESS)
+        << file;
+    int nbody = 0;
+    ego* bodies = nullptr;
+    EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr);
+    ASSERT_EQ(nbody, 1) << file;
+    int nface = 0;
+    ego* faces = nullptr;
+    ASSERT_EQ(EG_getBodyTopos(bodies[0], nullptr, CAD_FACE, &nface, &faces), CAD_SUCCESS);
+    int reversed_seamed = 0;
+    for (int f = 0; f < nface; ++f) {
+      int nloop = 0;
+      ego* loops = nullptr;
+      EG_getTopology(faces[f], nullptr, nullptr, nullptr, nullptr, &nloop, &loops, nullptr);
+      for (int l = 0; l < nloop; ++l) {
+        int n = 0, *senses = nullptr;
+        ego* edges = nullptr;
+        EG_getTopology(loops[l], nullptr, nullptr, nullptr, nullptr, &n, &edges, &senses);
+        std::vector<double> ends;  // (u, v) at the start, then the end, of each edge as walked
+        std::vector<ego> seen;
+        bool seam = false;
+        for (int k = 0; k < n; ++k) {
+          double range[2];
+          EG_getTopology(edges[k], nullptr, nullptr, nullptr, range, nullptr, nullptr, nullptr);
+          for (ego e : seen) seam = seam || e == edges[k];
+          seen.push_back(edges[k]);
+          const double t[2] = {senses[k] > 0 ? range[0] : range[1],
+                               senses[k] > 0 ? range[1] : range[0]};
+          for (double at : t) {
+            double uv[2], on_face[18], on_edge[9];
+            ASSERT_EQ(EG_getEdgeUV(faces[f], edges[k], senses[k], at, uv), CAD_SUCCESS);
+            ASSERT_EQ(EG_evaluate(faces[f], uv, on_face), CAD_SUCCESS);
+            ASSERT_EQ(EG_evaluate(edges[k], &at, on_edge), CAD_SUCCESS);
+            for (int c = 0; c < 3; ++c)
+              EXPECT_NEAR(on_face[c], on_edge[c], 1e-7) << file << " face " << f + 1;
+            ends.insert(ends.end(), {uv[0], uv[1]});
+          }
+        }
+        for (int k = 0; k < n; ++k) {
+          const double* end = &ends[4 * k + 2];
+          const double* next = &ends[4 * ((k + 1) % n)];
+          EXPECT_NEAR(end[0], next[0], 1e-9) << file << " face " << f + 1 << " edge " << k;
+          EXPECT_NEAR(end[1], next[1], 1e-9) << file << " face " << f + 1 << " edge " << k;
+        }
+        reversed_seamed += seam && faces[f]->mtype == CAD_REVERSE;
+      }
+    }
+    EXPECT_GE(reversed_seamed, 1) << file;
+    EG_free(faces);
+    EG_close(context);
+  }
+}
+
+// A BRep text cut anywhere is refused unread, at once (its reader loops for ever on some cuts);
+// the whole text loads. The reader that does not end is stopped at its time bound.
+TEST(CadModel, ACutBRepTextIsRefusedAndANeverEndingReadIsBounded) {
+  const std::string whole = read_all(dravik::test::data_path("box.brep"));
+  ASSERT_GT(whole.size(), 1000u);
+  EXPECT_TRUE(dravik::detail::cad_brep_text_whole(whole.data(), whole.size()));
+  // Cut anywhere but in the trailing blanks, the text is not whole.
+  size_t last = whole.size();
+  while (last > 0 && std::isspace(static_cast<unsigned char>(whole[last - 1]))) --last;
+  for (size_t n = 0; n < last; ++n)
+    EXPECT_FALSE(dravik::detail::cad_brep_text_whole(whole.data(), n)) << n;
+  TempDir dir;
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  for (double cut : {0.1, 0.4, 0.6, 0.9}) {
+    const std::string path = dir.file("cut" + std::to_string(int(cut * 10)) + ".brep");
+    std::ofstream(path, std::ios::binary) << whole.substr(0, size_t(cut * whole.size()));
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_READERR) << cut;
+    EXPECT_EQ(model, nullptr);
+  }
+  const std::string path = dir.file("whole.brep");
+  std::ofstream(path, std::ios::binary) << whole;
+  ego model = nullptr;
+  EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_SUCCESS);
+  EG_close(context);
+  // The reader itself, given the text cut inside its shapes: it never ends, and is stopped.
+  const std::string cut = whole.substr(0, size_t(0.4 * whole.size()));
+  EXPECT_EQ(dravik::detail::cad_brep_trial_read(cut.data(), cut.size(), 0.5), CAD_TIMEOUT);
+  EXPECT_EQ(dravik::detail::cad_brep_trial_read(whole.data(), whole.size(), 30.0), CAD_SUCCESS);
 }
 
 TEST(CadModel, HandlesThatAreNotObjects) {

@@ -85,7 +85,10 @@ TEST(MshBoxFr, SquareBoundaryGetsAThreeTimesWiderBox) {
   EXPECT_EQ(b.nboun, 44);
   EXPECT_EQ(b.nface, 2);
   EXPECT_EQ(b.nelem, 0);
-  const double corners[4][3] = {{-1, -1, 0}, {2, -1, 0}, {2, 2, 0}, {-1, 2, 0}};
+  // Centred off the middle of the points by (sqrt(2), sqrt(3)) / 100 of their extent.
+  const double cx = 0.5 + std::sqrt(2.0) / 100, cy = 0.5 + std::sqrt(3.0) / 100;
+  const double corners[4][3] = {
+      {cx - 1.5, cy - 1.5, 0}, {cx + 1.5, cy - 1.5, 0}, {cx + 1.5, cy + 1.5, 0}, {cx - 1.5, cy + 1.5, 0}};
   for (int k = 0; k < 4; ++k) {
     const int ip = 41 + k;
     for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(b.x(ip, c), corners[k][c]) << ip;
@@ -179,11 +182,13 @@ TEST(MshBoxFr, ANonPlanarSetPutsTheBoxBelowIt) {
   Boxed b(f, 8, 8, 2);
   b.run();
   ASSERT_EQ(b.npoin, 7);
-  // Centre (1, 0.5, 2), largest extent 2, z extent 2: z0 = 2 - 3 = -1.
-  EXPECT_DOUBLE_EQ(b.x(4, 0), -2.0);
-  EXPECT_DOUBLE_EQ(b.x(4, 1), -2.5);
-  EXPECT_DOUBLE_EQ(b.x(6, 0), 4.0);
-  EXPECT_DOUBLE_EQ(b.x(6, 1), 3.5);
+  // Centre (1, 0.5, 2) moved by (sqrt(2), sqrt(3)) / 100 of the largest extent 2, half width 3;
+  // z extent 2: z0 = 2 - 3 = -1.
+  const double cx = 1 + 2 * std::sqrt(2.0) / 100, cy = 0.5 + 2 * std::sqrt(3.0) / 100;
+  EXPECT_DOUBLE_EQ(b.x(4, 0), cx - 3);
+  EXPECT_DOUBLE_EQ(b.x(4, 1), cy - 3);
+  EXPECT_DOUBLE_EQ(b.x(6, 0), cx + 3);
+  EXPECT_DOUBLE_EQ(b.x(6, 1), cy + 3);
   for (int ip = 4; ip <= 7; ++ip) EXPECT_DOUBLE_EQ(b.x(ip, 2), -1.0);
 }
 

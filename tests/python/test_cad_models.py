@@ -1,0 +1,158 @@
+# Meshing CAD models written by another tool (Gmsh's OpenCASCADE kernel, tests/data/occ-*): each
+# model at each size gives a closed surface on the true shape, checked against the analytic
+# shape by brute force (the distance of every triangle's centroid to the exact surface, the
+# area against the exact area).
+import os
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import pykro
+
+PI = np.pi
+
+
+def _rect(axis, off, lo, hi, holes=()):
+    """A planar face normal to axis at off, the rectangle lo..hi in the two other coordinates,
+    minus disks (centre (a, b), radius)."""
+    o = [k for k in range(3) if k != axis]
+
+    def dist(p):
+        n = p[:, axis] - off
+        q = p[:, o]
+        lo_, hi_ = np.array(lo), np.array(hi)
+        d = np.maximum(np.maximum(lo_ - q, q - hi_), 0)
+        out_rect = np.hypot(d[:, 0], d[:, 1])
+        # distance to the rectangle's border (for points inside it but in a hole)
+        border = np.min(np.stack([q[:, 0] - lo_[0], hi_[0] - q[:, 0], q[:, 1] - lo_[1],
+                                  hi_[1] - q[:, 1]]), axis=0)
+        d2 = out_rect
+        for (ca, cb, r) in holes:
+            rho = np.hypot(q[:, 0] - ca, q[:, 1] - cb)
+            inside = (rho < r) & (out_rect == 0)
+            d2 = np.where(inside, np.minimum(r - rho, np.abs(border)), d2)
+        return np.sqrt(n * n + d2 * d2)
+
+    area = (hi[0] - lo[0]) * (hi[1] - lo[1]) - sum(PI * r * r for _, _, r in holes)
+    return dist, area
+
+
+def _lateral(cx, cy, r, z0, z1):
+    def dist(p):
+        rho = np.hypot(p[:, 0] - cx, p[:, 1] - cy)
+        dz = np.maximum(np.maximum(z0 - p[:, 2], p[:, 2] - z1), 0)
+        return np.hypot(rho - r, dz)
+    return dist, 2 * PI * r * (z1 - z0)
+
+
+def _annulus(cx, cy, z, r0, r1):
+    def dist(p):
+        rho = np.hypot(p[:, 0] - cx, p[:, 1] - cy)
+        d = np.maximum(np.maximum(r0 - rho, rho - r1), 0)
+        return np.hypot(p[:, 2] - z, d)
+    return dist, PI * (r1 * r1 - r0 * r0)
+
+
+def _patches(*ps):
+    def dist(p):
+        return np.min(np.stack([f(p) for f, _ in ps]), axis=0)
+    return dist, sum(a for _, a in ps)
+
+
+def _box_faces(dx, dy, dz, top_holes=(), bottom_holes=()):
+    return [
+        _rect(0, 0, (0, 0), (dy, dz)), _rect(0, dx, (0, 0), (dy, dz)),
+        _rect(1, 0, (0, 0), (dx, dz)), _rect(1, dy, (0, 0), (dx, dz)),
+        _rect(2, 0, (0, 0), (dx, dy), bottom_holes), _rect(2, dz, (0, 0), (dx, dy), top_holes)]
+
+
+def _rounded_cube(side, r):
+    c = side / 2
+
+    def dist(p):
+        q = np.abs(p - c) - (c - r)
+        outside = np.linalg.norm(np.maximum(q, 0), axis=1)
+        inside = np.minimum(q.max(axis=1), 0)
+        return np.abs(outside + inside - r)
+    f = side - 2 * r
+    return dist, 6 * f * f + 12 * (PI * r / 2) * f + 4 * PI * r * r
+
+
+def _torus(R, r):
+    def dist(p):
+        return np.abs(np.hypot(np.hypot(p[:, 0], p[:, 1]) - R, p[:, 2]) - r)
+    return dist, 4 * PI * PI * R * r
+
+
+# The models of tests/data/*.geo: (distance to the surface, area).
+SHAPES = {
+    "box": _patches(*_box_faces(2, 1, 1)),
+    "hole": _patches(*_box_faces(2, 1, 1, [(1, 0.5, 0.3)], [(1, 0.5, 0.3)]),
+                     _lateral(1, 0.5, 0.3, 0, 1)),
+    "blind": _patches(*_box_faces(2, 1, 1, [(1, 0.5, 0.3)]), _lateral(1, 0.5, 0.3, 0.5, 1),
+                      _annulus(1, 0.5, 0.5, 0, 0.3)),
+    "tube": _patches(_annulus(0, 0, 0, 0.25, 0.5), _annulus(0, 0, 1, 0.25, 0.5),
+                     _lateral(0, 0, 0.5, 0, 1), _lateral(0, 0, 0.25, 0, 1)),
+    "cyl": _patches(_annulus(0, 0, 0, 0, 0.5), _annulus(0, 0, 1, 0, 0.5),
+                    _lateral(0, 0, 0.5, 0, 1)),
+    "fillet": _rounded_cube(1.0, 0.15),
+    "torus": _torus(1.0, 0.3),
+}
+
+
+def _faults(shape, xyz, tri, h):
+    """Faults of the surface (xyz, 1-based tri) against shape at size h: none when every edge is
+    in two triangles, every centroid within h/5 of the shape and the area within 2 %."""
+    dist, area = SHAPES[shape]
+    faults = []
+    t = np.asarray(tri)[:, :3] - 1
+    if len(t) == 0:
+        return ["no triangle"]
+    e = np.sort(np.vstack([t[:, [0, 1]], t[:, [1, 2]], t[:, [2, 0]]]), axis=1)
+    _, counts = np.unique(e, axis=0, return_counts=True)
+    bad = int((counts != 2).sum())
+    if bad:
+        faults.append(f"{bad} edges not in two triangles")
+    a, b, c = (xyz[t[:, k]] for k in range(3))
+    d = dist((a + b + c) / 3).max()
+    if d > h / 5:
+        faults.append(f"a centroid {d:.3g} from the shape")
+    s = 0.5 * np.linalg.norm(np.cross(b - a, c - a), axis=1).sum()
+    if abs(s / area - 1) > 0.02:
+        faults.append(f"area {s:.5g} for {area:.5g}")
+    return faults
+
+
+def test_the_checker_sees_an_open_or_misplaced_surface():
+    """The checker itself: the unit cube's twelve triangles pass as "box" scaled to 2 x 1 x 1; one
+    triangle less is open, a moved vertex leaves the shape."""
+    xyz = np.array([[x, y, z] for x in (0, 2) for y in (0, 1) for z in (0, 1)], float)
+    quads = [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)]
+    tri = np.array([t for a, b, c, d in quads for t in ((a, b, c), (a, c, d))]) + 1
+    assert _faults("box", xyz, tri, 0.2) == []
+    assert _faults("box", xyz, tri[1:], 0.2)[0] == "3 edges not in two triangles"
+    moved = xyz.copy()
+    moved[7] += 0.3
+    assert any(f.startswith("a centroid") for f in _faults("box", moved, tri, 0.2))
+
+
+CASES = [(m, "brep") for m in ("box", "hole", "blind", "tube", "fillet", "cyl", "torus")] + [
+    ("box", "step"), ("hole", "step")]
+
+
+@pytest.mark.parametrize("model,fmt", CASES)
+def test_a_model_of_another_tool_meshes_into_a_closed_surface_on_its_shape(workdir, data, model,
+                                                                        fmt):
+    host = os.environ.get("DRAVIK_HOST")
+    if not host:
+        pytest.skip("no command-line host named")
+    name = f"occ-{model}.{fmt}"
+    shutil.copy(data / name, name)
+    for h in (0.2, 0.1, 0.05):
+        run = subprocess.run([host, "-cad", name, "-hmax", str(h), "-imem", "1", "-out", "s"],
+                             capture_output=True, text=True, timeout=600)
+        assert run.returncode == 0, f"{name} at {h}: " + run.stdout[-3000:] + run.stderr
+        m = pykro.read_mesh("s.meshb")
+        assert _faults(model, m["xyz"], m["Triangles"], h) == [], f"{name} at {h}"
