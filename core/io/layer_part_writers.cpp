@@ -168,7 +168,10 @@ int zmfwrtblmshpart2(const char* name, const int* ndimn, const int* mpoin, const
     say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d\n", file.c_str(), *ndimn,
                  *mpoin, *mface);
     for (int k = 0; k < n; ++k)
-      if (ledg3[k] < 1 || ledg3[k] > np) return unwritten(file.c_str());
+      if (ledg3[k] < 1 || ledg3[k] > np) {
+        say("  ## ERROR: LEDG3(%d) = %d IS NOT A VERTEX, MPOIN = %d \n", k + 1, ledg3[k], np);
+        return unwritten(file.c_str());
+      }
     const int version = GetFilVer(np, 0, nf);
     const PartNumbers num{ledg1, np};
     const int r = write_sections(file, version, 3, [&](OutFile& f) {

@@ -1,5 +1,6 @@
 #include "ruzarezo/element_kernel/element_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -100,8 +101,13 @@ struct MapSlopes {
   }
 };
 
-// The Gauss rule that integrates the Jacobian of a degree-k map exactly on straight elements.
-int rule_order(int k) { return k / 2 + 1; }
+// The Gauss rule for a measure integrand of the given polynomial degree: order n is exact up
+// to degree 2n - 1. The tables stop at order 9; beyond it the plain k / 2 + 1 order is kept, so
+// that degrees past 17 are still refused by the rule.
+int rule_order(int k, int degree) {
+  const int exact = std::min(degree / 2 + 1, 9);
+  return std::max(k / 2 + 1, exact);
+}
 
 }  // namespace
 
@@ -169,7 +175,8 @@ static double VolPkEntMsh_body(int dim, int order, double* GeoTet, double* CrdMs
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
   std::vector<double> xyz, wgt;
-  const int nbrGauPnt = dravik::detail::reference_rule(dim, rule_order(order), xyz, wgt);
+  const int nbrGauPnt =
+      dravik::detail::reference_rule(dim, rule_order(order, dim * (order - 1)), xyz, wgt);
   if (order <= 0) return 0.0;
   std::vector<poly3d> map(dim);
   for (poly3d& p : map) p = AllocPol(dim, order);
@@ -192,7 +199,8 @@ double VolPkEntMsh(int dim, int order, double* GeoTet, double* CrdMsh, int* idxT
 static double gpk_Aera3DPkTri_body(int order, double* Geo, double* Crd) {
   if (order <= 0) return 0.0;
   std::vector<double> xy, wgt;
-  const int nbrGauPnt = dravik::detail::reference_rule(2, rule_order(order), xy, wgt);
+  const int nbrGauPnt =
+      dravik::detail::reference_rule(2, rule_order(order, 2 * (order - 1)), xy, wgt);
   const int n = gpk_NbrNodePk(2, order);
   std::vector<double> ref = reference_coordinates(2, n, Geo);
   std::vector<double> val(3 * static_cast<size_t>(n));

@@ -84,6 +84,20 @@ bool among(const int* tab, int n, int ele) {
   return false;
 }
 
+// Whether vertex ver holds element ele under type typ: an element number names one element per
+// type, so an untyped query must match number and type at every vertex.
+bool holds(const HshTabSct* t, int ver, signed char typ, int ele) {
+  for (const TplSct* tpl = t->idx[key(t, ver)]; tpl != nullptr; tpl = tpl->nxt)
+    if (tpl->idx == ver && tpl->typ == typ && among(tpl->tab, tpl->cpt, ele)) return true;
+  return false;
+}
+
+bool held_by_all(const HshTabSct* t, const int* ver, int n, signed char typ, int ele) {
+  for (int j = 0; j < n; ++j)
+    if (!holds(t, ver[j], typ, ele)) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -181,6 +195,7 @@ int hsh_GetItem(int64_t HshIdx, int typ, int NmbVer, int* VerTab, int** EleTab, 
       if (tpl->idx != ver || (typ != 0 && tpl->typ != typ)) continue;
       for (int k = 0; k < tpl->cpt; ++k) {
         if (i > 0 && !among(t->buf[i - 1], prev, tpl->tab[k])) continue;
+        if (typ == 0 && i > 0 && !held_by_all(t, VerTab, i, tpl->typ, tpl->tab[k])) continue;
         if (cnt == t->BufSiz[i]) grow_buffer(t, i);
         t->buf[i][cnt] = tpl->tab[k];
         if (last && TypTab != nullptr) t->typ[cnt] = tpl->typ;

@@ -121,21 +121,22 @@ void latitude_sphere(int nbrTheta, int nbrPhi, double* crd, int* idxTri, int* nb
     int* t = idxTri + 3 * nt++;
     t[0] = a, t[1] = b, t[2] = c;
   };
-  for (int k = 0; k <= n - 2; ++k) tri(1, k + 2, k + 3);
+  // Every triangle turns counter-clockwise seen from outside, so the surface bounds the ball.
+  for (int k = 0; k <= n - 2; ++k) tri(1, k + 3, k + 2);
   tri(1, 2, n + 1);
   for (int r = 1; r < rings; ++r) {
     const int b = 2 + r * n;
     for (int v = b; v <= b + n - 2; ++v) {
-      tri(v, v + 1, v - n);
+      tri(v, v - n, v + 1);
       tri(v + 1, v - n, v + 1 - n);
     }
     const int v = b + n - 1;
-    tri(v, b, v - n);
-    tri(b - n, v - n, b);
+    tri(v, v - n, b);
+    tri(b - n, b, v - n);
   }
   const int N = nv;
   for (int k = 0; k <= n - 2; ++k) tri(N - n + k, N - n + k + 1, N);
-  tri(N - n, N - 1, N);
+  tri(N - n, N, N - 1);
   *nbrVer = nv;
   *nbrTri = nt;
 }

@@ -275,6 +275,15 @@ int nub_WriteSolutionFromArray(const char* SolFile, int Dim, int NbrSol, int* So
     return 2;
   }
   if (status == nullptr) return 2;
+  // Only a keyword whose lines are solution records can take the array: a mesh keyword would
+  // read integers where the array holds reals.
+  const bool solution_keyword =
+      SolAtEnt >= 1 && SolAtEnt <= ZmfMaxKwd &&
+      (ZmfKwdFmt[SolAtEnt][2][0] == 's' || ZmfKwdFmt[SolAtEnt][2][0] == 'h');
+  if (!solution_keyword) {
+    nub_writestatus(status, "Keyword %d is not a solution keyword\n", SolAtEnt);
+    return 2;
+  }
   const int64_t h = ZmfOpenMesh(SolFile, ZmfWrite, kVersion, Dim);
   if (h <= 0) {
     nub_writestatus(status, "Cannot open mesh file %s\n", SolFile);

@@ -89,6 +89,10 @@ void inssetremhtar(const int* niopt, int* iiopt, double* diopt, const double* va
 
 namespace dravik::cavity {
 
+// The worst quality a re-filled ball may reach when a vertex is removed: above it the new
+// tetrahedra are nearly flat, and the removal is refused.
+constexpr double kRemovalQualityCeiling = 100000;
+
 // The codes the operator returns in ierro (0: done), by what raised them.
 enum InsError : int {
   kInsDone = 0,
@@ -120,7 +124,7 @@ enum InsError : int {
   kInsGrowthForbidden = 81,    // negative faces but iblkel / ngwstp forbid growth
   kInsInternal = 82,           // cavity tetrahedron beside a face is neither of its two
   kInsNonManifoldRemoved = 89,
-  kInsOpenNewEdge = 91,        // a new-face edge with one face, off the point
+  kInsOpenNewEdge = 91,  // a new-face edge with one face, off the point
   kInsConstrainedInside = 90,
   kInsRidgeClash = 92,
   kInsSameNeighbour = 93,

@@ -68,13 +68,20 @@ class LevelTracer {
     }
     // The floor takes the level itself, not its size: a negative level gets 1e-12.
     const double s = 1e-6 * std::max(level, 1e-6);
-    for (int j = 0; j < 3; ++j)
-      if (std::fabs(fv[j] - level) <= s) {
+    // One rule per vertex: on the level, or strictly above or below it. A vertex taken as on the
+    // level is not an end of a crossed side too, else a rounding step away from the level would
+    // give its triangle a third cut point.
+    bool on[3];
+    for (int j = 0; j < 3; ++j) {
+      on[j] = std::fabs(fv[j] - level) <= s;
+      if (on[j]) {
         c.cut[c.ncut++].vertex = v[j];
         c.side[(j + 1) % 3] = c.side[(j + 2) % 3] = true;
       }
+    }
     for (int j = 0; j < 3; ++j) {
       const int p = (j + 1) % 3, q = (j + 2) % 3;
+      if (on[p] || on[q]) continue;
       if (!((fv[p] > level && fv[q] < level) || (fv[p] < level && fv[q] > level))) continue;
       const double w = (level - fv[q]) / (fv[p] - fv[q]);
       Cut& k = c.cut[c.ncut++];

@@ -41,7 +41,6 @@ int link_column(int nldat, int nplay, int npoin, int* bldat, int* blprv, int* bl
     print_line("  INXT ", inxt, " BLPREV ", blprv[inxt - 1]);
     return 1;
   }
-  blprv[inxt - 1] = iprv;
   const int nnor = rec(2, iv);
   int k = 0;
   for (int j = 1; j <= nnor && 2 * j + 2 <= nldat && k == 0; ++j)
@@ -62,6 +61,8 @@ int link_column(int nldat, int nplay, int npoin, int* bldat, int* blprv, int* bl
       print_line("  BLDAT ", inor, " ASKS", inxt);
       return 1;
     }
+    // Both halves of the link are written only once nothing refuses it.
+    blprv[inxt - 1] = iprv;
     rec(2 * k + 2, iv) = inxt;
     return 0;
   }
@@ -70,6 +71,7 @@ int link_column(int nldat, int nplay, int npoin, int* bldat, int* blprv, int* bl
     print_line("  IPRV ", iprv, " BLNXT ", blnxt[iprv - 1]);
     return 1;
   }
+  blprv[inxt - 1] = iprv;
   blnxt[iprv - 1] = inxt;
   return 0;
 }

@@ -69,6 +69,12 @@ void edgefa(const int*, const int* ipoi1, const int*, const double* edg, const i
   for (int i = 0; i < 3; ++i) exit_bary[i] = l[i];
   const double s = std::fabs(l[0]) + std::fabs(l[1]) + std::fabs(l[2]);
   const double eps = 1e-14 * s;
+  // Outside first: a point beyond an edge may still have a weight of exactly 0 or 1 for
+  // another corner, and must not be snapped onto that corner or edge.
+  if (l[0] < -1e-12 * s || l[1] < -1e-12 * s || l[2] < -1e-12 * s) {
+    *exit_typ = 0;
+    return;
+  }
   int cls = 0;
   bool snapped = false;
   auto edge = [&](int a, int b) { exit_edg[0] = v[a], exit_edg[1] = v[b]; };
@@ -93,10 +99,6 @@ void edgefa(const int*, const int* ipoi1, const int*, const double* edg, const i
   }
   if (snapped) {
     *exit_typ = cls;
-    return;
-  }
-  if (l[0] < -1e-12 * s || l[1] < -1e-12 * s || l[2] < -1e-12 * s) {
-    *exit_typ = 0;
     return;
   }
   // Decreasing order of the weights, earlier corners first among equals.

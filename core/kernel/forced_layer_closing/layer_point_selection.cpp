@@ -66,6 +66,8 @@ using dravik::detail::SelectionRecords;
 
 constexpr int kSelectionBall = 500, kSelectionEdges = 500, kSelectionFaces = 500;
 constexpr int kSelectionOperatorBall = 3000;
+// A move may raise the distance error by this fraction of its length before it counts as wrong.
+constexpr double kRiseTolerance = 1e-2;
 struct SelectionLists : dravik::WorkUse<int> {
   static constexpr char name[] = "LAYER POINT SELECTION LISTS";
 };
@@ -331,6 +333,12 @@ class LayerPointSelector {
     print_line(" ", p, " trying to move point", q, " to BL size ");
     print_line("  move is ", q, " distance ", r_.fl.dispw[q - 1], " size req. ", s);
     const double e0 = std::abs(r_.fl.dispw[q - 1] - s);
+    // The carried distance of the moved point is exact only to a small fraction of the step (its
+    // rounding, a gradient a little off the edge): only a rise beyond that is a wrong move.
+    const double* xq = xyz(q);
+    const double step =
+        std::sqrt((coop[0] - xq[0]) * (coop[0] - xq[0]) + (coop[1] - xq[1]) * (coop[1] - xq[1]) +
+                  (coop[2] - xq[2]) * (coop[2] - xq[2]));
     int iface = 0;
     if (r_.bnd.lpoib[q - 1] != 0) {
       iface = pedfr()[c.ied - 1];
@@ -361,7 +369,7 @@ class LayerPointSelector {
       return;
     }
     const double e1 = std::abs(r_.fl.dispw[q - 1] - s);
-    if (e1 > e0) {
+    if (e1 > e0 + kRiseTolerance * step) {
       say(" ## WARNING: BLPOINT: MOVE INCREASING DISTANCE TO OPTIMAL SIZE ! ").write();
       print_line(" INITIAL ERROR ", e0, " NEW ERROR ", e1);
       stop_selection(DRAVIK_EXIT_ERROR);

@@ -3,6 +3,7 @@
 // neighbours changed the mesh around it.
 #include "core/kernel/layer_forcing/aligned_insertion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -24,6 +25,7 @@
 #include "core/kernel/layer_forcing/forcing_forms.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/report/quality_report.h"
+#include "core/kernel/topology/point_edges.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -44,6 +46,7 @@ using dravik::detail::AlignRecords;
 using dravik::detail::ColumnTop;
 using dravik::detail::EdgeChoice;
 using dravik::detail::EdgeList;
+using dravik::detail::PointEdgeStatus;
 using dravik::detail::print_line;
 using dravik::detail::say;
 
@@ -290,17 +293,21 @@ void dravik::detail::select_edge(const ReadOnly<VolumeMesh>& mesh, int* pmark, i
                                  int ip, const EdgeList& el, EdgeChoice& first,
                                  EdgeChoice& second) {
   dravik::WorkLease<SelectBall> ball(2 * kAlignBall);
-  const int four = 4, mesup = kAlignBall;
-  int nesup = 0, degre = 0, degfr = 0, ierro = 0;
+  int nesup = 0;
   *el.npedg = 0;
-  edge3(&four, mesh.npoin, mesh.nelem, mesh.intmat, mesh.esuel, pmark, tmark, mark, &ip,
-        &base[ip - 1], &mesup, &nesup, ball.data(), ball.data() + kAlignBall, &degre, &degfr,
-        &el.mpedg, el.npedg, el.pedge, el.pedfr, el.eledg, &ierro);
-  if (ierro != 0) {
+  // The listing names the boundary face of each edge on the wall, so that a boundary normal
+  // finds the boundary edges along it (a plain edge listing flags none). A volume normal keeps
+  // every edge as a candidate, as it always had.
+  const PointEdgeStatus listed =
+      dravik::detail::list_point_edges(mesh, pmark, tmark, mark, ip, base[ip - 1],
+                                       {kAlignBall, &nesup, ball.data(), ball.data() + kAlignBall,
+                                        el.mpedg, el.npedg, el.pedge, el.pedfr, el.eledg});
+  if (listed != PointEdgeStatus::listed) {
     say("  ## ERROR: BLPOINT: CANNOT COMPUTE SURRONDING EDGES ").write();
     print_line(" IP ", ip);
-    halt(*el.npedg >= el.mpedg ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
+    halt(listed == PointEdgeStatus::bad_germ ? DRAVIK_EXIT_TOPOLOGY : DRAVIK_EXIT_BUFFER);
   }
+  if (volume_normal) std::fill_n(el.pedfr, *el.npedg, 0);
   dravik::detail::scan_aligned_edges(mesh.coord, ip, n, volume_normal, el, first, second, nullptr);
 }
 

@@ -57,6 +57,10 @@ constexpr double kRegular = 12.0 * 1.7320508075688772;
 // Squared metric length of the shortest move made (0.05).
 constexpr double kShortMove2 = 0.0025;
 constexpr int kLastPass = 20;
+// The quality bounds a call without its own (tolqua or gqmax not positive) gets: without any
+// bound the operators take every valid result, and the splits and collapses undo each other
+// pass after pass. The ceiling is 100 in the normalised measure.
+constexpr double kDefaultTolqua = 2.0, kDefaultGqmax = 100.0 * kRegular;
 constexpr double kLowFreeShare = 10.0;
 // Capacities of the operators' work lists.
 constexpr int kElemList = 10000, kFaceList = 2056, kEdgeList = 2056;
@@ -643,6 +647,8 @@ void adapt_volume_by_edges(const EdgeAdaptationMesh& m, const CallerExtremes& q,
     std::fflush(stdout);
     raise_exit(DRAVIK_EXIT_BUFFER);
   }
+  if (!(*tolqua > 0)) *tolqua = kDefaultTolqua;
+  if (!(gqmax > 0)) gqmax = kDefaultGqmax;
   EdgeAdaptation(m, q, tolqua, gqmax, iblmet, imem).run();
 }
 

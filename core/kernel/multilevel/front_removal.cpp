@@ -23,7 +23,7 @@ using dravik::detail::say;
 // The neighbours of a vertex, and the faces of the best re-insertion's hull.
 constexpr int kNeighbours = 64000, kHullFaces = 1000;
 // A neighbour this close (metric length) is a short edge; the re-insertion's quality target.
-constexpr double kShort = 0.7, kQualityTarget = 100000;
+constexpr double kShort = 0.7, kQualityTarget = dravik::cavity::kRemovalQualityCeiling;
 
 struct Neighbours : dravik::WorkUse<int> {
   static constexpr char name[] = "REMVOLPOINQ0 NEIGHBOURS";

@@ -92,6 +92,9 @@ std::pair<int, int> remove_steiner_points(int64_t* izor, const VolumeMesh& mesh,
   insseticol(&niopt, iiopt.data(), diopt.data(), &one);
   inssetivolonly(&niopt, iiopt.data(), diopt.data(), &one);
   inssetngwstp(&niopt, iiopt.data(), diopt.data(), &zero);
+  // Any hull vertex that gives positive volumes would do otherwise, flat tetrahedra included.
+  const double ceiling = dravik::cavity::kRemovalQualityCeiling;
+  inssetqemax(&niopt, iiopt.data(), diopt.data(), &ceiling);
 
   const auto tets = dravik::table<4>(mesh.intmat);
   mark_tagged(mesh, meas, st, ndomn, tagvol);
@@ -130,8 +133,9 @@ std::pair<int, int> remove_steiner_points(int64_t* izor, const VolumeMesh& mesh,
                    metric.met, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, &ipins,
                    &qmaxi, st.mark, st.pmark, st.tmark, st.fmark, &nesup, elsup.data(), &nfsup,
                    fasup.data(), &npsup, posup.data(), &nfcav, facav.data(), &ierro);
-      if (ipins == 0) {
-        // No hull vertex sees the whole hull: reduce the ball edge by edge and try again.
+      if (ipins == 0 || qmaxi >= ceiling) {
+        // No hull vertex sees the whole hull, or the best one only with flat tetrahedra: reduce
+        // the ball edge by edge and try again.
         int ieger = 0, nredu = 0;
         reduce_ball(
             cavity_mesh(izor, &niopt, iiopt.data(), diopt.data(), mesh, bnd, metric, meas, st,

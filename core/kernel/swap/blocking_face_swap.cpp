@@ -75,7 +75,9 @@ void simuswca(const int* ndimn, const int* nnode, const int* melem, const int*, 
     swap();
     (say(" iswap ") << iswap << "nenrg " << nerng << "icomb " << icomb).write();
     (say(" isid  ") << isid << "iopen " << iopen).write();
-    if (iswap == 0) continue;
+    // An edge on the boundary has an open ring: swapping it would change boundary triangles
+    // that the swap has no arrays to update.
+    if (iswap == 0 || iopen != 0) continue;
     const int ntria = nside - 2;
     if (icomb > 0 && ntria > 0) {
       (say(" ntria ") << ntria).write();

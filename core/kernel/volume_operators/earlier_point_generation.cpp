@@ -264,6 +264,9 @@ void empty_interior_points(const MeshEmptying& r) {
   inssetiblsrf(&niopt, iiopt.data(), diopt.data(), &one);
   insseticol(&niopt, iiopt.data(), diopt.data(), &one);
   inssetngwstp(&niopt, iiopt.data(), diopt.data(), &steps);
+  // A collapse that re-fills the ball with nearly flat tetrahedra is refused.
+  const double ceiling = dravik::cavity::kRemovalQualityCeiling;
+  inssetqemax(&niopt, iiopt.data(), diopt.data(), &ceiling);
   setbase(&r.mesh.nnode, r.mesh.npoin, r.mesh.nelem, r.mesh.intmat, r.st.base);
   std::vector<int> elsup(kEmptyingRoom), ilsup(kEmptyingRoom), fasup(kEmptyingRoom);
   std::vector<int> colfac(std::max(r.mesh.mface, 1), 0);

@@ -496,9 +496,11 @@ void inserfac(const int* /*ndimn*/, const double* coori, const double* coof1, co
     return tumu3(u, met) - *iso;
   };
   *insert = 0;
+  // A negative minimum, at a corner or refined along the edges and the face, says that q dips
+  // below 0: a corner exactly on the sphere (fmax 0) does not hide the points inside.
   const double k1 = q(coof1, coof1), k2 = q(coof2, coof2), k3 = q(coof3, coof3);
   double fmax = std::max({k1, k2, k3}), fmin = std::min({k1, k2, k3});
-  if (fmax < 0.0 || fmin * fmax < 0.0) {
+  if (fmin < 0.0) {
     *insert = 1;
     return;
   }
@@ -506,12 +508,12 @@ void inserfac(const int* /*ndimn*/, const double* coori, const double* coof1, co
   refineminmax1d(&fmin, &fmax, &k1, &k4, &k2);
   refineminmax1d(&fmin, &fmax, &k2, &k5, &k3);
   refineminmax1d(&fmin, &fmax, &k3, &k6, &k1);
-  if (fmin * fmax < 0.0) {
+  if (fmin < 0.0) {
     *insert = 1;
     return;
   }
   refineminmax2d(&fmin, &fmax, &k1, &k2, &k3, &k4, &k6, &k5);
-  *insert = fmin * fmax < 0.0 ? 1 : 0;
+  *insert = fmin < 0.0 ? 1 : 0;
 }
 
 }  // extern "C"

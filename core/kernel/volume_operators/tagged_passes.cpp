@@ -94,7 +94,10 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
                    const Metric& mt, const Measures& ms, int* imem, const TaggedPass& p) {
   HandleTimer timer;
   timer.start();
-  const int icrit = 1, nel0 = *v.nelem, visit = *st.mark + 1;
+  const int icrit = 1, nel0 = *v.nelem;
+  // Visited vertices have a record of their own: edge3 stamps every neighbour in pmark with
+  // marks of its own, so a pass stamp there does not survive the next vertex.
+  std::vector<unsigned char> visited(*v.npoin, 0);
   std::vector<int> elsup(kBall), ilsup(kBall), fasup(kBall), ifsup(kBall);
   std::vector<double> vlsup(kBall), qlsup(kBall), hlsup(kBall), afsup(kBall), qfsup(kBall);
   std::vector<int> hash(kEdges), hashfr(kEdges), hashel(kEdges);
@@ -136,8 +139,8 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
     if (im(1, ie) <= 0 || p.ltag[ie - 1] != p.itag) continue;
     for (int j = 1; j <= 4; ++j) {
       int ip = im(j, ie);
-      if (st.pmark[ip - 1] == visit) continue;
-      st.pmark[ip - 1] = visit;
+      if (visited[ip - 1] != 0) continue;
+      visited[ip - 1] = 1;
       if (b.lpoib[ip - 1] != 0) continue;
       int degre = 0, degfr = 0, nhash = 0, ierro = 0;
       nesup = 0;

@@ -53,9 +53,9 @@ struct ColouredPartWithMetric {
   std::vector<double> met = metric_rows(6);
   int write(const std::string& name) {
     return zmfwrtblmshpart1(name.c_str(), &m.ndimn, &m.mpoin, &npobl, &melem, &m.mface,
-                            m.coord.data(), ledg1.data(), m.colpoi.data(), intmat.data(),
-                            nullptr, coltet.data(), m.bface.data(), nullptr, m.bfaref.data(),
-                            met.data(), len_of(name));
+                            m.coord.data(), ledg1.data(), m.colpoi.data(), intmat.data(), nullptr,
+                            coltet.data(), m.bface.data(), nullptr, m.bfaref.data(), met.data(),
+                            len_of(name));
   }
 };
 
@@ -220,6 +220,10 @@ TEST(LayerPartTwo, AVertexOutsideTheMeshIsRefusedBeforeAnyFile) {
     const std::string out = dravik::test::capture_stdout([&] { r = p.write("part2.meshb"); });
     EXPECT_EQ(r, DRAVIK_WRITE_FAILED);
     EXPECT_NE(out.find("  ## ERROR: CANNOT WRITE FILE part2.meshb"), std::string::npos) << out;
+    // The cause is named: the entry, its value and the vertex count.
+    const std::string cause = "  ## ERROR: LEDG3(4) = " + std::to_string(bad) +
+                              " IS NOT A VERTEX, MPOIN = " + std::to_string(p.m.mpoin) + " \n";
+    EXPECT_NE(out.find(cause), std::string::npos) << out;
     EXPECT_FALSE(exists("part2.meshb"));
     EXPECT_FALSE(exists("blmesh.part2.solb"));
   }

@@ -94,6 +94,44 @@ TEST(ElementMaps, CurvedP2Triangle) {
   EXPECT_NEAR(gpk_Aera3DPkTri(2, geo.data(), crd.data()), 2, 1e-14);
 }
 
+// Maps x = u + a v^k, y = v + b w^k (or u^k in 2D), z = w + c u^k: their Jacobian
+// 1 -/+ k^dim abc (uvw)^(k-1) has degree dim (k - 1), and its integral over the reference simplex
+// is the closed form of the monomials, int u^p v^p (w^p) = (p!)^dim / (dim p + dim)!.
+TEST(ElementMaps, CurvedElementsOfHigherDegreeMeasureExactly) {
+  auto fact = [](int n) {
+    double f = 1;
+    for (int i = 2; i <= n; ++i) f *= i;
+    return f;
+  };
+  const double a = 0.5, b = 0.6, c = 0.7;
+  for (int dim = 2; dim <= 3; ++dim)
+    for (int k = 2; k <= (dim == 2 ? 9 : 6); ++k) {
+      std::vector<double> geo = geometry(dim, k);
+      const int n = gpk_NbrNodePk(dim, k);
+      std::vector<double> crd(3 * n, 0.0);
+      for (int m = 0; m < n; ++m) {
+        const double u = geo[m * (dim + 1) + 1], v = geo[m * (dim + 1) + 2];
+        const double w = dim == 3 ? geo[m * (dim + 1) + 3] : 0.0;
+        if (dim == 2) {
+          crd[3 * m] = u + a * std::pow(v, k);
+          crd[3 * m + 1] = v + b * std::pow(u, k);
+        } else {
+          crd[3 * m] = u + a * std::pow(v, k);
+          crd[3 * m + 1] = v + b * std::pow(w, k);
+          crd[3 * m + 2] = w + c * std::pow(u, k);
+        }
+      }
+      std::vector<int> idx = identity_nodes(n);
+      const double kd = std::pow(k, dim), mono = std::pow(fact(k - 1), dim) / fact(dim * k);
+      const double want = dim == 2 ? 0.5 - kd * a * b * mono : 1.0 / 6 + kd * a * b * c * mono;
+      EXPECT_NEAR(VolPkEntMsh(dim, k, geo.data(), crd.data(), idx.data()), want, 1e-12)
+          << dim << " " << k;
+      if (dim == 2) {
+        EXPECT_NEAR(gpk_Aera3DPkTri(k, geo.data(), crd.data()), want, 1e-12) << k;
+      }
+    }
+}
+
 // A curved P3 tetrahedron: both forms of the map agree and send node m onto node m.
 TEST(ElementMaps, ShapeFunctionMapEqualsInterpolatedMap) {
   for (int k = 1; k <= 3; ++k) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +105,50 @@ TEST(VertexElementHash, TypedQueryAfterGrowthStaysInBounds) {
   char* typs = nullptr;
   ASSERT_EQ(hsh_GetItem(t.h, 1, 1, ver, &ele, &typs), n);
   for (int k = 0; k < n; ++k) ASSERT_EQ(typs[k], 1);
+}
+
+// An untyped query over tetrahedra (type 1) and triangles (type 2) numbered from 1 each: an
+// element holds the vertices only with its own type, checked against the element lists.
+TEST(VertexElementHash, UntypedQueryMatchesNumberAndType) {
+  Table t;
+  // Vertex 1 in tetrahedron 5 only, vertex 2 in triangle 5 only: no element holds both.
+  hsh_AddItem(t.h, 1, 1, 5, 1);
+  hsh_AddItem(t.h, 2, 2, 5, 1);
+  EXPECT_EQ(t.get(0, {1, 2}), std::vector<int>{});
+  EXPECT_EQ(t.get(0, {1}), std::vector<int>{5});
+
+  Table m;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pick(1, 40);
+  std::vector<std::vector<int>> elems[3];  // by type, element k + 1
+  for (int typ : {1, 2})
+    for (int k = 0; k < 300; ++k) {
+      std::set<int> vs;
+      while (static_cast<int>(vs.size()) < (typ == 1 ? 4 : 3)) vs.insert(pick(rng));
+      elems[typ].emplace_back(vs.begin(), vs.end());
+      for (int v : vs) hsh_AddItem(m.h, typ, v, k + 1, 1);
+    }
+  int checked = 0;
+  for (int typ : {1, 2})
+    for (const auto& el : elems[typ])
+      for (int a = 0; a < static_cast<int>(el.size()); ++a)
+        for (int b = a + 1; b < static_cast<int>(el.size()); ++b) {
+          std::vector<int> ver = {el[a], el[b]};
+          std::multiset<std::pair<int, int>> want, got;
+          for (int ty : {1, 2})
+            for (int k = 0; k < static_cast<int>(elems[ty].size()); ++k) {
+              const auto& e = elems[ty][k];
+              if (std::count(e.begin(), e.end(), ver[0]) && std::count(e.begin(), e.end(), ver[1]))
+                want.insert({k + 1, ty});
+            }
+          int* ele = nullptr;
+          char* typs = nullptr;
+          const int n = hsh_GetItem(m.h, 0, 2, ver.data(), &ele, &typs);
+          for (int k = 0; k < n; ++k) got.insert({ele[k], typs[k]});
+          ASSERT_EQ(got, want) << ver[0] << " " << ver[1];
+          ++checked;
+        }
+  EXPECT_GT(checked, 2000);
 }
 
 }  // namespace

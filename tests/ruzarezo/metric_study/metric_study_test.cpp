@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "capture.h"
 
@@ -119,6 +122,31 @@ TEST(BallMesh, Octahedron) {
            6;
   }
   EXPECT_NEAR(vol, 4.0 / 3, 1e-9);
+}
+
+// Every face turns counter-clockwise seen from outside: its normal points away from the centre,
+// and every directed edge is met once, its reverse once.
+TEST(BallMesh, FacesPointOutward) {
+  for (auto [nt_, np_] : {std::pair{4, 2}, std::pair{8, 5}, std::pair{10, 10}}) {
+    std::vector<double3d> crd(2 + nt_ * np_);
+    std::vector<int3d> tri(2 * nt_ * np_);
+    int nv = 0, nt = 0;
+    ASSERT_EQ(BallMesh(crd.data(), tri.data(), &nv, &nt, nt_, np_), 1);
+    std::set<std::pair<int, int>> directed;
+    for (int t = 0; t < nt; ++t) {
+      const double *a = crd[tri[t][0] - 1], *b = crd[tri[t][1] - 1], *c = crd[tri[t][2] - 1];
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                           u[0] * w[1] - u[1] * w[0]};
+      double out = 0;
+      for (int k = 0; k < 3; ++k) out += n[k] * (a[k] + b[k] + c[k]);
+      EXPECT_GT(out, 0) << nt_ << " " << np_ << " face " << t;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(directed.insert({tri[t][k], tri[t][(k + 1) % 3]}).second);
+    }
+    for (const auto& [a, b] : directed) EXPECT_EQ(directed.count({b, a}), 1u);
+  }
 }
 
 TEST(EvalConstraintLog, SlackOfTheLogConstraint) {

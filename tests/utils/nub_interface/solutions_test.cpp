@@ -512,6 +512,23 @@ TEST(NubSolutionWriter, ModesAndFailures) {
                                  1, 1, 1, const_cast<double*>(lines), &o.st),
       2);
   EXPECT_EQ(o.err(), "Cannot open mesh file " + temp_file("array.txt") + "\n");
+  // A mesh keyword would write integers read from the reals: refused, and no file is left.
+  for (int kwd : {101, static_cast<int>(ZmfEdges), 0, ZmfMaxKwd + 1}) {
+    const std::string mesh_kwd = dir + "/kwd.sol";
+    EXPECT_EQ(nub_WriteSolutionFromArray(mesh_kwd.c_str(), 3, 2, types, kwd, 3, 1, 1, 1,
+                                         const_cast<double*>(lines), &o.st),
+              2)
+        << kwd;
+    EXPECT_EQ(o.err(), "Keyword " + std::to_string(kwd) + " is not a solution keyword\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << kwd;
+  }
+  // Every solution keyword of the table is taken.
+  for (int kwd : {static_cast<int>(ZmfSolAtVertices), static_cast<int>(ZmfSolAtTetrahedra), 104}) {
+    EXPECT_EQ(nub_WriteSolutionFromArray(arr.c_str(), 3, 2, types, kwd, 3, 1, 1, 1,
+                                         const_cast<double*>(lines), &o.st),
+              0)
+        << kwd;
+  }
 }
 
 }  // namespace

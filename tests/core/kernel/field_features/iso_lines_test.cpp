@@ -206,6 +206,41 @@ TEST(IsoLines, TheTracedLineIsTheOneThroughItsVertex) {
   EXPECT_GT(right, 0);
 }
 
+// The valley's level 0.04 is the pair of lines x = 0.3 and x = 0.7, which start and end at
+// border vertices whose value is a rounding step off 0.04: each of those vertices is on the level
+// once, never also the end of a crossed side. Oracle: two open chains from y = 0 to y = 1 of
+// length about 1 each, every point near its line.
+TEST(IsoLines, AVertexARoundingStepOffTheLevelIsCountedOnce) {
+  for (bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "traced from the border vertex (0.3, 0)" : "collected");
+    Level s(square_mesh(), valley);
+    int start = 0;
+    for (int p = 1; p <= s.npoin0; ++p)
+      if (std::fabs(s.m.xyz(p)[0] - 0.3) < 1e-12 && s.m.xyz(p)[1] == 0.0) start = p;
+    ASSERT_GT(start, 0);
+    ASSERT_NE(s.field[start - 1], 0.04);  // the rounding step the test is about
+    ASSERT_EQ(traced ? s.trace(start, 1e-20) : s.full(0.04, 1e-20), 0) << s.out;
+    EXPECT_EQ(s.out.find("warning todo"), std::string::npos) << s.out;
+    int ends = 0;
+    for (const auto& [p, n] : s.degrees()) {
+      EXPECT_LE(n, 2) << p;
+      if (n == 1) {
+        ++ends;
+        EXPECT_TRUE(s.m.xyz(p)[1] == 0.0 || s.m.xyz(p)[1] == 1.0) << p;
+      }
+      const double x = s.m.xyz(p)[0];
+      EXPECT_LT(std::min(std::fabs(x - 0.3), std::fabs(x - 0.7)), 0.01) << p;
+    }
+    double length = 0;
+    for (int e = 1; e <= s.nedge; ++e) {
+      const double *a = s.m.xyz(s.end(1, e)), *b = s.m.xyz(s.end(2, e));
+      length += std::hypot(a[0] - b[0], a[1] - b[1]);
+    }
+    EXPECT_EQ(ends, traced ? 2 : 4);
+    EXPECT_NEAR(length, traced ? 1.0 : 2.0, 0.01);
+  }
+}
+
 // Two triangles on the side (1)-(2) of y = 0: A(0,0), B(1,0), C(0.5,1), D(0.5,-1).
 KernelMesh kite() {
   KernelMesh m;

@@ -33,16 +33,18 @@ TEST(ColumnLinks, LinksAndRefusals) {
   struct Case {
     const char* name;
     int inor, iprv, inxt, ierro;
-    int first9, blnxt3, blprv_inxt;  // record 1's first point of normal 9, blnxt(3), blprv(inxt)
+    // Record 1's first point of normal 9, blnxt(3), blprv(inxt): a refused link leaves no half
+    // behind, so the new point keeps the predecessor it had.
+    int first9, blnxt3, blprv_inxt;
     const char* says;
   };
   const Case cases[] = {
       {"first point of a normal", 9, 1, 5, 0, 5, 0, 1, ""},
       {"above a column top", 7, 3, 5, 0, 0, 5, 3, ""},
-      {"first point already set", 7, 1, 5, 1, 0, 0, 1, "BLDAT ALREADY SET"},
-      {"top already has a successor", 7, 2, 5, 1, 0, 0, 2, "BLNXT ALREADY SET"},
+      {"first point already set", 7, 1, 5, 1, 0, 0, 0, "BLDAT ALREADY SET"},
+      {"top already has a successor", 7, 2, 5, 1, 0, 0, 0, "BLNXT ALREADY SET"},
       {"new point already in a column", 9, 1, 3, 1, 0, 0, 2, "BLPRV ALREADY SET"},
-      {"normal not in the record", 8, 1, 5, 1, 0, 0, 1, "WRONG NORMAL"},
+      {"normal not in the record", 8, 1, 5, 1, 0, 0, 0, "WRONG NORMAL"},
       {"top in no column", 9, 6, 5, 1, 0, 0, 0, "IV,IP"},
   };
   for (const Case& c : cases) {

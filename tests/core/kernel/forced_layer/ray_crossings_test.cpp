@@ -41,6 +41,11 @@ TEST(RayCrossings, EdgefaClassesAsATable) {
       {"middle weight under 0.02 too", 0.98, 0.01, 1, down, 1, 0, 0, 2},
       {"on the edge (2, 3) exactly", 0.5, 0.5, 1, down, 2, 2, 3, 0},
       {"outside", 0.9, 0.8, 1, down, 0, 0, 0, 0},
+      // Outside with a weight of exactly 1 (corner 3) or 0 (edge (1, 2)) elsewhere.
+      {"outside at (1, 1): weights (-1, 1, 1)", 1, 1, 1, down, 0, 0, 0, 0},
+      {"outside at (2, 0): weights (-1, 2, 0)", 2, 0, 1, down, 0, 0, 0, 0},
+      {"outside at (-1, 1): weights (1, -1, 1)", -1, 1, 1, down, 0, 0, 0, 0},
+      {"a slanted ray to (1, 1)", 0.2, 0.2, -1, {0.8, 0.8, 1}, 0, 0, 0, 0},
       {"start on the plane: t = 0", 0.2, 0.2, 0, down, 0, 0, 0, 0},
       {"plane behind the start", 0.2, 0.2, -1, down, 0, 0, 0, 0},
       {"parallel", 0.2, 0.2, 1, {1, 0, 0}, 0, 0, 0, 0},

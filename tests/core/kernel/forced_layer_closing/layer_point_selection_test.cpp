@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../layer_forcing/layer_rig.h"
@@ -22,6 +23,7 @@
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/common/kernel_state.h"
+#include "core/kernel/quality/tet_quality.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "ring_mesh.h"
@@ -322,6 +324,42 @@ TEST(LayerPointSelection, OutcomesLeaveWhatTheyPromise) {
       EXPECT_TRUE(r.contains(listed(" trying a BL insert, npass ", 1) + "\n")) << r.out;
       EXPECT_TRUE(r.contains(listed(" insert reject, npass ", 1) + "\n")) << r.out;
     }
+  }
+}
+
+// The vertex above p sits at exactly the layer size, 0.001 off p's normal (shifted in x) or under
+// a normal tilted by 0.002 rad: the move puts it on the normal at the layer size. Its carried
+// distance then differs from the target by rounding, or by the tilt (5e-7 of the 0.001 step):
+// far below the step, so the move stands.
+TEST(LayerPointSelection, ARoundingLevelRiseOfTheErrorIsNotAWrongMove) {
+  for (const auto& [shift, tilt] : {std::pair{0.001, 0.0}, std::pair{0.0, 0.002}}) {
+    SCOPED_TRACE(tilt);
+    SelectionRig r;
+    const int p = r.at(0.5, 0.5, 0), q = r.at(0.5, 0.5, 0.5);
+    r.m().coord[3 * (q - 1)] += shift;
+    // The measures of the shifted mesh, which the move's interpolation weights read.
+    {
+      KernelMesh& k = r.m();
+      const int ndimn = 3, nnode = 4, nnmet = 6, one = 1, icrit = 1;
+      const double htar2 = -1;
+      int iroff = 0;
+      qualtet(&ndimn, &nnode, &nnmet, &k.npoin, &k.nelem, &one, &k.nelem, k.im(), k.coord.data(),
+              r.c.met.data(), r.c.velem.data(), r.c.qelem.data(), r.c.helem.data(), &iroff, &icrit,
+              &htar2);
+    }
+    r.layer({p});
+    r.sizlay = {0.5};
+    if (tilt > 0) r.tilt(p, std::cos(tilt));
+    const double volume6 = volumes6(r.m()).first;
+    r.run();
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(r.contains(" trying to move point")) << r.out;
+    EXPECT_FALSE(r.contains("MOVE INCREASING DISTANCE")) << r.out;
+    EXPECT_EQ(r.blpoi[p - 1], q);
+    EXPECT_EQ(r.faults(volume6), "") << r.out;
+    // The moved vertex lies on p's normal at the layer size (the normal is tilted in x).
+    EXPECT_NEAR(r.m().xyz(q)[0], 0.5 + 0.5 * std::sin(tilt), 1e-9);
+    EXPECT_NEAR(r.m().xyz(q)[2], 0.5 * std::cos(tilt), 1e-9);
   }
 }
 

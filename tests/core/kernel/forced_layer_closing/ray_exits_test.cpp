@@ -115,6 +115,28 @@ TEST(RayExits, AnAimOnTheOppositeFaceIsAnEdgeOfTheBall) {
   EXPECT_EQ(one.ray(0, {-1, -1, -1}).ierro, 1);
 }
 
+// A ray in a coordinate plane leaves the ball through the edge joining the two axis points
+// around it: the faces of the other octants see it beyond one of their edges, outside.
+TEST(RayExits, ARayInACoordinatePlaneLeavesThroughTheEdgeBetweenItsAxes) {
+  // Axis point of +-x, +-y, +-z: 2 + 2 axis + (negative).
+  auto axis = [](int a, double v) { return 2 + 2 * a + (v < 0 ? 1 : 0); };
+  const std::vector<std::vector<double>> rays = {{2, -1, 0}, {-1, 2, 0}, {0, 2, -1},
+                                                 {1, 0, -2}, {-2, 0, 1}, {0, -1, -3}};
+  for (const auto& d : rays) {
+    Octahedron o;
+    const auto e = o.ray(0, d);
+    std::vector<int> want;
+    for (int a = 0; a < 3; ++a)
+      if (d[a] != 0) want.push_back(axis(a, d[a]));
+    ASSERT_EQ(e.ierro, 0);
+    EXPECT_EQ(e.typ, 2) << d[0] << " " << d[1] << " " << d[2];
+    std::vector<int> got = {e.edg[0], e.edg[1]};
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << d[0] << " " << d[1] << " " << d[2];
+    for (int p : want) EXPECT_TRUE(o.holds(e.ielem, p)) << p;
+  }
+}
+
 TEST(RayExits, NoBallNoExit) {
   Octahedron o;
   o.m.base[0] = 0;

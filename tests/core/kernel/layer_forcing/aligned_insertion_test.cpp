@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -117,6 +118,37 @@ TEST(AlignedColumns, EdgeSelectionTakesTheTwoBestAlignedEdges) {
   int n2 = 0;
   for (int i = 1; i <= 4; ++i) n2 += m.tet(i, iemin) == ip || m.tet(i, iemin) == ismin;
   EXPECT_EQ(n2, 2);
+}
+
+// A point on the wall's border has a normal along the side surfaces (a boundary normal); where
+// the mesh already has an edge exactly along it (the wall's corners, on the cube's edges), the
+// first driver takes that edge's far end as the column's first point. Oracle: the edges found
+// by brute force over the mesh's tetrahedra.
+TEST(AlignedColumns, ABoundaryEdgeAlongABoundaryNormalIsTaken) {
+  Layer l;
+  KernelMesh& m = l.k();
+  std::vector<std::pair<int, int>> along;  // record, far vertex
+  for (int iv = 1; iv <= l.nplay; ++iv) {
+    const int w = l.walls[iv - 1];
+    if (l.blcob[iv - 1] == 0) continue;
+    for (int q = 1; q <= m.npoin; ++q) {
+      if (q == w || !l.joined(w, q)) continue;
+      double e[3], dot = 0;
+      for (int i = 0; i < 3; ++i) e[i] = m.xyz(q)[i] - m.xyz(w)[i];
+      const double len = std::hypot(e[0], e[1], e[2]);
+      for (int i = 0; i < 3; ++i) dot += e[i] * l.inward[i] / len;
+      if (std::abs(1 - dot) < 1e-12) along.emplace_back(iv, q);
+    }
+  }
+  ASSERT_GE(along.size(), 4u) << "the wall's four corners";
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(temp_dir());
+  const std::string out = capture_stdout([&] { l.drive(false); });
+  std::filesystem::current_path(cwd);
+  int first = 0;
+  EXPECT_EQ(l.faults(first), "") << out;
+  for (const auto& [iv, q] : along)
+    EXPECT_EQ(l.bldat[l.mldat * (iv - 1) + 3], q) << "record " << iv << "\n" << out;
 }
 
 TEST(AlignedColumns, PointReport) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -140,6 +141,38 @@ TEST(EdgeVolumeAdaptation, LeavesAValidMeshWithItsBoundaryUntouched) {
   std::size_t total = 0;
   const int unit = a.unit_interior_edges(total);
   EXPECT_GT(unit, static_cast<int>(0.5 * total)) << unit << " of " << total;
+}
+
+// Called with tolqua and gqmax at 0 (no bound of their own), the pass takes its own bounds: at
+// a size of 0.1 the cube ends with about (1 / 0.1)^3 vertices and no edge a tenth of the size,
+// instead of splits and collapses undoing each other pass after pass.
+TEST(EdgeVolumeAdaptation, ZeroQualityBoundsMeanThePassBounds) {
+  Adaptation a(100.0, 30000);
+  ASSERT_EQ(a.run(), 0) << a.out;
+  EXPECT_EQ(a.imem, 0);
+  EXPECT_GT(a.min_det(), 0.0);
+  EXPECT_EQ(a.faults(), "");
+  EXPECT_NEAR(a.c.volume(), 1.0, 1e-12);
+  const KernelMesh& k = a.m();
+  std::set<int> used;
+  std::set<std::pair<int, int>> edges;
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) <= 0) continue;
+    for (int i = 1; i <= 4; ++i) {
+      used.insert(k.tet(i, e));
+      for (int j = i + 1; j <= 4; ++j)
+        edges.insert({std::min(k.tet(i, e), k.tet(j, e)), std::max(k.tet(i, e), k.tet(j, e))});
+    }
+  }
+  EXPECT_GT(used.size(), 700u);
+  EXPECT_LT(used.size(), 2000u);
+  int tiny = 0;
+  for (const auto& [p, q] : edges) {
+    const Point x = a.xyz(p), y = a.xyz(q);
+    tiny += std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]) < 0.01;
+  }
+  EXPECT_EQ(tiny, 0);
+  EXPECT_GT(a.tolqua, 0.0) << "the pass's own tolerance, reduced pass after pass";
 }
 
 TEST(EdgeVolumeAdaptation, SkippedSurfaceRunPrintsOneLineAndChangesNothing) {

@@ -600,6 +600,46 @@ TEST(SteinerRemoval, InsertedInteriorPointsGoAndTheBoundaryStays) {
   EXPECT_EQ(referenced(c.m()).size(), vertices - removed);
 }
 
+// The tetrahedra the removal leaves are not flat: each live one keeps six times its volume above
+// 1e-9 of the cube of its longest edge (a regular one has 0.118). Measured by determinant.
+int flat_tets(KernelMesh& k) {
+  int flat = 0;
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) <= 0) continue;
+    const double* x[4] = {k.xyz(k.tet(1, e)), k.xyz(k.tet(2, e)), k.xyz(k.tet(3, e)),
+                          k.xyz(k.tet(4, e))};
+    double u[3][3], lmax = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c) u[i][c] = x[i + 1][c] - x[0][c];
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        lmax = std::max(lmax, std::hypot(x[i][0] - x[j][0], x[i][1] - x[j][1], x[i][2] - x[j][2]));
+    const double v6 = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                      u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                      u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+    flat += v6 < 1e-9 * lmax * lmax * lmax;
+  }
+  return flat;
+}
+
+TEST(SteinerRemoval, NoFlatTetrahedraAreLeft) {
+  for (unsigned seed : {17u, 3u, 29u}) {
+    SCOPED_TRACE(seed);
+    KernelMesh cube;
+    ASSERT_TRUE(topo::read_mesh(data_path("cube.mesh").c_str(), cube));
+    CavityMesh c(std::move(cube), 300);
+    const int npoi0 = c.m().npoin;
+    refine(c, 250, seed);
+    ASSERT_EQ(flat_tets(c.m()), 0);
+    InFolder here(temp_dir());
+    const std::string out = remsteiner0(c, npoi0);
+    EXPECT_GT(count_before(out, "  steiner point removed  ! "), 0) << out;
+    EXPECT_EQ(c.check(), "");
+    EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+    EXPECT_EQ(flat_tets(c.m()), 0);
+  }
+}
+
 TEST(SteinerRemoval, NoCandidateStillReportsTwice) {
   CavityMesh c(2, 4);
   const std::string out = remsteiner0(c, c.m().npoin);

@@ -253,10 +253,10 @@ namespace blocking {
 // simuswca on tetrahedron 1 of the ring of n = 5, blocked by its boundary triangle holding B,
 // for the point p appended to the vertices.
 struct Trial {
-  RingMesh m{5};
+  RingMesh m;
   int code = -1, ierro = -1, nelem0 = 0;
   std::string out;
-  explicit Trial(const std::array<double, 3>& p) {
+  explicit Trial(const std::array<double, 3>& p, bool open = false) : m(5, open) {
     KernelMesh& k = m.k;
     const int npoi1 = k.add_point(p[0], p[1], p[2]);
     int iface = 0;
@@ -311,6 +311,52 @@ TEST(BlockingFaceSwap, NoSwappableEdgeReturnsOneWithoutWaiting) {
   EXPECT_EQ(t.ierro, 1);
   EXPECT_NE(t.out.find("  ## NO SOLUTION FOUND WITH SWAP/INSERTION "), std::string::npos);
   EXPECT_EQ(t.m.k.nelem, t.nelem0);
+}
+
+// The faces of the live tetrahedra that have no neighbour, as sorted vertex triples.
+std::multiset<std::array<int, 3>> hull(const KernelMesh& k) {
+  static constexpr int opp[4][3] = {{2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
+  std::map<std::array<int, 3>, int> seen;
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) == 0) continue;
+    for (const auto& f : opp) {
+      std::array<int, 3> t = {k.tet(f[0], e), k.tet(f[1], e), k.tet(f[2], e)};
+      std::sort(t.begin(), t.end());
+      ++seen[t];
+    }
+  }
+  std::multiset<std::array<int, 3>> out;
+  for (const auto& [t, n] : seen)
+    if (n == 1) out.insert(t);
+  return out;
+}
+
+std::multiset<std::array<int, 3>> listed_faces(const KernelMesh& k) {
+  std::multiset<std::array<int, 3>> out;
+  for (int f = 1; f <= k.nface; ++f) {
+    std::array<int, 3> t = {k.face(1, f), k.face(2, f), k.face(3, f)};
+    std::sort(t.begin(), t.end());
+    out.insert(t);
+  }
+  return out;
+}
+
+// An open ring: every edge of the blocked tetrahedron lies on the boundary, and a swap of any
+// would change boundary triangles that the boundary list still names. Whatever the point, no
+// edge is swapped, and the live tetrahedra keep the listed boundary.
+TEST(BlockingFaceSwap, BoundaryEdgesAreNotSwapped) {
+  for (const std::array<double, 3>& p : {std::array<double, 3>{0.05, 0.05, -0.3},
+                                         {0.3, 0.3, -0.5},
+                                         {0.6, 0.2, 0.4},
+                                         {-0.2, 0.5, -0.2},
+                                         {0.4, -0.1, 0.6}}) {
+    Trial t(p, true);
+    SCOPED_TRACE(t.out);
+    EXPECT_EQ(t.code, 0);
+    EXPECT_EQ(t.ierro, 1);
+    EXPECT_EQ(t.m.k.nelem, t.nelem0);
+    EXPECT_EQ(hull(t.m.k), listed_faces(t.m.k));
+  }
 }
 
 TEST(BlockingFaceSwap, LayerSurfaceCheckWithoutLayerTrianglesStampsNothing) {

@@ -75,10 +75,10 @@ Generated generate(KernelMesh& m, double s, int extra) {
   const int ndimn = 3, nnode = 4, nnmet = 6, melon = 4000, mesho = 4000;
   const double upsiz = 1.41, dosiz = 0.7;
   g.out = dravik::test::capture_stdout([&] {
-    genpoedg(&ndimn, &nnode, &nnmet, &mpoin, &g.npoi0, &g.npoin, &nelem, g.coord.data(),
-             met.data(), m.intmat.data(), m.esuel.data(), coltet.data(), g.istat.data(),
-             rstat.data(), &g.mark, tmark.data(), &upsiz, &dosiz, &nelem, lefro.data(), &melon,
-             &g.nelon, g.lelon.data(), &mesho, &g.nesho, lesho.data(), vesho.data(), &g.imem);
+    genpoedg(&ndimn, &nnode, &nnmet, &mpoin, &g.npoi0, &g.npoin, &nelem, g.coord.data(), met.data(),
+             m.intmat.data(), m.esuel.data(), coltet.data(), g.istat.data(), rstat.data(), &g.mark,
+             tmark.data(), &upsiz, &dosiz, &nelem, lefro.data(), &melon, &g.nelon, g.lelon.data(),
+             &mesho, &g.nesho, lesho.data(), vesho.data(), &g.imem);
   });
   return g;
 }
@@ -117,8 +117,7 @@ TEST(EdgeCandidates, LongEdgesGetTheirMidpointsOnce) {
     EXPECT_TRUE(in.count(key(a, b)));
     EXPECT_TRUE(seen.insert(key(a, b)).second);
     const double* p = &g.coord[3 * (m.npoin + k)];
-    for (int c = 0; c < 3; ++c)
-      EXPECT_DOUBLE_EQ(p[c], 0.5 * (m.xyz(a)[c] + m.xyz(b)[c]));
+    for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(p[c], 0.5 * (m.xyz(a)[c] + m.xyz(b)[c]));
   }
 }
 
@@ -145,9 +144,9 @@ TEST(CandidateFilter, KeepsTheLaterOfTwoCloseCandidates) {
   std::vector<int> lpoib = {5, 5, 5, 5}, lelon = {7, 1, 8, 2}, lkeep(4, -1);
   int ndimn = 3, nnode = 4, npoi0 = 2, npoin = 4, nboun = 0, nelon = 2, ierro = -1;
   const std::string out = dravik::test::capture_stdout([&] {
-    filpoin(&ndimn, &nnode, &npoi0, &npoin, &nboun, coord.data(), met.data(), lpoib.data(),
-            &npoci, &npocr, &nocta, locta.data(), rocta.data(), comin, &icosca, ocbox, &nelon,
-            lelon.data(), lkeep.data(), &ierro);
+    filpoin(&ndimn, &nnode, &npoi0, &npoin, &nboun, coord.data(), met.data(), lpoib.data(), &npoci,
+            &npocr, &nocta, locta.data(), rocta.data(), comin, &icosca, ocbox, &nelon, lelon.data(),
+            lkeep.data(), &ierro);
   });
   EXPECT_EQ(ierro, 0);
   EXPECT_EQ(lkeep, (std::vector<int>{1, 1, 0, 1}));
@@ -174,9 +173,9 @@ TEST(CandidateFilter, FarCandidatesAllSurvive) {
   std::vector<int> lpoib = {5, 5, 5}, lelon = {3, 1, 4, 2}, lkeep(3, -1);
   int ndimn = 3, nnode = 4, npoi0 = 1, npoin = 3, nboun = 0, nelon = 2, ierro = -1;
   dravik::test::capture_stdout([&] {
-    filpoin(&ndimn, &nnode, &npoi0, &npoin, &nboun, coord.data(), met.data(), lpoib.data(),
-            &npoci, &npocr, &nocta, locta.data(), rocta.data(), comin, &icosca, ocbox, &nelon,
-            lelon.data(), lkeep.data(), &ierro);
+    filpoin(&ndimn, &nnode, &npoi0, &npoin, &nboun, coord.data(), met.data(), lpoib.data(), &npoci,
+            &npocr, &nocta, locta.data(), rocta.data(), comin, &icosca, ocbox, &nelon, lelon.data(),
+            lkeep.data(), &ierro);
   });
   EXPECT_EQ(lkeep, (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(npoin, 3);
@@ -216,16 +215,16 @@ TEST(PointSmoothing, NoNeighbourGivesZerosAndLeavesThePoint) {
 
 TEST(PointSmoothing, MovesTowardsTheSymmetricCentreWithoutPausing) {
   // Point 1 off the centre of six neighbours at distance 2 on the axes.
-  std::vector<double> coord = {0.3, 0.2, -0.1, 2, 0, 0, -2, 0, 0, 0, 2, 0, 0, -2, 0, 0, 0, 2, 0, 0, -2};
+  std::vector<double> coord = {0.3, 0.2, -0.1, 2, 0, 0, -2, 0, 0, 0, 2,
+                               0,   0,   -2,   0, 0, 0, 2,  0, 0, -2};
   std::vector<double> met(42, 0);
   for (int i = 0; i < 7; ++i) met[6 * i] = met[6 * i + 3] = met[6 * i + 5] = 1;
   const int levoi[6] = {2, 3, 4, 5, 6, 7};
   double xnew[3] = {7, 7, 7};
   int ndimn = 3, npoin = 7, ipoin = 1, nevoi = 6;
   const double before = std::sqrt(0.09 + 0.04 + 0.01);
-  const std::string out = dravik::test::capture_stdout([&] {
-    smopoin(&ndimn, &npoin, coord.data(), met.data(), &ipoin, &nevoi, levoi, xnew);
-  });
+  const std::string out = dravik::test::capture_stdout(
+      [&] { smopoin(&ndimn, &npoin, coord.data(), met.data(), &ipoin, &nevoi, levoi, xnew); });
   EXPECT_EQ(xnew[0], coord[0]);
   EXPECT_EQ(xnew[1], coord[1]);
   EXPECT_EQ(xnew[2], coord[2]);
@@ -265,13 +264,12 @@ struct Emptying {
       emptymesh0(c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &ndimn, &nnode, &r.nconi,
                  &c.nconr, &c.mpoin, &c.melem, &c.mface, &mboun, &k.npoin, &k.nelem, &k.nface,
                  &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
-                 k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(),
-                 c.d.lpoib.data(), k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
-                 c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(),
-                 c.helem.data(), c.aface.data(), c.qface.data(), &r.nsurf, r.fxsurf.data(), &zi,
-                 &htar2, &r.iblmet, c.colpoi.data(), c.coltet.data(), &nfree, lfree.data(), &nrem,
-                 &nop, &nrej, &merror, mrger.data(), r.gerbk.data(), memspa.data(), &icomp,
-                 &imem);
+                 k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(),
+                 k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(),
+                 &c.mark, c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(),
+                 c.aface.data(), c.qface.data(), &r.nsurf, r.fxsurf.data(), &zi, &htar2, &r.iblmet,
+                 c.colpoi.data(), c.coltet.data(), &nfree, lfree.data(), &nrem, &nop, &nrej,
+                 &merror, mrger.data(), r.gerbk.data(), memspa.data(), &icomp, &imem);
     });
   }
 };
@@ -289,8 +287,8 @@ int last_int(const std::string& out, const std::string& label, int which) {
 TEST(MeshEmptying, CubeStaysValidWithUnitVolumeAndCountsPrinted) {
   Emptying t;
   auto& k = t.r.m();
-  const int interior = static_cast<int>(
-      std::count(t.r.c.d.lpoib.begin(), t.r.c.d.lpoib.begin() + k.npoin, 0));
+  const int interior =
+      static_cast<int>(std::count(t.r.c.d.lpoib.begin(), t.r.c.d.lpoib.begin() + k.npoin, 0));
   ASSERT_GT(interior, 0);
   t.run();
   EXPECT_EQ(t.imem, 0) << t.out;
@@ -312,6 +310,32 @@ TEST(MeshEmptying, CubeStaysValidWithUnitVolumeAndCountsPrinted) {
       for (int j = 1; j <= 4; ++j)
         if (t.r.c.d.lpoib[k.tet(j, ie) - 1] == 0) live.insert(k.tet(j, ie));
   EXPECT_LT(static_cast<int>(live.size()), interior);
+}
+
+// The collapses leave no flat tetrahedron: each live one keeps six times its volume above 1e-9
+// of the cube of its longest edge, by determinant.
+TEST(MeshEmptying, NoFlatTetrahedraAreLeft) {
+  Emptying t;
+  t.run();
+  auto& k = t.r.m();
+  EXPECT_GT(t.nop, 0) << t.out;
+  EXPECT_EQ(t.r.faults(), "");
+  EXPECT_NEAR(t.r.c.volume(), 1.0, 1e-12);
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) <= 0) continue;
+    const double* x[4] = {k.xyz(k.tet(1, e)), k.xyz(k.tet(2, e)), k.xyz(k.tet(3, e)),
+                          k.xyz(k.tet(4, e))};
+    double u[3][3], lmax = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c) u[i][c] = x[i + 1][c] - x[0][c];
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        lmax = std::max(lmax, std::hypot(x[i][0] - x[j][0], x[i][1] - x[j][1], x[i][2] - x[j][2]));
+    const double v6 = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                      u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                      u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+    EXPECT_GE(v6, 1e-9 * lmax * lmax * lmax) << "tetrahedron " << e;
+  }
 }
 
 TEST(MeshEmptying, WithoutInteriorPointsNothingChanges) {

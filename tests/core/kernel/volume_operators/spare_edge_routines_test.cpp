@@ -79,6 +79,12 @@ TEST(Inserfac, TheEdgeCasesOfTheBall) {
   const double over_face[3] = {0.25, 0.25, 0.5};
   EXPECT_EQ(inserted(over_face, t, id, 0.25 + 1e-9), 1);
   EXPECT_EQ(inserted(over_face, t, id, 0.25 - 1e-9), 0);
+  // Corner 2 exactly on the unit sphere round the origin, corners 1 and 3 strictly inside.
+  const std::array<double, 9> reach = {0.5, 0, 0, 1, 0, 0, 0, 0.5, 0};
+  EXPECT_EQ(inserted(at_vertex, reach, id, 1.0), 1);
+  // Every corner on the sphere: the face between them lies inside.
+  const std::array<double, 9> chord = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_EQ(inserted(at_vertex, chord, id, 1.0), 1);
 }
 
 // Random triangles and anisotropic balls: inserted exactly when the quadratic's minimum over a

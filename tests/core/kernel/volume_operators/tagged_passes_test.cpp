@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -165,6 +166,25 @@ TEST(MovVolEdge, NearUnitEdgesAimAtMidpoints) {
   ASSERT_EQ(r.nswa, 1);
   for (int d = 0; d < 3; ++d) EXPECT_NEAR(c.m().coord[d], 0.9 * c0[d], 1e-12);
   EXPECT_EQ(c.check(), "");
+}
+
+// Each interior vertex of the pass is tried once: moved or rejected, never again in the same
+// pass. The oracle counts the interior vertices of the tagged tetrahedra.
+TEST(MovVolEdge, EachInteriorVertexIsTriedOnce) {
+  CavityMesh c(4, 10);
+  push_vertex(c);
+  const KernelMesh& k = c.m();
+  std::vector<char> inner(k.npoin, 0);
+  for (int ie = 1; ie <= k.nelem; ++ie)
+    for (int j = 1; j <= 4; ++j)
+      if (c.d.lpoib[k.tet(j, ie) - 1] == 0) inner[k.tet(j, ie) - 1] = 1;
+  const int interior = static_cast<int>(std::count(inner.begin(), inner.end(), 1));
+  ASSERT_GT(interior, 8);
+  TaggedRun r(c);
+  r.run(movvoledge);
+  EXPECT_EQ(r.nswa + r.nrej, interior);
+  EXPECT_EQ(c.check(), "");
+  EXPECT_NEAR(c.volume(), 1.0, 1e-12);
 }
 
 TEST(TagHelpers, ResetAndNewElements) {
