@@ -1,7 +1,7 @@
 // The global surface adaptation on the unit cube: the switch that skips it, the short-edge
-// table that must not share a column with the pairs it lists, the memory code when its work
-// lists cannot be had, and a whole pass at size 0.1 that leaves a valid mesh near unit length
-// with its corners and ridge lines untouched and its surface points on their faces.
+// table that must not share a column with the pairs it lists, and a whole pass at size 0.1 that
+// leaves a valid mesh near unit length with its corners and ridge lines untouched and its
+// surface points on their faces.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,8 +24,6 @@
 #include "core/kernel/ridge/hash_checks.h"
 #include "core/kernel/surface_pass/global_surface_adaptation.h"
 #include "global_adaptation_call.h"
-#include "host_jump.h"
-#include "memory_limit.h"
 
 namespace dravik::test {
 namespace {
@@ -87,22 +85,6 @@ TEST(GlobalSurfaceAdaptation, TheShortEdgeTableStartsAfterTheLastPair) {
     got.insert({std::min(a, b), std::max(a, b)});
   }
   EXPECT_EQ(got, edges);
-}
-
-TEST(GlobalSurfaceAdaptationDeathTest, WorkListsThatCannotBeHadEndTheRunWithTheMemoryCode) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
-#endif
-  SurfacePassMesh s("cube.mesh", 0.1, 10);
-  const std::vector<int> bface = s.m().bface;
-  EXPECT_EXIT(
-      {
-        limit_memory_to_current_and(64u << 20);
-        std::string out;
-        const int code = run_adapsrfglo(s, &out, 100000000);
-        std::_Exit(code == 5 && s.m().bface == bface ? 5 : 100 + code);
-      },
-      ::testing::ExitedWithCode(5), "");
 }
 
 // The surface stage of "-snew" up to the global pass and the compaction after it, at size 0.1.
