@@ -341,9 +341,9 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
 
 # The operators of the curved surface adaptation: swaps, splits of long curved edges and collapses
 # of short ones through the curved cavity operator, with the surface operators' point creation,
-# closeness filters and line cavities.
+# closeness filters and line cavities; the swap's diagnostic meshes.
 set(DRAVIK_USES_core/kernel/curved_operators core/foundation core/kernel/common
-    core/kernel/options core/mesh core/kernel/highorder core/kernel/curved_surface
+    core/kernel/options core/mesh core/io core/kernel/highorder core/kernel/curved_surface
     core/kernel/meshdb core/kernel/ridge core/kernel/topology core/kernel/normals
     core/kernel/sources core/kernel/surface_cavities core/kernel/surface)
 

@@ -1,11 +1,13 @@
-// Faces meshed per second by the CAD surface mesher on a model of many bodies, with the face
-// tasks on one thread and on eight, and the peak memory of each run; checks that both give the
-// same file. `bench_cad_surface_mesher [bodies of each kind, default 40] [hmax, default 0.1]`:
-// 40 of each kind give 40 x (6 + 3 + 1) = 400 faces.
+// Faces meshed per second by the CAD surface mesher, with the face tasks on one thread and on
+// eight, and the peak memory of each run, on the project's CAD models (tests/data/*.brep) and on
+// a model of many bodies; checks that both thread counts give the same file.
+// `bench_cad_surface_mesher [bodies of each kind, default 40] [hmax, default 0.1]`: 40 of each
+// kind give 40 x (6 + 3 + 1) = 400 faces.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,45 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
+// The faces of every body of a model file; -1 when it cannot be read.
+int face_count(const fs::path& file) {
+  ego context = nullptr, model = nullptr;
+  if (EG_open(&context) != CAD_SUCCESS) return -1;
+  int faces = -1, nbody = 0;
+  ego* bodies = nullptr;
+  if (EG_loadModel(context, 0, file.c_str(), &model) == CAD_SUCCESS &&
+      EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr) ==
+          CAD_SUCCESS) {
+    faces = 0;
+    for (int b = 0; b < nbody; ++b) {
+      int n = 0;
+      if (EG_getBodyTopos(bodies[b], nullptr, CAD_FACE, &n, nullptr) == CAD_SUCCESS) faces += n;
+    }
+  }
+  EG_close(context);
+  return faces;
+}
+
+// Meshes model.brep of dir with one face thread and eight: a line of figures for each.
+void time_model(const fs::path& dir, const std::string& title, int faces, const std::string& hmax) {
+  std::printf("%s: %d faces, hmax %s\n", title.c_str(), faces, hmax.c_str());
+  std::printf("%8s %10s %12s %12s %10s\n", "threads", "wall s", "faces/s", "peak MiB", "vertices");
+  std::string first;
+  for (int threads : {1, 8}) {
+    const std::string out = "out" + std::to_string(threads);
+    const Run r = run_host(dir, {"-cad", "model.brep", "-hmax", hmax, "-out", out, "-nproc",
+                                 std::to_string(threads), "-v", "0"});
+    const auto mesh = dravik::test::read_mesh_file((dir / (out + ".meshb")).string());
+    std::printf("%8d %10.2f %12.1f %12.1f %10zu%s\n", threads, r.wall, faces / r.wall, r.peak_mib,
+                mesh.ver.size(), r.status == 0 ? "" : "  (run failed)");
+    const std::string bytes = slurp(dir / (out + ".meshb"));
+    if (first.empty())
+      first = bytes;
+    else if (bytes != first)
+      std::printf("  ## the two thread counts wrote different meshes\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,22 +124,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the model\n");
     return 1;
   }
-  const int faces = 10 * each;
-  std::printf("CAD surface mesher: %d bodies, %d faces, hmax %s\n", 3 * each, faces, hmax.c_str());
-  std::printf("%8s %10s %12s %12s %10s\n", "threads", "wall s", "faces/s", "peak MiB", "vertices");
-  std::string first;
-  for (int threads : {1, 8}) {
-    const std::string out = "out" + std::to_string(threads);
-    const Run r = run_host(dir, {"-cad", "model.brep", "-hmax", hmax, "-out", out, "-nproc",
-                                 std::to_string(threads), "-v", "0"});
-    const auto mesh = dravik::test::read_mesh_file((dir / (out + ".meshb")).string());
-    std::printf("%8d %10.2f %12.1f %12.1f %10zu%s\n", threads, r.wall, faces / r.wall, r.peak_mib,
-                mesh.ver.size(), r.status == 0 ? "" : "  (run failed)");
-    const std::string bytes = slurp(dir / (out + ".meshb"));
-    if (first.empty())
-      first = bytes;
-    else if (bytes != first)
-      std::printf("  ## the two thread counts wrote different meshes\n");
+  time_model(dir, "CAD surface mesher, " + std::to_string(3 * each) + " bodies", 10 * each, hmax);
+  // The project's own models, at the same size.
+  std::vector<fs::path> models;
+  for (const auto& e : fs::directory_iterator(DRAVIK_TEST_DATA))
+    if (e.path().extension() == ".brep") models.push_back(e.path());
+  std::sort(models.begin(), models.end());
+  for (const fs::path& m : models) {
+    fs::copy_file(m, dir / "model.brep", fs::copy_options::overwrite_existing);
+    const int faces = face_count(m);
+    if (faces < 1) {
+      std::printf("%s: cannot be read\n", m.filename().c_str());
+      continue;
+    }
+    time_model(dir, m.filename().string(), faces, hmax);
   }
   fs::remove_all(dir);
   return 0;

@@ -395,7 +395,8 @@ int bloom3_set_int_param_vector(const char* name, int count, const int* list) {
   KitParam p;
   p.kind = KitParam::list;
   p.v.assign(list, list + count);
-  for (int id : p.v) line += " " + std::to_string(id);
+  // Appended, not prefixed to a temporary: GCC 12 at -O3 misreads that as an overlapping copy.
+  for (int id : p.v) (line += ' ') += std::to_string(id);
   log_call(line);
   kit().params[name] = std::move(p);
   return 0;

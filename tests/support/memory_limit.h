@@ -1,6 +1,8 @@
 // Runs out of memory on purpose: after limit_memory_to_current() no new mapping succeeds and the
 // free memory the heap held is used up, so every later allocation fails. Meant for the child
-// process of a death test (what it takes is never given back).
+// process of a death test (what it takes is never given back). The sanitizers' shadow memory
+// leaves no limit to set: tests that use it belong to a program marked UNSANITIZED, so that the
+// normal build runs them.
 #pragma once
 
 #include <sys/resource.h>

@@ -40,7 +40,10 @@ bool write_extrusion_line(const char* folder, int ilayer, const ExtrusionCounts&
   if (out == nullptr) return false;
   std::string line;
   if (ilayer == 1) line = "#ilayer, created, onbdry, metsiz, laysiz, frzcol, frzmet\n";
-  line += " " + ff::I(ilayer, 6) + ", " + ff::I(c.created, 7) + ", " + ff::I(c.onbdry, 6) + ", " +
+  // Appended to the line, not prefixed to a temporary: GCC 12 at -O3 misreads the prefix's
+  // insert as an overlapping copy (-Wrestrict).
+  line += ' ';
+  line += ff::I(ilayer, 6) + ", " + ff::I(c.created, 7) + ", " + ff::I(c.onbdry, 6) + ", " +
           ff::I(c.metsiz, 6) + ", " + ff::I(c.laysiz, 6) + ", " + ff::I(c.frzcol, 6) + ", " +
           ff::I(c.frzmet, 6) + "\n";
   const bool ok = std::fputs(line.c_str(), out) >= 0 && std::ferror(out) == 0;

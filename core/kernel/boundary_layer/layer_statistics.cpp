@@ -64,7 +64,7 @@ bool write_stats_line(const char* folder, int ilayer, const Counts& c) {
     line = "# ilayer n_inserted n_rejected helem_min helem_max n_angles histo_angles(x12)\n";
   line += ff::I(ilayer, 3) + " " + ff::I(c.inserted, 3) + " " + ff::I(c.rejected, 3) + " " +
           ff::F(c.he_min, 6, 3) + " " + ff::F(c.he_max, 6, 3) + " " + ff::I(c.nangles, 3);
-  for (int b = 0; b < kBins; ++b) line += " " + ff::I(c.bins[b], 3);
+  for (int b = 0; b < kBins; ++b) (line += ' ') += ff::I(c.bins[b], 3);
   line += "\n";
   const bool ok = std::fputs(line.c_str(), out) >= 0 && std::ferror(out) == 0;
   return std::fclose(out) == 0 && ok;

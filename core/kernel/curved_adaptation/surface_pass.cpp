@@ -6,6 +6,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/sort.h"
 #include "core/io/high_order_writers.h"
+#include "core/io/solution_writers.h"
 #include "core/kernel/curved_adaptation/curved_adaptation.h"
 #include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/curved_operators/curved_operators.h"
@@ -494,6 +495,13 @@ void CurvedPass::run() {
     nop_ = 0;
     if (imem_ == 1) break;
     operators(1);
+    if (iprt_ > 1) {
+      const int dim = 2, deg = 2, nline = 0;
+      zmfwrtmshho("dbgcollapsep2.meshb", &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface,
+                  v.mesh.coord, &nline, &nline, v.edges.ledge, v.bnd.bface, c_.bfaho, v.bnd.lfasu,
+                  19);
+      zmfwrtmet("dbgcollapsep2.solb", &dim, v.mesh.npoin, v.metric.met, 18);
+    }
     if (imem_ == 1) break;
     operators(2);
     if (imem_ == 1) break;

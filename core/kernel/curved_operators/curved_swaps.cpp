@@ -2,6 +2,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/io/high_order_writers.h"
 #include "core/kernel/curved_operators/curved_operators.h"
 #include "core/kernel/curved_operators/edge_pass.h"
 #include "core/kernel/curved_operators/operator_lists.h"
@@ -88,6 +89,18 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
     q1max[e - 1] = q1;
     ipins[2 * (e - 1)] = f;
     ipins[2 * (e - 1) + 1] = n;
+    if (iprt > 2) {
+      const int dim = 2, deg = 2, none = 0, pair = 2;
+      const int now[8] = {s.v(1, h), s.v(2, h), s.v(3, h), 0, s.v(1, a), s.v(2, a), s.v(3, a), 0};
+      const int now_nodes[6] = {s.node(1, h), s.node(2, h), s.node(3, h),
+                                s.node(1, a), s.node(2, a), s.node(3, a)};
+      const int swapped[8] = {faces[0], faces[1], faces[2], 0, faces[3], faces[4], faces[5], 0};
+      const int refs[2] = {s.lfasu[h - 1], s.lfasu[a - 1]};
+      zmfwrtmshho("p2swap0.meshb", &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
+                  now, now_nodes, refs, 13);
+      zmfwrtmshho("p2swap1.meshb", &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
+                  swapped, nodes, refs, 13);
+    }
   }
   if (iprt >= 1) {
     (List() << " tsted  " << tsted[0] << tsted[1] << tsted[2]).write();

@@ -472,8 +472,10 @@ void VolumePass::report() const {
   const double lo = *r_.bounds.qemin * kInvTetQuality, hi = *r_.bounds.qemax * kInvTetQuality;
   std::string line = counts_head(c_);
   if (iopt_of(r_, DRAVIK_IOPT_BL_REGION_SWAP) > 0)
-    line += " " + dravik::ffmt::I(c_.nswa, 10) + " swapped" + dravik::ffmt::I(c_.nmov, 10) +
-            " moved        volume ";
+    // Appended piece by piece: GCC 12 at -O3 reads a literal prefixed to a temporary as an
+    // overlapping copy (-Wrestrict).
+    (((line += ' ') += dravik::ffmt::I(c_.nswa, 10)) += " swapped") +=
+        dravik::ffmt::I(c_.nmov, 10) + " moved        volume ";
   else
     line += "        volume ";
   line += bounds_tail(lo, hi);

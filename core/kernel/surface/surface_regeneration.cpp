@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/dumps/patch_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/options/option_block.h"
@@ -59,6 +62,18 @@ struct Regen {
   void histogram() const {
     histfacquaisurf(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface,
                     v.bnd.lfasu, &g.isurf, g.nefro, g.lefro);
+  }
+  // The mesh, its face qualities and the regenerated patch with conpo as point colours.
+  void dump(int npoi0) const {
+    const VolumeMesh& m = v.mesh;
+    const int one = 1;
+    zmfwrtmshgeo(v.opt.izor, "surf-opt.meshb", &m.ndimn, m.npoin, m.nelem, m.nface, m.coord,
+                 m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, m.nboun, v.bnd.bconi,
+                 v.bnd.bconr, 14);
+    zmfwrtfasol("surf-opt.solb", &m.ndimn, &one, m.nface, v.meas.qface, 13);
+    zmfwrtisurffr("surf-id.meshb", &m.ndimn, m.npoin, &npoi0, m.nboun, m.nface, v.bnd.bconi,
+                  v.bnd.bconr, v.bnd.lpoib, m.coord, g.conpo, v.bnd.bface, v.bnd.lfasu,
+                  v.metric.met, &g.isurf, 13);
   }
   void swaps(int* nop) {
     const FaceSwapMesh m =
@@ -340,6 +355,7 @@ void regenerate_surface(const MeshView& v, const SurfaceRegeneration& g,
       if (t.inser[i - 1] >= 1) (say("    error ") << i << ": " << t.inser[i - 1]).write();
     say(" histogram with front ").write();
     r.histogram();
+    if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) r.dump(npoi0);
     *t.nins = nins;
   });
 }

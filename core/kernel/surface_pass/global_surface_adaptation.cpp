@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "core/foundation/bounding_box.h"
@@ -9,8 +10,10 @@
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
 #include "core/io/periodic_conditions.h"
 #include "core/io/quad_writers.h"
+#include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/generation/quad_recombination.h"
@@ -124,6 +127,16 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
   const int nsurf = *v.lines.nsurf;
   int* fxsurf = v.lines.fxsurf;
   const int mocta = m.mpoin + 8;
+  // From verbosity 2 the mesh after the coarsening and at the end is written with its metric and
+  // its point and tetrahedron colours.
+  const bool dumps = io(DRAVIK_IOPT_VERBOSITY) >= 2;
+  const auto dump_state = [&](const char* sol, const char* mesh) {
+    zmfwrtmet(sol, &m.ndimn, m.npoin, v.metric.met, static_cast<int>(std::strlen(sol)));
+    zmfwrtmshgeo2col(v.opt.izor, mesh, &m.ndimn, m.npoin, m.nelem, m.nface, m.coord, v.bnd.lpoib,
+                     m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, m.nboun, v.bnd.bconi,
+                     v.bnd.bconr, v.meas.colpoi, v.meas.coltet,
+                     static_cast<int>(std::strlen(mesh)));
+  };
 
   run_entry([&] {
     // Every list is leased before any work, so that a run without the memory for them ends
@@ -219,6 +232,10 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
              v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet,
              v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface,
              v.bkm->gerbk);
+    if (dumps) {
+      dump_state("surf-coarse.solb", "surf-coarse.meshb");
+      dump_state("surf-coarse-met.solb", "surf-coarse-met.meshb");
+    }
     (say(" surface points ") << *m.nboun).write();
     (say(" volume  points ") << *m.npoin - *m.nboun).write();
     say(" *** debug align goto 999 commented ").write();
@@ -310,6 +327,7 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
                           .imem = imem});
       done = 1;
     }
+    if (dumps) dump_state("surf.solb", "surf.meshb");
   });
 }
 

@@ -66,7 +66,9 @@ void compact_elements(int nnode, int& nelem, int nprol, int* intmat, int* esuel,
   const int nold = nelem, ioptn = -1, zero = 0, one = 1;
   int nkept = 0;
   icmpresmp(&nold, lelem, &nnode, &one, intmat, &ioptn, &zero, &nkept, &nprol);
-  if (nkept == nold) return;
+  // Nothing removed, or a count outside the nold elements given: nothing to move (the bound also
+  // lets the compiler size the copies below).
+  if (nkept < 0 || nkept >= nold) return;
   auto gather_rows = [&](int* a) {
     for (int j = 0; j < nnode; ++j) {
       for (int k = 0; k < nkept; ++k) lele1[k] = a[j + nnode * (lelem[k] - 1)];

@@ -17,8 +17,8 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/library_drivers.h"
-#include "heap_in_use.h"
 #include "host_jump.h"
+#include "library_record.h"
 #include "mesh_readback.h"
 #include "run_folder.h"
 
@@ -27,57 +27,7 @@ namespace {
 using dravik::test::capture_stdout;
 using dravik::test::host_jump;
 using dravik::test::RunFolder;
-
-// A mesh record read as a host reads one, released with the test.
-struct Record {
-  DravikParser par;
-  DravikMesh m{};
-  int code = -1;
-  explicit Record(std::vector<std::string> words) : par(dravik::test::command_options(words)) {
-    dravik_NullifyMesh(&m);
-    capture_stdout([&] {
-      code = host_jump([&] {
-        dravik_IniMesh(&par, &m);
-        dravik_ReadMesh(&par, &m, 0, nullptr);
-      });
-    });
-  }
-  ~Record() {
-    dravik_FreeMesh(&m);
-    dravik_FreeParser(&par);
-  }
-  std::vector<std::array<double, 6>> metric() const {
-    std::vector<std::array<double, 6>> out(m.npoin);
-    for (int i = 0; i < m.npoin; ++i) std::copy(m.usrmet1[i], m.usrmet1[i] + 6, out[i].begin());
-    return out;
-  }
-  void set_metric(int i, double d) {
-    const double k[6] = {d, 0, 0, d, 0, d};
-    std::copy(k, k + 6, m.usrmet1[i]);
-  }
-  void set_metric(double d) {
-    for (int i = 0; i < m.npoin; ++i) set_metric(i, d);
-  }
-  // The tetrahedra and the metric in file order, for the oracles of mesh_readback.
-  dravik::test::MeshFile mesh() const {
-    dravik::test::MeshFile f;
-    f.ok = true;
-    for (int i = 0; i < m.npoin; ++i)
-      f.ver.push_back({m.coord[i][0], m.coord[i][1], m.coord[i][2]});
-    for (int e = 0; e < m.nelem; ++e)
-      if (m.intmat[e][0] > 0)
-        f.tet.push_back({m.intmat[e][0], m.intmat[e][1], m.intmat[e][2], m.intmat[e][3]});
-    return f;
-  }
-  std::vector<std::array<double, 6>> file_metric() const {
-    std::vector<std::array<double, 6>> out;
-    for (int i = 0; i < m.npoin; ++i) {
-      const auto& k = m.usrmet1[i];  // m11 m12 m13 m22 m23 m33
-      out.push_back({k[0], k[1], k[3], k[2], k[4], k[5]});
-    }
-    return out;
-  }
-};
+using dravik::test::library::Record;
 
 double det3(const double* k) {
   return k[0] * (k[3] * k[5] - k[4] * k[4]) - k[1] * (k[1] * k[5] - k[4] * k[2]) +
@@ -144,28 +94,6 @@ TEST_F(RunFolder, TwoMeshRunWithoutBackMeshOnlySaysItEnded) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(out, " ****** end of kro_mesh \n ****** end of kro_mesh \n");
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
-  dravik_FreeParser(&par);
-}
-
-TEST_F(RunFolder, TwoMeshRunLocatesTheFrontAndKeepsNothing) {
-  DravikParser par =
-      dravik::test::command_options({"-in", "cube", "-back", "cube", "-met", "cube", "-imem", "1"});
-  auto run = [&] {
-    int code = -1;
-    const std::string out = capture_stdout([&] { code = host_jump([&] { kro_main(&par); }); });
-    EXPECT_EQ(code, 0);
-    EXPECT_NE(out.find("BACK MESH PREPROCESSING"), std::string::npos);
-    EXPECT_NE(out.find(" ****** end of kro_mesh \n"), std::string::npos);
-  };
-  run();  // what the first run makes for good (work storage) does not count
-  const std::size_t before = dravik::test::heap_in_use();
-  run();
-  const long grown = static_cast<long>(dravik::test::heap_in_use()) - static_cast<long>(before);
-#ifndef DRAVIK_TEST_SANITIZED
-  // Four records of the cube left behind would be megabytes.
-  EXPECT_LT(grown, 64 * 1024) << grown;
-#endif
-  EXPECT_TRUE(files().count("dist.meshb") && files().count("dist.solb"));
   dravik_FreeParser(&par);
 }
 
@@ -299,25 +227,6 @@ TEST_F(RunFolder, LocalisationWhoseFilesCannotBeWrittenFails) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(result, 0);
-}
-
-TEST_F(RunFolder, BoundaryLocalisationKeepsNoOctree) {
-  Record back({"-in", "cube", "-imem", "1"});
-  ASSERT_EQ(back.code, 0);
-  int ierro = 5;
-  auto call = [&] {
-    int result = 0;
-    capture_stdout([&] { result = kro_localizebdry(nullptr, &back.m, nullptr, nullptr, &ierro); });
-    return result;
-  };
-  EXPECT_EQ(call(), 1);
-  const std::size_t before = dravik::test::heap_in_use();
-  EXPECT_EQ(call(), 1);
-  const long grown = static_cast<long>(dravik::test::heap_in_use()) - static_cast<long>(before);
-#ifndef DRAVIK_TEST_SANITIZED
-  EXPECT_LT(grown, 4096) << grown;
-#endif
-  EXPECT_EQ(ierro, 5);
 }
 
 // ---- Compaction

@@ -13,36 +13,15 @@
 #include <vector>
 
 #include "capture.h"
-#include "heap_in_use.h"
+#include "options_text.h"
 
 namespace {
 
 using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
-
-// A file holding text, positioned at its start, removed when closed.
-struct TextFile {
-  FILE* f;
-  explicit TextFile(const std::string& text) : f(tmpfile()) {
-    fputs(text.c_str(), f);
-    rewind(f);
-  }
-  ~TextFile() { fclose(f); }
-  std::string next_word() {
-    char w[4096] = "";
-    return fscanf(f, "%4095s", w) == 1 ? w : "";
-  }
-};
-
-struct Options {
-  KroOptions o;
-  Options() { kro_iniOptions(&o); }
-  ~Options() { kro_freeOptions(&o); }
-};
-
-std::vector<int> list(const int* lst, int n) {
-  return lst ? std::vector<int>(lst, lst + n) : std::vector<int>{};
-}
+using dravik::test::options::list;
+using dravik::test::options::Options;
+using dravik::test::options::TextFile;
 
 bool has(const std::string& out, const std::string& what) {
   return out.find(what) != std::string::npos;
@@ -114,22 +93,6 @@ TEST(OptionsDataLayerBlock, ARepeatedListReplacesTheFirst) {
   Options opt;
   capture_stdout([&] { kro_parseBL(0, t.f, &opt.o); });
   EXPECT_EQ(list(opt.o.blref, opt.o.nblref), (std::vector<int>{8}));
-}
-
-TEST(OptionsDataLayerBlock, AListTakesMemoryForItsValuesNotForItsStatedCapacity) {
-#ifdef DRAVIK_TEST_SANITIZED
-  GTEST_SKIP() << "the sanitizer's heap is not measured";
-#endif
-  TextFile t("2000000000 1 2");
-  int mbint = 0, nbint = 0;
-  int* lst = nullptr;
-  const std::size_t before = dravik::test::heap_in_use();
-  capture_stdout([&] { kro_readIntArray(t.f, &mbint, &nbint, &lst); });
-  const std::size_t grown = dravik::test::heap_in_use() - before;
-  EXPECT_EQ(mbint, 2000000000);
-  EXPECT_EQ(list(lst, nbint), (std::vector<int>{1, 2}));
-  EXPECT_LT(grown, 1u << 20);
-  free(lst);
 }
 
 struct ItemCase {

@@ -12,6 +12,7 @@
 
 #include "capture.h"
 #include "p2_stage.h"
+#include "tests/core/io/work_dir.h"
 
 namespace {
 
@@ -107,11 +108,18 @@ int count(const std::string& text, const std::string& what) {
 }
 
 // The tolerance relaxes by 0.9 towards 1 after each sweep: 2.5, 2.35, 2.215, 2.0935 ...; the
-// pass leaves a sound mesh of the same area.
+// pass leaves a sound mesh of the same area, and at this level the mesh after each collapse.
 TEST(CurvedSurfacePass, SweepsRelaxTheToleranceAndKeepTheMeshSound) {
   Road r(0.04);  // fine enough for three sweeps or more
   r.iprt = 2;
-  const std::string out = capture_stdout([&] { r.pass(); });
+  std::string out;
+  {
+    dravik::test::WorkDir dir;
+    ASSERT_TRUE(dir.entered());
+    out = capture_stdout([&] { r.pass(); });
+    for (const char* name : {"dbgcollapsep2.meshb", "dbgcollapsep2.solb"})
+      EXPECT_TRUE(fs::exists(name)) << name;
+  }
   EXPECT_EQ(r.imem, 0);
   const int sweeps = count(out, " qtol =  ");
   ASSERT_GE(sweeps, 3) << out;

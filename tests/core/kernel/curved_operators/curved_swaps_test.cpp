@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
+#include "capture.h"
 #include "core/kernel/curved_operators/curved_operators.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "curved_run.h"
+#include "tests/core/io/work_dir.h"
 
 namespace {
 
@@ -90,6 +93,23 @@ TEST(CurvedSwaps, TheBetterDiagonalOnceAndNeverAnEqualOne) {
     u.run(split, 0);
     EXPECT_EQ(u.nswa, 0);
     EXPECT_EQ(split.live(), (std::vector<int>{1, 2}));
+  }
+}
+
+// From print level 4 of the sweep (3 of the tries it makes) each tried edge writes its two
+// triangles and the two that would replace them; below, nothing.
+TEST(CurvedSwaps, TriedSwapsAreWrittenFromPrintLevelFour) {
+  for (int iprt : {3, 4}) {
+    SCOPED_TRACE(iprt);
+    CurvedRun flat(straight_p2({{4, 5}, {6, 5}, {5, 5.3}, {5, 4.7}}, {3, 1, 2, 4, 2, 1}));
+    Sweep s;
+    s.iprt = iprt;
+    dravik::test::WorkDir dir;
+    ASSERT_TRUE(dir.entered());
+    dravik::test::capture_stdout([&] { s.run(flat, 0); });
+    EXPECT_EQ(s.nswa, 1);
+    for (const char* name : {"p2swap0.meshb", "p2swap1.meshb"})
+      EXPECT_EQ(std::filesystem::exists(name), iprt == 4) << name;
   }
 }
 

@@ -1,8 +1,8 @@
 // The metric of cube.sol folded into the metric of cube.mesh: every vertex located, the
 // interpolated metric equal to the file's at the same point, the working metric intersected
 // with it and lpoin left alone; a background that does not overlap, one larger than medge and
-// a missing file fail with ierro and leave both metrics as they were; an exit inside gives
-// back what the call made.
+// a missing file fail with ierro and leave both metrics as they were (an exit inside is in
+// metric_input_limits_test.cpp).
 #include "core/kernel/localisation/metric_input.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include "core/foundation/logio.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/options/option_slots.h"
-#include "heap_in_use.h"
 #include "host_jump.h"
+#include "metric_input_call.h"
 #include "topology_fixture.h"
 #include "trellio/trellio.h"
 
@@ -27,6 +27,7 @@ namespace {
 
 using dravik::test::data_path;
 using dravik::test::KernelMesh;
+using dravik::test::localisation::Input;
 
 // The rows of a text metric file (11 21 22 31 32 33) as m11 m12 m13 m22 m23 m33.
 std::vector<double> read_sol(const std::string& path) {
@@ -45,57 +46,6 @@ std::vector<double> read_sol(const std::string& path) {
   }
   return met;
 }
-
-struct Input {
-  KernelMesh k;
-  std::vector<int> lpoin, inpoed, ledge, ledg1, ledg2, bconi;
-  std::vector<double> met, mettmp, dopt, bconr;
-  int medge = 2000;
-  explicit Input() {
-    EXPECT_TRUE(dravik::test::topo::read_mesh(data_path("cube.mesh").c_str(), k));
-    for (int p = 1; p <= k.npoin; ++p) lpoin.push_back(p);
-    // An anisotropic metric that varies, so that the intersection does something.
-    for (int p = 1; p <= k.npoin; ++p) {
-      const double* x = k.xyz(p);
-      const double m[6] = {200 + 10 * x[0], 1, 0, 30 + x[1], 0, 5 + x[2]};
-      met.insert(met.end(), m, m + 6);
-    }
-    mettmp.assign(met.size(), -1);
-    dopt.assign(100, 0);
-    dopt[DRAVIK_DOPT_HMAX - 1] = 0.5;
-    bconi.assign(6 * static_cast<std::size_t>(k.nboun), 0);
-    bconr.assign(5 * static_cast<std::size_t>(k.nboun), 0);
-  }
-  int run(const std::string& name, std::string& out) {
-    int ierro = -1;
-    const int code = call(name, out, ierro);
-    EXPECT_EQ(code, 0) << out;
-    return ierro;
-  }
-  // The call from a host: the code it jumped back with (0 when it returned).
-  int call(const std::string& name, std::string& out, int& ierro) {
-    inpoed.assign(2 * static_cast<std::size_t>(medge), 0);
-    ledge.assign(medge, 0);
-    ledg1.assign(medge, 0);
-    ledg2.assign(medge, 0);
-    const int nopt = 100, ndimn = 3, nnode = 4, nconi = 6, nconr = 5, nnmet = 6;
-    std::vector<int> iopt(100, 0);
-    ierro = -1;
-    int code = 0;
-    out = dravik::test::capture_stdout([&] {
-      code = dravik::test::host_jump([&] {
-        kr_itpmet(name.c_str(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &nconr,
-                  &nnmet, &k.npoin, &k.nelem, &k.nface, &k.nboun, &k.npoin, &k.nelem, &k.nface,
-                  &k.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
-                  k.lfasu.data(), k.fsufa.data(), bconi.data(), bconr.data(), k.lpoib.data(),
-                  k.base.data(), lpoin.data(), k.pmark.data(), k.tmark.data(), k.fmark.data(),
-                  &k.mark, met.data(), mettmp.data(), &medge, inpoed.data(), ledge.data(),
-                  ledg1.data(), ledg2.data(), &ierro, static_cast<int>(name.size()));
-      });
-    });
-    return code;
-  }
-};
 
 int count_of(const std::string& out, const std::string& label) {
   const auto at = out.find(label);
@@ -181,39 +131,6 @@ TEST(ItpMet, BaseNameReadsTheMeshAndTheSolBesideIt) {
   std::string out;
   EXPECT_EQ(in.run(moved_copy(dir, "same", 0), out), 0) << out;
   EXPECT_EQ(count_of(out, " points inside the domain "), 141) << out;
-}
-
-// An interrupt taken inside the location ends the run with code 13; the file name the call
-// made from its argument is given back with the rest (a long name, so that it has a block).
-TEST(ItpMet, AnExitInsideGivesEverythingBack) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's heap is not the one measured";
-#endif
-  std::string name = data_path("cube");
-  ASSERT_EQ(name[0], '/');
-  for (int i = 0; i < 100; ++i) name.insert(1, "./");
-  Input in;
-  std::string out;
-  auto interrupted = [&] {
-    int ierro = -1;
-    dravik_interrupt(1);
-    const std::size_t before = dravik::test::heap_in_use();
-    const int code = in.call(name, out, ierro);
-    const std::size_t after = dravik::test::heap_in_use();
-    dravik_interrupt(0);
-    EXPECT_EQ(code, DRAVIK_EXIT_INTERNAL) << out;
-    return static_cast<long>(after) - static_cast<long>(before);
-  };
-  dravik::test::capture_stderr([&] {
-    // What the first calls make is kept for later ones (work storage, the captured output).
-    interrupted();
-    interrupted();
-    constexpr int kCalls = 8;
-    long grown = 0;
-    for (int i = 0; i < kCalls; ++i) grown += interrupted();
-    // A name held on every call would show as kCalls times its length.
-    EXPECT_LT(grown, kCalls * static_cast<long>(name.size()) / 2) << "heap grown by " << grown;
-  });
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "core/kernel/options/option_slots.h"
-#include "host_jump.h"
-#include "memory_limit.h"
 #include "mesh_fixtures.h"
 #include "multilevel_run.h"
 #include "remesh_fixture.h"
@@ -97,20 +95,6 @@ TEST(Cart3dMultilev, RefusesEdgeListsSmallerThanThePoints) {
   EXPECT_EQ(k.npoin, before.npoin);
   EXPECT_EQ(k.coord, before.coord);
   EXPECT_EQ(k.intmat, before.intmat);
-}
-
-// No memory for its arrays ends the run with the memory code, not as a success.
-TEST(Cart3dMultilevDeathTest, NoMemoryEndsTheRunWithCode5) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
-#endif
-  Multilevel f(200, 100);
-  EXPECT_EXIT(
-      {
-        dravik::test::limit_memory_to_current_and(std::size_t{32} << 20);
-        std::_Exit(dravik::test::host_jump([&f] { f.run(1); }));
-      },
-      testing::ExitedWithCode(5), "");
 }
 
 }  // namespace

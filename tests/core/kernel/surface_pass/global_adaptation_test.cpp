@@ -1,7 +1,7 @@
 // The global surface adaptation on the unit cube: the switch that skips it, the short-edge
-// table that must not share a column with the pairs it lists, the memory code when its work
-// lists cannot be had, and a whole pass at size 0.1 that leaves a valid mesh near unit length
-// with its corners and ridge lines untouched and its surface points on their faces.
+// table that must not share a column with the pairs it lists, its diagnostic files, and a whole
+// pass at size 0.1 that leaves a valid mesh near unit length with its corners and ridge lines
+// untouched and its surface points on their faces.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,8 +25,7 @@
 #include "core/kernel/ridge/hash_checks.h"
 #include "core/kernel/surface_pass/global_surface_adaptation.h"
 #include "global_adaptation_call.h"
-#include "host_jump.h"
-#include "memory_limit.h"
+#include "tests/core/io/work_dir.h"
 
 namespace dravik::test {
 namespace {
@@ -87,22 +87,6 @@ TEST(GlobalSurfaceAdaptation, TheShortEdgeTableStartsAfterTheLastPair) {
     got.insert({std::min(a, b), std::max(a, b)});
   }
   EXPECT_EQ(got, edges);
-}
-
-TEST(GlobalSurfaceAdaptationDeathTest, WorkListsThatCannotBeHadEndTheRunWithTheMemoryCode) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
-#endif
-  SurfacePassMesh s("cube.mesh", 0.1, 10);
-  const std::vector<int> bface = s.m().bface;
-  EXPECT_EXIT(
-      {
-        limit_memory_to_current_and(64u << 20);
-        std::string out;
-        const int code = run_adapsrfglo(s, &out, 100000000);
-        std::_Exit(code == 5 && s.m().bface == bface ? 5 : 100 + code);
-      },
-      ::testing::ExitedWithCode(5), "");
 }
 
 // The surface stage of "-snew" up to the global pass and the compaction after it, at size 0.1.
@@ -171,6 +155,35 @@ TEST(GlobalSurfaceAdaptation, TheCubeComesOutValidOnItsFacesNearUnitLength) {
   const auto unit =
       std::count_if(lengths.begin(), lengths.end(), [](double l) { return l > 0.71 && l < 1.41; });
   EXPECT_GE(unit, 0.8 * static_cast<double>(lengths.size()));
+}
+
+// The pass's diagnostic files: the mesh and metric after the coarsening and at the end, the
+// face qualities after each regeneration and the regenerated patch, from verbosity 2 only.
+TEST(GlobalSurfaceAdaptation, DiagnosticFilesFromVerbosityTwo) {
+  std::set<std::string> dumps = {
+      "surf-coarse.meshb", "surf-coarse.solb", "surf-coarse-met.meshb", "surf-coarse-met.solb",
+      "surf.meshb",        "surf.solb",        "surf-opt.meshb",        "surf-opt.solb"};
+  // Each of the six sides is regenerated: its patch goes to a file of its own.
+  for (int side = 1; side <= 6; ++side)
+    for (const char* ext : {".meshb", ".solb"})
+      dumps.insert("surf-id." + std::to_string(side) + ext);
+  for (int verbosity : {1, 2}) {
+    SCOPED_TRACE(verbosity);
+    SurfacePassMesh s("cube.mesh", 0.25, 2000);
+    s.io(DRAVIK_IOPT_VERBOSITY) = verbosity;
+    WorkDir dir;
+    ASSERT_TRUE(dir.entered());
+    std::string out;
+    ASSERT_EQ(run_adapsrfglo(s, &out), 0);
+    std::set<std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.file_size() > 0) written.insert(e.path().filename().string());
+    if (verbosity < 2) {
+      EXPECT_EQ(written, std::set<std::string>{});
+      continue;
+    }
+    for (const std::string& name : dumps) EXPECT_TRUE(written.count(name)) << name;
+  }
 }
 
 // Both generators give the same points in the same order; only the default one keeps germ

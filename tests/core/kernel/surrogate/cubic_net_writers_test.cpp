@@ -14,8 +14,7 @@
 
 #include "capture.h"
 #include "core/io/writer_frame.h"
-#include "host_jump.h"
-#include "memory_limit.h"
+#include "flat_cube.h"
 #include "surrogate_fixture.h"
 #include "tests/core/io/high_order_reader.h"
 #include "tests/core/io/writer_fixture.h"
@@ -28,13 +27,6 @@ using high_order_test::lines_of;
 using writer_test::len_of;
 using writer_test::read_mesh;
 using writer_test::tmp;
-
-SurrogateBoundary flat_cube() {
-  SurrogateBoundary s = SurrogateBoundary::from_file("cube.mesh", true);
-  capture_stdout([&] { s.cadp1(); });
-  EXPECT_EQ(s.ierro, 0);
-  return s;
-}
 
 TEST(CubicNetWriter, FlatNetNodesAreTheirControlPoints) {
   SurrogateBoundary s = flat_cube();
@@ -101,37 +93,6 @@ TEST(CubicNetWriter, LocatedPairFollowsTheNodes) {
     EXPECT_EQ(seg[e - 1], (std::array<int, 5>{s.line(1, e), s.line(2, e), s.bliho[2 * e - 2],
                                               s.bliho[2 * e - 1], s.ledge[e - 1]}))
         << e;
-}
-
-// The interpolating writers convert the net in work arrays of their own: with none to be had
-// the run ends with the memory code.
-TEST(CubicNetWriterDeathTest, NoRoomForTheNodesEndsTheRunWithCode5) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
-#endif
-  SurrogateBoundary s = flat_cube();
-  const double coop[3] = {0, 0, 0}, coon[3] = {1, 1, 1};
-  const std::string name = tmp("nomemp3.meshb");
-  for (const bool located : {false, true}) {
-    SCOPED_TRACE(located);
-    const auto call = [&] {
-      if (located)
-        zmfwrtmshp3loc(name.c_str(), &s.ndimn, &s.npoin, &s.nline, &s.nface, s.coord.data(),
-                       s.bline.data(), s.bliho.data(), s.ledge.data(), s.bface.data(),
-                       s.bfaho.data(), s.lfasu.data(), coop, coon, len_of(name));
-      else
-        zmfwrtmshp3(name.c_str(), &s.ndimn, &s.npoin, &s.nline, &s.nface, s.coord.data(),
-                    s.bline.data(), s.bliho.data(), s.ledge.data(), s.bface.data(), s.bfaho.data(),
-                    s.lfasu.data(), len_of(name));
-    };
-    EXPECT_EXIT(
-        {
-          limit_memory_to_current();
-          std::_Exit(host_jump([&call] { call(); }));
-        },
-        testing::ExitedWithCode(5), "");
-  }
-  EXPECT_FALSE(writer_test::exists(name));
 }
 
 TEST(CubicNetWriter, QuadraticMeshHasOneMidNodePerEdge) {

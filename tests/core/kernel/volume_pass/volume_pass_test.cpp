@@ -17,9 +17,8 @@
 
 #include "capture.h"
 #include "core/kernel/options/option_slots.h"
-#include "host_jump.h"
-#include "memory_limit.h"
 #include "mesh_fixtures.h"
+#include "pass_cube.h"
 #include "remesh_fixture.h"
 #include "tests/core/io/work_dir.h"
 
@@ -27,18 +26,9 @@ namespace {
 
 using dravik::test::KernelMesh;
 using dravik::test::RemeshCube;
+using dravik::test::volume_pass::Cube;
 
 using Point = std::array<double, 3>;
-
-// The cube under h = 0.1 with the pass as the issue runs it: volume on, no frontal
-// generation, points created.
-struct Cube : RemeshCube {
-  explicit Cube(int points = 3000) : RemeshCube(points, 100) {
-    iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 1;
-    iopt[DRAVIK_IOPT_CARTESIAN - 1] = 0;
-    iopt[DRAVIK_IOPT_EMPTY_MESH - 1] = 0;
-  }
-};
 
 Point xyz(const KernelMesh& k, int ip) { return {k.xyz(ip)[0], k.xyz(ip)[1], k.xyz(ip)[2]}; }
 
@@ -322,24 +312,6 @@ TEST(AdapVolGloLocwk, SkippedRunTakesAndGivesBackItsMemory) {
   const long before = address_space();
   EXPECT_EQ(dravik::test::run_volume_pass(r, true), "  Volume Mesh adaptation skipped \n");
   EXPECT_LT(address_space() - before, 1L << 20);
-}
-
-TEST(AdapVolGloLocwkDeathTest, SkippedRunStillNeedsItsMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
-#endif
-  for (bool work_memory : {false, true}) {
-    Cube r(10);
-    r.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 0;
-    EXPECT_EXIT(
-        {
-          dravik::test::limit_memory_to_current_and(std::size_t{32} << 20);
-          std::_Exit(dravik::test::host_jump(
-              [&r, work_memory] { dravik::test::run_volume_pass(r, work_memory); }));
-        },
-        testing::ExitedWithCode(work_memory ? 5 : 0), "")
-        << work_memory;
-  }
 }
 
 }  // namespace
