@@ -129,9 +129,9 @@ extern "C" void dravik_help(void) {
   };
   static const char* const kMetric[] = {
       "\n** Metric and error estimate ",
-      " -met-from file     : mesh and metric to interpolate the metric from (instead of -met)",
+      " -met-from file     : mesh and metric to interpolate the metric from instead of -met",
       " -dir file          : direction field file, format .sol  or .solb ",
-      " -err float         : error level the metric is built for (with -sol)",
+      " -err float         : error level the metric is built for, with -sol",
       " -cfacaniso float   : anisotropic factor applied to the given metric",
       " -l2proj, -green, -lsq, -zz : Hessian recovery (L2 projection default)",
       " -no-bdryhess, -bdryhess-map, -hess-map : boundary correction off, mapped, curvature-based "
@@ -233,7 +233,7 @@ extern "C" void dravik_help(void) {
   static const char* const kCad[] = {
       "\n** CAD ",
       " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given",
-      " -dist file         : distance file (without -cad)",
+      " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
       " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c",
   };
