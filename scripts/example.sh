@@ -6,6 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Ninja builds on every core; CMAKE_BUILD_PARALLEL_LEVEL=n in the environment limits it to n jobs.
 cmake --build build --target dravik
 out=build/example
 rm -rf "$out"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "core/foundation/exit.h"
 
@@ -73,7 +75,7 @@ extern "C" void dravik_help(void) {
       " -cmax  float       : correct input metric complexity to float if greather than float",
       " -p     int         : norm L^int of the error estimate (if solution given) ",
       " -imem  int         : adjust allocated memory according to the maximal number of points",
-      "                      mem 10  -> 100 000 points max., mem = 100 -> 10 000 000 point max.,  "
+      "                      mem 1   -> 100 000 points max., mem = 100 -> 10 000 000 point max.,  "
       "etc... ",
       " -gmem  float       : set the maximal memory in Gb",
       " -prepro            : preprocessing module ",
@@ -109,6 +111,148 @@ extern "C" void dravik_help(void) {
       " to adap only some lines : use ",
       " -adap-line-ids 1,2-10,150   to adap lines 1 2 to 10 and 150 ",
   };
+  // The other words the parser takes, grouped; aliases share a row. Words the host refuses
+  // (-parallel, -vold) are left out.
+  static const char* const kSizes[] = {
+      "\n** Sizes and memory ",
+      " -mem int           : same as -imem",
+      " -fit-memory        : size the mesh arrays to the input mesh alone (enough to coarsen or "
+      "optimise, not to refine)",
+      " -rmax float        : maximal anisotropic ratio (>= 1)",
+      " -hnor float, -hnor-min, -hnor-max, -hnor-mean : size normal to the surface, or its rule",
+      " -hmsh-surf, -hmsh-line : -hmsh on the surface, on the lines",
+      " -nohtar, -no-htar  : no control of the tetrahedra heights",
+      " -nohopt, -no-hopt  : no optimisation of the heights",
+      " -hgrad-map         : mapped gradation",
+      " -nunit int         : unit length count of the kernel",
+      " -tunit float       : unit length target in [0, 1] (printed only)",
+      " -hstrict, -nohstrict : strict sizes on (default) or off",
+      " -steiner int       : Steiner point setting (2)",
+  };
+  static const char* const kMetric[] = {
+      "\n** Metric and error estimate ",
+      " -met-from file     : mesh and metric to interpolate the metric from instead of -met",
+      " -dir file          : direction field file, format .sol  or .solb ",
+      " -err float         : error level the metric is built for, with -sol",
+      " -cfacaniso float   : anisotropic factor applied to the given metric",
+      " -l2proj, -green, -lsq, -zz : Hessian recovery (L2 projection default)",
+      " -no-bdryhess, -bdryhess-map, -hess-map : boundary correction off, mapped, curvature-based "
+      "Hessians",
+      " -geoapp float      : geometric approximation target of the surface metric",
+      " -geodev float      : geometric deviation of the surface metric, in degrees",
+      " -no-surf-met       : no surface metric from the background mesh",
+      " -propagate-surf-metric : intersect the surface metric into the volume metric",
+      " -fun int, -dirfun int : analytic test function, analytic direction field",
+      " -exact-grad, -exact-hess : exact gradients or Hessians of the -fun field",
+      " -active-fields, -normalize-fields, -complexity-fields, -hmax-fields, -hmin-fields, "
+      "-rmax-fields, -lp-fields, -error-fields list : per solution field",
+      " -recover-surf-ids list, -recover-allsurf-ids : recover the surface metric on these "
+      "patches, on all",
+      " -geoapp-surf-ids list, -geoapp-allsurf-ids : geometric surface metric on these patches, on "
+      "all",
+      " -discard-hessian-domn-ids list, -discard-hessian-yplus float, -yplus float : Hessian left "
+      "out in these domains or near walls",
+      " -blend-domn-ids list : domains where the metric is blended",
+      " -exit-source       : stop after the -source sizes",
+  };
+  static const char* const kModes[] = {
+      "\n** Modes ",
+      " -no-surf, -no-vol  : same as -nosurf, -novol",
+      " -vol               : adapt the volume mesh (default)",
+      " -noline, -no-line  : do not remesh the ridge lines",
+      " -line-only         : with -snew, remesh the ridge lines only (no global surface pass)",
+      " -snew, -no-snew, -nosnew : global surface pass on or off (off by default)",
+      " -noswap, -no-swap  : no swaps",
+      " -q-surf-optim, -q-vol-optim : only optimise the surface, the volume",
+      " -nosmoothing, -no-smoothing : no smoothing",
+      " -q-vol-smoothing, -volume-smoothing, -qno-smoothing, -no-quality-smoothing, "
+      "-qno-vol-smoothing : volume smoothing on, off",
+      " -q-vol-swap, -volume-swap, -qno-vol-swap, -no-volume-spwap : volume swaps on, off",
+      " -q-surf-smoothing, -surface-smoothing, -qno-surf-smoothing, -no-surface-smoothing : "
+      "surface smoothing on, off",
+      " -q-surf-swap, -surface-swap, -qno-surf-swap, -no-surface-swap : surface swaps on, off",
+      " -qreinsert, -qstandard-swap, -qcavity-swap, -qcavity-swap-remove : volume optimisation "
+      "steps",
+      " -qunchk-vol-smoothing, -quality-uncheck-vol-smoothing, -qunchk-surf-smoothing, "
+      "-quality-uncheck-surf-smoothing, -qunchk-swap, -quality-uncheck-swap, "
+      "-qunchk-surf-swap, -quality-uncheck-surf-swap, -qtolqua-smoothing, "
+      "-quality-tolqua-smoothing float : quality thresholds of the optimisation",
+      " -gen2d             : mesh the plane inside a closed front of edges, then adapt it",
+      " -frontal           : frontal point placement in the volume",
+      " -insert file       : points to insert",
+      " -keep-domn-ids, -keep-surf-ids, -keep-line-ids list : keep these domains, patches, lines "
+      "as they are",
+      " -hybrid-domn-ids list, -split-hybrid-domn : hybrid domains; split hybrid elements into "
+      "tetrahedra",
+      " -err-sphere, -err-sphere-diff, -err-cube : test modules of the exact error",
+      " -reeb, -set-ref-line, -sd, -repatch : Reeb-graph mode, line references, keep every front "
+      "domain, repatch (-prepro)",
+      " -domn, -nrun int   : domain file and its run number",
+  };
+  static const char* const kInput[] = {
+      "\n** Input mesh ",
+      " -noref, -no-ref, -ignore-surf-ids : ignore the surface references",
+      " -ignore-negative-surf : ignore triangles of negative reference",
+      " -noedg, -no-edg, -ignore-edges : ignore the input edges",
+      " -nocor, -ignore-corners : ignore the input corners",
+      " -nosort, -no-sort  : keep the input vertex order",
+      " -nordg, -no-rdg, -no-ridge-detection : no ridge detection",
+      " -no-line-ridge-detection, -nolinrdg, -nolineridge : no ridge detection on lines",
+      " -no-surf-ridge-detection, -nosrfrdg, -nosurfridge : no ridge detection on surfaces",
+      " -rdg-tol, -rdgtol, -ridge-tolerance int : ridge angle in degrees (160)",
+      " -check-surf, -check-surf-eps float : check the input surface, with this minimal size",
+      " -orient-vol        : orient the volume elements",
+      " -ignore-vol        : ignore the volume elements",
+      " -ignore-tref, -ignore-domn-ids : ignore the element references",
+      " -inv-back          : background mesh option",
+      " -periodic-surf file, -periodic-line file, -periodic-lines file : periodic surfaces, lines",
+  };
+  static const char* const kLayers[] = {
+      "\n** More boundary layer options ",
+      " -bl                : boundary layer metric",
+      " -bl-sym-ids list   : symmetry planes beside the walls",
+      " -bl-line-ids list  : lines of the layers",
+      " -bl-fixed-layer int : layers of fixed height",
+      " -bl-acc-factor float, -bl-max-factor float : accelerating, maximal growth factor",
+      " -blcut float, -blgrad float : cut-off size, layer gradation",
+      " -bl-hybrid, -bl-hessian-correction : hybrid layer elements; Hessian correction",
+      " -bl-no-optim, -bl-no-swap : same as -bl-no-optbllay, -bl-no-swapbllay",
+      " -bl-freeze [int], -bl-no-freeze, -bl-met-freeze [int], -bl-no-met-freeze, -bl-angle-freeze "
+      ": freeze layers",
+      " -bl-update-normal, -bl-no-update-normal, -bl-normal-smoothing, -bl-no-normal-smoothing : "
+      "normals",
+      " -bl-report         : report rejected layer points",
+      " -blprepro, -bl-prepro int : layers of the preprocessing mode",
+      " -bl-data file      : boundary layer data file",
+  };
+  static const char* const kCurved[] = {
+      "\n** Curved meshes ",
+      " -pk int            : degree of the elements: 2 curves the interior edges of a plane mesh "
+      "(boundary edges straight); with -cad up to 4",
+      " -fullpk, -pkgeom   : curved test modes (-pkgeom writes meshp2/meshp3 files and stops)",
+      " -linear-projection, -cubic-projection : surrogate of the boundary (cubic by default)",
+  };
+  static const char* const kCad[] = {
+      "\n** CAD ",
+      " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given",
+      " -dist file         : distance file, when no -cad is given",
+      " -egads, -onebody   : load the model and report only; one body",
+      " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c",
+  };
+  static const char* const kOutput[] = {
+      "\n** Output and messages ",
+      " -v int             : verbosity (0 the least)",
+      " -logfile file      : send the messages to this file",
+  };
+  static const char* const kRun[] = {
+      "\n** Run ",
+      " -nproc int, -allprocs, -allproc : threads, all cores",
+      " -npart int, -mpi   : parts, message passing: dravik runs serially and says so; the "
+      "process-parallel run is the library entry dravik_runpara",
+      " -nosplit, -nogather, -restart-gid, -pthread, -split-with m, -numdom int int, -itf-ref int : "
+      "settings of dravik_runpara",
+      " -signal            : no effect",
+  };
   auto rows = [](const char* const* r, size_t n) {
     for (size_t i = 0; i < n; ++i) puts(r[i]);
   };
@@ -121,6 +265,12 @@ extern "C" void dravik_help(void) {
   rows(kBoundaryLayer, sizeof kBoundaryLayer / sizeof *kBoundaryLayer);
   puts("");
   rows(kPartial, sizeof kPartial / sizeof *kPartial);
+  for (const auto& [group, n] : {std::pair{kSizes, std::size(kSizes)}, {kMetric, std::size(kMetric)},
+                                  {kModes, std::size(kModes)}, {kInput, std::size(kInput)},
+                                  {kLayers, std::size(kLayers)}, {kCurved, std::size(kCurved)},
+                                  {kCad, std::size(kCad)}, {kOutput, std::size(kOutput)},
+                                  {kRun, std::size(kRun)}})
+    rows(group, n);
   fflush(stdout);
 }
 

@@ -54,3 +54,31 @@ def test_every_option_word_of_the_readme_is_one_the_host_takes(tmp_path):
                            capture_output=True, timeout=60)
         assert "UNKNOWN OPTION" not in r.stderr, (w, r.stderr)
     assert os.listdir(tmp_path) == []
+
+
+def readme_roads():
+    """The rows of the README's table of roads: (mode word, command words, code)."""
+    text = README.read_text()
+    section = text[text.index("## Roads"):]
+    section = section[:section.index("\n## ", 1)]
+    rows = []
+    for line in section.splitlines():
+        m = re.fullmatch(r"\| `([^`]+)`[^|]* \| `dravik ([^`]+)` \| (\d+) \|", line)
+        if m:
+            rows.append((m.group(1), m.group(2).split(), int(m.group(3))))
+    return rows
+
+
+def test_every_road_of_the_readme_ends_with_the_code_it_gives(tmp_path):
+    rows = readme_roads()
+    named = {w for word, _, _ in rows for w in word.split() if w.startswith("-")}
+    for w in ["-snew", "-line-only", "-pk", "-cad", "-gen3d", "-npart", "-parallel", "-vold"]:
+        assert w in named, w
+    for word, args, code in rows:
+        run = tmp_path / str(len(list(tmp_path.iterdir())))
+        run.mkdir()
+        for f in ["cube.mesh", "cube.sol", "square.mesh", "box.brep"]:
+            (run / f).symlink_to(DATA / f)
+        r = subprocess.run([os.environ["DRAVIK_HOST"], *args], cwd=run, text=True,
+                           capture_output=True, timeout=120)
+        assert r.returncode == code, (word, args, r.stdout[-2000:], r.stderr)

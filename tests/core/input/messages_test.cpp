@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "core/input/parser.h"
 
 #include "capture.h"
 
@@ -26,7 +31,7 @@ TEST(Help, BannerThenUsageText) {
            " -itp  file         : name of the solution file to be interpolated on the final mesh, "
            "format .sol  or .solb \n",
            " -imem  int         : adjust allocated memory according to the maximal number of "
-           "points\n                      mem 10  -> 100 000 points max., mem = 100 -> 10 000 000 "
+           "points\n                      mem 1   -> 100 000 points max., mem = 100 -> 10 000 000 "
            "point max.,  etc... \n",
            " -prepro            : preprocessing module \n      -surf 1       : use surface error "
            "estimate \n",
@@ -39,8 +44,60 @@ TEST(Help, BannerThenUsageText) {
            "subdomains : use \n -adap-domn-ids 1,2-10,150   to adap domains 1 2 to 10 and 150 \n",
        })
     EXPECT_NE(usage.find(row), std::string::npos) << row;
-  const std::string tail = " -adap-line-ids 1,2-10,150   to adap lines 1 2 to 10 and 150 \n";
-  EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);
+  // The rows of the other words follow the partial adaptation rows.
+  EXPECT_NE(usage.find(" -adap-line-ids 1,2-10,150   to adap lines 1 2 to 10 and 150 \n"
+                       "\n** Sizes and memory \n"),
+            std::string::npos);
+}
+
+// The option words a help row names: those before its " : ", or the first word of a row
+// without one (the partial adaptation rows).
+std::set<std::string> help_words(const std::string& usage) {
+  std::set<std::string> words;
+  std::istringstream lines(usage);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t colon = line.find(" : ");
+    std::istringstream head(colon == std::string::npos ? line : line.substr(0, colon));
+    std::string w;
+    while (head >> w) {
+      if (!w.empty() && w.back() == ',') w.pop_back();
+      if (w.size() > 1 && w[0] == '-' && std::islower(static_cast<unsigned char>(w[1])))
+        words.insert(w);
+      if (colon == std::string::npos) break;
+    }
+  }
+  return words;
+}
+
+// Help and parser cannot drift: every word the help names is one the parser takes, every word
+// the parser takes has a row, and the words the host refuses (-parallel always, -vold on every
+// road that remeshes the volume: their refusals are tested with the launch) have none.
+TEST(Help, NamesEveryWordTheParserTakesAndTheHostRuns) {
+  const std::string help = dravik::test::capture_stdout([] { dravik_help(); });
+  const std::set<std::string> listed = help_words(help);
+  const char* table[400];
+  const int n = dravik::detail::parser_words(table, 400);
+  ASSERT_LE(n, 400);
+  const std::set<std::string> parsed(table, table + n);
+  const std::set<std::string> refused = {"-parallel", "-vold"};
+  for (const std::string& w : listed) {
+    EXPECT_EQ(parsed.count(w), 1u) << w << " is listed but no option";
+    EXPECT_EQ(refused.count(w), 0u) << w << " is refused by the host";
+  }
+  for (const std::string& w : parsed) {
+    if (refused.count(w) == 0) {
+      EXPECT_EQ(listed.count(w), 1u) << w << " has no help row";
+    }
+  }
+  for (const char* w : {"-pk", "-gen2d", "-cad", "-snew", "-line-only", "-nproc", "-v", "-logfile",
+                        "-bl-sym-ids", "-met-from", "-pkgeom", "-fullpk"})
+    EXPECT_EQ(listed.count(w), 1u) << w;
+  for (const char* group : {"\n** Sizes and memory \n", "\n** Metric and error estimate \n",
+                            "\n** Modes \n", "\n** More boundary layer options \n",
+                            "\n** Curved meshes \n", "\n** CAD \n", "\n** Output and messages \n",
+                            "\n** Run \n"})
+    EXPECT_NE(help.find(group), std::string::npos) << group;
 }
 
 TEST(MemoryEstimates, RecordForATetrahedronCount) {

@@ -308,6 +308,7 @@ TEST(ParserVocabulary, EveryWordOfTheHelpIsInTheTable) {
   std::istringstream text(help);
   int shown = 0;
   for (std::string token; text >> token;) {
+    if (!token.empty() && token.back() == ',') token.pop_back();  // a row of aliases
     if (token.size() < 2 || token[0] != '-' || !std::isalpha(static_cast<unsigned char>(token[1])))
       continue;
     ++shown;
