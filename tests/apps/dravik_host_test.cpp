@@ -974,6 +974,46 @@ TEST_F(Host, EmptyModeCreatesNoVolumePoint) {
   EXPECT_LT(inside["-empty"], 30);
 }
 
+// A solution whose one field is a symmetric matrix gives the Hessians themselves: those of
+// exp(-|x - c|^2 / 0.02) about the centre of the cube ask at -c 2000 for about 2000 vertices,
+// crowded where the bump curves, not for the box-sized mesh of a constant field.
+TEST_F(Host, GivenHessiansAreTheEstimatesInput) {
+  const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(cube.ok);
+  const double s = 0.02;
+  std::ofstream sol(dir_ / "bump.sol");
+  sol.precision(17);
+  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << cube.ver.size() << "\n1 3\n";
+  for (const auto& p : cube.ver) {
+    const double d[3] = {p[0] - 0.5, p[1] - 0.5, p[2] - 0.5};
+    const double f = std::exp(-(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / s);
+    auto h = [&](int i, int j) { return f * (4 * d[i] * d[j] / (s * s) - (i == j ? 2 / s : 0)); };
+    sol << h(0, 0) << " " << h(1, 0) << " " << h(1, 1) << " " << h(2, 0) << " " << h(2, 1) << " "
+        << h(2, 2) << "\n";
+  }
+  sol << "End\n";
+  sol.close();
+  const Result r =
+      run("-in cube -sol bump -p 2 -c 2000 -out o" + std::string(dravik::test::kSanitizedSizing));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Constant or linear field detected"), std::string::npos);
+  const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+  ASSERT_TRUE(out.ok);
+  EXPECT_GT(out.ver.size(), 1000u);
+  EXPECT_LT(out.ver.size(), 6000u);
+  // Vertices per unit volume in the ball of radius 0.15 about the centre against the eight
+  // corner cubes of side 0.2.
+  long inner = 0, outer = 0;
+  for (const auto& p : out.ver) {
+    const double d[3] = {p[0] - 0.5, p[1] - 0.5, p[2] - 0.5};
+    inner += d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < 0.15 * 0.15;
+    outer += std::fabs(d[0]) > 0.3 && std::fabs(d[1]) > 0.3 && std::fabs(d[2]) > 0.3;
+  }
+  const double inner_volume = 4 * 3.14159265358979 / 3 * 0.15 * 0.15 * 0.15, outer_volume = 0.064;
+  ASSERT_GT(outer, 0);
+  EXPECT_GT(inner / inner_volume, 3 * (outer / outer_volume)) << inner << " " << outer;
+}
+
 // -gen2d: the plane inside the front is meshed and then adapted to the front's metric like any
 // surface of triangles: the unit square with the size 0.03 fills with edges of about unit length
 // in the metric that was given (about 1/0.03^2 * 2/sqrt(3) vertices, not the front's 40), flat,
