@@ -88,8 +88,8 @@ extern "C" void dravik_help(void) {
       "adapted mesh, exit code 4",
       " -cart3d            : generate an unstructured  quasi-cartesian mesh ",
       " -cart3d-only       : do no post-process the quasi-cartesian process ",
-      " -empty             : generate en empty volume mesh (with a minimal number of volume "
-      "points)",
+      " -empty             : adapt the surface and create no volume point: the volume keeps "
+      "the input's interior points, fills with no new one and needs a size as any run",
   };
   static const char* const kBoundaryLayer[] = {
       " -bl-surf-ids          : germ surface ids",

@@ -810,6 +810,50 @@ TEST_F(Host, InputAsItsOwnBackgroundAdaptsAsWithout) {
   EXPECT_NEAR(fig[0].volume, fig[1].volume, 1e-9);
 }
 
+// -back names a mesh and its metric, with or without the mesh's extension: cube.mesh sizes the
+// surface and the volume as -met cube does. A background whose metric cannot be read is an input
+// error naming it, unless the run has a size of its own and the background is its geometry.
+TEST_F(Host, TheBackgroundMeshGivesItsMetric) {
+  const std::string sizing = dravik::test::kSanitizedSizing;
+  std::map<std::string, std::pair<size_t, double>> got;
+  for (const char* args : {"-met cube", "-back cube.mesh", "-back cube"}) {
+    const Result r = run("-in cube -out o " + std::string(args) + sizing);
+    ASSERT_EQ(r.status, 0) << args << r.out << r.err;
+    EXPECT_EQ(r.err.find("NO SIZE GIVEN"), std::string::npos) << args;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(mesh.ok) << args;
+    const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
+    ASSERT_EQ(met.size(), mesh.ver.size()) << args;
+    got[args] = {mesh.ver.size(), dravik::test::mesh_figures(mesh, met, 0.71, 1.41).unit_share};
+  }
+  for (const char* args : {"-back cube.mesh", "-back cube"}) {
+    EXPECT_NEAR(static_cast<double>(got[args].first), static_cast<double>(got["-met cube"].first),
+                0.1 * static_cast<double>(got["-met cube"].first))
+        << args;
+    EXPECT_GT(got[args].second, got["-met cube"].second - 0.05) << args;
+  }
+
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "bad.mesh");
+  std::ofstream(dir_ / "bad.sol") << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n2\n1 1\n"
+                                     "0.1\n0.1\nEnd\n";
+  struct Case {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"-back sphere.mesh",
+       "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH sphere.mesh COULD BE READ FROM "
+       "sphere.sol[b] \n"},
+      {"-back bad -hmax 0.3", "  ## ERROR: CANNOT INTERPOLATE THE METRIC OF bad \n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "o.mesh");
+    const Result r = run("-in cube -out o " + std::string(c.args) + sizing);
+    EXPECT_EQ(r.status, 14) << c.args << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+  }
+}
+
 // The boundary of cube.mesh alone (its triangles and edges, no tetrahedra): a closed surface.
 void write_cube_surface(const fs::path& to) {
   const std::string cube = slurp(dravik::test::data_path("cube.mesh"));
@@ -972,6 +1016,61 @@ TEST_F(Host, EmptyModeCreatesNoVolumePoint) {
   // The input holds 12 interior points; the adapted volume several hundred.
   EXPECT_GT(inside[""], 300);
   EXPECT_LT(inside["-empty"], 30);
+}
+
+// Options that the mesh leaves nothing to act on end the run with code 15 before any work,
+// naming what is wrong, instead of handing the input back (or an empty mesh) as adapted: ids
+// that no element carries, -nosurf on a surface, a geometric approximation without its
+// tolerance, the verification modules. Points and lines alone are no mesh to adapt (14), and
+// -empty without a size is warned like any run without one.
+TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
+  write_cube_surface(dir_ / "surf.mesh");
+  write_square_front(dir_ / "front.mesh", 5, false);
+  const std::set<std::string> inputs = files();
+  const std::string e = "  ## ERROR: DRAVIK: ";
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;  // found in standard error
+  } cases[] = {
+      {"-in cube -adap-domn-ids 2", 15,
+       e + "-adap-domn-ids NAMES DOMAIN 2, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-in cube -adap-domn-ids 1,3", 15,
+       e + "-adap-domn-ids NAMES DOMAIN 3, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-in cube -adap-surf-ids 99", 15,
+       e + "-adap-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in cube -adap-surf-ids 0,7", 15,
+       e + "-adap-surf-ids NAMES SURFACE 0, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in surf -nosurf", 15,
+       e + "-nosurf ON A MESH WITHOUT TETRAHEDRA LEAVES NOTHING TO ADAPT \n"},
+      {"-in cube -geoapp-allsurf-ids", 15,
+       e + "-geoapp-allsurf-ids SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT "
+           "WITH -geotol \n"},
+      {"-in cube -geoapp-surf-ids 2", 15,
+       e + "-geoapp-surf-ids SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT "
+           "WITH -geotol \n"},
+      {"-in cube -err-sphere", 15,
+       e + "-err-sphere SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
+      {"-in cube -err-sphere-diff", 15,
+       e + "-err-sphere-diff SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
+      {"-in cube -err-cube", 15,
+       e + "-err-cube SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
+      {"-in front", 14, e + "front.mesh HOLDS NO TETRAHEDRON AND NO TRIANGLE: NOTHING TO ADAPT \n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args + " -hmax 0.3 -out o -imem 1");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(files(), inputs) << c.args;
+  }
+  // The ids the cube carries are taken, and a tolerance makes the approximation run.
+  for (const char* args :
+       {"-adap-domn-ids 1 -adap-surf-ids 1-6", "-geoapp-surf-ids 2 -geotol 0.05"}) {
+    const Result r = run(std::string("-in cube -hmax 0.3 -out o -imem 1 ") + args);
+    EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
+  }
+  const Result empty = run("-in sphere -empty -out o -imem 1");
+  EXPECT_NE(empty.err.find(kNoSize), std::string::npos) << empty.err;
 }
 
 // A solution whose one field is a symmetric matrix gives the Hessians themselves: those of

@@ -30,8 +30,9 @@ TEST(Help, BannerThenUsageText) {
            "point max.,  etc... \n",
            " -prepro            : preprocessing module \n      -surf 1       : use surface error "
            "estimate \n",
-           " -empty             : generate en empty volume mesh (with a minimal number of volume "
-           "points)\n\n** Boundary Layer mesh generation options : \n -bl-surf-ids          : germ "
+           " -empty             : adapt the surface and create no volume point: the volume keeps "
+           "the input's interior points, fills with no new one and needs a size as any run\n\n** "
+           "Boundary Layer mesh generation options : \n -bl-surf-ids          : germ "
            "surface ids\n",
            " -bl-no-optbllay       : skip BL interface optimization\n\n to adap only some "
            "subdomains : use \n -adap-domn-ids 1,2-10,150   to adap domains 1 2 to 10 and 150 \n",
