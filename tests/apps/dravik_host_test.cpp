@@ -833,6 +833,25 @@ TEST_F(Host, TheBackgroundMeshGivesItsMetric) {
     EXPECT_GT(got[args].second, got["-met cube"].second - 0.05) << args;
   }
 
+  // A size per vertex sizes the volume as a tensor does: as -hmax with the same size.
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "iso.mesh");
+  {
+    const size_t nver = dravik::test::read_mesh_file((dir_ / "cube.mesh").string()).ver.size();
+    std::ofstream sol(dir_ / "iso.sol");
+    sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << nver << "\n1 1\n";
+    for (size_t k = 0; k < nver; ++k) sol << "0.2\n";
+    sol << "End\n";
+  }
+  std::array<size_t, 2> nver{};
+  for (int k = 0; k < 2; ++k) {
+    const Result r = run(
+        std::string(k == 0 ? "-in cube -out o -back iso" : "-in cube -out o -hmax 0.2") + sizing);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    nver[k] = dravik::test::read_mesh_file((dir_ / "o.mesh").string()).ver.size();
+  }
+  EXPECT_NEAR(static_cast<double>(nver[0]), static_cast<double>(nver[1]),
+              0.1 * static_cast<double>(nver[1]));
+
   fs::copy_file(dir_ / "cube.mesh", dir_ / "bad.mesh");
   std::ofstream(dir_ / "bad.sol") << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n2\n1 1\n"
                                      "0.1\n0.1\nEnd\n";
