@@ -714,10 +714,8 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
       int nmet = npop1;
       zmfreadmetname2(stem.c_str(), &three, &nmet, b.lpnew, b.met[0], &ok,
                       static_cast<int>(stem.size()));
-      // A background without a metric gives the geometry only; when it is the run's one size,
-      // the whole box would take its place.
-      if (!ok &&
-          (dravik::detail::solution_file_present(stem) || !dravik::detail::size_given(*par, false)))
+      // A metric file that is there but cannot be read is a damaged input, not a default.
+      if (!ok && dravik::detail::solution_file_present(stem))
         fail(DRAVIK_EXIT_IO,
              "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH %s COULD BE READ FROM "
              "%s.sol[b] \n",

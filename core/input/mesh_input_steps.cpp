@@ -16,8 +16,8 @@
 #include "core/input/input_checks.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/surface_check.h"
-#include "core/io/mesh_writers.h"
 #include "core/io/kernel_readers.h"
+#include "core/io/mesh_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/localisation/metric_input.h"
@@ -626,6 +626,16 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
     const std::string stem(file_stem(par->BakNam));
     int nver = 0, ntet = 0, ntri = 0, ok = 0;
     zmfmeshsize(stem.c_str(), &nver, &ntet, &ntri, &ok, static_cast<int>(stem.size()));
+    // Without a metric the background gives the geometry only; as the run's one size, the
+    // whole box would stand for the size it names.
+    if (!solution_file_present(stem) && !size_given(*par, false)) {
+      warn_flush();
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH %s COULD BE READ FROM "
+                   "%s.sol[b] \n",
+                   par->BakNam, stem.c_str());
+      raise_exit(DRAVIK_EXIT_IO);
+    }
     if (ok == 1 && solution_file_present(stem)) {
       if (ntet > 0) {
         interpolate_metric_from(par->BakNam, m);
