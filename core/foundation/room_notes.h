@@ -23,8 +23,11 @@ class HeldRoomNotes {
   void forget();
 
  private:
-  bool outer_;               // the holder around this one had a note
-  std::string outer_lines_;  // and these lines with it
+  friend void note_short_of_room();
+  friend void note_short_of_room(const std::string& lines);
+  HeldRoomNotes* outer_;  // the holder around this one, null for none
+  bool noted_ = false;    // a shortage was noted while this holder was the innermost
+  std::string lines_;     // and the lines that say so
 };
 
 }  // namespace dravik::detail

@@ -68,16 +68,16 @@ double grow(int ilaw, double lambda, double c, double alpha) {
   }
 }
 
-// The thread pool of one gradation call with one entity type per colour of edges; released by
-// release().
+// The thread pool of one gradation call with one entity type per colour of edges (the first
+// kMaxTypes colours; 0 where the colour runs on the calling thread); released by release().
+constexpr int kMaxTypes = 64;
 struct Pool {
   int64_t par = 0;
-  std::vector<int> types;  // 0 where the colour runs on the calling thread
+  int types[kMaxTypes] = {};
   void release() {
     if (par == 0) return;
     for (int& t : types)
-      if (t != 0) freetype(&par, &t);
-    types.clear();
+      if (t != 0) freetype(&par, &t), t = 0;
     stopparallel(&par);
     par = 0;
   }
@@ -301,8 +301,7 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
         // A colour too small to share out runs on this thread: the same result, sooner.
         constexpr int kSharedColour = 1024;
         bool pooled = pool.par != 0;
-        pool.types.assign(static_cast<size_t>(colours.count()), 0);
-        for (int c = 0; pooled && c < colours.count(); ++c) {
+        for (int c = 0; pooled && c < std::min(colours.count(), kMaxTypes); ++c) {
           int n = colours.size(c);
           if (n >= kSharedColour && (pool.types[c] = newtype(&pool.par, &n)) == 0) pooled = false;
         }
@@ -323,7 +322,7 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
           sweep.sizgral = sizgral, sweep.nite = k;
           for (int c = 0; c < colours.count(); ++c) {
             sweep.inpoed = colours.of(c);
-            if (pooled && pool.types[c] != 0)
+            if (pooled && c < kMaxTypes && pool.types[c] != 0)
               LaunchParallel(pool.par, pool.types[c], 0, grade_block, &sweep);
             else
               grade_edges(1, colours.size(c), 0, sweep);
