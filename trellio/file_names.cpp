@@ -30,6 +30,12 @@ std::vector<std::string> file_candidates(std::string_view name, const char* firs
   return {a.append(first), b.append(second)};
 }
 
+bool solution_file_present(std::string_view name) {
+  for (const std::string& path : file_candidates(name, ".sol", ".solb"))
+    if (access(path.c_str(), F_OK) == 0) return true;
+  return false;
+}
+
 std::string shown_mesh_name(std::string_view name) {
   std::string shown(name);
   if (!names_mesh_file(name)) shown.append(".mesh[b]");

@@ -22,6 +22,10 @@ std::string_view file_stem(std::string_view name);
 std::vector<std::string> file_candidates(std::string_view name, const char* first,
                                          const char* second);
 
+// Whether one of the files a solution reader tries for name (file_candidates with ".sol" and
+// ".solb") is there.
+bool solution_file_present(std::string_view name);
+
 // The mesh file a message names for name: name itself when it ends with .mesh or .meshb, else
 // name + ".mesh[b]".
 std::string shown_mesh_name(std::string_view name);

@@ -709,9 +709,17 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     // gives.
     int ok = 0;
     if (!cpy && par->BakNam != nullptr) {
+      // The metric beside the mesh: cube.mesh and cube both name cube.sol[b].
+      const std::string stem(dravik::detail::file_stem(par->BakNam));
       int nmet = npop1;
-      zmfreadmetname2(par->BakNam, &three, &nmet, b.lpnew, b.met[0], &ok,
-                      static_cast<int>(std::strlen(par->BakNam)));
+      zmfreadmetname2(stem.c_str(), &three, &nmet, b.lpnew, b.met[0], &ok,
+                      static_cast<int>(stem.size()));
+      // A metric file that is there but cannot be read is a damaged input, not a default.
+      if (!ok && dravik::detail::solution_file_present(stem))
+        fail(DRAVIK_EXIT_IO,
+             "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH %s COULD BE READ FROM "
+             "%s.sol[b] \n",
+             par->BakNam, stem.c_str());
     }
     if (!ok) dravik_setmetric0(par, bb, npop1, b.met);
     dravik_setmetric0(par, bb, b.npoib - npop1, b.met + npop1);

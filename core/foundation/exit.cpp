@@ -59,32 +59,44 @@ unsigned run_serial() { return runs.load(std::memory_order_acquire); }
 namespace {
 // One more than the number of the last run that ran short of room; 0 for none.
 std::atomic<unsigned> short_run{0};
-// The holders of this thread, and whether the innermost has a note.
-thread_local int room_holders = 0;
-thread_local bool room_noted = false;
+// The innermost holder of this thread; null when none.
+thread_local HeldRoomNotes* innermost_holder = nullptr;
 }  // namespace
 
 void note_short_of_room() {
-  if (room_holders > 0) {
-    room_noted = true;
+  if (innermost_holder != nullptr) {
+    innermost_holder->noted_ = true;
     return;
   }
   short_run.store(run_serial() + 1, std::memory_order_relaxed);
 }
 
-HeldRoomNotes::HeldRoomNotes() : outer_(room_noted) {
-  ++room_holders;
-  room_noted = false;
+void note_short_of_room(const std::string& lines) {
+  if (innermost_holder != nullptr)
+    innermost_holder->lines_ += lines;
+  else
+    std::fputs(lines.c_str(), stdout);
+  note_short_of_room();
 }
+
+HeldRoomNotes::HeldRoomNotes() : outer_(innermost_holder) { innermost_holder = this; }
 
 HeldRoomNotes::~HeldRoomNotes() {
-  const bool mine = room_noted;
-  --room_holders;
-  room_noted = outer_ || (mine && room_holders > 0);
-  if (mine && room_holders == 0) note_short_of_room();
+  innermost_holder = outer_;
+  if (!noted_) return;
+  if (outer_ != nullptr) {
+    outer_->noted_ = true;
+    outer_->lines_ += lines_;
+  } else {
+    std::fputs(lines_.c_str(), stdout);
+    note_short_of_room();
+  }
 }
 
-void HeldRoomNotes::forget() { room_noted = false; }
+void HeldRoomNotes::forget() {
+  noted_ = false;
+  lines_.clear();
+}
 
 bool short_of_room() { return short_run.load(std::memory_order_relaxed) == run_serial() + 1; }
 

@@ -286,10 +286,11 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   kro_hashrefdomn(par, msh);
   orient_tetrahedra(par, msh);
   // Prisms, pyramids or hexahedra alone are kept as they are, and no pass works on them: with no
-  // tetrahedron and no triangle the run would end on an empty metric, naming no cause.
+  // tetrahedron and no triangle the run would end on an empty metric, naming no cause. Points
+  // and lines alone are a front that only -gen2d meshes.
   const int64_t others =
       ZmfStatKwd(f.h, ZmfPrisms) + ZmfStatKwd(f.h, ZmfPyramids) + ZmfStatKwd(f.h, ZmfHexahedra);
-  if (f.dim == 3 && m.nelem == 0 && nbf == 0 && others > 0) {
+  if (f.dim == 3 && m.nelem == 0 && nbf == 0 && (others > 0 || (nbq == 0 && par->GenVol != 2))) {
     warn_flush();
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: %s HOLDS NO TETRAHEDRON AND NO TRIANGLE: NOTHING TO ADAPT \n",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "core/background/background_reader.h"
 #include "core/foundation/exit.h"
@@ -15,6 +16,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/surface_check.h"
+#include "core/io/kernel_readers.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/writer_frame.h"
@@ -34,6 +36,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/mesh/surface_topology.h"
+#include "trellio/file_names.h"
 
 namespace dravik::detail {
 
@@ -580,19 +583,40 @@ void BoundaryMarks::print_required() const {
 // ---- metric and options ----------------------------------------------------------------------
 
 void warn_without_size(const DravikParser& par) {
-  const bool sized = par.MetNam != nullptr || par.SolNam != nullptr || par.MetFromNam != nullptr ||
-                     par.BakNam != nullptr || par.SrcNam != nullptr ||
-                     (par.hmax > 0.0 && par.hmax < 1e30) || par.hmsh > 0 || par.Fun > 0 ||
-                     par.cmp > 0.0;
-  // A front meshed by -gen2d is adapted as well.
-  const bool remeshes = par.GenVol != 1 && par.Cart3d == 0 && par.EmptyMesh == 0 &&
-                        par.Prepo == 0 && par.BLPrepo <= 0;
+  const bool sized = size_given(par, true);
+  // A front meshed by -gen2d is adapted as well, and -empty adapts the surface.
+  const bool remeshes = par.GenVol != 1 && par.Cart3d == 0 && par.Prepo == 0 && par.BLPrepo <= 0;
   if (sized || !remeshes) return;
   warn_flush();
   std::fprintf(stderr,
                "  ## WARNING: DRAVIK: NO SIZE GIVEN: THE METRIC IS THE SIZE OF THE WHOLE MESH, "
                "WHICH COARSENS IT; -met, -sol, -hmax, -hmsh OR -c GIVE A SIZE \n");
 }
+
+namespace {
+
+// The metric of the volume mesh `name` and its solution file, interpolated onto the mesh and
+// intersected with its metric.
+void interpolate_metric_from(const char* name, DravikMesh& m) {
+  dravik_checkAlloc("msh->usrmet3", m.usrmet3);
+  const int ierro = interpolate_metric_file(
+      name, static_cast<int>(std::strlen(name)), {.nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt},
+      volume_mesh_of(&m), boundary_of(&m),
+      {.nnmet = m.nnmet, .met = flat(m.usrmet1), .mettmp = flat(m.usrmet3)},
+      {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
+      {.medge = m.medge,
+       .inpoed = flat(m.inpoed),
+       .ledge = m.ledge,
+       .ledg1 = m.ledg1,
+       .ledg2 = m.ledg2});
+  if (ierro == 0) return;
+  // The run was asked for this metric: going on without it would adapt to another one.
+  warn_flush();
+  std::fprintf(stderr, "  ## ERROR: CANNOT INTERPOLATE THE METRIC OF %s \n", name);
+  raise_exit(DRAVIK_EXIT_IO);
+}
+
+}  // namespace
 
 void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
   DravikMesh& m = *msh;
@@ -611,24 +635,33 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
   } else {
     dravik_setmetric1(par, msh, bb, m.npoin, m.usrmet1);
   }
-  if (par->MetFromNam != nullptr) {
-    dravik_checkAlloc("msh->usrmet3", m.usrmet3);
-    int ierro = 0;
-    ierro = interpolate_metric_file(
-        par->MetFromNam, static_cast<int>(std::strlen(par->MetFromNam)),
-        {.nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt}, volume_mesh_of(&m), boundary_of(&m),
-        {.nnmet = m.nnmet, .met = flat(m.usrmet1), .mettmp = flat(m.usrmet3)},
-        {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
-        {.medge = m.medge,
-         .inpoed = flat(m.inpoed),
-         .ledge = m.ledge,
-         .ledg1 = m.ledg1,
-         .ledg2 = m.ledg2});
-    if (ierro != 0) {
-      // The run was asked for this metric: going on without it would adapt to another one.
+  if (par->MetFromNam != nullptr) interpolate_metric_from(par->MetFromNam, m);
+  // The background is a mesh with a metric: its volume sizes the volume as its surface sizes
+  // the surface.
+  if (par->BakNam != nullptr && par->MetFromNam == nullptr) {
+    const std::string stem(file_stem(par->BakNam));
+    int nver = 0, ntet = 0, ntri = 0, ok = 0;
+    zmfmeshsize(stem.c_str(), &nver, &ntet, &ntri, &ok, static_cast<int>(stem.size()));
+    // Without a metric the background gives the geometry only; as the run's one size, the
+    // whole box would stand for the size it names.
+    if (!solution_file_present(stem) && !size_given(*par, false)) {
       warn_flush();
-      std::fprintf(stderr, "  ## ERROR: CANNOT INTERPOLATE THE METRIC OF %s \n", par->MetFromNam);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH %s COULD BE READ FROM "
+                   "%s.sol[b] \n",
+                   par->BakNam, stem.c_str());
       raise_exit(DRAVIK_EXIT_IO);
+    }
+    if (ok == 1 && solution_file_present(stem)) {
+      if (ntet > 0) {
+        interpolate_metric_from(par->BakNam, m);
+      } else {
+        warn_flush();
+        std::fprintf(stderr,
+                     "  ## WARNING: DRAVIK: THE BACKGROUND MESH %s HOLDS NO TETRAHEDRON: ITS "
+                     "METRIC SIZES THE SURFACE ONLY \n",
+                     par->BakNam);
+      }
     }
   }
   refuse_unusable_metric(msh, 1, m.npoin);

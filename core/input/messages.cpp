@@ -92,8 +92,8 @@ extern "C" void dravik_help(void) {
       "adapted mesh, exit code 4",
       " -cart3d            : generate an unstructured  quasi-cartesian mesh ",
       " -cart3d-only       : do no post-process the quasi-cartesian process ",
-      " -empty             : generate en empty volume mesh (with a minimal number of volume "
-      "points)",
+      " -empty             : adapt the surface and create no volume point: the volume keeps "
+      "the input's interior points, fills with no new one and needs a size as any run",
   };
   static const char* const kBoundaryLayer[] = {
       " -bl-surf-ids          : germ surface ids",
@@ -112,7 +112,8 @@ extern "C" void dravik_help(void) {
       " -adap-line-ids 1,2-10,150   to adap lines 1 2 to 10 and 150 ",
   };
   // The other words the parser takes, grouped; aliases share a row. Words the host refuses
-  // (-parallel, -vold) are left out.
+  // (-parallel, -vold, the exact-error test modules -err-sphere, -err-sphere-diff, -err-cube)
+  // are left out.
   static const char* const kSizes[] = {
       "\n** Sizes and memory ",
       " -mem int           : same as -imem",
@@ -184,7 +185,6 @@ extern "C" void dravik_help(void) {
       "as they are",
       " -hybrid-domn-ids list, -split-hybrid-domn : hybrid domains; split hybrid elements into "
       "tetrahedra",
-      " -err-sphere, -err-sphere-diff, -err-cube : test modules of the exact error",
       " -reeb, -set-ref-line, -sd, -repatch : Reeb-graph mode, line references, keep every front "
       "domain, repatch (-prepro)",
       " -domn, -nrun int   : domain file and its run number",

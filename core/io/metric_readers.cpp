@@ -175,35 +175,6 @@ std::vector<std::string> names_beside_mesh(const std::string& given) {
   return names;
 }
 
-void read_full(const char* name, int mpoin, const int* lpoin, double* met, int* ok) {
-  const std::string given(name, strnlen(name, kNameCap + 1));
-  std::string opened;
-  std::unique_ptr<SolFile> f;
-  if (given.size() <= kNameCap) f = open_first(names_beside_mesh(given), opened);
-  if (!f) {
-    std::fprintf(stderr, "  ## ERROR: MESH DATA FILE %s.mesh[b] NOT FOUND ! \n", given.c_str());
-    return;
-  }
-  std::printf("  %%%% %s OPENED\n", opened.c_str());
-  const char* who = "ZMFREADMET2FULL";
-  if (f->nlin != mpoin) {
-    std::printf("  ## ERROR: %s: WRONG NUMBER OF POINTS %" PRId64 " %d\n", who, f->nlin, mpoin);
-    return;
-  }
-  if (!f->one_tensor()) {
-    std::printf("  ## ERROR: %s: WRONG NUMBER OF SOLUTION FIELDS %d (MUST BE 1)\n", who, f->ntyp);
-    return;
-  }
-  if (f->dim != 3) {
-    std::fprintf(stderr, "  ## ERROR: ZMFREADMET2FULL: WRONG DIMENSION NUMBER. IGNORED\n");
-    return;
-  }
-  float_warning(*f);
-  NonFinite bad;
-  if (!read_tensors(*f, who, mpoin, lpoin, met, bad)) return;
-  *ok = bad.count == 0;
-}
-
 // Isotropic sizes h into I / h^2; a size that is no positive finite number is counted.
 bool read_sizes(SolFile& f, const char* who, int mpoin, const int* lpnew, double* met,
                 int& errors) {
@@ -221,6 +192,42 @@ bool read_sizes(SolFile& f, const char* who, int mpoin, const int* lpnew, double
     r[0] = r[3] = r[5] = m;
     r[1] = r[2] = r[4] = 0.0;
   });
+}
+
+void read_full(const char* name, int mpoin, const int* lpoin, double* met, int* ok) {
+  const std::string given(name, strnlen(name, kNameCap + 1));
+  std::string opened;
+  std::unique_ptr<SolFile> f;
+  if (given.size() <= kNameCap) f = open_first(names_beside_mesh(given), opened);
+  if (!f) {
+    std::fprintf(stderr, "  ## ERROR: MESH DATA FILE %s.mesh[b] NOT FOUND ! \n", given.c_str());
+    return;
+  }
+  std::printf("  %%%% %s OPENED\n", opened.c_str());
+  const char* who = "ZMFREADMET2FULL";
+  if (f->nlin != mpoin) {
+    std::printf("  ## ERROR: %s: WRONG NUMBER OF POINTS %" PRId64 " %d\n", who, f->nlin, mpoin);
+    return;
+  }
+  // One size per vertex is the isotropic metric I / h^2, as the other metric readers take it.
+  const bool sizes = f->ntyp == 1 && f->typ[0] == ZmfSca;
+  if (!sizes && !f->one_tensor()) {
+    std::printf("  ## ERROR: %s: WRONG NUMBER OF SOLUTION FIELDS %d (MUST BE 1)\n", who, f->ntyp);
+    return;
+  }
+  if (f->dim != 3) {
+    std::fprintf(stderr, "  ## ERROR: ZMFREADMET2FULL: WRONG DIMENSION NUMBER. IGNORED\n");
+    return;
+  }
+  if (sizes) {
+    int errors = 0;
+    *ok = read_sizes(*f, who, mpoin, lpoin, met, errors) && errors == 0;
+    return;
+  }
+  float_warning(*f);
+  NonFinite bad;
+  if (!read_tensors(*f, who, mpoin, lpoin, met, bad)) return;
+  *ok = bad.count == 0;
 }
 
 void read_renumbered(const char* name, int len, int mpoin, const int* lpnew, double* met, int* ok) {

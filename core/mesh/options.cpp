@@ -177,3 +177,9 @@ extern "C" void dravik_FreeParser(DravikParser* Opt) {
   drop(o.GeoMetSurfId, o.NbrGeoMetSurf);
   o.ipar = 0;
 }
+
+bool dravik::detail::size_given(const DravikParser& par, bool with_background) {
+  return par.MetNam != nullptr || par.SolNam != nullptr || par.MetFromNam != nullptr ||
+         (with_background && par.BakNam != nullptr) || par.SrcNam != nullptr ||
+         (par.hmax > 0.0 && par.hmax < 1e30) || par.hmsh > 0 || par.Fun > 0 || par.cmp > 0.0;
+}

@@ -245,4 +245,10 @@ void dravik_FreeParser(DravikParser* Opt);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// Whether the options give the run a size (a metric, a solution, a largest size, a complexity,
+// ...); the background mesh's metric counts only when with_background.
+bool size_given(const DravikParser& par, bool with_background);
+}  // namespace dravik::detail
 #endif

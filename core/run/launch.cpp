@@ -30,6 +30,7 @@
 #include "core/partition/interface_zone.h"
 #include "core/run/cad_surface_mesher.h"
 #include "core/run/launch_state.h"
+#include "core/run/idle_options.h"
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
 
@@ -154,6 +155,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::refuse_unknown_layer_surfaces(c.par, c.msh);
+  dravik::detail::refuse_idle_options(c.par, c.msh);
   dravik::detail::check_outputs(c.par);
   if (c.par.Verbose >= 1) print_interface_surfaces(NbrIntSrf, IntSrf);
   dravik::detail::build_background(c.par, c.msh, c.bak, c.oct);

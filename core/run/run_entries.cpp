@@ -27,6 +27,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/run/cad_surface_mesher.h"
+#include "core/run/idle_options.h"
 #include "core/run/kernel_view.h"
 #include "core/run/library_drivers.h"
 #include "trellio/file_names.h"
@@ -488,6 +489,7 @@ extern "C" void dravik_run(DravikParser par) {
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
         dravik::detail::refuse_unknown_layer_surfaces(par, msh);
+        dravik::detail::refuse_idle_options(par, msh);
         dravik::detail::check_outputs(par);
         dravik::detail::build_background(par, msh, bak, oct);
         std::fflush(stdout);
@@ -530,6 +532,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         dravik::detail::refuse_unbuilt_modes(par);
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_unknown_layer_surfaces(par, *msh);
+        dravik::detail::refuse_idle_options(par, *msh);
         // A record filled through the handles has no surface table: the walls go in now.
         if (par.NbrBlSurf > 0) dravik::detail::mark_layer_surfaces(par, *msh);
         dravik::detail::layered_mesh_stays_in_memory();

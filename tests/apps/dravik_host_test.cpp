@@ -1028,6 +1028,69 @@ TEST_F(Host, InputAsItsOwnBackgroundAdaptsAsWithout) {
   EXPECT_NEAR(fig[0].volume, fig[1].volume, 1e-9);
 }
 
+// -back names a mesh and its metric, with or without the mesh's extension: cube.mesh sizes the
+// surface and the volume as -met cube does. A background whose metric cannot be read is an input
+// error naming it, unless the run has a size of its own and the background is its geometry.
+TEST_F(Host, TheBackgroundMeshGivesItsMetric) {
+  const std::string sizing = dravik::test::kSanitizedSizing;
+  std::map<std::string, std::pair<size_t, double>> got;
+  for (const char* args : {"-met cube", "-back cube.mesh", "-back cube"}) {
+    const Result r = run("-in cube -out o " + std::string(args) + sizing);
+    ASSERT_EQ(r.status, 0) << args << r.out << r.err;
+    EXPECT_EQ(r.err.find("NO SIZE GIVEN"), std::string::npos) << args;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(mesh.ok) << args;
+    const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
+    ASSERT_EQ(met.size(), mesh.ver.size()) << args;
+    got[args] = {mesh.ver.size(), dravik::test::mesh_figures(mesh, met, 0.71, 1.41).unit_share};
+  }
+  for (const char* args : {"-back cube.mesh", "-back cube"}) {
+    EXPECT_NEAR(static_cast<double>(got[args].first), static_cast<double>(got["-met cube"].first),
+                0.1 * static_cast<double>(got["-met cube"].first))
+        << args;
+    EXPECT_GT(got[args].second, got["-met cube"].second - 0.05) << args;
+  }
+
+  // A size per vertex sizes the volume as a tensor does: as -hmax with the same size.
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "iso.mesh");
+  {
+    const size_t nver = dravik::test::read_mesh_file((dir_ / "cube.mesh").string()).ver.size();
+    std::ofstream sol(dir_ / "iso.sol");
+    sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << nver << "\n1 1\n";
+    for (size_t k = 0; k < nver; ++k) sol << "0.2\n";
+    sol << "End\n";
+  }
+  std::array<size_t, 2> nver{};
+  for (int k = 0; k < 2; ++k) {
+    const Result r = run(
+        std::string(k == 0 ? "-in cube -out o -back iso" : "-in cube -out o -hmax 0.2") + sizing);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    nver[k] = dravik::test::read_mesh_file((dir_ / "o.mesh").string()).ver.size();
+  }
+  EXPECT_NEAR(static_cast<double>(nver[0]), static_cast<double>(nver[1]),
+              0.1 * static_cast<double>(nver[1]));
+
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "bad.mesh");
+  std::ofstream(dir_ / "bad.sol") << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n2\n1 1\n"
+                                     "0.1\n0.1\nEnd\n";
+  struct Case {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"-back sphere.mesh",
+       "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH sphere.mesh COULD BE READ FROM "
+       "sphere.sol[b] \n"},
+      {"-back bad -hmax 0.3", "  ## ERROR: CANNOT INTERPOLATE THE METRIC OF bad \n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "o.mesh");
+    const Result r = run("-in cube -out o " + std::string(c.args) + sizing);
+    EXPECT_EQ(r.status, 14) << c.args << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+  }
+}
+
 // The boundary of cube.mesh alone (its triangles and edges, no tetrahedra): a closed surface.
 void write_cube_surface(const fs::path& to) {
   const std::string cube = slurp(dravik::test::data_path("cube.mesh"));
@@ -1190,6 +1253,101 @@ TEST_F(Host, EmptyModeCreatesNoVolumePoint) {
   // The input holds 12 interior points; the adapted volume several hundred.
   EXPECT_GT(inside[""], 300);
   EXPECT_LT(inside["-empty"], 30);
+}
+
+// Options that the mesh leaves nothing to act on end the run with code 15 before any work,
+// naming what is wrong, instead of handing the input back (or an empty mesh) as adapted: ids
+// that no element carries, -nosurf on a surface, a geometric approximation without its
+// tolerance, the verification modules. Points and lines alone are no mesh to adapt (14), and
+// -empty without a size is warned like any run without one.
+TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
+  write_cube_surface(dir_ / "surf.mesh");
+  write_square_front(dir_ / "front.mesh", 5, false);
+  const std::set<std::string> inputs = files();
+  const std::string e = "  ## ERROR: DRAVIK: ";
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;  // found in standard error
+  } cases[] = {
+      {"-in cube -adap-domn-ids 2", 15,
+       e + "-adap-domn-ids NAMES DOMAIN 2, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-in cube -adap-domn-ids 1,3", 15,
+       e + "-adap-domn-ids NAMES DOMAIN 3, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-in cube -adap-surf-ids 99", 15,
+       e + "-adap-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in cube -adap-surf-ids 0,7", 15,
+       e + "-adap-surf-ids NAMES SURFACE 0, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in surf -nosurf", 15,
+       e + "-nosurf ON A MESH WITHOUT TETRAHEDRA LEAVES NOTHING TO ADAPT \n"},
+      {"-in cube -geoapp-allsurf-ids", 15,
+       e + "-geoapp-allsurf-ids SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT "
+           "WITH -geotol \n"},
+      {"-in cube -geoapp-surf-ids 2", 15,
+       e + "-geoapp-surf-ids SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT "
+           "WITH -geotol \n"},
+      {"-in cube -err-sphere", 15,
+       e + "-err-sphere SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
+      {"-in cube -err-sphere-diff", 15,
+       e + "-err-sphere-diff SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
+      {"-in cube -err-cube", 15,
+       e + "-err-cube SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
+      {"-in front", 14, e + "front.mesh HOLDS NO TETRAHEDRON AND NO TRIANGLE: NOTHING TO ADAPT \n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args + " -hmax 0.3 -out o -imem 1");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(files(), inputs) << c.args;
+  }
+  // The ids the cube carries are taken, and a tolerance makes the approximation run.
+  for (const char* args :
+       {"-adap-domn-ids 1 -adap-surf-ids 1-6", "-geoapp-surf-ids 2 -geotol 0.05"}) {
+    const Result r = run(std::string("-in cube -hmax 0.3 -out o -imem 1 ") + args);
+    EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
+  }
+  const Result empty = run("-in sphere -empty -out o -imem 1");
+  EXPECT_NE(empty.err.find(kNoSize), std::string::npos) << empty.err;
+}
+
+// A solution whose one field is a symmetric matrix gives the Hessians themselves: those of
+// exp(-|x - c|^2 / 0.02) about the centre of the cube ask at -c 2000 for about 2000 vertices,
+// crowded where the bump curves, not for the box-sized mesh of a constant field.
+TEST_F(Host, GivenHessiansAreTheEstimatesInput) {
+  const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(cube.ok);
+  const double s = 0.02;
+  std::ofstream sol(dir_ / "bump.sol");
+  sol.precision(17);
+  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << cube.ver.size() << "\n1 3\n";
+  for (const auto& p : cube.ver) {
+    const double d[3] = {p[0] - 0.5, p[1] - 0.5, p[2] - 0.5};
+    const double f = std::exp(-(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / s);
+    auto h = [&](int i, int j) { return f * (4 * d[i] * d[j] / (s * s) - (i == j ? 2 / s : 0)); };
+    sol << h(0, 0) << " " << h(1, 0) << " " << h(1, 1) << " " << h(2, 0) << " " << h(2, 1) << " "
+        << h(2, 2) << "\n";
+  }
+  sol << "End\n";
+  sol.close();
+  const Result r =
+      run("-in cube -sol bump -p 2 -c 2000 -out o" + std::string(dravik::test::kSanitizedSizing));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Constant or linear field detected"), std::string::npos);
+  const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+  ASSERT_TRUE(out.ok);
+  EXPECT_GT(out.ver.size(), 1000u);
+  EXPECT_LT(out.ver.size(), 6000u);
+  // Vertices per unit volume in the ball of radius 0.15 about the centre against the eight
+  // corner cubes of side 0.2.
+  long inner = 0, outer = 0;
+  for (const auto& p : out.ver) {
+    const double d[3] = {p[0] - 0.5, p[1] - 0.5, p[2] - 0.5};
+    inner += d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < 0.15 * 0.15;
+    outer += std::fabs(d[0]) > 0.3 && std::fabs(d[1]) > 0.3 && std::fabs(d[2]) > 0.3;
+  }
+  const double inner_volume = 4 * 3.14159265358979 / 3 * 0.15 * 0.15 * 0.15, outer_volume = 0.064;
+  ASSERT_GT(outer, 0);
+  EXPECT_GT(inner / inner_volume, 3 * (outer / outer_volume)) << inner << " " << outer;
 }
 
 // -gen2d: the plane inside the front is meshed and then adapted to the front's metric like any

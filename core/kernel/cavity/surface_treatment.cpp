@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_detail.h"
@@ -653,9 +655,9 @@ struct SurfaceStep {
   // The mesh must hold the result before anything changes.
   int check_mesh_room() {
     if (*nelem >= 1 && *melem < *nelem + *nfnew) {
-      (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
-      dravik::detail::note_short_of_room();
-      if (patch()) point_and_need(*nelem + *nfnew);
+      std::string lines = (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).str() + "\n";
+      if (patch()) lines += point_and_need(*nelem + *nfnew);
+      dravik::detail::note_short_of_room(lines);
       set_stat(istat, *nstat, 5, *nfnew);
       if (!twin()) set_stat(istat, *nstat, 6, 0);
       *imem = 1;
@@ -663,9 +665,10 @@ struct SurfaceStep {
     }
     const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
     if (*mface < *nface + created) {
-      if (!twin()) (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
-      dravik::detail::note_short_of_room();
-      if (patch()) point_and_need(*nface + created);
+      std::string lines;
+      if (!twin()) lines = (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).str() + "\n";
+      if (patch()) lines += point_and_need(*nface + created);
+      dravik::detail::note_short_of_room(lines);
       set_stat(istat, *nstat, 6, created);
       if (!twin()) set_stat(istat, *nstat, 5, 0);
       *imem = 1;
@@ -674,9 +677,8 @@ struct SurfaceStep {
     return 0;
   }
 
-  void point_and_need(int needed) const {
-    (say("  POINT ") << ip).write();
-    (say("  NEEDED ") << needed).write();
+  std::string point_and_need(int needed) const {
+    return (say("  POINT ") << ip).str() + "\n" + (say("  NEEDED ") << needed).str() + "\n";
   }
 
   // The new surface triangles must follow the surface normals at their surface vertices.

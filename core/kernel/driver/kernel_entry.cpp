@@ -8,6 +8,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/estimate/hessian_recovery.h"
 #include "core/kernel/generation/front_mesh.h"
 #include "core/kernel/generation/volume_generation.h"
 #include "core/kernel/layer_body/forced_layers.h"
@@ -156,21 +157,28 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
 
     int ntag = 0;
     const bool second_order = run.road == EntryRoad::kSecondOrder;
+    // Hessians a solution file gave are what the estimate reads from hessf: the surface metric
+    // goes beside them, not over them.
+    decltype(mettmp) given_hessians(nullptr, &std::free);
+    if (io(DRAVIK_IOPT_HESSIAN_METHOD) == KRO_HESS_GIVEN)
+      given_hessians = dravik::detail::zeroed_work<double>(
+          static_cast<long long>(v.metric.nnmet) * v.mesh.mpoin, "SRFMET");
+    double* const srfmet = given_hessians ? given_hessians.get() : v.metric.hessf;
     if (second_order) report_line(" this routine ");
     dravik::detail::surface_metric(
-        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
-        {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(), v.edges, &ntag,
+        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps, {.nnmet = v.metric.nnmet, .met = srfmet},
+        fabom.get(), v.edges, &ntag,
         second_order && run.nnop2 > 0 ? SurfaceMetricRoad::kCurved : SurfaceMetricRoad::kGraded);
     if (second_order) report_line(" end this routine ");
     if (ntag > 0) {
       for (int ib = 0; ib < *v.mesh.nboun; ++ib)
-        intersect_into(v.metric.metsrf, v.metric.hessf, v.bnd.bconi[6 * ib]);
+        intersect_into(v.metric.metsrf, srfmet, v.bnd.bconi[6 * ib]);
       int doit = 0;
       kr_getpropasrfmet(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doit);
       if (doit == 1)
-        for (int ip = 1; ip <= *v.mesh.npoin; ++ip)
-          intersect_into(v.metric.met, v.metric.hessf, ip);
+        for (int ip = 1; ip <= *v.mesh.npoin; ++ip) intersect_into(v.metric.met, srfmet, ip);
     }
+    given_hessians.reset();
     if (verb >= 3) {
       dravik::detail::flush_stdout();
       dump_mesh("surf.meshb", false);

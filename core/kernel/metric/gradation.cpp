@@ -1,11 +1,13 @@
 #include "core/kernel/metric/gradation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -66,18 +68,73 @@ double grow(int ilaw, double lambda, double c, double alpha) {
   }
 }
 
-// The thread pool of one gradation call with its two entity types; released by release().
+// The thread pool of one gradation call with one entity type per colour of edges (the first
+// kMaxTypes colours; 0 where the colour runs on the calling thread); released by release().
+constexpr int kMaxTypes = 64;
 struct Pool {
   int64_t par = 0;
-  int vertices = 0, edges = 0;
+  int types[kMaxTypes] = {};
   void release() {
     if (par == 0) return;
-    if (edges != 0) freetype(&par, &edges);
-    if (vertices != 0) freetype(&par, &vertices);
+    for (int& t : types)
+      if (t != 0) freetype(&par, &t), t = 0;
     stopparallel(&par);
     par = 0;
-    edges = vertices = 0;
   }
+};
+
+// The edges in colours: no two edges of one colour share a vertex, so a colour's edges can be
+// graded in any order or on any number of threads with the same result, and the passes grade
+// colour after colour. Greedy in edge order: the colouring, and so the mesh, depends on the
+// edge list alone, not on the thread count. Edges naming no vertex of the field get none.
+struct EdgeColours {
+  std::vector<int> edges;  // inpoed columns, colour after colour
+  std::vector<int> first;  // colour c holds edges first[c] .. first[c + 1] - 1 (from 0)
+  void build(int ne, int np, const int* inpoed) {
+    const auto edge = dravik::table<2>(inpoed);
+    auto valid = [&](int e) {
+      const int t = edge(1, e), v = edge(2, e);
+      return t >= 1 && t <= np && v >= 1 && v <= np && t != v;
+    };
+    std::vector<int> degree(static_cast<size_t>(np) + 1, 0);
+    int top = 0;
+    for (int e = 1; e <= ne; ++e)
+      if (valid(e)) {
+        top = std::max({top, ++degree[edge(1, e)], ++degree[edge(2, e)]});
+      }
+    // A greedy colouring needs at most 2 top - 1 colours.
+    const size_t words = static_cast<size_t>(std::max(2 * top - 1, 1) + 63) / 64;
+    std::vector<uint64_t> used(words * (static_cast<size_t>(np) + 1), 0);
+    std::vector<int> colour(static_cast<size_t>(ne) + 1, -1);
+    int ncolour = 0;
+    for (int e = 1; e <= ne; ++e) {
+      if (!valid(e)) continue;
+      uint64_t* a = &used[words * static_cast<size_t>(edge(1, e))];
+      uint64_t* b = &used[words * static_cast<size_t>(edge(2, e))];
+      size_t w = 0;
+      while (~(a[w] | b[w]) == 0) ++w;
+      const int bit = std::countr_one(a[w] | b[w]);
+      a[w] |= uint64_t{1} << bit;
+      b[w] |= uint64_t{1} << bit;
+      colour[e] = static_cast<int>(64 * w) + bit;
+      ncolour = std::max(ncolour, colour[e] + 1);
+    }
+    first.assign(static_cast<size_t>(ncolour) + 1, 0);
+    for (int e = 1; e <= ne; ++e)
+      if (colour[e] >= 0) ++first[colour[e] + 1];
+    for (int c = 0; c < ncolour; ++c) first[c + 1] += first[c];
+    edges.assign(2 * static_cast<size_t>(first[ncolour]), 0);
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (int e = 1; e <= ne; ++e) {
+      if (colour[e] < 0) continue;
+      const int k = next[colour[e]]++;
+      edges[2 * static_cast<size_t>(k)] = edge(1, e);
+      edges[2 * static_cast<size_t>(k) + 1] = edge(2, e);
+    }
+  }
+  int count() const { return static_cast<int>(first.size()) - 1; }
+  int size(int c) const { return first[c + 1] - first[c]; }
+  const int* of(int c) const { return edges.data() + 2 * static_cast<size_t>(first[c]); }
 };
 
 // One pass of the gradation over the edges: what every block of it reads and where it
@@ -239,23 +296,14 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
       [&] {
         pool.par = initparallel(&nproc);
         (List() << "  # proc = " << nproc).write();
-        int np = *npoin;
-        const auto edge = dravik::table<2>(inpoed);
-        bool pooled = false;
-        if (pool.par != 0 && ne > 0 && np > 0) {
-          pool.vertices = newtype(&pool.par, &np);
-          pool.edges = newtype(&pool.par, &ne);
-          pooled = pool.vertices != 0 && pool.edges != 0 &&
-                   begindependency(&pool.par, &pool.edges, &pool.vertices) != 0;
-          if (pooled) {
-            for (int e = 1; e <= ne; ++e) {
-              int t = edge(1, e), v = edge(2, e);
-              adddependency(&pool.par, &e, &t);
-              adddependency(&pool.par, &e, &v);
-            }
-            float sta[2];
-            enddependency(&pool.par, sta);
-          }
+        EdgeColours colours;
+        colours.build(ne, *npoin, inpoed);
+        // A colour too small to share out runs on this thread: the same result, sooner.
+        constexpr int kSharedColour = 1024;
+        bool pooled = pool.par != 0;
+        for (int c = 0; pooled && c < std::min(colours.count(), kMaxTypes); ++c) {
+          int n = colours.size(c);
+          if (n >= kSharedColour && (pool.types[c] = newtype(&pool.par, &n)) == 0) pooled = false;
         }
         if (ne > 0 && !pooled)
           (List() << "  ## WARNING: GRADATION: NO THREAD POOL, EDGES GRADED ON ONE THREAD ")
@@ -266,19 +314,21 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
                              .npoin = *npoin,
                              .ilaw = *ilaw,
                              .coord = coord,
-                             .inpoed = inpoed,
                              .usrmet = usrmet,
                              .lpoin = lpoin,
                              .sumcor = sumcor};
         for (int k = 1;; ++k) {
           std::fill(sumcor, sumcor + kMaxThreads, 0);
           sweep.sizgral = sizgral, sweep.nite = k;
-          if (pooled)
-            LaunchParallel(pool.par, pool.edges, pool.vertices, grade_block, &sweep);
-          else if (ne > 0)
-            grade_edges(1, ne, 0, sweep);
+          for (int c = 0; c < colours.count(); ++c) {
+            sweep.inpoed = colours.of(c);
+            if (pooled && c < kMaxTypes && pool.types[c] != 0)
+              LaunchParallel(pool.par, pool.types[c], 0, grade_block, &sweep);
+            else
+              grade_edges(1, colours.size(c), 0, sweep);
+          }
           int ncor = 0;
-          for (int i = 0; i < nproc; ++i) ncor += sumcor[i];
+          for (int i = 0; i < kMaxThreads; ++i) ncor += sumcor[i];
           (List() << ncor << " corrections done, size grad " << sizgral).write();
           if (*facgra > 0.0) sizgral += *facgra;
           if (ncor == 0 || k >= *niter) break;

@@ -1,6 +1,7 @@
 // Bounds on a metric field before remeshing: gradation limits how fast the prescribed size
-// grows from a vertex to its neighbours (edge passes on the kovala thread pool, with block
-// dependencies that keep two threads off the same vertex), truncation clamps every metric to
+// grows from a vertex to its neighbours (edge passes colour by colour, the edges of a colour
+// sharing no vertex, on the kovala thread pool: the same field on any thread count), truncation
+// clamps every metric to
 // size bounds and an anisotropy ratio. Kernel routines: every argument by address, arrays
 // 1-based, metrics packed (m11 m12 m13 m22 m23 m33), coordinates x y z with stride ndimn.
 #pragma once

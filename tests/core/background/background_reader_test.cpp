@@ -22,6 +22,7 @@
 #include "core/mesh/hash_ridges.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"
+#include "mesh_readback.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -107,7 +108,10 @@ Kinds kinds(const DravikBackMesh& b) {
   return k;
 }
 
-void expect_cube_background(const DravikBackMesh& b, int nread) {
+// metric: the file metric of the read points (file order xx xy yy xz yz zz, in file order of
+// the points), empty for the default unit metric.
+void expect_cube_background(const DravikBackMesh& b, int nread,
+                            const std::vector<std::array<double, 6>>& metric = {}) {
   EXPECT_EQ(b.nfacb, 254);
   EXPECT_EQ(b.nboub, 129);
   EXPECT_EQ(b.nedgb, 48);
@@ -121,11 +125,13 @@ void expect_cube_background(const DravikBackMesh& b, int nread) {
   for (int f = 0; f < b.nfacb; ++f)
     for (int j = 0; j < 3; ++j) EXPECT_GT(b.fsufb[f][j], 0) << f;
   for (int p = 0; p < nread; ++p) {
-    const double* m = b.met[p];
-    EXPECT_EQ(m[0], 1.0);
-    EXPECT_EQ(m[1], 0.0);
-    EXPECT_EQ(m[3], 1.0);
-    EXPECT_EQ(m[5], 1.0);
+    const double* m = metric.empty() ? b.met[p] : b.met[b.lpnew[p] - 1];
+    const std::array<double, 6> want =
+        metric.empty() ? std::array<double, 6>{1, 0, 1, 0, 0, 1} : metric[static_cast<size_t>(p)];
+    EXPECT_EQ(m[0], want[0]) << p;
+    EXPECT_EQ(m[1], want[1]) << p;
+    EXPECT_EQ(m[3], want[2]) << p;
+    EXPECT_EQ(m[5], want[5]) << p;
   }
   // The surrogate's points carry a metric too.
   for (int p = nread; p < b.npoib; ++p) EXPECT_EQ(b.met[p][0], 1.0) << p;
@@ -146,10 +152,13 @@ std::vector<std::array<double, 3>> sorted_points(const kro_double3* xyz, int n) 
 
 TEST(BackgroundReader, CubeFromItsFile) {
   Reading r;
+  // cube.mesh names its metric cube.sol, as -met-from takes it.
   r.back(data_path("cube.mesh"));
   std::string out;
   ASSERT_EQ(r.read(nullptr, &out), 0) << out;
-  expect_cube_background(r.bak, 141);
+  const auto metric = dravik::test::read_metric_file(data_path("cube.sol"));
+  ASSERT_EQ(metric.size(), 141u);
+  expect_cube_background(r.bak, 141, metric);
   dravik::test::KernelMesh m;
   ASSERT_EQ(dravik::test::read_mesh(data_path("cube.mesh"), m), "");
   EXPECT_EQ(sorted_points(r.bak.coorb, 141),

@@ -179,6 +179,66 @@ TEST(FatalExit, ARefusalTheCallerRetriesIsNoShortage) {
   }
 }
 
+// The lines that say what ran short go to the log only when the note counts: a run that
+// compacts and succeeds on the retry prints no error.
+TEST(FatalExit, ShortageLinesArePrintedOnlyWhenTheNoteCounts) {
+  using dravik::detail::HeldRoomNotes;
+  using dravik::detail::note_short_of_room;
+  struct Case {
+    const char* name;
+    void (*attempt)();
+    const char* printed;
+  } cases[] = {
+      {"outside any attempt", [] { note_short_of_room(std::string("  A\n")); }, "  A\n"},
+      {"retried and then done",
+       [] {
+         HeldRoomNotes held;
+         note_short_of_room(std::string("  A\n"));
+         held.forget();
+       },
+       ""},
+      {"given up",
+       [] {
+         HeldRoomNotes held;
+         note_short_of_room(std::string("  A\n"));
+       },
+       "  A\n"},
+      {"a retry inside an attempt that gives up",
+       [] {
+         HeldRoomNotes outer;
+         note_short_of_room(std::string("  A\n"));
+         HeldRoomNotes inner;
+         note_short_of_room(std::string("  B\n"));
+         inner.forget();
+       },
+       "  A\n"},
+      {"an inner refusal that the outer attempt retries",
+       [] {
+         HeldRoomNotes outer;
+         {
+           HeldRoomNotes inner;
+           note_short_of_room(std::string("  B\n"));
+         }
+         outer.forget();
+       },
+       ""},
+      {"an exit raised while held",
+       [] {
+         HeldRoomNotes held;
+         note_short_of_room(std::string("  A\n"));
+         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+       },
+       "  A\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dravik::test::capture_stdout([&] {
+      dravik::catch_exit([&] { (void)dravik::catch_exit(c.attempt); });
+      std::fflush(stdout);
+    });
+    EXPECT_EQ(out, c.printed) << c.name;
+  }
+}
+
 TEST(FatalExit, CompletedEntryReturnsZero) {
   int code = dravik::catch_exit([] {});
   EXPECT_EQ(code, 0);

@@ -37,8 +37,9 @@ TEST(Help, BannerThenUsageText) {
            "estimate \n",
            " -pk   int          : curved mesh: -pk 2 curves the interior edges of a plane mesh, "
            "its boundary edges stay straight; curving to a geometry needs -cad (degrees 2 to 4)\n",
-           " -empty             : generate en empty volume mesh (with a minimal number of volume "
-           "points)\n\n** Boundary Layer mesh generation options : \n -bl-surf-ids          : germ "
+           " -empty             : adapt the surface and create no volume point: the volume keeps "
+           "the input's interior points, fills with no new one and needs a size as any run\n\n** "
+           "Boundary Layer mesh generation options : \n -bl-surf-ids          : germ "
            "surface ids\n",
            " -bl-no-optbllay       : skip BL interface optimization\n\n to adap only some "
            "subdomains : use \n -adap-domn-ids 1,2-10,150   to adap domains 1 2 to 10 and 150 \n",
@@ -72,7 +73,8 @@ std::set<std::string> help_words(const std::string& usage) {
 
 // Help and parser cannot drift: every word the help names is one the parser takes, every word
 // the parser takes has a row, and the words the host refuses (-parallel always, -vold on every
-// road that remeshes the volume: their refusals are tested with the launch) have none.
+// road that remeshes the volume, the exact-error test modules: their refusals are tested with
+// the launch and the host) have none.
 TEST(Help, NamesEveryWordTheParserTakesAndTheHostRuns) {
   const std::string help = dravik::test::capture_stdout([] { dravik_help(); });
   const std::set<std::string> listed = help_words(help);
@@ -80,7 +82,8 @@ TEST(Help, NamesEveryWordTheParserTakesAndTheHostRuns) {
   const int n = dravik::detail::parser_words(table, 400);
   ASSERT_LE(n, 400);
   const std::set<std::string> parsed(table, table + n);
-  const std::set<std::string> refused = {"-parallel", "-vold"};
+  const std::set<std::string> refused = {"-parallel", "-vold", "-err-sphere", "-err-sphere-diff",
+                                         "-err-cube"};
   for (const std::string& w : listed) {
     EXPECT_EQ(parsed.count(w), 1u) << w << " is listed but no option";
     EXPECT_EQ(refused.count(w), 0u) << w << " is refused by the host";

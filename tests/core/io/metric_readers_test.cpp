@@ -436,6 +436,24 @@ TEST(MetricReaders, MetricBesideAMeshTriesSolbThenSol) {
   EXPECT_EQ(err2, "  ## ERROR: ZMFREADMET2FULL: WRONG DIMENSION NUMBER. IGNORED\n");
 }
 
+// The metric beside a volume mesh may be a size per vertex, as the other readers take it.
+TEST(MetricReaders, MetricBesideAMeshTakesSizes) {
+  WorkDir wd;
+  write_sol("iso.sol", 3, 3, {ZmfSca}, {{0.1}, {0.5}});
+  int ndimn = 3, mpoin = 2, ok = 0;
+  int lpoin[2] = {2, 1};
+  std::vector<double> met(12, -1.0);
+  const std::string out = capture_stdout(
+      [&] { zmfreadmet2full("iso.mesh", &ndimn, &mpoin, lpoin, met.data(), &ok, 0); });
+  ASSERT_EQ(ok, 1) << out;
+  EXPECT_EQ(row(met, 1), (std::vector<double>{4, 0, 0, 4, 0, 4}));
+  const double m = 1.0 / (0.1 * 0.1);
+  EXPECT_EQ(row(met, 2), (std::vector<double>{m, 0, 0, m, 0, m}));
+  write_sol("bad.sol", 3, 3, {ZmfSca}, {{0.1}, {-0.5}});
+  capture_stdout([&] { zmfreadmet2full("bad.mesh", &ndimn, &mpoin, lpoin, met.data(), &ok, 0); });
+  EXPECT_EQ(ok, 0);
+}
+
 TEST(MetricReaders, NamesLongerThanTheReaderHoldsAreRefused) {
   WorkDir wd;
   const std::string longname(2052, 'x');

@@ -441,13 +441,13 @@ std::vector<std::array<std::array<double, 3>, 3>> triangles_by_place(const std::
 // The square at size 0.01 fills the boundary-face slots of one memory unit with the faces its
 // insertions leave dead: the cavity operator refuses an insertion, the pass compacts the mesh and
 // the insertion goes through. The room did not change the result (the same triangles as with two
-// units), so the run ends well. At size 0.0065 the square needs more boundary points than one
+// units), so the run ends well, with no error line for the refusal it answered. At size 0.0065 the square needs more boundary points than one
 // unit holds: that run is cut short and ends with the memory code.
 TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
   fs::copy_file(dravik::test::data_path("square.mesh"), "square.mesh");
   EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 1);
   std::string log = slurp("log.txt");
-  EXPECT_NE(log.find("  ## ERROR: INSCAVITY: INCREASE MFACE "), std::string::npos) << log;
+  EXPECT_EQ(log.find("  ## ERROR: "), std::string::npos) << log;
   EXPECT_EQ(log.find("OUT OF ROOM"), std::string::npos) << log;
   EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
 

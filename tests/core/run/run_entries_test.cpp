@@ -203,9 +203,10 @@ int adapted(kroi_api k, const char* options, std::string& out) {
 
 // The cube at size 0.1 through a handle. Sized for 8000 tetrahedra, the cavity operator runs
 // out of element slots that no compaction gives back: the run ends with the memory code instead
-// of handing back a half-adapted mesh as a success. Sized for 16000, its refusals are answered
-// by compacting the mesh and trying again, and the run ends well with as many tetrahedra as with
-// ten times the room (within the reordering the compactions make).
+// of handing back a half-adapted mesh as a success, saying which room ran out. Sized for 16000,
+// its refusals are answered by compacting the mesh and trying again, and the run ends well, with
+// no error line, with as many tetrahedra as with ten times the room (within the reordering the
+// compactions make).
 TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
@@ -213,7 +214,7 @@ TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
     int vertices;
     int code;
     bool refused;
-  } cases[] = {{2000, 5, true}, {4000, 0, true}, {40000, 0, false}};
+  } cases[] = {{2000, 5, true}, {4000, 0, false}, {40000, 0, false}};
   int roomy = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vertices);

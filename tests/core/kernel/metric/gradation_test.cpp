@@ -112,6 +112,31 @@ TEST(Gradation, OneAndEightThreadsReachTheSameGradedField) {
   }
 }
 
+// The graded field is a function of the field and the edges alone: byte for byte the same on
+// one thread and on any other number, with sizes that vary over the whole cube so that every
+// pass corrects edges everywhere.
+TEST(Gradation, EveryThreadCountGivesTheSameFieldBitForBit) {
+  std::vector<std::vector<double>> graded;
+  std::vector<std::vector<int>> passes;
+  for (int threads : {1, 2, 3, 4, 8}) {
+    Field f(20);
+    for (int ip = 0; ip < f.m.npoin; ip += 37) {
+      const double h = 0.01 + 0.002 * (ip % 41);
+      for (int k : {0, 3, 5}) f.met[6 * ip + k] = 1.0 / (h * h);
+    }
+    Grading r;
+    r.threads = threads;
+    r.sizgra = 1.3;
+    passes.push_back(corrections(grade(f, r)));
+    graded.push_back(f.met);
+  }
+  ASSERT_GT(passes[0].size(), 2u);
+  for (size_t k = 1; k < graded.size(); ++k) {
+    EXPECT_EQ(passes[k], passes[0]) << k;
+    EXPECT_TRUE(graded[k] == graded[0]) << k;
+  }
+}
+
 TEST(Gradation, SkippedFactorLeavesTheMetricButSortsTheEdges) {
   Field f(2);
   const std::vector<double> input = f.met;
