@@ -50,11 +50,11 @@ int first_folded_face(int k, int nface, int nnode, int nnodh, const double* coor
         const double l[3] = {double(a) / n, double(b) / n, double(n - a - b) / n};
         double xu[3] = {0, 0, 0}, xv[3] = {0, 0, 0};
         for (int i = 0; i < t.nodes; ++i) {
-          double p[3], dp[3];
-          for (int c = 0; c < 3; ++c) lagrange_factor(k, t.index[i][c], l[c], &p[c], &dp[c]);
+          double p[3], dbar[3];
+          for (int c = 0; c < 3; ++c) lagrange_factor(k, t.index[i][c], l[c], &p[c], &dbar[c]);
           // u moves weight from vertex 3 to vertex 1, v from vertex 3 to vertex 2.
-          du[i] = dp[0] * p[1] * p[2] - p[0] * p[1] * dp[2];
-          dv[i] = p[0] * dp[1] * p[2] - p[0] * p[1] * dp[2];
+          du[i] = dbar[0] * p[1] * p[2] - p[0] * p[1] * dbar[2];
+          dv[i] = p[0] * dbar[1] * p[2] - p[0] * p[1] * dbar[2];
           for (int c = 0; c < 3; ++c) xu[c] += du[i] * x[i][c], xv[c] += dv[i] * x[i][c];
         }
         const double j = (xu[1] * xv[2] - xu[2] * xv[1]) * nrm[0] +

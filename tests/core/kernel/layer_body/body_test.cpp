@@ -87,6 +87,8 @@ struct CubeBody {
     ledg2.assign(mface, 0);
     ledg3.assign(mface, 0);
     iopt.assign(nopt, 0);
+    // The counts and the multi-normal note read below are printed from verbosity 3 on.
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = 3;
     dopt.assign(nopt, 0.0);
     rec = new DravikMesh();
     dravik_NullifyMesh(rec);

@@ -20,6 +20,8 @@ std::vector<double> heights(const Law& l, std::string* text = nullptr) {
   std::vector<double> dopt(400, 0.0);
   iopt[DRAVIK_IOPT_BL_LAYERS - 1] = l.n;
   iopt[DRAVIK_IOPT_BL_FIXED_LAYERS - 1] = l.c;
+  // The parameters are printed from verbosity 2 on.
+  iopt[DRAVIK_IOPT_VERBOSITY - 1] = text != nullptr ? 2 : 1;
   dopt[DRAVIK_DOPT_BL_FIRST_HEIGHT - 1] = l.ds;
   dopt[DRAVIK_DOPT_BL_GROWTH - 1] = l.g0;
   dopt[DRAVIK_DOPT_BL_ACCELERATION - 1] = l.acc;
