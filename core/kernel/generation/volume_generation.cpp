@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,12 @@ struct GeneratorWork {
   std::vector<int> iiopt, fxsurf;
   std::vector<double> diopt;
   std::unique_ptr<BoxFaces> box;
+  // Lists sized by the capacities, made afresh for each call. Held here, not on the stack, so
+  // that an exit that jumps past the call leaves nothing behind: the next call or the thread's
+  // end releases them.
+  std::optional<dravik::ZeroedBuffer<int>> elsup, ilsup, slver, lefre, fasup, conpo, locta, lpins,
+      lplvl;
+  std::optional<dravik::ZeroedBuffer<double>> rocta;
 };
 
 void set_generator_options(int* iiopt, double* diopt) {
@@ -180,11 +187,28 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   const int mpoin = v.mesh.mpoin, melem = v.mesh.melem, mface = std::max(v.mesh.mface, kBoxFaceCap);
   // Lists sized by the capacities: only the part the waves reach is ever touched.
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
-  const dravik::ZeroedBuffer<int> elsup(me), ilsup(me), slver(me), lefre(me);
-  const dravik::ZeroedBuffer<int> fasup(static_cast<std::size_t>(mface));
+  auto fresh = [](auto& b, std::size_t n) -> const auto& {
+    b.reset();
+    return b.emplace(n);
+  };
+  // Released on the way out, unless an exit jumps past: then by the next call.
+  struct Release {
+    GeneratorWork& w;
+    ~Release() {
+      for (auto* b : {&w.elsup, &w.ilsup, &w.slver, &w.lefre, &w.fasup, &w.conpo, &w.locta,
+                      &w.lpins, &w.lplvl})
+        b->reset();
+      w.rocta.reset();
+    }
+  } release{w};
+  const dravik::ZeroedBuffer<int>& elsup = fresh(w.elsup, me);
+  const dravik::ZeroedBuffer<int>& ilsup = fresh(w.ilsup, me);
+  const dravik::ZeroedBuffer<int>& slver = fresh(w.slver, me);
+  const dravik::ZeroedBuffer<int>& lefre = fresh(w.lefre, me);
+  const dravik::ZeroedBuffer<int>& fasup = fresh(w.fasup, static_cast<std::size_t>(mface));
   // One flag per point: sized by the points, not the elements.
   const auto mp = static_cast<std::size_t>(std::max(mpoin, 1));
-  const dravik::ZeroedBuffer<int> conpo(mp);
+  const dravik::ZeroedBuffer<int>& conpo = fresh(w.conpo, mp);
   const int mesup = melem, mfsup = mface;
 
   const GeneratorPictures pics{v, v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0};
@@ -223,9 +247,11 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   (say("") << nsl42 << " 4-2 slivers ").write();
 
   const int mocta = mpoin + 8, npoci = kFilterInts, npocr = kFilterReals;
-  const dravik::ZeroedBuffer<int> locta(static_cast<std::size_t>(npoci) * mocta);
-  const dravik::ZeroedBuffer<double> rocta(static_cast<std::size_t>(npocr) * mocta);
-  const dravik::ZeroedBuffer<int> lpins(mp), lplvl(mp);
+  const dravik::ZeroedBuffer<int>& locta = fresh(w.locta, static_cast<std::size_t>(npoci) * mocta);
+  const dravik::ZeroedBuffer<double>& rocta =
+      fresh(w.rocta, static_cast<std::size_t>(npocr) * mocta);
+  const dravik::ZeroedBuffer<int>& lpins = fresh(w.lpins, mp);
+  const dravik::ZeroedBuffer<int>& lplvl = fresh(w.lplvl, mp);
   int nocta = 0, npins = 0;
   kr_sortinsert(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem,
                 v.mesh.coord, v.metric.met, v.bnd.lpoib, v.stamps.base, v.mesh.intmat,
@@ -380,7 +406,10 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
   pics.mesh("box-swap.meshb", v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu);
   if (meshes.on()) meshes.write(".box-swap", v.mesh.nface, v.bnd.bface, v.bnd.lfasu, false);
-  w = GeneratorWork{};
+  w.iiopt = {};
+  w.fxsurf = {};
+  w.diopt = {};
+  w.box.reset();
 }
 
 }  // namespace dravik::detail
