@@ -150,7 +150,10 @@ def test_a_model_of_another_tool_meshes_into_a_closed_surface_on_its_shape(workd
         pytest.skip("no command-line host named")
     name = f"occ-{model}.{fmt}"
     shutil.copy(data / name, name)
-    for h in (0.2, 0.1, 0.05):
+    # Under the sanitizers, whose runs cost five times as much, the middle size stands for the
+    # three: it is the one the plain box failed at, and the other models failed at every size.
+    sizes = (0.1,) if os.environ.get("DRAVIK_TEST_SANITIZED") else (0.2, 0.1, 0.05)
+    for h in sizes:
         run = subprocess.run([host, "-cad", name, "-hmax", str(h), "-imem", "1", "-out", "s"],
                              capture_output=True, text=True, timeout=600)
         assert run.returncode == 0, f"{name} at {h}: " + run.stdout[-3000:] + run.stderr
