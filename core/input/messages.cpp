@@ -227,8 +227,6 @@ extern "C" void dravik_help(void) {
   };
   static const char* const kCurved[] = {
       "\n** Curved meshes ",
-      " -pk int            : degree of the elements: 2 curves the interior edges of a plane mesh "
-      "(boundary edges straight); with -cad up to 4",
       " -fullpk, -pkgeom   : curved test modes (-pkgeom writes meshp2/meshp3 files and stops)",
       " -linear-projection, -cubic-projection : surrogate of the boundary (cubic by default)",
   };
