@@ -22,6 +22,7 @@
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
+#include "folded_cube.h"
 #include "host_jump.h"
 #include "in_folder.h"
 
@@ -638,6 +639,31 @@ TEST(SteinerRemoval, NoFlatTetrahedraAreLeft) {
     EXPECT_NEAR(c.volume(), 1.0, 1e-12);
     EXPECT_EQ(flat_tets(c.m()), 0);
   }
+}
+
+// A Steiner point that every hull corner re-connects only through a sliver goes by a
+// reduction of its ball instead: the worst tetrahedron, measured by brute force, keeps below
+// the removal's ceiling.
+TEST(SteinerRemoval, SliverReconnectionIsRefused) {
+  CavityMesh c(folded_cube_ball(), 50);
+  KernelMesh& k = c.m();
+  const int npoi0 = 16, centre = 17;
+  ASSERT_EQ(k.npoin, centre);
+  ASSERT_NEAR(c.volume(), 64.0, 1e-12);
+  ASSERT_LT(worst_shape(k), 100.0);
+  for (int p = 1; p <= 8; ++p) {
+    const double q = refilled_worst_shape(k, centre, p);
+    ASSERT_GT(q, 1e6) << p;
+    ASSERT_LT(q, 1e30) << p;  // every corner sees the whole hull
+  }
+  std::fill(c.coltet.begin(), c.coltet.end(), 1);
+  InFolder here(temp_dir());
+  const std::string out = remsteiner0(c, npoi0);
+  EXPECT_EQ(count_before(out, "  steiner point removed  ! "), 1) << out;
+  EXPECT_EQ(referenced(k).count(centre), 0u);
+  EXPECT_EQ(c.check(), "");
+  EXPECT_NEAR(c.volume(), 64.0, 1e-12);
+  EXPECT_LT(worst_shape(k), cavity::kRemovalQualityCeiling);
 }
 
 TEST(SteinerRemoval, NoCandidateStillReportsTwice) {

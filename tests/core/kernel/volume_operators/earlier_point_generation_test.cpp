@@ -18,6 +18,8 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "folded_cube.h"
 #include "remesh_fixture.h"
 #include "topology_fixture.h"
 
@@ -243,35 +245,44 @@ TEST(CountColouredTets, HasNoEffect) {
   EXPECT_EQ(coltet, (std::vector<int>{1000}));
 }
 
-struct Emptying {
-  dravik::test::RemeshCube r{3000, 1.0};
+// emptymesh0 on a mesh: its free list, tallies and what it printed. The option records, the
+// criterion, the metric flag and the background germs are not read.
+struct EmptyingCall {
   std::vector<int> lfree, mrger;
   std::vector<int> memspa = {0, 1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 1 << 30};
   int nfree = 0, nrem = -1, nop = 0, nrej = -1, merror = 1003, icomp = -1, imem = 0;
   double htar2 = -1;
   std::string out;
 
+  void run(dravik::test::CavityMesh& c) {
+    auto& k = c.m();
+    lfree.resize(c.melem * 8, 0), mrger.resize(merror, 0);
+    const int nopt = 1, iopt = 0, nconi = 6, nsurf = 0, fxsurf = 0, iblmet = 0, gerbk = 0;
+    const double dopt = 0;
+    int ndimn = 3, nnode = 4, mboun = c.mboun, zi = 0;
+    out = dravik::test::capture_stdout([&] {
+      emptymesh0(c.izor(), &nopt, &iopt, &dopt, &ndimn, &nnode, &nconi, &c.nconr, &c.mpoin,
+                 &c.melem, &c.mface, &mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+                 k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+                 k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), k.base.data(),
+                 c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
+                 c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
+                 c.qface.data(), &nsurf, &fxsurf, &zi, &htar2, &iblmet, c.colpoi.data(),
+                 c.coltet.data(), &nfree, lfree.data(), &nrem, &nop, &nrej, &merror, mrger.data(),
+                 &gerbk, memspa.data(), &icomp, &imem);
+    });
+  }
+};
+
+// emptymesh0 on cube.mesh, one colour.
+struct Emptying : EmptyingCall {
+  dravik::test::RemeshCube r{3000, 1.0};
+
   Emptying() {
     std::fill(r.c.coltet.begin(), r.c.coltet.end(), 0);
     std::fill(r.c.colpoi.begin(), r.c.colpoi.end(), 0);
-    lfree.assign(r.c.melem * 8, 0), mrger.assign(merror, 0);
   }
-  void run() {
-    auto& c = r.c;
-    auto& k = r.m();
-    int ndimn = 3, nnode = 4, mboun = c.mboun, zi = 0;
-    out = dravik::test::capture_stdout([&] {
-      emptymesh0(c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &ndimn, &nnode, &r.nconi,
-                 &c.nconr, &c.mpoin, &c.melem, &c.mface, &mboun, &k.npoin, &k.nelem, &k.nface,
-                 &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
-                 k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(),
-                 k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(),
-                 &c.mark, c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(),
-                 c.aface.data(), c.qface.data(), &r.nsurf, r.fxsurf.data(), &zi, &htar2, &r.iblmet,
-                 c.colpoi.data(), c.coltet.data(), &nfree, lfree.data(), &nrem, &nop, &nrej,
-                 &merror, mrger.data(), r.gerbk.data(), memspa.data(), &icomp, &imem);
-    });
-  }
+  void run() { EmptyingCall::run(r.c); }
 };
 
 int last_int(const std::string& out, const std::string& label, int which) {
@@ -336,6 +347,42 @@ TEST(MeshEmptying, NoFlatTetrahedraAreLeft) {
                       u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
     EXPECT_GE(v6, 1e-9 * lmax * lmax * lmax) << "tetrahedron " << e;
   }
+}
+
+// The codes of the tries emptymesh0 printed, in order.
+std::vector<int> try_codes(const std::string& out) {
+  std::vector<int> codes;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(" ierro ", 0) == 0) codes.push_back(std::stoi(line.substr(7)));
+  return codes;
+}
+
+// The centre of a ball that every hull corner re-fills with a sliver is not collapsed onto the
+// first corner that tries: the worst tetrahedron, measured by brute force, keeps below the
+// removal's ceiling.
+TEST(MeshEmptying, SliverRefillIsRefused) {
+  dravik::test::CavityMesh c(dravik::test::folded_cube_ball(), 50);
+  auto& k = c.m();
+  const int centre = 17;
+  ASSERT_EQ(k.npoin, centre);
+  for (int p = 1; p <= 8; ++p) {
+    const double q = dravik::test::refilled_worst_shape(k, centre, p);
+    ASSERT_GT(q, 1e6) << p;
+    ASSERT_LT(q, 1e30) << p;  // every corner sees the whole hull
+  }
+  ASSERT_LT(dravik::test::worst_shape(k), 100.0);
+  const double volume = c.volume();
+  EmptyingCall t;
+  t.run(c);
+  EXPECT_EQ(t.imem, 0) << t.out;
+  // Corner 1 tries the centre first, and is refused for the quality of the re-filled ball.
+  const std::vector<int> codes = try_codes(t.out);
+  ASSERT_FALSE(codes.empty()) << t.out;
+  EXPECT_EQ(codes[0], dravik::cavity::kInsVolumeQuality) << t.out;
+  EXPECT_EQ(c.check(), "");
+  EXPECT_NEAR(c.volume(), volume, 1e-12);
+  EXPECT_LT(dravik::test::worst_shape(k), dravik::cavity::kRemovalQualityCeiling) << t.out;
 }
 
 TEST(MeshEmptying, WithoutInteriorPointsNothingChanges) {
