@@ -164,9 +164,11 @@ set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/com
 # Curved (P2) surface meshes of the plane: point location by face inversion and backtracking,
 # the curved edge-length cost of a node over a background mesh, the sample tessellation dump;
 # the mid-edge nodes of a straight mesh (metric logarithms and exponentials); the star of a
-# point over a curved cavity and the upkeep of the mesh's edge hash (the mesh record).
-set(DRAVIK_USES_core/kernel/curved_surface core/foundation core/io core/dumps core/kernel/highorder
-    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/metric core/mesh)
+# point over a curved cavity and the upkeep of the mesh's edge hash (the mesh record); the
+# bisector's dump of the curved mesh under the kernel debug flag.
+set(DRAVIK_USES_core/kernel/curved_surface core/foundation core/io core/dumps core/kernel/common
+    core/kernel/highorder core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
+    core/kernel/metric core/mesh)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric
     core/kernel/topology core/kernel/meshdb)
@@ -341,11 +343,12 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
 
 # The operators of the curved surface adaptation: swaps, splits of long curved edges and collapses
 # of short ones through the curved cavity operator, with the surface operators' point creation,
-# closeness filters and line cavities; the swap's diagnostic meshes.
+# closeness filters and line cavities; the diagnostic meshes of the swaps and of the insertion's
+# cavities.
 set(DRAVIK_USES_core/kernel/curved_operators core/foundation core/kernel/common
-    core/kernel/options core/mesh core/io core/kernel/highorder core/kernel/curved_surface
-    core/kernel/meshdb core/kernel/ridge core/kernel/topology core/kernel/normals
-    core/kernel/sources core/kernel/surface_cavities core/kernel/surface)
+    core/kernel/options core/mesh core/io core/dumps core/kernel/highorder
+    core/kernel/curved_surface core/kernel/meshdb core/kernel/ridge core/kernel/topology
+    core/kernel/normals core/kernel/sources core/kernel/surface_cavities core/kernel/surface)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.

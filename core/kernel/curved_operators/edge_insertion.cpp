@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/dumps/patch_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/curved_operators/curved_operators.h"
 #include "core/kernel/curved_operators/edge_pass.h"
 #include "core/kernel/curved_operators/operator_lists.h"
@@ -47,6 +49,24 @@ bool end_normal(const EdgePass& a, int p, int ifa, double* n) {
                    a.nboun, a.coord, a.bface, a.lfasu, a.fsufa, a.bconi, a.bconr, a.lpoib, a.pmark,
                    a.fmark, a.mark, &p, &ifa, n, &ierro);
   return ierro == 0;
+}
+
+// A shell without tetrahedra in a mesh that holds some: reported, the candidate goes on; its
+// faces are written only under the kernel debug flag.
+void invalid_volume_cavity(const EdgePass& a, int ipins, int iconi, const int* is, int nfsup0,
+                           const Shell& sh, int npoin, int nboun) {
+  (List() << "  ** internal : invalid volume cavity ... " << sh.nfsup << sh.nesup << a.nelem)
+      .write();
+  (List() << " ipins  " << ipins << " iconi " << iconi).write();
+  (List() << "from edge " << is[0] << is[1]).write();
+  (List() << " nfsup0 " << nfsup0).write();
+  for (int k = 0; k < sh.nfsup; ++k) (List() << " fasup " << sh.fasup[k]).write();
+  if (dbugf < 1) return;
+  const int stamp = ++*a.mark, all = 0;
+  for (int k = 0; k < sh.nfsup; ++k)
+    if (sh.fasup[k] >= 1) a.fmark[sh.fasup[k] - 1] = stamp;
+  zmfwrtisurfcav("surf-cav0.meshb", &a.ndimn, &npoin, &ipins, &nboun, a.nface, a.bconi, a.bconr,
+                 a.lpoib, a.coord, a.bface, a.lfasu, a.mark, a.fmark, &all, 15);
 }
 
 }  // namespace
@@ -131,6 +151,12 @@ void split_long_edges(const EdgePass& a) {
       }
       continue;
     }
+    if (a.iprt >= 2) {
+      const int two = 2, faces[2] = {ifa, ifa2};
+      zmfwrtisurfcav2("surf-cav-P3.meshb", &a.ndimn, &npoi1, &npoi1, &nbou1, a.nface, a.bconi,
+                      a.bconr, a.lpoib, a.coord, a.bface, a.lfasu, a.mark, a.fmark, a.pmark, &two,
+                      faces, 17);
+    }
     // The filters measure the new point before it is counted.
     const int ipins = npoi1;
     int insert = 1;
@@ -165,6 +191,7 @@ void split_long_edges(const EdgePass& a) {
     bool fixed = false;
     for (int i = 0; i < sh.nfsup; ++i) fixed = fixed || a.fxsurf[a.lfasu[sh.fasup[i] - 1] - 1] != 0;
     if (fixed) continue;
+    const int nfsup0 = sh.nfsup;
     int npoin_now = npoi1, nboun_now = std::max(*a.nboun, nbou1);
     if (a.kind(ipins) == 1) {
       const WorkSurface s{a.ndimn, a.nnode, npoin_now, a.coord, a.bface, a.fsufa, a.lfasu, nullptr};
@@ -188,6 +215,8 @@ void split_long_edges(const EdgePass& a) {
         continue;
       }
     }
+    if (a.nelem >= 1 && sh.nesup == 0)
+      invalid_volume_cavity(a, ipins, iconi, is, nfsup0, sh, npoin_now, nboun_now);
     const int nfac0 = *a.nface;
     std::copy(sh.fasup.begin(), sh.fasup.begin() + sh.nfsup, sh.ifsup.begin());
     int hashed_type = t;
@@ -223,7 +252,7 @@ void split_long_edges(const EdgePass& a) {
     dravik_srcsrfmet(a.izor, &isur0, a.coord + 3 * static_cast<std::ptrdiff_t>(ipins - 1),
                      a.met + 6 * static_cast<std::ptrdiff_t>(ipins - 1));
     if (after_change(a, nfac0, ipins, 0, 0, sh.nfsup,
-                     "  ** internal: inssrfedge: inserting ipins succedded "))
+                     "  ** internal: inssrfedge: inserting ipins succedded ", "surf-inssrf"))
       break;
   }
   report_failures(a, " inssrfedgep2 errors insertion errors: ", istat);

@@ -6,6 +6,7 @@
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/ridge/hash_checks.h"
 #include "core/kernel/ridge/work_space.h"
+#include "core/kernel/surface/edge_operators.h"
 
 namespace dravik::detail {
 
@@ -37,7 +38,7 @@ bool out_of_room(const EdgePass& a, int ierro, int nfsup) {
 }
 
 bool after_change(const EdgePass& a, int nfac0, int ipins, int nbfree, int npfree, int nffree,
-                  const char* what) {
+                  const char* what, const char* dump) {
   const FaceLists lists{a.mface, a.nnode, a.bface, a.nffro, a.lffro, a.nfwrk, a.lfwrk};
   lists.append(nfac0, *a.nface);
   int ierro = 0;
@@ -46,6 +47,8 @@ bool after_change(const EdgePass& a, int nfac0, int ipins, int nbfree, int npfre
                 &ierro);
   if (ierro != 0) {
     (ffmt::List() << what << ipins).write();
+    dump_broken_hash(a.izor, dump, a.ndimn, a.npoin, &a.nelem, a.nface, a.coord, a.intmat, a.coltet,
+                     a.bface, a.lfasu, a.met);
     raise_exit(DRAVIK_EXIT_TOPOLOGY);
   }
   const int nstat = 4, stat[4] = {nbfree, npfree, 0, nffree};

@@ -229,10 +229,11 @@ int curved_star(const EdgePass &a, int ipins, int nfsup, int *fasup, int nlinp, 
 bool out_of_room(const EdgePass &a, int ierro, int nfsup);
 // After a change that made faces nfac0 + 1 .. nface around ipins, freeing nbfree boundary
 // points, npfree points and nffree faces: the lists take the new faces, the mesh edge hash of
-// the new faces is checked (a fault ends the run with code 8 after `what`), the work-space
+// the new faces is checked (a fault ends the run with code 8 after `what`, the metric and mesh
+// dumped to "<dump>.solb" / "<dump>.meshb" only under the kernel debug flag), the work-space
 // counters advance. True when compaction is due.
 bool after_change(const EdgePass &a, int nfac0, int ipins, int nbfree, int npfree, int nffree,
-                  const char *what);
+                  const char *what, const char *dump);
 // " -- error " lines of the failure counts istat(1:200) under `title`, at iprt >= 1.
 void report_failures(const EdgePass &a, const char *title, const int *istat);
 

@@ -157,7 +157,8 @@ void collapse_short_edges(const EdgePass& a) {
       ++*a.ndone;
       ++*a.nop;
       if (after_change(a, nfac0, ipins, 1, 1, ball.nfsup,
-                       "  ** internal: remsrfedge: re-inserting ipins succedded (2)")) {
+                       "  ** internal: remsrfedge: re-inserting ipins succedded (2)",
+                       "surf-remsrf")) {
         report_failures(a, " remsrfedgep2 errors insertion errors: ", istat);
         return;
       }

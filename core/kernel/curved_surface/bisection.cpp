@@ -1,10 +1,14 @@
 #include "core/kernel/curved_surface/bisection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/io/high_order_writers.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/highorder/p2_measures.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
@@ -40,6 +44,21 @@ void require_background(int nfabk, const int* bfabk) {
   for (int f = 1; f <= nfabk; ++f)
     if (bfabk[4 * (f - 1)] > 0) return;
   stop_bisection(" ## empty backmesh caught by aux_getbissecipins");
+}
+
+// The whole curved mesh as plane P2 triangles; the writer reads four vertex rows and three
+// nodes per face, so other widths are copied to those first.
+void dump_curved_mesh(const BisectionMesh& m, const char* name) {
+  const int nf = std::max(m.nface, 0);
+  std::vector<int> rows(4 * static_cast<std::size_t>(nf)), nodes(3 * static_cast<std::size_t>(nf));
+  for (int f = 0; f < nf; ++f)
+    for (int j = 0; j < 3; ++j) {
+      rows[4 * f + j] = m.bface[static_cast<std::ptrdiff_t>(m.nnode) * f + j];
+      nodes[3 * f + j] = m.bfaho[static_cast<std::ptrdiff_t>(m.nnodh) * f + j];
+    }
+  const int dim = 2, deg = 2, none = 0;
+  zmfwrtmshho(name, &dim, &deg, &m.npoin, &none, &nf, m.coord, &none, &none, &none, rows.data(),
+              nodes.data(), m.lfasu, static_cast<int>(std::strlen(name)));
 }
 
 // 0 when the probe lies in the curved mesh, else the localisation's code (or -1: too far).
@@ -94,8 +113,12 @@ void bisector(const BisectionMesh& m, const double* p, const double* a, const do
     if (in_minus > 0) *ierro = in_minus;
     return;
   }
-  stop_bisection(which == 1 ? " ##### !!!! THIS SHOULD NOT HAPPEN -> CHECK aux_getbissecipins (1)"
-                            : " ##### !!!! THIS SHOULD NOT HAPPEN -> CHECK aux_getbissecipins (2)");
+  if (which == 1) {
+    (List() << " ##### !!!! THIS SHOULD NOT HAPPEN -> CHECK aux_getbissecipins (1)").write();
+    if (dbugf >= 1) dump_curved_mesh(m, "dbgbissec.meshb");
+    raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  stop_bisection(" ##### !!!! THIS SHOULD NOT HAPPEN -> CHECK aux_getbissecipins (2)");
 }
 
 }  // namespace

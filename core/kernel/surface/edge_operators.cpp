@@ -95,13 +95,19 @@ void check_hash_after(const StepMesh& m, int ip, int nfac0, const char* dump,
                 m.bnd.lfasu, &ierro);
   if (ierro == 0) return;
   report(ctx);
-  if (dbugf >= 1) {
-    const std::string sol = std::string(dump) + ".solb", msh = std::string(dump) + ".meshb";
-    zmfwrtmet(sol.c_str(), &g.ndimn, g.npoin, m.metric.met, static_cast<int>(sol.size()));
-    zmfwrtmshgeo3(m.opt.izor, msh.c_str(), &g.ndimn, g.npoin, g.nelem, g.nface, g.coord, g.intmat,
-                  m.meas.coltet, m.bnd.bface, m.bnd.lfasu, static_cast<int>(msh.size()));
-  }
+  dump_broken_hash(m.opt.izor, dump, g.ndimn, g.npoin, g.nelem, g.nface, g.coord, g.intmat,
+                   m.meas.coltet, m.bnd.bface, m.bnd.lfasu, m.metric.met);
   raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+void dump_broken_hash(int64_t* izor, const char* dump, int ndimn, const int* npoin,
+                      const int* nelem, const int* nface, const double* coord, const int* intmat,
+                      const int* coltet, const int* bface, const int* lfasu, const double* met) {
+  if (dbugf < 1) return;
+  const std::string sol = std::string(dump) + ".solb", msh = std::string(dump) + ".meshb";
+  zmfwrtmet(sol.c_str(), &ndimn, npoin, met, static_cast<int>(sol.size()));
+  zmfwrtmshgeo3(izor, msh.c_str(), &ndimn, npoin, nelem, nface, coord, intmat, coltet, bface, lfasu,
+                static_cast<int>(msh.size()));
 }
 
 double step_height_target(const StepMesh& m, double htar2, int ip, int nesup, const int* elsup) {

@@ -168,6 +168,11 @@ bool append_new_faces(const StepMesh& m, int nfac0);
 // the topology code.
 void check_hash_after(const StepMesh& m, int ip, int nfac0, const char* dump,
                       void (*report)(const void*), const void* ctx);
+// The metric to "<dump>.solb" and the whole mesh to "<dump>.meshb", only when the kernel debug
+// flag asks for dumps: what a pass leaves behind before it ends the run on a broken edge hash.
+void dump_broken_hash(int64_t* izor, const char* dump, int ndimn, const int* npoin,
+                      const int* nelem, const int* nface, const double* coord, const int* intmat,
+                      const int* coltet, const int* bface, const int* lfasu, const double* met);
 
 // The squared height target of an operation on ip over the cavity elsup(1:nesup): min(htar2, the
 // smallest helem there, methtar2 of the metric of ip), or -1 without target or tetrahedra.

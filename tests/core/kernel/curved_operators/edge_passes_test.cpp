@@ -1,15 +1,23 @@
 // Splits and collapses of curved edges on square.mesh set up as the surface stage of a run,
 // with a node on every edge: new line points stay on their sides, the new faces end the front
 // and work lists, corners stay, the surface end of a line-surface edge goes, line edges are left
-// alone without line adaptation, and the mesh stays sound.
+// alone without line adaptation, the mesh stays sound, and the diagnostic files are written only
+// when asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "capture.h"
+#include "core/foundation/exit.h"
+#include "core/kernel/common/kernel_state.h"
 #include "p2_stage.h"
+#include "tests/core/io/work_dir.h"
 
 namespace {
 
@@ -151,6 +159,126 @@ TEST(CurvedEdgePasses, LineEdgesThroughAPoint) {
     }
     if (nline == 2) {
       EXPECT_NE(linep[0], linep[2]);
+    }
+  }
+}
+
+// The first listed edge whose two faces and their neighbours are all inside the square (for a
+// collapse, between two surface points) as the pass's only candidate: its end points.
+std::pair<int, int> only_inner_candidate(P2Stage& p, bool split) {
+  auto& k = p.s.m();
+  std::vector<int>& list = split ? p.s.edlon : p.s.edsho;
+  int& n = split ? p.s.nelon : p.s.nesho;
+  p.list(list, n, split, split ? std::sqrt(2.0) : 1 / std::sqrt(2.0));
+  auto inner = [&](int f) {
+    for (int j = 1; j <= 3; ++j)
+      if (k.link(j, f) <= 0) return false;
+    return true;
+  };
+  for (int u = 0; u < n; ++u) {
+    const int f = list[2 * u], e = list[2 * u + 1], g = k.link(e, f);
+    if (g <= 0 || !inner(f) || !inner(g)) continue;
+    const int a = k.face(kLnoed[e - 1][0], f), b = k.face(kLnoed[e - 1][1], f);
+    if (!split && (p.kind(a) != 2 || p.kind(b) != 2)) continue;
+    list = {f, e};
+    n = 1;
+    return {a, b};
+  }
+  return {0, 0};
+}
+
+// The faces beside those a change of edge (a, b) replaces (sharing an edge with one of them)
+// moved to a second surface behind the edge hash's back: the change then leaves an edge between
+// two surfaces that the hash holds as a plain edge. A split replaces the two faces of the edge, a
+// collapse the faces around the end it removes (either one).
+void other_surface_around(P2Stage& p, bool split, int a, int b) {
+  auto& k = p.s.m();
+  auto holds = [&](int f, int q) {
+    return k.face(1, f) == q || k.face(2, f) == q || k.face(3, f) == q;
+  };
+  auto replaced = [&](int f) {
+    return split ? holds(f, a) && holds(f, b) : holds(f, a) || holds(f, b);
+  };
+  std::vector<int> moved;
+  for (int f = 1; f <= k.nface; ++f) {
+    if (k.face(1, f) <= 0 || !replaced(f)) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int g = k.link(j, f);
+      if (g > 0 && !replaced(g)) moved.push_back(g);
+    }
+  }
+  ASSERT_FALSE(moved.empty());
+  for (int g : moved) k.lfasu[g - 1] = 2;
+  p.s.fxsurf.assign(2, 0);
+}
+
+// Each diagnostic file of the passes, run once as asked (print level 2 of the split, or the
+// kernel debug flag) and once at the defaults: the file is there after the first run only.
+TEST(CurvedEdgePasses, DiagnosticFilesOnlyWhenAsked) {
+  enum Setup { kPlain, kFacesOwnNoTetrahedron, kHashMissesASurfaceBorder };
+  struct Case {
+    const char* why;
+    bool split;
+    Setup setup;
+    bool by_debug_flag;  // else by the print level
+    int code;
+    const char* message;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"faces of the split edge around its projected point",
+       true,
+       kPlain,
+       false,
+       0,
+       "  % dumping surf mesh :  surf-cav-P3.meshb",
+       {"surf-cav-P3.meshb"}},
+      {"the shell of an edge without its tetrahedra",
+       true,
+       kFacesOwnNoTetrahedron,
+       true,
+       0,
+       "  ** internal : invalid volume cavity ... ",
+       {"surf-cav0.meshb"}},
+      {"mesh and metric after a split that breaks the edge hash",
+       true,
+       kHashMissesASurfaceBorder,
+       true,
+       8,
+       "  ** internal: inssrfedge: inserting ipins succedded ",
+       {"surf-inssrf.meshb", "surf-inssrf.solb"}},
+      {"mesh and metric after a collapse that breaks the edge hash",
+       false,
+       kHashMissesASurfaceBorder,
+       true,
+       8,
+       "  ** internal: remsrfedge: re-inserting ipins succedded (2)",
+       {"surf-remsrf.meshb", "surf-remsrf.solb"}},
+  };
+  for (const Case& c : cases) {
+    for (bool asked : {false, true}) {
+      SCOPED_TRACE(std::string(c.why) + (asked ? " (asked)" : " (default)"));
+      P2Stage p(c.split ? 0.05 : 0.5);
+      const auto [a, b] = only_inner_candidate(p, c.split);
+      ASSERT_GT(a, 0);
+      if (c.setup == kFacesOwnNoTetrahedron) p.s.m().nelem = 1;
+      if (c.setup == kHashMissesASurfaceBorder) other_surface_around(p, c.split, a, b);
+      dravik::test::WorkDir dir;
+      ASSERT_TRUE(dir.entered());
+      const int keep = dbugf;
+      dbugf = asked && c.by_debug_flag ? 1 : 0;
+      const int iprt = asked && !c.by_debug_flag ? 2 : 0;
+      int code = -1;
+      const std::string out = dravik::test::capture_stdout(
+          [&] { code = dravik::catch_exit([&] { p.run(c.split, -1, iprt); }); });
+      dbugf = keep;
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(c.split ? p.s.nins : p.s.nrem, 1);
+      // The report stands on its own; only the file waits to be asked for.
+      if (c.by_debug_flag || asked) {
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+      }
+      for (const std::string& name : c.files)
+        EXPECT_EQ(std::filesystem::exists(name), asked) << name;
     }
   }
 }

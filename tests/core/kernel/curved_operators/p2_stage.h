@@ -82,10 +82,10 @@ struct P2Stage {
         ++n;
       }
   }
-  void run(bool split, double qtol = -1) {
+  void run(bool split, double qtol = -1, int iprt = 0) {
     auto& k = s.m();
     auto& c = s.c;
-    const int ndimn = 3, nnode = 4, nconi = 6, iblmet = 0, iback = 1, iprt = 0;
+    const int ndimn = 3, nnode = 4, nconi = 6, iblmet = 0, iback = 1;
     const double dosiz = 0.7, upsiz = 1.4, qfmax = 1e30, solqua = -1, sqmax = -1;
     double dummy = 0;
     if (split)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 #include "core/foundation/hash_kernel.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/curved_surface/bisection.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/curved_surface/node_relocation.h"
@@ -20,6 +23,8 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "curved_square.h"
+#include "tests/core/io/section_reader.h"
+#include "tests/core/io/work_dir.h"
 
 namespace cavity_check_test {
 
@@ -1020,6 +1025,45 @@ TEST(CurvedBisection, BisectorOfTwoNodes) {
     EXPECT_EQ(b.dobis, c.dobis);
     EXPECT_NEAR(b.dir[0], c.want[0], 1e-12);
     EXPECT_NEAR(b.dir[1], c.want[1], 1e-12);
+  }
+}
+
+// Opposite nodes at an inner point: both perpendicular probes stay in the mesh, which the
+// bisector cannot choose between. The run ends with the operator code; the whole curved mesh is
+// written only under the kernel debug flag.
+TEST(CurvedBisection, TwoInsideProbesEndTheRunWritingTheMeshOnlyWhenAsked) {
+  const double da[2] = {0.01, 0}, db[2] = {-0.02, 0};
+  for (int debug : {0, 1}) {
+    SCOPED_TRACE(debug);
+    Bisection b;
+    const int p = b.vertex(false);
+    ASSERT_GT(p, 0);
+    dravik::test::WorkDir dir;
+    ASSERT_TRUE(dir.entered());
+    const int keep = dbugf;
+    dbugf = debug;
+    int code = -1;
+    const std::string out =
+        capture_stdout([&] { code = dravik::catch_exit([&] { b.call(p, da, db); }); });
+    dbugf = keep;
+    EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
+    EXPECT_NE(out.find(" ##### !!!! THIS SHOULD NOT HAPPEN -> CHECK aux_getbissecipins (1)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(std::filesystem::exists("dbgbissec.meshb"), debug == 1);
+    if (debug == 0) continue;
+    // Every face as a P2 triangle: its three vertices, its three nodes and its surface.
+    const section_test::Sections back = section_test::read_sections("dbgbissec.meshb");
+    ASSERT_TRUE(back.opened);
+    const section_test::Rows& tri = back.of(ZmfTrianglesP2);
+    ASSERT_EQ(tri.size(), static_cast<std::size_t>(b.m.nface));
+    for (int f = 1; f <= b.m.nface; ++f) {
+      const section_test::Row want = {double(b.m.v(1, f)),     double(b.m.v(2, f)),
+                                      double(b.m.v(3, f)),     double(b.m.node(1, f)),
+                                      double(b.m.node(2, f)),  double(b.m.node(3, f)),
+                                      double(b.m.lfasu[f - 1])};
+      EXPECT_EQ(tri[f - 1], want) << f;
+    }
   }
 }
 
