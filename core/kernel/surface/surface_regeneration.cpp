@@ -12,6 +12,7 @@
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
+#include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/work_space.h"
@@ -29,6 +30,10 @@ namespace {
 
 // The surface references around a front point.
 constexpr int kRegenRefs = 2056;
+// The faces around an old point that may stand in for a refused new one.
+constexpr int kStandInBall = 256;
+// An old point nearer than this (metric length) to an inserted new point is not kept.
+constexpr double kStandInShortest = 0.5;
 
 struct RegenOrder : WorkUse<int> {
   static constexpr char name[] = "KR_CARTSRF ORDER";
@@ -88,6 +93,10 @@ struct Regen {
   // nearest to it on the face that holds it, and passes the new point over; returns how many
   // were kept.
   int keep_old_points_under_refused(int npoi0, int npoin1);
+  // Whether an inserted new point stands so near old point p (face iface holds p) that the
+  // new point already takes its place: keeping p would leave a sliver that blocks later
+  // insertions around it.
+  bool crowded_by_new_point(int p, int iface, int npoi0) const;
   // The refused new points of lorder(1:npoin1-npoi0) that no old point stands in for, once
   // more, now that the old points around them are gone; returns how many went in.
   int retry_refused(int npoi0, int npoin1, const int* lorder, const SurfacePointBatch& batch,
@@ -117,6 +126,28 @@ int Regen::retry_refused(int npoi0, int npoin1, const int* lorder, const Surface
     if (ins.compaction_due()) ins.compact(done);
   }
   return done;
+}
+
+bool Regen::crowded_by_new_point(int p, int iface, int npoi0) const {
+  const int nn = v.mesh.nnode;
+  int ball[2 * kStandInBall];
+  const int mball = kStandInBall;
+  int nball = 0, ierro = 0;
+  ballfr(&nn, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.stamps.fmark, v.stamps.mark,
+         &p, &iface, &mball, &nball, ball, ball + kStandInBall, &ierro);
+  if (ierro != 0) return false;
+  const int idist = 1;
+  const double* xp = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(p - 1);
+  const double* mp = v.metric.met + 6 * static_cast<std::ptrdiff_t>(p - 1);
+  for (int i = 0; i < nball; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int q = v.bnd.bface[nn * (ball[i] - 1) + j];
+      if (q <= npoi0) continue;
+      const double* xq = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(q - 1);
+      const double* mq = v.metric.met + 6 * static_cast<std::ptrdiff_t>(q - 1);
+      if (getlenedg3(xp, mp, xq, mq, &idist) < kStandInShortest) return true;
+    }
+  return false;
 }
 
 int Regen::keep_old_points_under_refused(int npoi0, int npoin1) {
@@ -149,6 +180,7 @@ int Regen::keep_old_points_under_refused(int npoi0, int npoin1) {
     for (int j = 1; j <= 3; ++j) {
       const int p = bf(j, ifclo);
       if (p > npoi0 || w.record(p) < 1 || w.kind_of(p) != 2 || g.conpo[p - 1] >= 1) continue;
+      if (crowded_by_new_point(p, ifclo, npoi0)) continue;
       const double* y = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(p - 1);
       const double d = (x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) +
                        (x[2] - y[2]) * (x[2] - y[2]);
