@@ -9,7 +9,7 @@
 #include "core/cad/cad_mesh_points.h"
 #include "core/cad/cad_model.h"
 #include "core/cad/cad_queries.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/memory.h"
 #include "core/input/parser_to_kernel.h"

@@ -9,7 +9,7 @@
 #include "core/background/background_reader.h"
 #include "core/background/background_record.h"
 #include "core/background/boundary_localisation.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/io/high_order_writers.h"
