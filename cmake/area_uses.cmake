@@ -8,11 +8,11 @@ set(DRAVIK_FLOORS base libraries records services operators meshing passes drive
 set(DRAVIK_PEER_FLOORS passes)
 
 # Floor "base": the foundation, and the libraries that stand on nothing of the engine.
-set(DRAVIK_FLOOR_base core/foundation trellio core/cad/model)
+set(DRAVIK_FLOOR_base core/foundation trellio core/cad_model)
 set(DRAVIK_USES_core/foundation "")
 set(DRAVIK_USES_trellio "")
 # The CAD layer over the geometry kernel (cmake/cad_kernel.cmake links it).
-set(DRAVIK_USES_core/cad/model "")
+set(DRAVIK_USES_core/cad_model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel pintaro utils core/partition core/kernel/common core/kernel/options
@@ -51,7 +51,7 @@ set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
 # Routines for studying metrics by hand, over the log-simplex core and the quadrature rules.
 set(DRAVIK_USES_ruzarezo/metric_study core/foundation ruzarezo/log_simplex ruzarezo/element_kernel)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
-set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model ruzarezo/log_simplex
+set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad_model ruzarezo/log_simplex
     ruzarezo/element_kernel)
 
 # Floor "records": the records, the files and the diagnostic dumps.
@@ -59,7 +59,7 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
-set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+set(DRAVIK_USES_core/cad core/foundation trellio core/cad_model core/kernel/highorder
     ruzarezo/log_simplex
     ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
@@ -91,15 +91,15 @@ set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/common core
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 # Interpolation errors of the metric tool's element kernel against test functions and CAD faces,
 # with its diagnostic mesh and solution writers: above the CAD layer, which the kernel serves.
-set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad/model utils/nub_interface
+set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad_model utils/nub_interface
     ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic)
 # The optimal metric of a degree-k solution at every vertex, on a CAD face, and its scaling to
 # a complexity: over the log-simplex core, the element kernel and the CAD layer.
-set(DRAVIK_USES_ruzarezo/optimal_metric core/foundation core/cad/model ruzarezo/log_simplex
+set(DRAVIK_USES_ruzarezo/optimal_metric core/foundation core/cad_model ruzarezo/log_simplex
     ruzarezo/element_kernel)
 # The metric tool's command layer and its drivers (metric files, error norms, test solutions,
 # curved surfaces); the point octree copies a metric onto a second mesh.
-set(DRAVIK_USES_ruzarezo/tool core/foundation trellio core/cad/model utils/nub_interface
+set(DRAVIK_USES_ruzarezo/tool core/foundation trellio core/cad_model utils/nub_interface
     core/kernel/search ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic
     ruzarezo/optimal_metric ruzarezo/interpolation_error)
 set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
@@ -370,7 +370,7 @@ set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # localisation of the boundary mesh on the CAD model (faces, edges, parameters); the cubic
 # surrogate shaped by the CAD model; the high-order nodes of a face's triangles placed through
 # the CAD face.
-set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
+set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad_model utils
     core/kernel/lines core/kernel/highorder ruzarezo/element_kernel core/kernel/normals
     core/kernel/surrogate
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
@@ -443,7 +443,7 @@ set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kern
     core/input core/kernel/estimate core/kernel/layer_body core/kernel/localisation
     core/kernel/metric core/kernel/mesh_walks core/kernel/normals
     # Meshing a CAD model without an input mesh: the face tasks run the passes on their meshes.
-    kovala core/cad core/cad/model core/kernel/cad_meshing core/kernel/ridge
+    kovala core/cad core/cad_model core/kernel/cad_meshing core/kernel/ridge
     # Curved face meshes glued: the node order of curved triangles; a record's lines remeshed.
     core/kernel/highorder core/kernel/lines
     # The distance of face meshes to their faces: polynomials through the triangles' nodes.

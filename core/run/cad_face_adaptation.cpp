@@ -8,7 +8,7 @@
 #include "core/background/background_reader.h"
 #include "core/background/background_record.h"
 #include "core/background/boundary_localisation.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/cad_meshing/face_metrics.h"
 #include "core/kernel/driver/driver_detail.h"

@@ -13,7 +13,7 @@
 #include "core/cad/cad_model.h"
 #include "core/cad/cad_queries.h"
 #include "core/cad/cad_services.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/analytic_metric.h"
 #include "core/io/high_order_writers.h"

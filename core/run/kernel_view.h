@@ -34,6 +34,15 @@ class KernelViewUse {
   void (*call_)(void*, const MeshView&, const LinesSurfaces&, const BackgroundMesh&);
 };
 
+// The per-reference tables of the record keep entry 0 unused: the kernel counts from 1.
+int* by_reference(int* table);
+// The records of the mesh record that the run's kernel calls hand alike.
+VolumeMesh volume_mesh(DravikMesh& m);
+Stamps stamps(DravikMesh& m);
+Measures measures(DravikMesh& m);
+ReadOnly<BackgroundSurface> background_surface_of(DravikBackMesh& b, int* iback);
+BackgroundMesh background_mesh_of(DravikMesh& m);
+
 // The kernel's view of the records, as run_kernel hands it to the kernel entry, for a driver
 // that runs passes itself. The view lives only during the call.
 void with_kernel_view(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,

@@ -9,7 +9,7 @@
 
 #include "core/background/background_octrees.h"
 #include "core/cad/cad_model.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/cad/curvature_pk.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/lines/line_subdivision.h"
 #include "core/kernel/metric/gradation.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/cad/cad_hash_table.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

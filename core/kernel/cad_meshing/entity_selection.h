@@ -20,7 +20,7 @@ void dravik_activateAllCadEnt(DravikParser* par, int nnode, ego* node, char* doN
 #ifdef __cplusplus
 }
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace dravik::detail {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/cad/curvature_pk.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/kernel/surface_metric/curvature_metric.h"
 
 extern "C" void dravik_setMetric(ego face, int deg, double eps, double hmin, double hmax,

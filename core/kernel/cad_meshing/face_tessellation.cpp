@@ -10,7 +10,7 @@
 
 #include "core/cad/cad_mesh_points.h"
 #include "core/cad/curvature_pk.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"

@@ -15,7 +15,7 @@
 
 #include "cad_record_fixture.h"
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/cad/user_cad.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
 

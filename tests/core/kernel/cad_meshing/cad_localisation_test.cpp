@@ -15,7 +15,7 @@
 
 #include "capture.h"
 #include "core/cad/cad_services.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/input/mesh_input.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/input/mesh_input.h"
 #include "core/mesh/options.h"
 #include "host_jump.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "test_bodies_model.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/mesh/mesh_record.h"
 #include "test_bodies_model.h"
 

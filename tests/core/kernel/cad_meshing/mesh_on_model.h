@@ -8,7 +8,7 @@
 #include <string>
 
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/input/mesh_input.h"
 #include "host_jump.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace dravik::test {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace dravik::detail::cadk {
 

@@ -1,7 +1,7 @@
 // The CAD layer on analytic test bodies: numbering of bodies, faces and edges, loading from a
 // file and from its bytes, refused formats, evaluation, inversion (with and without a guess),
 // curvature, arc length, seam sides, and queries from many threads on one model.
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

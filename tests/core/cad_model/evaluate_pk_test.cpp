@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "tests/support/capture.h"
 
 namespace {

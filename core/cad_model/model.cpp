@@ -1,5 +1,5 @@
 // Contexts, model loading and the topology of the CAD layer.
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 #include <stdlib.h>
 #include <signal.h>
@@ -54,7 +54,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/cad/model/model_impl.h"
+#include "core/cad_model/model_impl.h"
 
 using namespace dravik::detail::cadk;
 

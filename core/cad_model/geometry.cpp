@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cad/model/model_impl.h"
+#include "core/cad_model/model_impl.h"
 
 using namespace dravik::detail::cadk;
 

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cad/model/model.h"
-#include "core/cad/model/model_impl.h"
+#include "core/cad_model/model.h"
+#include "core/cad_model/model_impl.h"
 
 using namespace dravik::detail::cadk;
 
