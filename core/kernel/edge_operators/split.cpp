@@ -60,8 +60,8 @@ constexpr Codes codes_of(Member m) {
   }
 }
 
-// Everything a member hands to the shared operator. The members every adapter hands on under
-// its own name come first; the rest stay null or zero where a member has no such argument.
+// Everything a member hands to the shared operator: the records, then the request every adapter
+// hands on under its own name; the rest stay null or zero where a member has no such argument.
 struct SplitArgs {
   Member member;
   const char* tag;  // "NEWPTOEMET", "NEWPTOE" or "NEWPTOVEMET2" in the messages
