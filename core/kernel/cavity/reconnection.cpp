@@ -43,14 +43,14 @@ void print_row(const char* label, int index, const int* v, int n, const char* se
 
 // The reconnection's arrays, its steps, and the report that ends every failure.
 struct Reconnect {
-  int64_t* izor;
-  int ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, npoin, nesup, nfsup, nele0;
-  const int *lfasul, *fmarkl, *mknew, *lpoib, *elsup, *fasup;
-  const double* coord;
+  dravik::detail::CavityMesh m;
+  dravik::detail::ReadOnly<dravik::detail::DriverLists> w;
+  dravik::detail::ReadOnly<dravik::detail::DriverCounts> counts;
+  dravik::detail::ReadOnly<dravik::detail::InsertionLists> cav;
+  int nele0;  // the elements before the reconnection
+  // The face tables of the lists and of the mesh, nnode wide.
   CInts bfacel, fsufal, fanew, fsnew;
-  int *lfnew, *lfacn, *lelen, *nface, *nelem, *lfasu, *coltet, *mark, *pmark, *fmark, *tmark;
   Ints bface, fsufa, intmat, esuel;
-  const int *nhash, *nedgl, *nlifa, *head, *ledge, *lifa;
   // Non-manifold edge record: edgnm(3, mednm), facnm(3, mfanm).
   int *edgnm, *facnm;
   int mednm, mfanm;
@@ -61,7 +61,7 @@ struct Reconnect {
 
   int chkitfielem_of(int f) const {
     const int iele0 = bface(4, f), iele1 = fsufa(4, f);
-    return chkitfielem(nelem, mark, tmark, &iele0, &iele1);
+    return chkitfielem(m.nelem, m.mark, m.tmark, &iele0, &iele1);
   }
 
   void tet_rows(const char* label, int e) const {
@@ -71,23 +71,23 @@ struct Reconnect {
 
   // Step 6: the boundary faces that carry the surface part.
   bool surface_faces() {
-    for (int j = 1; j <= nfnews; ++j) {
-      const int kind = lfnew[j - 1], k = fanew(4, j);
+    for (int j = 1; j <= *counts.nfnews; ++j) {
+      const int kind = w.lfnew[j - 1], k = fanew(4, j);
       if (kind == 1) {
-        const int f = ++*nface;
+        const int f = ++*m.nface;
         for (int v = 1; v <= 3; ++v) bface(v, f) = fanew(v, j);
         bface(4, f) = 0;
         for (int v = 1; v <= 4; ++v) fsufa(v, f) = 0;
-        lfasu[f - 1] = lfasul[k - 1];
-        fmark[f - 1] = 0;
-        lfacn[j - 1] = f;
+        m.lfasu[f - 1] = w.lfasul[k - 1];
+        m.fmark[f - 1] = 0;
+        w.lfacn[j - 1] = f;
       } else if (k >= 1) {
-        lfacn[j - 1] = bfacel(4, k);
+        w.lfacn[j - 1] = bfacel(4, k);
       } else {
         (say("  ## ERROR: INSCAVITY: UNKNOW TYPE ") << kind).write();
-        (say("  ## ERROR: KR_GENINS: IPOI1 ") << ipoi1).write();
-        (say("  NNFNEWS ") << nfnews).write();
-        for (int s = 1; s <= nfnews; ++s) print_row("  FANEW ", s, fanew.col(s), 3);
+        (say("  ## ERROR: KR_GENINS: IPOI1 ") << m.ipoi1).write();
+        (say("  NNFNEWS ") << *counts.nfnews).write();
+        for (int s = 1; s <= *counts.nfnews; ++s) print_row("  FANEW ", s, fanew.col(s), 3);
         return false;
       }
     }
@@ -96,15 +96,15 @@ struct Reconnect {
 
   // Step 7: one tetrahedron on each face without the point that is no new triangle.
   bool new_tets() {
-    for (int j = 1; j <= nfnew; ++j) {
-      if (lfnew[j - 1] == 1 || holds(fanew.col(j), ipoi1)) continue;
+    for (int j = 1; j <= *counts.nfnew; ++j) {
+      if (w.lfnew[j - 1] == 1 || holds(fanew.col(j), m.ipoi1)) continue;
       const int k = fanew(4, j);
       int side = 0, colour = 0;
       bool reversed = true;
       if (k < 0) {
-        colour = coltet[-k - 1];
+        colour = m.coltet[-k - 1];
       } else {
-        const int f = k > 0 ? fasup[k - 1] : 0;
+        const int f = k > 0 ? cav.fasup[k - 1] : 0;
         const int t = f > 0 ? chkitfielem_of(f) : 0;
         if (t >= 1 && t == bface(4, f)) {
           side = t;
@@ -117,57 +117,57 @@ struct Reconnect {
           if (f > 0) {
             print_row("  FROM FACE ", f, bface.col(f), 4, " = ");
             print_row("            ", f, fsufa.col(f), 4, " = ");
-            (say("  TYPE  ") << lfnew[j - 1] << " INTERNAL " << mknew[j - 1]).write();
+            (say("  TYPE  ") << w.lfnew[j - 1] << " INTERNAL " << w.mknew[j - 1]).write();
             (say("  TETRAHEDRA ") << bface(4, f) << fsufa(4, f)).write();
           }
           return false;
         }
-        colour = coltet[side - 1];
+        colour = m.coltet[side - 1];
       }
-      const int e = ++*nelem;
+      const int e = ++*m.nelem;
       intmat(1, e) = fanew(1, j);
       intmat(2, e) = reversed ? fanew(3, j) : fanew(2, j);
       intmat(3, e) = reversed ? fanew(2, j) : fanew(3, j);
-      intmat(4, e) = ipoi1;
-      coltet[e - 1] = colour;
-      tmark[e - 1] = 0;
-      lelen[j - 1] = e;
+      intmat(4, e) = m.ipoi1;
+      m.coltet[e - 1] = colour;
+      m.tmark[e - 1] = 0;
+      w.lelen[j - 1] = e;
       for (int v = 1; v <= 4; ++v) esuel(v, e) = 0;
       const int jj = j;
-      chkte2fanei(&ipoi1, &nnode, nelem, nface, bface.p, intmat.p, esuel.p, &nfnew, fanew.p,
-                  fsnew.p, lfnew, lelen, &jj);
+      chkte2fanei(&m.ipoi1, &m.nnode, m.nelem, m.nface, bface.p, intmat.p, esuel.p, counts.nfnew,
+                  fanew.p, fsnew.p, w.lfnew, w.lelen, &jj);
     }
     return true;
   }
 
   bool unattached(int j) {
     (say("  ## ERROR: INSCAVITY: FACE NOT ASSOCIATED TO TET ") << j).write();
-    (say("  FACE TYPE ") << mknew[j - 1]).write();
+    (say("  FACE TYPE ") << w.mknew[j - 1]).write();
     print_row("  FANEW ", j, fanew.col(j), 4);
     print_row("        ", j, fsnew.col(j), 4);
-    (say("  itype ") << lfnew[j - 1]).write();
+    (say("  itype ") << w.lfnew[j - 1]).write();
     if (const int k = fanew(4, j); k >= 1) {
       print_row("  FALOC ", k, bfacel.col(k), 4);
       print_row("        ", k, fsufal.col(k), 4);
     }
-    for (int e = nele0 + 1; e <= *nelem; ++e) print_row("    NEWTET ", e, intmat.col(e), 4);
-    (say("  ## ERROR: KR_GENINS: IPOI1 ") << ipoi1).write();
+    for (int e = nele0 + 1; e <= *m.nelem; ++e) print_row("    NEWTET ", e, intmat.col(e), 4);
+    (say("  ## ERROR: KR_GENINS: IPOI1 ") << m.ipoi1).write();
     return false;
   }
 
   // Step 8.2: every face with a tetrahedron names it, and the tetrahedron names the face.
   bool attach_faces() {
-    for (int j = 1; j <= nfnew; ++j) {
-      const int e = lelen[j - 1];
+    for (int j = 1; j <= *counts.nfnew; ++j) {
+      const int e = w.lelen[j - 1];
       if (e == 0) continue;
-      const int f = lfacn[j - 1];
+      const int f = w.lfacn[j - 1];
       if (f != 0) {
         const int p = getvoyfac(intmat.col(e), fanew.col(j));
         if (p < 1) return false;
         esuel(p, e) = -f;
-        if (fsufa(4, f) == 0 || tmark[bface(4, f) - 1] == *mark) {
+        if (fsufa(4, f) == 0 || m.tmark[bface(4, f) - 1] == *m.mark) {
           bface(4, f) = e;
-        } else if (tmark[fsufa(4, f) - 1] == *mark) {
+        } else if (m.tmark[fsufa(4, f) - 1] == *m.mark) {
           fsufa(4, f) = e;
         } else {
           say("  ## ERROR: INSCAVITY: INVALD TET-FACE ").write();
@@ -211,14 +211,14 @@ struct Reconnect {
   bool external(int i, const int* edgloc, int typ) {
     int ierr = 0;
     if (given != nullptr)
-      setextedg_full(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p,
-                     fsufal.p, fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head,
-                     ledge, lifa, &ierr, &given->mfsul2, given->fasul2, given->ilsul2,
-                     &given->mfvoi2, given->lfvoi2);
+      setextedg_full(&m.ipoi1, &m.nnode, m.npoin, m.nface, counts.nfacel, counts.nfnew, bface.p,
+                     fsufa.p, bfacel.p, fsufal.p, fanew.p, fsnew.p, w.lfacn, &i, edgloc, &typ,
+                     counts.nhash, counts.nedgl, counts.nlifa, w.head, w.ledge, w.lifa, &ierr,
+                     &given->mfsul2, given->fasul2, given->ilsul2, &given->mfvoi2, given->lfvoi2);
     else
-      setextedg(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p,
-                fsufal.p, fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head,
-                ledge, lifa, &ierr);
+      setextedg(&m.ipoi1, &m.nnode, m.npoin, m.nface, counts.nfacel, counts.nfnew, bface.p, fsufa.p,
+                bfacel.p, fsufal.p, fanew.p, fsnew.p, w.lfacn, &i, edgloc, &typ, counts.nhash,
+                counts.nedgl, counts.nlifa, w.head, w.ledge, w.lifa, &ierr);
     return ierr == 0;
   }
 
@@ -230,16 +230,16 @@ struct Reconnect {
 
   // Step 8.3: the edges of the new faces, each pair of faces once.
   bool link_edges() {
-    for (int i = 1; i <= nfnew; ++i)
+    for (int i = 1; i <= *counts.nfnew; ++i)
       for (int k = 1; k <= 3; ++k) {
         const int n = fsnew(k, i);
         if (n >= 1 && n < i) continue;
         const int edgloc[2] = {edge_end(fanew.col(i), k, 0), edge_end(fanew.col(i), k, 1)};
-        const int fa = lfacn[i - 1];
+        const int fa = w.lfacn[i - 1];
         // Between two volume faces the edge's type is never read: no look-up.
-        const bool surface = fa != 0 || (n >= 1 && lfacn[n - 1] != 0);
+        const bool surface = fa != 0 || (n >= 1 && w.lfacn[n - 1] != 0);
         const auto e =
-            surface ? hash_type(izor, edgloc[0], edgloc[1]) : dravik::detail::HashEntry{};
+            surface ? hash_type(m.izor, edgloc[0], edgloc[1]) : dravik::detail::HashEntry{};
         const int typ = e.found ? e.typ : 0;
         if (e.found && typ == 2 && fa != 0) {
           const int p = getvoyedg(bface.col(fa), edgloc);
@@ -248,15 +248,15 @@ struct Reconnect {
         if (n <= 0) {
           if (!external(i, edgloc, typ)) return false;
         } else if (fa == 0) {
-          if (lfacn[n - 1] != 0 && !external(n, edgloc, typ)) return false;
-        } else if (lfacn[n - 1] == 0) {
+          if (w.lfacn[n - 1] != 0 && !external(n, edgloc, typ)) return false;
+        } else if (w.lfacn[n - 1] == 0) {
           if (!external(i, edgloc, typ)) return false;
         } else {
-          const int fb = lfacn[n - 1];
+          const int fb = w.lfacn[n - 1];
           if (!e.found) {
             (say("  ## ERROR: INSCAVITY: EDGE ") << edgloc[0] << edgloc[1] << "  IS NOT FOUND ")
                 .write();
-            (say("  IPOI1 = ") << ipoi1).write();
+            (say("  IPOI1 = ") << m.ipoi1).write();
             return false;
           }
           const int pa = getvoyedg(bface.col(fa), edgloc), pb = getvoyedg(bface.col(fb), edgloc);
@@ -272,8 +272,8 @@ struct Reconnect {
         }
         int ierr = 0;
         const int ii = i;
-        setintfac(&ipoi1, &nnode, nelem, &nfnew, intmat.p, esuel.p, fanew.p, fsnew.p, lelen, &ii,
-                  &n, edgloc, &ierr);
+        setintfac(&m.ipoi1, &m.nnode, m.nelem, counts.nfnew, intmat.p, esuel.p, fanew.p, fsnew.p,
+                  w.lelen, &ii, &n, edgloc, &ierr);
         DRAVIK_PASS_IERRO_AS(ierr, false);
       }
     return true;
@@ -281,67 +281,69 @@ struct Reconnect {
 
   // Steps 10 and 11: the old entities go, the non-manifold chains are rebuilt.
   void delete_old(int nstat, int* istat) {
-    const int stamp = ++*mark;
-    for (int i = 0; i < nesup; ++i) intmat(1, elsup[i]) = 0;
-    set_stat(istat, nstat, 3, nesup);
-    for (int j = 0; j < nfnew; ++j)
-      if (lfacn[j] > 0) fmark[lfacn[j] - 1] = stamp;
+    const int stamp = ++*m.mark;
+    for (int i = 0; i < *cav.nesup; ++i) intmat(1, cav.elsup[i]) = 0;
+    set_stat(istat, nstat, 3, *cav.nesup);
+    for (int j = 0; j < *counts.nfnew; ++j)
+      if (w.lfacn[j] > 0) m.fmark[w.lfacn[j] - 1] = stamp;
     int gone = 0;
-    for (int i = 0; i < nfsup; ++i) {
-      const int f = fasup[i];
-      if (fmark[f - 1] == stamp) continue;
+    for (int i = 0; i < *cav.nfsup; ++i) {
+      const int f = cav.fasup[i];
+      if (m.fmark[f - 1] == stamp) continue;
       bface(1, f) = 0;
       ++gone;
     }
     set_stat(istat, nstat, 4, gone);
     int ierr = 0;
-    updatenmedge(izor, &ndimn, &nnode, &nfnew, &nfnews, &nfacel, &ipoi1, bfacel.p, fsufal.p, lfasul,
-                 fmarkl, fanew.p, fsnew.p, lfnew, mknew, lfacn, lelen, &npoin, nface, lpoib,
-                 bface.p, fsufa.p, lfasu, mark, pmark, fmark, &mednm, &nednm, edgnm, &mfanm, &nfanm,
-                 facnm, &ierr);
+    updatenmedge(m.izor, &m.ndimn, &m.nnode, counts.nfnew, counts.nfnews, counts.nfacel, &m.ipoi1,
+                 bfacel.p, fsufal.p, w.lfasul, w.fmarkl, fanew.p, fsnew.p, w.lfnew, w.mknew,
+                 w.lfacn, w.lelen, m.npoin, m.nface, m.lpoib, bface.p, fsufa.p, m.lfasu, m.mark,
+                 m.pmark, m.fmark, &mednm, &nednm, edgnm, &mfanm, &nfanm, facnm, &ierr);
     if (ierr != 0) (say(" updatenmedge  ierro = ") << ierr).write();
   }
 
   // Step 12: every new tetrahedron, the faces of the new set, and their edges in the hash.
   bool checks() {
     int ierr = 0;
-    for (int e = nele0 + 1; e <= *nelem; ++e) {
-      chkvoi(kCheckName, &ndimn, &nnode, &npoin, nelem, nface, coord, intmat.p, esuel.p, bface.p,
-             fsufa.p, lfasu, &e, &ierr, sizeof kCheckName - 1);
+    for (int e = nele0 + 1; e <= *m.nelem; ++e) {
+      chkvoi(kCheckName, &m.ndimn, &m.nnode, m.npoin, m.nelem, m.nface, m.coord, intmat.p, esuel.p,
+             bface.p, fsufa.p, m.lfasu, &e, &ierr, sizeof kCheckName - 1);
       DRAVIK_PASS_IERRO_AS(ierr, false);
     }
-    chkitfacelst(&ndimn, &nnode, &nfnew, lfacn, nface, bface.p, fsufa.p, lfasu, nelem, intmat.p,
-                 esuel.p, &ierr);
+    chkitfacelst(&m.ndimn, &m.nnode, counts.nfnew, w.lfacn, m.nface, bface.p, fsufa.p, m.lfasu,
+                 m.nelem, intmat.p, esuel.p, &ierr);
     DRAVIK_PASS_IERRO_AS(ierr, false);
     const int icall = 0;
-    for (int j = 0; j < nfnew; ++j) {
-      if (lfacn[j] == 0) continue;
-      checkhashefr0(izor, &icall, &ipoi1, &nnode, &lfacn[j], &npoin, nface, lpoib, bface.p, fsufa.p,
-                    lfasu, &ierr);
+    for (int j = 0; j < *counts.nfnew; ++j) {
+      if (w.lfacn[j] == 0) continue;
+      checkhashefr0(m.izor, &icall, &m.ipoi1, &m.nnode, &w.lfacn[j], m.npoin, m.nface, m.lpoib,
+                    bface.p, fsufa.p, m.lfasu, &ierr);
       DRAVIK_PASS_IERRO_AS(ierr, false);
     }
     return true;
   }
 
   void report() const {
-    (say("  ## ERROR: INSCAVITY: FOR POINT IP ") << ipoi1).write();
-    (say("     LPOIB(IP) ") << lpoib[ipoi1 - 1]).write();
-    (say(" nfacel ") << nfacel << " nesup " << nesup).write();
-    (say(" nfnew  ") << nfnew << " surface " << nfnews).write();
+    (say("  ## ERROR: INSCAVITY: FOR POINT IP ") << m.ipoi1).write();
+    (say("     LPOIB(IP) ") << m.lpoib[m.ipoi1 - 1]).write();
+    (say(" nfacel ") << *counts.nfacel << " nesup " << *cav.nesup).write();
+    (say(" nfnew  ") << *counts.nfnew << " surface " << *counts.nfnews).write();
     // The surface dumps are diagnostics, written only when the kernel debug flag asks.
     if (dbugf != 0) {
-      zmfwrtmshsurfref("locsurf1.meshb", &ndimn, &npoin, &nfacel, coord, bfacel.p, fmarkl, 14);
-      zmfwrtmshsurfref("locsurf1.new.meshb", &ndimn, &npoin, &nfnew, coord, fanew.p, lfnew, 18);
+      zmfwrtmshsurfref("locsurf1.meshb", &m.ndimn, m.npoin, counts.nfacel, m.coord, bfacel.p,
+                       w.fmarkl, 14);
+      zmfwrtmshsurfref("locsurf1.new.meshb", &m.ndimn, m.npoin, counts.nfnew, m.coord, fanew.p,
+                       w.lfnew, 18);
     }
     say(" final cavity topology ").write();
     if (!links_ready) return;
-    for (int j = 0; j < nfnew; ++j)
-      if (const int f = lfacn[j]; f != 0) {
+    for (int j = 0; j < *counts.nfnew; ++j)
+      if (const int f = w.lfacn[j]; f != 0) {
         print_row("  bface  ", f, bface.col(f), 4);
         print_row("  fsufa  ", f, fsufa.col(f), 4);
       }
-    for (int j = 0; j < nfnew; ++j)
-      if (const int e = lelen[j]; e != 0) {
+    for (int j = 0; j < *counts.nfnew; ++j)
+      if (const int e = w.lelen[j]; e != 0) {
         print_row("  intmat ", e, intmat.col(e), 4);
         print_row("  esuel  ", e, esuel.col(e), 4);
       }
@@ -353,25 +355,23 @@ struct Reconnect {
 void dravik::detail::reconnect_cavity(const CavityMesh& m, const ReadOnly<InsertionLists>& cav,
                                       const ReadOnly<DriverLists>& w,
                                       const ReadOnly<DriverCounts>& n, const StepLists* given) {
-  int* const ierro = cav.ierro;
-  const int *nfnew = n.nfnew, *nfnews = n.nfnews, *lfnew = w.lfnew;
-  *ierro = 0;
-  if (*m.nelem > 0 && *m.nelem + *nfnew > m.melem) {
+  *cav.ierro = 0;
+  if (*m.nelem > 0 && *m.nelem + *n.nfnew > m.melem) {
     (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << m.melem).write();
     note_short_of_room();
     (say("  POINT ") << m.ipoi1).write();
-    (say("  NEEDED ") << *m.nelem + *nfnew).write();
-    *ierro = *cav.imem = 1;
-    set_stat(cav.istat, cav.nstat, 5, *nfnew);
+    (say("  NEEDED ") << *m.nelem + *n.nfnew).write();
+    *cav.ierro = *cav.imem = 1;
+    set_stat(cav.istat, cav.nstat, 5, *n.nfnew);
     return;
   }
-  const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
+  const int created = static_cast<int>(std::count(w.lfnew, w.lfnew + *n.nfnews, 1));
   if (*m.nface + created > m.mface) {
     (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << m.mface).write();
     note_short_of_room();
     (say("  POINT ") << m.ipoi1).write();
-    (say("  NEEDED ") << *m.nface + *nfnews).write();
-    *ierro = *cav.imem = 1;
+    (say("  NEEDED ") << *m.nface + *n.nfnews).write();
+    *cav.ierro = *cav.imem = 1;
     set_stat(cav.istat, cav.nstat, 6, created);
     return;
   }
@@ -381,49 +381,19 @@ void dravik::detail::reconnect_cavity(const CavityMesh& m, const ReadOnly<Insert
   const bool links = given != nullptr && given->edgnm != nullptr;
   if (!links) given = nullptr;
   const int ld = m.nnode;
-  Reconnect r{.izor = m.izor,
-              .ndimn = m.ndimn,
-              .nnode = ld,
-              .nfnew = *nfnew,
-              .nfnews = *nfnews,
-              .nfacel = *n.nfacel,
-              .ipoi1 = m.ipoi1,
-              .npoin = *m.npoin,
-              .nesup = *cav.nesup,
-              .nfsup = *cav.nfsup,
+  Reconnect r{.m = m,
+              .w = w,
+              .counts = n,
+              .cav = cav,
               .nele0 = *m.nelem,
-              .lfasul = w.lfasul,
-              .fmarkl = w.fmarkl,
-              .mknew = w.mknew,
-              .lpoib = m.lpoib,
-              .elsup = cav.elsup,
-              .fasup = cav.fasup,
-              .coord = m.coord,
               .bfacel = dravik::table(w.bfacel, ld),
               .fsufal = dravik::table(w.fsufal, ld),
               .fanew = dravik::table(w.fanew, ld),
               .fsnew = dravik::table(w.fsnew, ld),
-              .lfnew = w.lfnew,
-              .lfacn = w.lfacn,
-              .lelen = w.lelen,
-              .nface = m.nface,
-              .nelem = m.nelem,
-              .lfasu = m.lfasu,
-              .coltet = m.coltet,
-              .mark = m.mark,
-              .pmark = m.pmark,
-              .fmark = m.fmark,
-              .tmark = m.tmark,
               .bface = dravik::table(m.bface, ld),
               .fsufa = dravik::table(m.fsufa, ld),
               .intmat = dravik::table(m.intmat, ld),
               .esuel = dravik::table(m.esuel, ld),
-              .nhash = n.nhash,
-              .nedgl = n.nedgl,
-              .nlifa = n.nlifa,
-              .head = w.head,
-              .ledge = w.ledge,
-              .lifa = w.lifa,
               .edgnm = links ? given->edgnm : own_edgnm,
               .facnm = links ? given->facnm : own_facnm,
               .mednm = links ? given->mednm : kMednm,
@@ -434,36 +404,37 @@ void dravik::detail::reconnect_cavity(const CavityMesh& m, const ReadOnly<Insert
     const int ichk = 0;
     int ierr = 0;
     if (given != nullptr)
-      recordnmedge_full(&ichk, m.izor, &m.ndimn, &m.nnode, nfnew, nfnews, n.nfacel, &m.ipoi1,
+      recordnmedge_full(&ichk, m.izor, &m.ndimn, &m.nnode, n.nfnew, n.nfnews, n.nfacel, &m.ipoi1,
                         w.bfacel, w.fsufal, w.lfasul, w.fmarkl, w.fanew, w.fsnew, w.lfnew, w.mknew,
                         w.lfacn, w.lelen, m.npoin, m.nface, m.lpoib, m.bface, m.fsufa, m.lfasu,
                         m.mark, m.pmark, m.fmark, &r.mednm, &r.nednm, r.edgnm, &r.mfanm, &r.nfanm,
                         r.facnm, &ierr, &given->mfsul, given->fasul);
     else
-      recordnmedge(&ichk, m.izor, &m.ndimn, &m.nnode, nfnew, nfnews, n.nfacel, &m.ipoi1, w.bfacel,
-                   w.fsufal, w.lfasul, w.fmarkl, w.fanew, w.fsnew, w.lfnew, w.mknew, w.lfacn,
-                   w.lelen, m.npoin, m.nface, m.lpoib, m.bface, m.fsufa, m.lfasu, m.mark, m.pmark,
-                   m.fmark, &r.mednm, &r.nednm, r.edgnm, &r.mfanm, &r.nfanm, r.facnm, &ierr);
+      recordnmedge(&ichk, m.izor, &m.ndimn, &m.nnode, n.nfnew, n.nfnews, n.nfacel, &m.ipoi1,
+                   w.bfacel, w.fsufal, w.lfasul, w.fmarkl, w.fanew, w.fsnew, w.lfnew, w.mknew,
+                   w.lfacn, w.lelen, m.npoin, m.nface, m.lpoib, m.bface, m.fsufa, m.lfasu, m.mark,
+                   m.pmark, m.fmark, &r.mednm, &r.nednm, r.edgnm, &r.mfanm, &r.nfanm, r.facnm,
+                   &ierr);
     DRAVIK_PASS_IERRO_AS(ierr, false);
-    if (*nfnew == 2 && *nfnews == 1) {
+    if (*n.nfnew == 2 && *n.nfnews == 1) {
       cav3done0(m.izor, &m.ipoi1, &m.ndimn, &m.nnode, m.npoin, &m.mface, m.nface, m.nelem, m.coord,
                 m.bface, m.fsufa, m.lfasu, m.intmat, m.esuel, m.mark, m.fmark, m.tmark, n.nfacel,
-                w.bfacel, w.fsufal, w.lfasul, nfnew, w.fanew, w.fsnew, cav.nesup, cav.elsup,
+                w.bfacel, w.fsufal, w.lfasul, n.nfnew, w.fanew, w.fsnew, cav.nesup, cav.elsup,
                 n.nhash, n.nedgl, n.nlifa, w.head, w.ledge, w.lifa, &ierr);
       if (ierr == 0) set_stat(cav.istat, cav.nstat, 3, *cav.nesup);
       return ierr == 0;
     }
-    std::fill(w.lfacn, w.lfacn + *nfnew, 0);
-    std::fill(w.lelen, w.lelen + *nfnew, 0);
+    std::fill(w.lfacn, w.lfacn + *n.nfnew, 0);
+    std::fill(w.lelen, w.lelen + *n.nfnew, 0);
     r.links_ready = true;
     if (!r.surface_faces()) return false;
     if (r.nele0 >= 1 && !r.new_tets()) return false;
     if (*cav.nesup >= 1)
-      for (int j = 1; j <= *nfnew; ++j)
+      for (int j = 1; j <= *n.nfnew; ++j)
         if (w.lelen[j - 1] == 0 && w.mknew[j - 1] == 0) return r.unattached(j);
     if (!r.attach_faces() || !r.link_edges()) return false;
     int nitfa = 0;
-    for (int j = 0; j < *nfnews; ++j)
+    for (int j = 0; j < *n.nfnews; ++j)
       if (w.mknew[j] == 1) w.lfnew[nitfa++] = w.lfacn[j];
     if (nitfa >= 1) {
       insitface(&m.nnode, m.npoin, m.nface, m.nelem, &r.nele0, m.bface, m.fsufa, m.intmat, m.esuel,
@@ -475,7 +446,7 @@ void dravik::detail::reconnect_cavity(const CavityMesh& m, const ReadOnly<Insert
   };
   if (run()) return;
   r.report();
-  *ierro = 1;
+  *cav.ierro = 1;
 }
 
 dravik::detail::CavityMesh dravik::detail::reconnection_mesh(

@@ -421,10 +421,10 @@ class Relocation {
     }
   }
 
-  RelocationMesh& m_;
-  const BackgroundFaces& bk_;
-  const RelocationCavity& c_;
-  const RelocationRequest& rq_;
+  RelocationMesh m_;
+  const BackgroundFaces bk_;
+  const RelocationCavity c_;
+  const RelocationRequest rq_;
   std::vector<int> valipos_;
   std::vector<double> qualpos_, testpos_, testmet_, testlen_;
   double norma_[3] = {0, 0, 1};

@@ -60,27 +60,22 @@ constexpr Codes codes_of(Member m) {
   }
 }
 
-// Everything a member hands to the shared operator. The members every adapter hands on under
-// its own name come first; the rest stay null or zero where a member has no such argument.
+// Everything a member hands to the shared operator: the records, then the request every adapter
+// hands on under its own name; the rest stay null or zero where a member has no such argument.
 struct SplitArgs {
   Member member;
   const char* tag;  // "NEWPTOEMET", "NEWPTOE" or "NEWPTOVEMET2" in the messages
   const char* check_label;
-  const int *melem, *mpoin, *mboun, *mface;
-  int *npoin, *nelem, *nface;
-  double* coord;
-  int *intmat, *esuel, *bface, *fsufa, *lfasu;
-  int* nboun;
-  const int *nconi, *nconr;
-  int* bconi;
-  double* bconr;
-  int* lpoib;
+  dravik::detail::VolumeMesh mesh;
+  dravik::detail::Boundary bnd;
   const int* bsurf;
-  double* met;
+  dravik::detail::Metric metric;
+  dravik::detail::Measures meas;  // no heights for the layer member
+  dravik::detail::Stamps stamps;
+  // The frozen colours the volume members read: the exported forms hand them read-only.
+  const int* coltet = nullptr;
   int ipoi1, ipoi2, ielem;
   double poi1;
-  int *lpoin, *pmark, *fmark, *tmark, *mark;
-  double *velem, *qelem, *helem;
   int icrit;
   double tolqua, gqmax;
   int mesup;
@@ -88,13 +83,11 @@ struct SplitArgs {
   int *iopen, *iface, *ierro, *imem;
   // Per member.
   const double* coorp = nullptr;
-  double *aface = nullptr, *qface = nullptr;
   double htar2 = 0;  // htar2, or hloc2 for the volume members
   double solqua = 0, sqmax = 0;
   int ideg = 0;
   int* degfr = nullptr;
   int iblmet = 0;
-  const int* coltet = nullptr;
   double *vesup = nullptr, *qesup = nullptr, *hesup = nullptr;
   int* gerbk = nullptr;
   double* metfd = nullptr;
@@ -113,8 +106,8 @@ struct Scratch {
 constexpr int kScratch = 2 * kShell + 4 * kFaceList + 3 * kEdgeList;
 
 int kind_of(const SplitArgs& a, int p) {
-  const int ib = a.lpoib[p - 1];
-  return ib > 0 ? a.bconi[*a.nconi * (ib - 1) + 3] : -1000;
+  const int ib = a.bnd.lpoib[p - 1];
+  return ib > 0 ? a.bnd.bconi[a.mesh.nconi * (ib - 1) + 3] : -1000;
 }
 
 double tet_score(const SplitArgs& a, const int* tet, double htar, double& vol, double& hgt,
@@ -122,8 +115,8 @@ double tet_score(const SplitArgs& a, const int* tet, double htar, double& vol, d
   const int three = 3, four = 4, six = 6, one = 1;
   double q = 0;
   iroff = 0;
-  qualtet(&three, &four, &six, a.mpoin, &one, &one, &one, tet, a.coord, a.met, &vol, &q, &hgt,
-          &iroff, &a.icrit, &htar);
+  qualtet(&three, &four, &six, &a.mesh.mpoin, &one, &one, &one, tet, a.mesh.coord, a.metric.met,
+          &vol, &q, &hgt, &iroff, &a.icrit, &htar);
   return q;
 }
 
@@ -131,21 +124,22 @@ double tri_score(const SplitArgs& a, const int* tri, double* area = nullptr) {
   const int three = 3, four = 4, six = 6, one = 1;
   const int f[4] = {tri[0], tri[1], tri[2], 0};
   double ar = 0, q = 0;
-  qualfa(&three, &four, &six, a.mpoin, &one, &one, &one, f, a.coord, a.met, &ar, &q, &a.icrit);
+  qualfa(&three, &four, &six, &a.mesh.mpoin, &one, &one, &one, f, a.mesh.coord, a.metric.met, &ar,
+         &q, &a.icrit);
   if (area) *area = ar;
   return q;
 }
 
 void tet_lines(const SplitArgs& a, int t) {
-  auto im = dravik::table<4>(a.intmat);
-  auto ev = dravik::table<4>(a.esuel);
+  auto im = dravik::table<4>(a.mesh.intmat);
+  auto ev = dravik::table<4>(a.mesh.esuel);
   print_line("  TETR =[", im(1, t), im(2, t), im(3, t), im(4, t), "], NUM =", t);
   print_line("  NEIG =[", ev(1, t), ev(2, t), ev(3, t), ev(4, t), "]");
 }
 
 void face_lines(const SplitArgs& a, int f) {
-  auto bf = dravik::table<4>(a.bface);
-  auto fs = dravik::table<4>(a.fsufa);
+  auto bf = dravik::table<4>(a.bnd.bface);
+  auto fs = dravik::table<4>(a.bnd.fsufa);
   print_line("  FACE =[", bf(1, f), bf(2, f), bf(3, f), "], NUM =", f);
   print_line("  NEIG =[", fs(1, f), fs(2, f), fs(3, f), "]");
 }
@@ -173,7 +167,7 @@ std::string tagged(const SplitArgs& a, const char* head, const char* text) {
 
 // The vertex of face f off the edge, 0 when the face has none.
 int third_vertex(const SplitArgs& a, int f) {
-  auto bf = dravik::table<4>(a.bface);
+  auto bf = dravik::table<4>(a.bnd.bface);
   for (int j = 1; j <= 3; ++j)
     if (bf(j, f) != a.ipoi1 && bf(j, f) != a.ipoi2) return bf(j, f);
   return 0;
@@ -194,8 +188,8 @@ struct SplitPlan {
 // The new point in the free slot, where the member puts it, and its interpolated metric.
 void place_point(SplitArgs& a, const SplitPlan& plan) {
   const Member m = a.member;
-  const auto co = dravik::table<3>(a.coord);
-  const auto mt = dravik::table<6>(a.met);
+  const auto co = dravik::table<3>(a.mesh.coord);
+  const auto mt = dravik::table<6>(a.metric.met);
   const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, npoi1 = plan.npoi1;
   const bool open = plan.open;
   const double w = a.poi1;
@@ -210,9 +204,9 @@ void place_point(SplitArgs& a, const SplitPlan& plan) {
     const double t = 1 - w;
     double d[3], r1[3], r2[3];
     for (int c = 0; c < 3; ++c) d[c] = co(c + 1, ipoi2) - co(c + 1, ipoi1);
-    auto br = dravik::table(a.bconr, *a.nconr);
-    gettang(d, br.col(a.lpoib[ipoi1 - 1]) + 2, r1);
-    gettang(d, br.col(a.lpoib[ipoi2 - 1]) + 2, r2);
+    auto br = dravik::table(a.bnd.bconr, a.mesh.nconr);
+    gettang(d, br.col(a.bnd.lpoib[ipoi1 - 1]) + 2, r1);
+    gettang(d, br.col(a.bnd.lpoib[ipoi2 - 1]) + 2, r2);
     const double h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
     const double h01 = t * t * (3 - 2 * t), h11 = -t * t * (1 - t);
     for (int c = 0; c < 3; ++c)
@@ -221,32 +215,33 @@ void place_point(SplitArgs& a, const SplitPlan& plan) {
   }
   const int two = 2, idx[2] = {ipoi1, ipoi2};
   const double wts[2] = {w, 1 - w};
-  interpmet(a.mpoin, &two, idx, a.met, wts, mt.col(npoi1));
+  interpmet(&a.mesh.mpoin, &two, idx, a.metric.met, wts, mt.col(npoi1));
 }
 
 // The layer member's metrics at the new point: the equal-weight mean over the element that
 // holds it, whatever weight the caller gave the edge's ends.
 void mean_metrics(const SplitArgs& a, int npoi1, const int* verts, int n) {
   const double w[4] = {1.0 / n, 1.0 / n, 1.0 / n, 1.0 / n};
-  interpmet(a.mpoin, &n, verts, a.metfd, w, a.metfd + 6 * (npoi1 - 1));
-  interpmet(a.mpoin, &n, verts, a.met, w, a.met + 6 * (npoi1 - 1));
+  interpmet(&a.mesh.mpoin, &n, verts, a.metfd, w, a.metfd + 6 * (npoi1 - 1));
+  interpmet(&a.mesh.mpoin, &n, verts, a.metric.met, w, a.metric.met + 6 * (npoi1 - 1));
 }
 
 // The layer member's new boundary point on the nearer of the edge's two triangles (the first
 // at equal distance): 0 with its metrics set, or 40 when it projects on neither.
 int locate_on_triangles(const SplitArgs& a, const SplitPlan& plan) {
-  const auto bf = dravik::table<4>(a.bface);
+  const auto bf = dravik::table<4>(a.bnd.bface);
   const int three = 3, npoi1 = plan.npoi1;
   int taken = 0;
   double best = 1e38, bw[3] = {0, 0, 0};
   for (int f : {plan.ifac1, plan.ifac2}) {
     int ans = 0;
     double dist = 0, bary[3] = {0, 0, 0}, coon[3];
-    isinface(&three, a.npoin, a.nface, a.coord, a.bface, &npoi1, &f, &ans, &dist, bary, coon);
-    if (ans == 1 && a.aface[f - 1] > 0 && dist < best) {
+    isinface(&three, a.mesh.npoin, a.mesh.nface, a.mesh.coord, a.bnd.bface, &npoi1, &f, &ans, &dist,
+             bary, coon);
+    if (ans == 1 && a.meas.aface[f - 1] > 0 && dist < best) {
       taken = f;
       best = dist;
-      for (int j = 0; j < 3; ++j) bw[j] = bary[j] / a.aface[f - 1];
+      for (int j = 0; j < 3; ++j) bw[j] = bary[j] / a.meas.aface[f - 1];
     }
   }
   if (taken == 0) return 40;
@@ -263,7 +258,7 @@ int locate_on_triangles(const SplitArgs& a, const SplitPlan& plan) {
 // vertices' degrees: 0, or the refusal code.
 int check_triangles(const SplitArgs& a, const SplitPlan& plan) {
   const Member m = a.member;
-  const auto bf = dravik::table<4>(a.bface);
+  const auto bf = dravik::table<4>(a.bnd.bface);
   const int jrep[2] = {a.ipoi2, a.ipoi1};
   const int ifac1 = plan.ifac1, ifac2 = plan.ifac2, npoi1 = plan.npoi1;
   double q0f = 0, q1f = 0;
@@ -283,8 +278,8 @@ int check_triangles(const SplitArgs& a, const SplitPlan& plan) {
     if (va == 0 || vb == 0) return 1;
     auto limit = [](int kind) { return kind == 2 ? 8 : kind <= 1 ? 14 : 1 << 30; };
     const int ka = kind_of(a, va), kb = kind_of(a, vb);
-    if (a.lpoib[va - 1] > 0 && a.degfr[va - 1] > limit(ka)) return 5;
-    if (a.lpoib[vb - 1] > 0 && a.degfr[vb - 1] > limit(kb)) return kb == 2 ? 7 : 8;
+    if (a.bnd.lpoib[va - 1] > 0 && a.degfr[va - 1] > limit(ka)) return 5;
+    if (a.bnd.lpoib[vb - 1] > 0 && a.degfr[vb - 1] > limit(kb)) return kb == 2 ? 7 : 8;
   }
   return 0;
 }
@@ -295,7 +290,7 @@ int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
   const Member m = a.member;
   const Codes code = codes_of(m);
   const bool vol = volume_only(m);
-  const auto im = dravik::table<4>(a.intmat);
+  const auto im = dravik::table<4>(a.mesh.intmat);
   const int jrep[2] = {a.ipoi2, a.ipoi1};
   const int nshell = plan.nshell, npoi1 = plan.npoi1;
   double& htar = plan.htar;
@@ -306,9 +301,9 @@ int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
     htar = -1;
     if (a.htar2 > 0) {
       htar = a.htar2;
-      for (int k = 0; k < nshell; ++k) htar = std::min(htar, a.helem[s.tshell[k] - 1]);
+      for (int k = 0; k < nshell; ++k) htar = std::min(htar, a.meas.helem[s.tshell[k] - 1]);
     }
-    for (int k = 0; k < nshell; ++k) q0 = std::max(q0, a.qelem[s.tshell[k] - 1]);
+    for (int k = 0; k < nshell; ++k) q0 = std::max(q0, a.meas.qelem[s.tshell[k] - 1]);
   }
   for (int k = 0; k < nshell; ++k) {
     const int t = s.tshell[k];
@@ -320,8 +315,9 @@ int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
       if (vol) {
         const int three = 3, four = 4;
         double q = 0;
-        qualtet0(&three, &four, a.mpoin, tet, a.coord, a.met, &v, &q, &hg, &iroff, &a.icrit, &htar);
-        if (v <= 0 || iroff >= 1 || !certainly_positive(a.coord, tet)) return code.half;
+        qualtet0(&three, &four, &a.mesh.mpoin, tet, a.mesh.coord, a.metric.met, &v, &q, &hg, &iroff,
+                 &a.icrit, &htar);
+        if (v <= 0 || iroff >= 1 || !certainly_positive(a.mesh.coord, tet)) return code.half;
         if (a.gqmax > 0 && q > a.gqmax) return code.gqmax;
         a.vesup[2 * k + h] = v;
         a.qesup[2 * k + h] = q;
@@ -336,16 +332,16 @@ int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
         say("  ## WARNING: NEWPTOEMET: INITIAL CONFIG COMES WITH ROUND-OFF VOL. ERR ").write();
       }
       const double q = tet_score(a, tet, htar, v, hg, iroff);
-      if (v <= 0 || iroff > 0 || !certainly_positive(a.coord, tet)) return code.half;
+      if (v <= 0 || iroff > 0 || !certainly_positive(a.mesh.coord, tet)) return code.half;
       q1 = std::max(q1, q);
     }
     if (m == Member::emetbl2 && !plan.open && !located) {
       const int three = 3;
       int ans = -1, neg[4];
       double bary[4];
-      isintet2loc(&three, a.npoin, a.nelem, a.coord, a.coord + 3 * (npoi1 - 1), a.intmat, &t, bary,
-                  &ans, neg);
-      located = ans == 0 && a.velem[t - 1] > 0;
+      isintet2loc(&three, a.mesh.npoin, a.mesh.nelem, a.mesh.coord, a.mesh.coord + 3 * (npoi1 - 1),
+                  a.mesh.intmat, &t, bary, &ans, neg);
+      located = ans == 0 && a.meas.velem[t - 1] > 0;
       if (located) mean_metrics(a, npoi1, im.col(t), 4);
     }
   }
@@ -365,25 +361,25 @@ int check_capacities(const SplitArgs& a, const SplitPlan& plan) {
   const bool open = plan.open;
   const char* t = m == Member::emet ? "NEWPTOEMET" : "NEWPTOE";
   auto msg = [&](const char* text) { return std::string("  ## ERROR: ") + t + ": " + text; };
-  if (*a.nelem + nshell > *a.melem) {
-    print_line(msg("CANNOT CREATE NEW ELEMENT ").c_str(), *a.melem);
+  if (*a.mesh.nelem + nshell > a.mesh.melem) {
+    print_line(msg("CANNOT CREATE NEW ELEMENT ").c_str(), a.mesh.melem);
     *a.imem = 1;
     return code.elem;
   }
-  if (a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0 && *a.nboun >= *a.mboun) {
-    print_line(msg("CANNOT INSERT A NEW BOUNDARY POINT").c_str(), *a.mboun);
+  if (a.bnd.lpoib[ipoi1 - 1] > 0 && a.bnd.lpoib[ipoi2 - 1] > 0 && *a.mesh.nboun >= a.mesh.mboun) {
+    print_line(msg("CANNOT INSERT A NEW BOUNDARY POINT").c_str(), a.mesh.mboun);
     *a.imem = 1;
     return code.bpoint;
   }
-  if (open && (a.lpoib[ipoi1 - 1] <= 0 || a.lpoib[ipoi2 - 1] <= 0)) {
+  if (open && (a.bnd.lpoib[ipoi1 - 1] <= 0 || a.bnd.lpoib[ipoi2 - 1] <= 0)) {
     print_line(msg("SHELL OF EDGE ").c_str(), ipoi1, ipoi2, " IS OPENNED ");
     print_line("  IPOI1 ", ipoi1, " OR IPOI2 ", ipoi2, " IS NOT A BDRY POINT");
-    print_line("  LPOIB ", a.lpoib[ipoi1 - 1], a.lpoib[ipoi2 - 1]);
+    print_line("  LPOIB ", a.bnd.lpoib[ipoi1 - 1], a.bnd.lpoib[ipoi2 - 1]);
     *a.imem = 1;
     return code.bedge;
   }
-  if (open && *a.nface + 2 > *a.mface) {
-    print_line(msg("CANNOT CREATE NEW FACE ").c_str(), *a.mface);
+  if (open && *a.mesh.nface + 2 > a.mesh.mface) {
+    print_line(msg("CANNOT CREATE NEW FACE ").c_str(), a.mesh.mface);
     *a.imem = 1;
     return code.face;
   }
@@ -397,15 +393,16 @@ int check_capacities(const SplitArgs& a, const SplitPlan& plan) {
 int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
   const Member m = a.member;
   const bool vol = volume_only(m);
-  const auto ev = dravik::table<4>(a.esuel);
-  const auto bf = dravik::table<4>(a.bface);
-  const auto fs = dravik::table<4>(a.fsufa);
+  const auto ev = dravik::table<4>(a.mesh.esuel);
+  const auto bf = dravik::table<4>(a.bnd.bface);
+  const auto fs = dravik::table<4>(a.bnd.fsufa);
   const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2;
 
   int& nshell = plan.nshell;
   int ierro = 0, optet[2], opfac[2];
   const bool layer = m == Member::emetbl2;
-  if (layer && (a.ielem < 1 || a.ielem > *a.nelem || a.intmat[4 * (a.ielem - 1)] <= 0)) return 100;
+  if (layer && (a.ielem < 1 || a.ielem > *a.mesh.nelem || a.mesh.intmat[4 * (a.ielem - 1)] <= 0))
+    return 100;
   {
     // The layer member stays silent on a long shell: it is one refusal among many.
     int idiag = layer ? 0 : 1;
@@ -418,19 +415,20 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
       idiag = 0;
     }
     const int four = 4, cap = layer ? kLayerShell : kShell;
-    shell3(&four, a.npoin, a.nelem, a.intmat, a.esuel, a.tmark, a.mark, &ipoi1, &ipoi2, &a.ielem,
-           &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, a.iopen, optet, opfac);
+    shell3(&four, a.mesh.npoin, a.mesh.nelem, a.mesh.intmat, a.mesh.esuel, a.stamps.tmark,
+           a.stamps.mark, &ipoi1, &ipoi2, &a.ielem, &cap, &nshell, s.tshell, s.ishell, &ierro,
+           &idiag, a.iopen, optet, opfac);
   }
   if (layer && ierro != 0) return 100;
   if (ierro == 1) return 1;
   const bool open = plan.open = *a.iopen == 1;
-  const int npoi1 = plan.npoi1 = *a.npoin + 1;
-  a.pmark[npoi1 - 1] = 0;
+  const int npoi1 = plan.npoi1 = *a.mesh.npoin + 1;
+  a.stamps.pmark[npoi1 - 1] = 0;
   if (m == Member::vemet2) a.gerbk[npoi1 - 1] = 0;
 
   if (vol) {
     if (open) return 2;
-    if (*a.nelem + nshell > *a.melem) {
+    if (*a.mesh.nelem + nshell > a.mesh.melem) {
       *a.imem = 1;
       return 1;
     }
@@ -472,7 +470,7 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
     ifac1 = -ev(opfac[0], optet[0]);
     ifac2 = -ev(opfac[1], optet[1]);
     // An open end must be a boundary face.
-    if (ifac1 < 1 || ifac2 < 1 || ifac1 > *a.nface || ifac2 > *a.nface) return 1;
+    if (ifac1 < 1 || ifac2 < 1 || ifac1 > *a.mesh.nface || ifac2 > *a.mesh.nface) return 1;
     if (const int why = check_triangles(a, plan); why != 0) return why;
     if (layer)
       if (const int why = locate_on_triangles(a, plan); why != 0) return why;
@@ -496,7 +494,7 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
       // The edges opposite the two ends keep their neighbours across the cut.
       for (int j = 1; j <= 3; ++j) {
         const bool end = bf(j, f) == ipoi1 || bf(j, f) == ipoi2;
-        if (end && (fs(j, f) <= 0 || fs(j, f) > *a.nface)) return 1;
+        if (end && (fs(j, f) <= 0 || fs(j, f) > *a.mesh.nface)) return 1;
       }
     }
   }
@@ -505,10 +503,11 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
     // The cut rewrites the two triangles: their third vertices are read now.
     plan.third1 = third_vertex(a, ifac1);
     plan.third2 = third_vertex(a, ifac2);
-    plan.lfas1 = a.lfasu[ifac1 - 1];
-    plan.lfas2 = a.lfasu[ifac2 - 1];
+    plan.lfas1 = a.bnd.lfasu[ifac1 - 1];
+    plan.lfas2 = a.bnd.lfasu[ifac2 - 1];
     const int three = 3, four = 4;
-    getmeannrm(&three, &four, a.npoin, a.nface, &ifac1, &ifac2, a.coord, a.bface, plan.nrm);
+    getmeannrm(&three, &four, a.mesh.npoin, a.mesh.nface, &ifac1, &ifac2, a.mesh.coord, a.bnd.bface,
+               plan.nrm);
   }
   return 0;
 }
@@ -518,17 +517,17 @@ int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
 void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
   const Member m = a.member;
   const bool vol = volume_only(m);
-  const auto im = dravik::table<4>(a.intmat);
-  const auto ev = dravik::table<4>(a.esuel);
-  const auto bf = dravik::table<4>(a.bface);
-  const auto fs = dravik::table<4>(a.fsufa);
+  const auto im = dravik::table<4>(a.mesh.intmat);
+  const auto ev = dravik::table<4>(a.mesh.esuel);
+  const auto bf = dravik::table<4>(a.bnd.bface);
+  const auto fs = dravik::table<4>(a.bnd.fsufa);
   const int jrep[2] = {a.ipoi2, a.ipoi1}, jkpt[2] = {a.ipoi1, a.ipoi2};
   const int nshell = plan.nshell, npoi1 = plan.npoi1;
   const double htar = plan.htar;
   int nhash = 0, nhsfr = 0;
   for (int k = 0; k < nshell; ++k) {
     const int t = s.tshell[k], e = s.ishell[k];
-    const int halves[2] = {++*a.nelem, t};
+    const int halves[2] = {++*a.mesh.nelem, t};
     int tv[4], tn[4];
     for (int i = 0; i < 4; ++i) tv[i] = im(i + 1, t), tn[i] = ev(i + 1, t);
     int sister[2] = {0, 0};  // faces cut at half 1, by position in kEdgeFaces[e]
@@ -569,7 +568,7 @@ void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
         const int fi = kEdgeFaces[e - 1][side];
         if (tn[fi - 1] >= 0) continue;
         const int f = -tn[fi - 1];
-        const int face = h == 0 ? ++*a.nface : f;
+        const int face = h == 0 ? ++*a.mesh.nface : f;
         if (h == 0) sister[side] = face;
         const int sis = h == 0 ? f : sister[side];
         int bl[3], fl[3];
@@ -589,12 +588,12 @@ void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
             fl[j - 1] = v == jkpt[h] ? sis : 0;
           }
         }
-        a.lfasu[face - 1] = a.lfasu[f - 1];
+        a.bnd.lfasu[face - 1] = a.bnd.lfasu[f - 1];
         for (int j = 1; j <= 3; ++j) bf(j, face) = bl[j - 1], fs(j, face) = fl[j - 1];
         bf(4, face) = half;
         fs(4, face) = 0;
-        a.qface[face - 1] = tri_score(a, bl, &a.aface[face - 1]);
-        a.fmark[face - 1] = 0;
+        a.meas.qface[face - 1] = tri_score(a, bl, &a.meas.aface[face - 1]);
+        a.stamps.fmark[face - 1] = 0;
         *a.iface = face;
         el[fi - 1] = -face;
         // The piece of the split edge waits for its partner in the other triangle.
@@ -648,17 +647,17 @@ void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
           ++nhash;
         }
       }
-      a.tmark[half - 1] = 0;
+      a.stamps.tmark[half - 1] = 0;
       for (int i = 1; i <= 4; ++i) im(i, half) = il[i - 1];
       if (vol) {
-        a.velem[half - 1] = a.vesup[2 * k + h];
-        a.qelem[half - 1] = a.qesup[2 * k + h];
-        a.helem[half - 1] = a.hesup[2 * k + h];
+        a.meas.velem[half - 1] = a.vesup[2 * k + h];
+        a.meas.qelem[half - 1] = a.qesup[2 * k + h];
+        a.meas.helem[half - 1] = a.hesup[2 * k + h];
       } else {
         int iroff = 0;
         double hgt = 0;
-        a.qelem[half - 1] = tet_score(a, il, htar, a.velem[half - 1], hgt, iroff);
-        if (a.helem) a.helem[half - 1] = hgt;
+        a.meas.qelem[half - 1] = tet_score(a, il, htar, a.meas.velem[half - 1], hgt, iroff);
+        if (a.meas.helem) a.meas.helem[half - 1] = hgt;
       }
     }
   }
@@ -668,20 +667,20 @@ void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
 // when both triangles are of one surface, a line point otherwise.
 void record_new_point(SplitArgs& a, const SplitPlan& plan) {
   const Member m = a.member;
-  const auto co = dravik::table<3>(a.coord);
+  const auto co = dravik::table<3>(a.mesh.coord);
   const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, npoi1 = plan.npoi1;
   const bool open = plan.open;
   const int lfas1 = plan.lfas1, lfas2 = plan.lfas2;
   const double* nrm = plan.nrm;
-  *a.npoin = npoi1;
-  a.lpoin[npoi1 - 1] = npoi1;
-  a.lpoib[npoi1 - 1] = 0;
+  *a.mesh.npoin = npoi1;
+  a.stamps.lpoin[npoi1 - 1] = npoi1;
+  a.bnd.lpoib[npoi1 - 1] = 0;
   if (open) {
-    const int nb = ++*a.nboun;
-    a.lpoib[npoi1 - 1] = nb;
-    auto bc = dravik::table(a.bconi, *a.nconi);
-    auto br = dravik::table(a.bconr, *a.nconr);
-    const int b1 = a.lpoib[ipoi1 - 1], b2 = a.lpoib[ipoi2 - 1];
+    const int nb = ++*a.mesh.nboun;
+    a.bnd.lpoib[npoi1 - 1] = nb;
+    auto bc = dravik::table(a.bnd.bconi, a.mesh.nconi);
+    auto br = dravik::table(a.bnd.bconr, a.mesh.nconr);
+    const int b1 = a.bnd.lpoib[ipoi1 - 1], b2 = a.bnd.lpoib[ipoi2 - 1];
     bc(1, nb) = npoi1;
     for (int c = 1; c <= 2; ++c) br(c, nb) = 0.5 * (br(c, b1) + br(c, b2));
     if (lfas1 == lfas2) {
@@ -725,9 +724,9 @@ void record_new_point(SplitArgs& a, const SplitPlan& plan) {
 // The cut the check planned: every shell tetrahedron in two, on the boundary both triangles,
 // then the new vertex's records. Nothing here is refused; a database found broken ends the run.
 void apply_split(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
-  const auto im = dravik::table<4>(a.intmat);
+  const auto im = dravik::table<4>(a.mesh.intmat);
   const int nshell = plan.nshell, npoi1 = plan.npoi1;
-  const int nele0 = *a.nelem;
+  const int nele0 = *a.mesh.nelem;
   cut_shell(a, s, plan);
 
   // Every face of the new ball must have found its neighbour.
@@ -736,8 +735,8 @@ void apply_split(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
   for (int k = 0; k < nshell; ++k) {
     for (int t : {s.tshell[k], nele0 + k + 1}) {
       int jerro = 0;
-      chkvoi(a.check_label, &three, &four, a.mpoin, a.nelem, a.nface, a.coord, a.intmat, a.esuel,
-             a.bface, a.fsufa, a.lfasu, &t, &jerro, len);
+      chkvoi(a.check_label, &three, &four, &a.mesh.mpoin, a.mesh.nelem, a.mesh.nface, a.mesh.coord,
+             a.mesh.intmat, a.mesh.esuel, a.bnd.bface, a.bnd.fsufa, a.bnd.lfasu, &t, &jerro, len);
       if (jerro != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
   }
@@ -755,9 +754,9 @@ void apply_split(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
 int split_edge(SplitArgs& a) {
   *a.imem = 0;
   *a.nesup = 0;
-  if (*a.npoin >= *a.mpoin) {
+  if (*a.mesh.npoin >= a.mesh.mpoin) {
     if (!volume_only(a.member))
-      print_line("  ## ERROR: NEWPTOE: CANNOT INSERT NEW POINT ", *a.npoin);
+      print_line("  ## ERROR: NEWPTOE: CANNOT INSERT NEW POINT ", *a.mesh.npoin);
     *a.imem = 1;
     return 1;
   }
@@ -779,39 +778,17 @@ void dravik::detail::split_edge_volume(const VolumeSplit& v) {
   SplitArgs a{.member = Member::vemet2,
               .tag = "NEWPTOVEMET2",
               .check_label = "NEWPTOVEMET2",
-              .melem = v.melem,
-              .mpoin = v.mpoin,
-              .mboun = v.mboun,
-              .mface = v.mface,
-              .npoin = v.npoin,
-              .nelem = v.nelem,
-              .nface = v.nface,
-              .coord = v.coord,
-              .intmat = v.intmat,
-              .esuel = v.esuel,
-              .bface = v.bface,
-              .fsufa = v.fsufa,
-              .lfasu = v.lfasu,
-              .nboun = v.nboun,
-              .nconi = v.nconi,
-              .nconr = v.nconr,
-              .bconi = v.bconi,
-              .bconr = v.bconr,
-              .lpoib = v.lpoib,
+              .mesh = v.mesh,
+              .bnd = v.bnd,
               .bsurf = v.bsurf,
-              .met = v.met,
+              .metric = v.metric,
+              .meas = v.meas,
+              .stamps = v.stamps,
+              .coltet = v.coltet,
               .ipoi1 = v.ipoi1,
               .ipoi2 = v.ipoi2,
               .ielem = v.ielem,
               .poi1 = v.poi1,
-              .lpoin = v.lpoin,
-              .pmark = v.pmark,
-              .fmark = v.fmark,
-              .tmark = v.tmark,
-              .mark = v.mark,
-              .velem = v.velem,
-              .qelem = v.qelem,
-              .helem = v.helem,
               .icrit = v.icrit,
               .tolqua = v.tolqua,
               .gqmax = v.gqmax,
@@ -825,7 +802,6 @@ void dravik::detail::split_edge_volume(const VolumeSplit& v) {
               .imem = v.imem,
               .htar2 = v.htar2,
               .iblmet = v.iblmet,
-              .coltet = v.coltet,
               .vesup = v.vesup,
               .qesup = v.qesup,
               .hesup = v.hesup,
@@ -835,7 +811,7 @@ void dravik::detail::split_edge_volume(const VolumeSplit& v) {
 
 namespace {
 
-// The split of a record form: the records' arrays, and the request fields both forms share.
+// The split of a record form: the records, and the request fields both forms share.
 template <class Request>
 SplitArgs split_of_records(Member member, const char* check_label, dravik::detail::VolumeMesh& mesh,
                            dravik::detail::Boundary& bnd, const int* bsurf,
@@ -844,39 +820,16 @@ SplitArgs split_of_records(Member member, const char* check_label, dravik::detai
   return {.member = member,
           .tag = "NEWPTOE",
           .check_label = check_label,
-          .melem = &mesh.melem,
-          .mpoin = &mesh.mpoin,
-          .mboun = &mesh.mboun,
-          .mface = &mesh.mface,
-          .npoin = mesh.npoin,
-          .nelem = mesh.nelem,
-          .nface = mesh.nface,
-          .coord = mesh.coord,
-          .intmat = mesh.intmat,
-          .esuel = mesh.esuel,
-          .bface = bnd.bface,
-          .fsufa = bnd.fsufa,
-          .lfasu = bnd.lfasu,
-          .nboun = mesh.nboun,
-          .nconi = &mesh.nconi,
-          .nconr = &mesh.nconr,
-          .bconi = bnd.bconi,
-          .bconr = bnd.bconr,
-          .lpoib = bnd.lpoib,
+          .mesh = mesh,
+          .bnd = bnd,
           .bsurf = bsurf,
-          .met = mt.met,
+          .metric = mt,
+          .meas = ms,
+          .stamps = st,
           .ipoi1 = e.ipoi1,
           .ipoi2 = e.ipoi2,
           .ielem = e.ielem,
           .poi1 = e.poi1,
-          .lpoin = st.lpoin,
-          .pmark = st.pmark,
-          .fmark = st.fmark,
-          .tmark = st.tmark,
-          .mark = st.mark,
-          .velem = ms.velem,
-          .qelem = ms.qelem,
-          .helem = nullptr,
           .icrit = e.icrit,
           .tolqua = e.tolqua,
           .gqmax = e.gqmax,
@@ -897,10 +850,9 @@ int dravik::detail::split_edge_plain(VolumeMesh& mesh, Boundary& bnd, const int*
   int ierro = 0;
   SplitArgs a =
       split_of_records(Member::vemet, "NEWPTOVEMET", mesh, bnd, bsurf, mt, ms, st, e, &ierro);
-  a.helem = ms.helem;
+  a.coltet = ms.coltet;
   a.htar2 = e.hloc2;
   a.iblmet = e.iblmet;
-  a.coltet = ms.coltet;
   a.vesup = e.vesup;
   a.qesup = e.qesup;
   a.hesup = e.hesup;
@@ -912,9 +864,8 @@ int dravik::detail::split_layer_edge(VolumeMesh& mesh, Boundary& bnd, const int*
   int ierro = 0;
   SplitArgs a = split_of_records(Member::emetbl2, "KR_LOC: NEWPTOEMETBL", mesh, bnd, bsurf, mt, ms,
                                  st, e, &ierro);
+  a.meas.helem = nullptr;
   a.coorp = e.coorp;
-  a.aface = ms.aface;
-  a.qface = ms.qface;
   a.htar2 = e.htar2;
   a.solqua = e.solqua;
   a.sqmax = e.sqmax;
@@ -936,43 +887,22 @@ void newptoemet(const int* ndimn, const int* nnode, const int* melem, const int*
                 const double* tolqua, const double* gqmax, const double* solqua,
                 const double* sqmax, const int* mesup, int* nesup, int* elsup, int* ilsup,
                 int* iopen, int* iface, int* ierro, int* imem) {
-  (void)ndimn, (void)nnode, (void)nsurf;
+  using namespace dravik::detail;
+  (void)nsurf;
   SplitArgs a{.member = Member::emet,
               .tag = "NEWPTOEMET",
               .check_label = "KR_LOC: NEWPTOEMET",
-              .melem = melem,
-              .mpoin = mpoin,
-              .mboun = mboun,
-              .mface = mface,
-              .npoin = npoin,
-              .nelem = nelem,
-              .nface = nface,
-              .coord = coord,
-              .intmat = intmat,
-              .esuel = esuel,
-              .bface = bface,
-              .fsufa = fsufa,
-              .lfasu = lfasu,
-              .nboun = nboun,
-              .nconi = nconi,
-              .nconr = nconr,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib,
+              .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                    nelem, nface, nboun, coord, intmat, esuel),
+              .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
               .bsurf = bsurf,
-              .met = met,
+              .metric = {.met = met},
+              .meas = argument_measures(velem, qelem, helem, aface, qface, nullptr, nullptr),
+              .stamps = argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
               .ipoi1 = *ipoi1,
               .ipoi2 = *ipoi2,
               .ielem = *ielem,
               .poi1 = *poi1,
-              .lpoin = lpoin,
-              .pmark = pmark,
-              .fmark = fmark,
-              .tmark = tmark,
-              .mark = mark,
-              .velem = velem,
-              .qelem = qelem,
-              .helem = helem,
               .icrit = *icrit,
               .tolqua = *tolqua,
               .gqmax = *gqmax,
@@ -984,8 +914,6 @@ void newptoemet(const int* ndimn, const int* nnode, const int* melem, const int*
               .iface = iface,
               .ierro = ierro,
               .imem = imem,
-              .aface = aface,
-              .qface = qface,
               .htar2 = *htar2,
               .solqua = *solqua,
               .sqmax = *sqmax};
@@ -1003,43 +931,22 @@ void newptodeg(const int* ndimn, const int* nnode, const int* melem, const int* 
                const double* tolqua, const double* gqmax, const double* solqua, const double* sqmax,
                const int* ideg, int* degfr, const int* mesup, int* nesup, int* elsup, int* ilsup,
                int* iopen, int* iface, int* ierro, int* imem) {
-  (void)ndimn, (void)nnode, (void)nsurf;
+  using namespace dravik::detail;
+  (void)nsurf;
   SplitArgs a{.member = Member::deg,
               .tag = "NEWPTOE",
               .check_label = "KR_LOC: NEWPTOEMET",
-              .melem = melem,
-              .mpoin = mpoin,
-              .mboun = mboun,
-              .mface = mface,
-              .npoin = npoin,
-              .nelem = nelem,
-              .nface = nface,
-              .coord = coord,
-              .intmat = intmat,
-              .esuel = esuel,
-              .bface = bface,
-              .fsufa = fsufa,
-              .lfasu = lfasu,
-              .nboun = nboun,
-              .nconi = nconi,
-              .nconr = nconr,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib,
+              .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                    nelem, nface, nboun, coord, intmat, esuel),
+              .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
               .bsurf = bsurf,
-              .met = met,
+              .metric = {.met = met},
+              .meas = argument_measures(velem, qelem, helem, aface, qface, nullptr, nullptr),
+              .stamps = argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
               .ipoi1 = *ipoi1,
               .ipoi2 = *ipoi2,
               .ielem = *ielem,
               .poi1 = *poi1,
-              .lpoin = lpoin,
-              .pmark = pmark,
-              .fmark = fmark,
-              .tmark = tmark,
-              .mark = mark,
-              .velem = velem,
-              .qelem = qelem,
-              .helem = helem,
               .icrit = *icrit,
               .tolqua = *tolqua,
               .gqmax = *gqmax,
@@ -1051,8 +958,6 @@ void newptodeg(const int* ndimn, const int* nnode, const int* melem, const int* 
               .iface = iface,
               .ierro = ierro,
               .imem = imem,
-              .aface = aface,
-              .qface = qface,
               .htar2 = *htar2,
               .solqua = *solqua,
               .sqmax = *sqmax,
@@ -1073,43 +978,22 @@ void newptoemetbl(const int* ndimn, const int* nnode, const int* melem, const in
                   const double* solqua, const double* sqmax, const int* mesup, int* nesup,
                   int* elsup, int* ilsup, int* iopen, int* iface, int* ierro, int* imem,
                   int* idiag) {
-  (void)ndimn, (void)nnode, (void)nsurf;
+  using namespace dravik::detail;
+  (void)nsurf;
   SplitArgs a{.member = Member::emetbl,
               .tag = "NEWPTOE",
               .check_label = "KR_LOC: NEWPTOEMETBL",
-              .melem = melem,
-              .mpoin = mpoin,
-              .mboun = mboun,
-              .mface = mface,
-              .npoin = npoin,
-              .nelem = nelem,
-              .nface = nface,
-              .coord = coord,
-              .intmat = intmat,
-              .esuel = esuel,
-              .bface = bface,
-              .fsufa = fsufa,
-              .lfasu = lfasu,
-              .nboun = nboun,
-              .nconi = nconi,
-              .nconr = nconr,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib,
+              .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                    nelem, nface, nboun, coord, intmat, esuel),
+              .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
               .bsurf = bsurf,
-              .met = met,
+              .metric = {.met = met},
+              .meas = argument_measures(velem, qelem, helem, aface, qface, nullptr, nullptr),
+              .stamps = argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
               .ipoi1 = *ipoi1,
               .ipoi2 = *ipoi2,
               .ielem = *ielem,
               .poi1 = *poi1,
-              .lpoin = lpoin,
-              .pmark = pmark,
-              .fmark = fmark,
-              .tmark = tmark,
-              .mark = mark,
-              .velem = velem,
-              .qelem = qelem,
-              .helem = helem,
               .icrit = *icrit,
               .tolqua = *tolqua,
               .gqmax = *gqmax,
@@ -1122,8 +1006,6 @@ void newptoemetbl(const int* ndimn, const int* nnode, const int* melem, const in
               .ierro = ierro,
               .imem = imem,
               .coorp = coorp,
-              .aface = aface,
-              .qface = qface,
               .htar2 = *htar2,
               .solqua = *solqua,
               .sqmax = *sqmax,
@@ -1143,43 +1025,22 @@ void newptoemetbl2(const int* ndimn, const int* nnode, const int* melem, const i
                    const double* tolqua, const double* gqmax, const double* solqua,
                    const double* sqmax, const int* mesup, int* nesup, int* elsup, int* ilsup,
                    int* iopen, int* iface, int* ierro, int* imem, int* idiag) {
-  (void)ndimn, (void)nnode, (void)nsurf, (void)dispw, (void)grapw, (void)field;
+  using namespace dravik::detail;
+  (void)nsurf, (void)dispw, (void)grapw, (void)field;
   SplitArgs a{.member = Member::emetbl2,
               .tag = "NEWPTOE",
               .check_label = "KR_LOC: NEWPTOEMETBL",
-              .melem = melem,
-              .mpoin = mpoin,
-              .mboun = mboun,
-              .mface = mface,
-              .npoin = npoin,
-              .nelem = nelem,
-              .nface = nface,
-              .coord = coord,
-              .intmat = intmat,
-              .esuel = esuel,
-              .bface = bface,
-              .fsufa = fsufa,
-              .lfasu = lfasu,
-              .nboun = nboun,
-              .nconi = nconi,
-              .nconr = nconr,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib,
+              .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                    nelem, nface, nboun, coord, intmat, esuel),
+              .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
               .bsurf = bsurf,
-              .met = met,
+              .metric = {.met = met},
+              .meas = argument_measures(velem, qelem, aface, qface, nullptr, nullptr),
+              .stamps = argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
               .ipoi1 = *ipoi1,
               .ipoi2 = *ipoi2,
               .ielem = *ielem,
               .poi1 = *poi1,
-              .lpoin = lpoin,
-              .pmark = pmark,
-              .fmark = fmark,
-              .tmark = tmark,
-              .mark = mark,
-              .velem = velem,
-              .qelem = qelem,
-              .helem = nullptr,
               .icrit = *icrit,
               .tolqua = *tolqua,
               .gqmax = *gqmax,
@@ -1192,8 +1053,6 @@ void newptoemetbl2(const int* ndimn, const int* nnode, const int* melem, const i
               .ierro = ierro,
               .imem = imem,
               .coorp = coorp,
-              .aface = aface,
-              .qface = qface,
               .htar2 = *htar2,
               .solqua = *solqua,
               .sqmax = *sqmax,
@@ -1213,45 +1072,25 @@ void newptovemet(const int* ndimn, const int* nnode, const int* melem, const int
                  const int* iblmet, const int* colpoi, const int* coltet, const int* mesup,
                  int* nesup, int* elsup, int* ilsup, double* vesup, double* qesup, double* hesup,
                  int* iopen, int* iface, int* ierro, int* imem) {
-  (void)ndimn, (void)nnode, (void)nsurf, (void)colpoi;
+  using namespace dravik::detail;
+  (void)nsurf, (void)colpoi;
   int func = 2, p1 = *ipoi1, p2 = *ipoi2;
   dbgmsg(&func, &p1, &p2);
   SplitArgs a{.member = Member::vemet,
               .tag = "NEWPTOE",
               .check_label = "NEWPTOVEMET",
-              .melem = melem,
-              .mpoin = mpoin,
-              .mboun = mboun,
-              .mface = mface,
-              .npoin = npoin,
-              .nelem = nelem,
-              .nface = nface,
-              .coord = coord,
-              .intmat = intmat,
-              .esuel = esuel,
-              .bface = bface,
-              .fsufa = fsufa,
-              .lfasu = lfasu,
-              .nboun = nboun,
-              .nconi = nconi,
-              .nconr = nconr,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib,
+              .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                    nelem, nface, nboun, coord, intmat, esuel),
+              .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
               .bsurf = bsurf,
-              .met = met,
+              .metric = {.met = met},
+              .meas = {.velem = velem, .qelem = qelem, .helem = helem},
+              .stamps = argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
+              .coltet = coltet,
               .ipoi1 = *ipoi1,
               .ipoi2 = *ipoi2,
               .ielem = *ielem,
               .poi1 = *poi1,
-              .lpoin = lpoin,
-              .pmark = pmark,
-              .fmark = fmark,
-              .tmark = tmark,
-              .mark = mark,
-              .velem = velem,
-              .qelem = qelem,
-              .helem = helem,
               .icrit = *icrit,
               .tolqua = *tolqua,
               .gqmax = *gqmax,
@@ -1265,7 +1104,6 @@ void newptovemet(const int* ndimn, const int* nnode, const int* melem, const int
               .imem = imem,
               .htar2 = *hloc2,
               .iblmet = *iblmet,
-              .coltet = coltet,
               .vesup = vesup,
               .qesup = qesup,
               .hesup = hesup,
@@ -1287,59 +1125,38 @@ void newptovemet2(const int* ndimn, const int* nnode, const int* melem, const in
                   const double* /*metbk*/, const int* /*intbk*/, const int* /*esubk*/,
                   const int* /*marbk*/, const int* /*tmrbk*/, int* gerbk, int* iopen, int* iface,
                   int* ierro, int* imem) {
-  (void)ndimn, (void)nnode, (void)nsurf, (void)colpoi;
-  dravik::detail::split_edge_volume({.iback = iback,
-                                     .melem = melem,
-                                     .mpoin = mpoin,
-                                     .mboun = mboun,
-                                     .mface = mface,
-                                     .npoin = npoin,
-                                     .nelem = nelem,
-                                     .nface = nface,
-                                     .coord = coord,
-                                     .intmat = intmat,
-                                     .esuel = esuel,
-                                     .bface = bface,
-                                     .fsufa = fsufa,
-                                     .lfasu = lfasu,
-                                     .nboun = nboun,
-                                     .nconi = nconi,
-                                     .nconr = nconr,
-                                     .bconi = bconi,
-                                     .bconr = bconr,
-                                     .lpoib = lpoib,
-                                     .bsurf = bsurf,
-                                     .met = met,
-                                     .ipoi1 = *ipoi1,
-                                     .ipoi2 = *ipoi2,
-                                     .ielem = *ielem,
-                                     .poi1 = *poi1,
-                                     .lpoin = lpoin,
-                                     .pmark = pmark,
-                                     .fmark = fmark,
-                                     .tmark = tmark,
-                                     .mark = mark,
-                                     .velem = velem,
-                                     .qelem = qelem,
-                                     .helem = helem,
-                                     .icrit = *icrit,
-                                     .tolqua = *tolqua,
-                                     .gqmax = *gqmax,
-                                     .mesup = *mesup,
-                                     .nesup = nesup,
-                                     .elsup = elsup,
-                                     .ilsup = ilsup,
-                                     .iopen = iopen,
-                                     .iface = iface,
-                                     .ierro = ierro,
-                                     .imem = imem,
-                                     .htar2 = *hloc2,
-                                     .iblmet = *iblmet,
-                                     .coltet = coltet,
-                                     .vesup = vesup,
-                                     .qesup = qesup,
-                                     .hesup = hesup,
-                                     .gerbk = gerbk});
+  using namespace dravik::detail;
+  (void)nsurf, (void)colpoi;
+  split_edge_volume({.iback = iback,
+                     .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                           npoin, nelem, nface, nboun, coord, intmat, esuel),
+                     .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+                     .bsurf = bsurf,
+                     .metric = {.met = met},
+                     .meas = {.velem = velem, .qelem = qelem, .helem = helem},
+                     .stamps = argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
+                     .coltet = coltet,
+                     .ipoi1 = *ipoi1,
+                     .ipoi2 = *ipoi2,
+                     .ielem = *ielem,
+                     .poi1 = *poi1,
+                     .icrit = *icrit,
+                     .htar2 = *hloc2,
+                     .tolqua = *tolqua,
+                     .gqmax = *gqmax,
+                     .iblmet = *iblmet,
+                     .mesup = *mesup,
+                     .nesup = nesup,
+                     .elsup = elsup,
+                     .ilsup = ilsup,
+                     .vesup = vesup,
+                     .qesup = qesup,
+                     .hesup = hesup,
+                     .iopen = iopen,
+                     .iface = iface,
+                     .ierro = ierro,
+                     .imem = imem,
+                     .gerbk = gerbk});
 }
 
 }  // extern "C"

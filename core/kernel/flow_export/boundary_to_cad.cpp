@@ -46,79 +46,48 @@ struct MeshArgs {
   double* vpoin;
 };
 
-// The generator input file, read whole.
+// The generator input file, read whole: its capacities and arrays (held in the vectors below)
+// and the counts the reader found.
 struct Ggen {
-  int mpoli = 0, mline = 0, msurf = 0, mtrsf = 0, mfdsc = 0, irans = 0, nemsh = 0, mpoib = 0,
-      msoub = 0;
-  int mstol = 0, meleb = 0, mstos = 0, mdomn = 128, mpdef = 0, msrev = 0;
-  int npoli = 0, nline = 0, nstol = 0, nbcop = 0, nbcol = 0, nsurf = 0, nstos = 0, nfdsc = 0,
-      neleb = 0, npoib = 0, nsoub = 0, npdef = 0, nsrev = 0;
-  std::vector<int> llin1, llin2, bendp, bline, blibe, bsurf, lsur1, lsur2, bsubl, bsudo, bfdsc,
-      intmab, inremb, lsoub, lpdef, lsrev;
-  std::vector<double> cooli, rlibe, rsubl, coorb, unknb, sourb, displ, disli, dissu, disdo, rpdef,
-      rsrev;
+  int mtrsf = 0, irans = 0, nemsh = 0;  // sized by the file, not read here
+  ggen::GgenTables t{};
+  ggen::GgenCounts c;
+  struct Storage {
+    std::vector<int> llin1, llin2, bendp, bline, blibe, bsurf, lsur1, lsur2, bsubl, bsudo, bfdsc,
+        intmab, inremb, lsoub, lpdef, lsrev;
+    std::vector<double> cooli, rlibe, rsubl, coorb, unknb, sourb, displ, disli, dissu, disdo, rpdef,
+        rsrev;
+  } s;
+
+  template <class T>
+  static T* sized(std::vector<T>& v, int n) {
+    v.resize(n);
+    return v.data();
+  }
 
   void read() {
     const int zero = 0, one = 1;
-    arr_sizeggen(&zero, &mpoli, &mline, &msurf, &mtrsf, &mfdsc, &irans, &nemsh, &one, &mpoib,
-                 &msoub);
-    mstol = 10 * mpoli, meleb = 20 * mpoib, mstos = 10 * mline, mpdef = msrev = msurf;
-    llin1.resize(mstol), llin2.resize(mline), bline.resize(4 * mline), blibe.resize(mline);
-    rlibe.resize(5 * mline), cooli.resize(3 * mpoli), bsurf.resize(4 * msurf);
-    lsur1.resize(mstos), lsur2.resize(msurf), bsubl.resize(2 * msurf), bsudo.resize(2 * msurf);
-    rsubl.resize(msurf), bfdsc.resize(4 * mfdsc), intmab.resize(4 * meleb);
-    inremb.resize(12 * meleb), coorb.resize(3 * mpoib), unknb.resize(13 * mpoib);
-    lsoub.resize(2 * msoub), sourb.resize(14 * msoub), displ.resize(mpoli), disli.resize(mline);
-    dissu.resize(msurf), disdo.resize(mdomn), lpdef.resize(msurf), rpdef.resize(9 * msurf);
-    lsrev.resize(3 * msurf), rsrev.resize(7 * msurf), bendp.assign(4 * mpoli, 0);
-    using namespace ggen;
-    const GgenTables t{.mpoli = mpoli,
-                       .mline = mline,
-                       .mstol = mstol,
-                       .msurf = msurf,
-                       .mstos = mstos,
-                       .mdomn = mdomn,
-                       .mfdsc = mfdsc,
-                       .meleb = meleb,
-                       .mpoib = mpoib,
-                       .msoub = msoub,
-                       .mpdef = mpdef,
-                       .msrev = msrev,
-                       .llin1 = llin1.data(),
-                       .llin2 = llin2.data(),
-                       .bendp = bendp.data(),
-                       .bline = bline.data(),
-                       .blibe = blibe.data(),
-                       .bsurf = bsurf.data(),
-                       .lsur1 = lsur1.data(),
-                       .lsur2 = lsur2.data(),
-                       .bsubl = bsubl.data(),
-                       .bsudo = bsudo.data(),
-                       .bfdsc = bfdsc.data(),
-                       .intmab = intmab.data(),
-                       .inremb = inremb.data(),
-                       .lsoub = lsoub.data(),
-                       .lpdef = lpdef.data(),
-                       .lsrev = lsrev.data(),
-                       .cooli = cooli.data(),
-                       .rlibe = rlibe.data(),
-                       .rsubl = rsubl.data(),
-                       .coorb = coorb.data(),
-                       .unknb = unknb.data(),
-                       .sourb = sourb.data(),
-                       .displ = displ.data(),
-                       .disli = disli.data(),
-                       .dissu = dissu.data(),
-                       .disdo = disdo.data(),
-                       .rpdef = rpdef.data(),
-                       .rsrev = rsrev.data()};
-    GgenCounts c;
-    GgenTail tail;
-    read_generator_file({.ndimn = 3, .nnode = 4, .nremi = 12, .nungg = 13, .nusou = 14}, t, c,
-                        tail);
-    npoli = c.npoli, nline = c.nline, nstol = c.nstol, nbcop = c.nbcop, nbcol = c.nbcol;
-    nsurf = c.nsurf, nstos = c.nstos, nfdsc = c.nfdsc, neleb = c.neleb, npoib = c.npoib;
-    nsoub = c.nsoub, npdef = c.npdef, nsrev = c.nsrev;
+    arr_sizeggen(&zero, &t.mpoli, &t.mline, &t.msurf, &mtrsf, &t.mfdsc, &irans, &nemsh, &one,
+                 &t.mpoib, &t.msoub);
+    t.mstol = 10 * t.mpoli, t.meleb = 20 * t.mpoib, t.mstos = 10 * t.mline;
+    t.mdomn = 128, t.mpdef = t.msrev = t.msurf;
+    t.llin1 = sized(s.llin1, t.mstol), t.llin2 = sized(s.llin2, t.mline);
+    t.bline = sized(s.bline, 4 * t.mline), t.blibe = sized(s.blibe, t.mline);
+    t.rlibe = sized(s.rlibe, 5 * t.mline), t.cooli = sized(s.cooli, 3 * t.mpoli);
+    t.bsurf = sized(s.bsurf, 4 * t.msurf), t.lsur1 = sized(s.lsur1, t.mstos);
+    t.lsur2 = sized(s.lsur2, t.msurf), t.bsubl = sized(s.bsubl, 2 * t.msurf);
+    t.bsudo = sized(s.bsudo, 2 * t.msurf), t.rsubl = sized(s.rsubl, t.msurf);
+    t.bfdsc = sized(s.bfdsc, 4 * t.mfdsc), t.intmab = sized(s.intmab, 4 * t.meleb);
+    t.inremb = sized(s.inremb, 12 * t.meleb), t.coorb = sized(s.coorb, 3 * t.mpoib);
+    t.unknb = sized(s.unknb, 13 * t.mpoib), t.lsoub = sized(s.lsoub, 2 * t.msoub);
+    t.sourb = sized(s.sourb, 14 * t.msoub), t.displ = sized(s.displ, t.mpoli);
+    t.disli = sized(s.disli, t.mline), t.dissu = sized(s.dissu, t.msurf);
+    t.disdo = sized(s.disdo, t.mdomn), t.lpdef = sized(s.lpdef, t.msurf);
+    t.rpdef = sized(s.rpdef, 9 * t.msurf), t.lsrev = sized(s.lsrev, 3 * t.msurf);
+    t.rsrev = sized(s.rsrev, 7 * t.msurf), t.bendp = sized(s.bendp, 4 * t.mpoli);
+    ggen::GgenTail tail;
+    ggen::read_generator_file({.ndimn = 3, .nnode = 4, .nremi = 12, .nungg = 13, .nusou = 14}, t, c,
+                              tail);
   }
 };
 
@@ -128,20 +97,20 @@ struct CadTables {
   std::vector<int> lpoli, lpol1, lactl, lline, lsup1, lsup2, ssup1, ssup2, ssul1, ssul2;
 
   explicit CadTables(Ggen& g)
-      : npol1(g.npoli + 1),
-        nlin1(g.nline + 1),
-        nsur1(g.nsurf + 1),
-        mlsup(2 * g.mpoli),
-        mssup(2 * g.mpoli),
-        mssul(2 * g.mline) {
-    lpoli.resize(npol1), lpol1.resize(npol1), lactl.resize(std::max(g.nline, 1));
-    lline.resize(std::max(g.nline, 1)), lsup1.resize(mlsup), lsup2.resize(npol1);
+      : npol1(g.c.npoli + 1),
+        nlin1(g.c.nline + 1),
+        nsur1(g.c.nsurf + 1),
+        mlsup(2 * g.t.mpoli),
+        mssup(2 * g.t.mpoli),
+        mssul(2 * g.t.mline) {
+    lpoli.resize(npol1), lpol1.resize(npol1), lactl.resize(std::max(g.c.nline, 1));
+    lline.resize(std::max(g.c.nline, 1)), lsup1.resize(mlsup), lsup2.resize(npol1);
     ssup1.resize(mssup), ssup2.resize(npol1), ssul1.resize(mssul), ssul2.resize(nlin1);
-    caddastru(&g.npoli, &npol1, &g.nline, &nlin1, &g.nstol, &g.nsurf, &nsur1, &g.nstos,
-              g.llin1.data(), g.llin2.data(), lactl.data(), g.lsur1.data(), g.lsur2.data(),
-              lpoli.data(), lpol1.data(), lline.data(), &mlsup, lsup1.data(), lsup2.data(), &nlsup,
-              &mssup, ssup1.data(), ssup2.data(), &nssup, &mssul, ssul1.data(), ssul2.data(),
-              &nssul, &g.msrev, &g.nsrev, g.lsrev.data(), g.rsrev.data());
+    caddastru(&g.c.npoli, &npol1, &g.c.nline, &nlin1, &g.c.nstol, &g.c.nsurf, &nsur1, &g.c.nstos,
+              g.t.llin1, g.t.llin2, lactl.data(), g.t.lsur1, g.t.lsur2, lpoli.data(), lpol1.data(),
+              lline.data(), &mlsup, lsup1.data(), lsup2.data(), &nlsup, &mssup, ssup1.data(),
+              ssup2.data(), &nssup, &mssul, ssul1.data(), ssul2.data(), &nssul, &g.t.msrev,
+              &g.c.nsrev, g.t.lsrev, g.t.rsrev);
   }
 };
 
@@ -166,17 +135,17 @@ void match_corners(const MeshArgs& m, const Ggen& g, const std::vector<int>& ben
   Table<int, 6> bconi(m.bconi);
   const int npoci = 11, npocr = 6, mocta = 3000002, mclop = 60001, iprin = 0;
   // The octree holds the CAD end points only.
-  std::vector<double> cooli(g.cooli.begin(), g.cooli.begin() + 3 * g.npoli);
-  std::vector<int> lpoco(std::max(g.npoli, 1), 0), lcorn(std::max(g.npoli, 1), 0);
+  std::vector<double> cooli(g.t.cooli, g.t.cooli + 3 * g.c.npoli);
+  std::vector<int> lpoco(std::max(g.c.npoli, 1), 0), lcorn(std::max(g.c.npoli, 1), 0);
   int ncorn = 0;
-  for (int iline = 1; iline <= g.nline; ++iline) {
+  for (int iline = 1; iline <= g.c.nline; ++iline) {
     int ends[2];
-    lineendpo(&g.nstol, &g.nline, g.llin1.data(), g.llin2.data(), &iline, &ends[0], &ends[1]);
+    lineendpo(&g.c.nstol, &g.c.nline, g.t.llin1, g.t.llin2, &iline, &ends[0], &ends[1]);
     for (int ip : ends) {
       if (lpoco[ip - 1] != 0) continue;
       lcorn[ncorn] = ip;
       lpoco[ip - 1] = ++ncorn;
-      const int* bp = &g.bendp[4 * (ip - 1)];
+      const int* bp = &g.t.bendp[4 * (ip - 1)];
       (Line() << " bdy-end points " << ip << "=" << bp[0] << bp[1] << bp[2]).write();
     }
   }
@@ -184,16 +153,16 @@ void match_corners(const MeshArgs& m, const Ggen& g, const std::vector<int>& ben
 
   double comin[3], cosca = 1.0, ocbox[3];
   const int ndimn = 3;
-  scacof(&ndimn, &g.npoli, cooli.data(), comin, &cosca);
+  scacof(&ndimn, &g.c.npoli, cooli.data(), comin, &cosca);
   std::unique_ptr<int[]> locta(new int[static_cast<size_t>(npoci) * mocta]);
   std::unique_ptr<double[]> rocta(new double[static_cast<size_t>(npocr) * mocta]);
-  std::vector<int> loctp(std::max(g.npoli, 1)), lclop(mclop);
+  std::vector<int> loctp(std::max(g.c.npoli, 1)), lclop(mclop);
   int nocta = 0, ierro = 0;
-  ocpoprback(&ndimn, &npoci, &npocr, &mocta, &g.npoli, &nocta, &g.npoli, locta.get(), loctp.data(),
-             lpoco.data(), cooli.data(), rocta.get(), comin, &cosca, &ierro);
+  ocpoprback(&ndimn, &npoci, &npocr, &mocta, &g.c.npoli, &nocta, &g.c.npoli, locta.get(),
+             loctp.data(), lpoco.data(), cooli.data(), rocta.get(), comin, &cosca, &ierro);
   if (ierro != 0)
     (Line() << "  ## ERROR: KR_MAINOUTVIK: OCTREE OF END-LINE POINTS FAILS " << ierro).write();
-  trabco(&ndimn, &g.npoli, cooli.data(), comin, &cosca);
+  trabco(&ndimn, &g.c.npoli, cooli.data(), comin, &cosca);
   oct_box(&npoci, &npocr, &nocta, locta.get(), rocta.get(), ocbox);
 
   Table<double, 3> coord(m.coord);
@@ -225,7 +194,7 @@ void match_corners(const MeshArgs& m, const Ggen& g, const std::vector<int>& ben
         const int ip = lclop[k];
         double d = 0;
         for (int a = 0; a < 3; ++a) {
-          const double x = coord(a + 1, ipoin) - g.cooli[3 * (ip - 1) + a];
+          const double x = coord(a + 1, ipoin) - g.t.cooli[3 * (ip - 1) + a];
           d += x * x;
         }
         if (d < best) best = d, ipcad = ip;
@@ -285,7 +254,7 @@ void match_lines(const MeshArgs& m, const Ggen& g, const CadTables& cad,
     if (bconi(4, ib_of(first)) != 0 || bconi(4, ib_of(last)) != 0)
       case_not_treated(first, last, iclos);
     int ipol1 = bconi(5, ib_of(first)), ipol2 = bconi(5, ib_of(last)), iline = 0;
-    filippn(&g.npoli, &cad.npol1, &g.nline, &g.nstol, &cad.nlsup, g.llin1.data(), g.llin2.data(),
+    filippn(&g.c.npoli, &cad.npol1, &g.c.nline, &g.c.nstol, &cad.nlsup, g.t.llin1, g.t.llin2,
             cad.lsup1.data(), cad.lsup2.data(), &ipol1, &ipol2, &iline, &ierro);
     (Line() << " ierro " << ierro << " iline " << iline).write();
     if (ierro != 0) {
@@ -319,28 +288,28 @@ void tie_boundary_to_cad(const MeshArgs& m) {
   // Point numbers of lines and line numbers of surfaces were checked by the reader.
   std::printf(" calling caddastru\n");
   CadTables cad(g);
-  Table<int, 4> bsurf(g.bsurf.data());
+  Table<int, 4> bsurf(g.t.bsurf);
   int nbody = 0;
-  for (int is = 1; is <= g.nsurf; ++is)
+  for (int is = 1; is <= g.c.nsurf; ++is)
     if (bsurf(1, is) != 10 && bsurf(3, is) > 0) nbody = std::max(nbody, bsurf(3, is));
   (Line() << " nbody " << nbody).write();
-  std::vector<int> mvboi(std::max(nbody, 1), 0), benpa(3 * std::max(g.npoli, 1)),
-      blina(3 * std::max(g.nline, 1));
+  std::vector<int> mvboi(std::max(nbody, 1), 0), benpa(3 * std::max(g.c.npoli, 1)),
+      blina(3 * std::max(g.c.nline, 1));
   const int iflow = 1, nbbci = 1;
-  gtblin(&g.nline, &g.nbcol, &g.nstol, &g.nstos, &g.nsurf, g.llin1.data(), g.llin2.data(),
-         blina.data(), g.bline.data(), g.lsur1.data(), g.lsur2.data(), g.bsurf.data(), &iflow);
-  gtbenp(&g.npoli, &g.nbcop, &g.nstol, &g.nline, benpa.data(), g.bendp.data(), g.llin1.data(),
-         g.llin2.data(), blina.data(), &iflow);
+  gtblin(&g.c.nline, &g.c.nbcol, &g.c.nstol, &g.c.nstos, &g.c.nsurf, g.t.llin1, g.t.llin2,
+         blina.data(), g.t.bline, g.t.lsur1, g.t.lsur2, g.t.bsurf, &iflow);
+  gtbenp(&g.c.npoli, &g.c.nbcop, &g.c.nstol, &g.c.nline, benpa.data(), g.t.bendp, g.t.llin1,
+         g.t.llin2, blina.data(), &iflow);
   if (nbody > 0) {
-    gtbodylin(&g.nline, &g.nbcol, &g.nstol, &g.nstos, &g.nsurf, g.llin1.data(), g.llin2.data(),
-              blina.data(), g.bline.data(), g.lsur1.data(), g.lsur2.data(), g.bsurf.data(), &nbbci,
-              &nbody, mvboi.data());
-    gtbodyendp(&g.npoli, &g.nbcop, &g.nstol, &g.nline, benpa.data(), g.bendp.data(), g.llin1.data(),
-               g.llin2.data(), blina.data(), &nbbci, &nbody, mvboi.data());
+    gtbodylin(&g.c.nline, &g.c.nbcol, &g.c.nstol, &g.c.nstos, &g.c.nsurf, g.t.llin1, g.t.llin2,
+              blina.data(), g.t.bline, g.t.lsur1, g.t.lsur2, g.t.bsurf, &nbbci, &nbody,
+              mvboi.data());
+    gtbodyendp(&g.c.npoli, &g.c.nbcop, &g.c.nstol, &g.c.nline, benpa.data(), g.t.bendp, g.t.llin1,
+               g.t.llin2, blina.data(), &nbbci, &nbody, mvboi.data());
   }
-  for (int ip = 0; ip < g.npoli; ++ip)
+  for (int ip = 0; ip < g.c.npoli; ++ip)
     (Line() << " benpa " << benpa[3 * ip] << benpa[3 * ip + 1] << benpa[3 * ip + 2]).write();
-  for (int il = 0; il < g.nline; ++il)
+  for (int il = 0; il < g.c.nline; ++il)
     (Line() << " blina " << blina[3 * il] << blina[3 * il + 1] << blina[3 * il + 2]).write();
 
   match_corners(m, g, benpa);
@@ -356,9 +325,9 @@ void tie_boundary_to_cad(const MeshArgs& m) {
     for (int k = 1; k <= 3; ++k) {
       const int ip = bface(k, iface), ib = m.lpoib[ip - 1];
       if (bconi(4, ib) != 2 || m.pmark[ip - 1] == mark) continue;
-      if (isurf < 1 || isurf > g.nsurf) {
+      if (isurf < 1 || isurf > g.c.nsurf) {
         (Line() << "  ## ERROR: KR_MAINOUTVIK: FACE" << iface << "ON SURFACE" << isurf
-                << "OUTSIDE 1 TO" << g.nsurf)
+                << "OUTSIDE 1 TO" << g.c.nsurf)
             .write();
         stop(DRAVIK_EXIT_IO);
       }

@@ -55,9 +55,10 @@ int srcinit_wall_faces(int nnode, int nface, const int* bface, const int* lfasu,
 }  // namespace
 
 void dravik::detail::wall_body_sources(const WallBodySources& b) {
-  (say(" kr_blfrontbdy mlnor ") << *b.mlnor).write();
+  (say(" kr_blfrontbdy mlnor ") << *b.body.mlnor).write();
   // The wall body copies its faces into bfabo without a capacity of its own to test.
-  const int nwall = srcinit_wall_faces(*b.nnode, *b.nface, b.bface, b.lfasu, *b.nsurf, b.blref);
+  const int nwall = srcinit_wall_faces(b.mesh.nnode, *b.mesh.nface, b.bnd.bface, b.bnd.lfasu,
+                                       *b.lines.nsurf, b.layer.blref);
   if (nwall > *b.mfabo) {
     (say("  ## ERROR: KR_BLSRCINIT: INCREASE MFABO ") << *b.mfabo).write();
     (say("  NEEDED ") << nwall).write();
@@ -65,17 +66,19 @@ void dravik::detail::wall_body_sources(const WallBodySources& b) {
   }
   dravik::run_entry([&] {
     int medge = 3 * *b.mfabo, ilayer = 1, nedge = 0, nnmet = 6;
-    const std::size_t np = *b.npoin > 0 ? *b.npoin : 0, nb = *b.nboun > 0 ? *b.nboun : 0;
+    int ndimn = b.mesh.ndimn, nnode = b.mesh.nnode;
+    const std::size_t np = *b.mesh.npoin > 0 ? *b.mesh.npoin : 0,
+                      nb = *b.mesh.nboun > 0 ? *b.mesh.nboun : 0;
     const std::size_t ne = medge > 0 ? medge : 1;
     // The wall body numbers its faces through ledg1 by boundary face.
-    const std::size_t nl = std::max<std::size_t>(ne, *b.nface > 0 ? *b.nface : 0);
+    const std::size_t nl = std::max<std::size_t>(ne, *b.mesh.nface > 0 ? *b.mesh.nface : 0);
     std::vector<int> base, fbase, inpoed, esubo, ledge, ledg1, ledg2, ledg3, lopen, lclose, colfac;
     std::vector<double> vedge, metsrf, bldno, vpobk, grabk;
-    const std::size_t nbk = *b.npobk > 0 ? *b.npobk : 0;
+    const std::size_t nbk = *b.bkm.npobk > 0 ? *b.bkm.npobk : 0;
     sized_or_exit(base, np, "kr_blsrcinit base");
     sized_or_exit(fbase, nb + 1, "kr_blsrcinit fbase");
     sized_or_exit(inpoed, 2 * ne, "kr_blsrcinit inpoed");
-    sized_or_exit(esubo, static_cast<std::size_t>(*b.nnode) * ne, "kr_blsrcinit esubo");
+    sized_or_exit(esubo, static_cast<std::size_t>(nnode) * ne, "kr_blsrcinit esubo");
     sized_or_exit(vedge, ne, "kr_blsrcinit vedge");
     for (auto* v : {&ledge, &ledg1, &ledg2, &ledg3}) sized_or_exit(*v, nl, "kr_blsrcinit ledge");
     sized_or_exit(metsrf, 6 * np, "kr_blsrcinit metsrf");
@@ -85,7 +88,8 @@ void dravik::detail::wall_body_sources(const WallBodySources& b) {
     // ridge counts per body point, face colours, and an option block of defaults (the first
     // layer reads none of it).
     sized_or_exit(bldno, 3 * np, "kr_blsrcinit bldno");
-    sized_or_exit(lopen, static_cast<std::size_t>(*b.mplay > 0 ? *b.mplay : 0) + 1, "kr_blsrcinit");
+    sized_or_exit(lopen, static_cast<std::size_t>(*b.body.mplay > 0 ? *b.body.mplay : 0) + 1,
+                  "kr_blsrcinit");
     sized_or_exit(lclose, lopen.size(), "kr_blsrcinit lclose");
     sized_or_exit(colfac, static_cast<std::size_t>(*b.mfabo > 0 ? *b.mfabo : 0) + 1,
                   "kr_blsrcinit");
@@ -94,39 +98,30 @@ void dravik::detail::wall_body_sources(const WallBodySources& b) {
     sized_or_exit(iopt, DRAVIK_NOPT, "kr_blsrcinit iopt");
     sized_or_exit(dopt, DRAVIK_NOPT, "kr_blsrcinit dopt");
     int nopt = DRAVIK_NOPT;
-    *b.nplay = 0;
+    *b.body.nplay = 0;
 
     // Capacities are the counts: the wall body adds no point, boundary point or element.
+    dravik::detail::VolumeMesh room = b.mesh;
+    room.mpoin = *b.mesh.npoin;
+    room.melem = *b.mesh.nelem;
+    room.mface = *b.mfabo;
+    room.mboun = *b.mesh.nboun;
     dravik::detail::MeshView v{
         .opt = {.izor = b.izor, .nopt = nopt, .iopt = iopt.data(), .dopt = dopt.data()},
-        .mesh = {.ndimn = *b.ndimn,
-                 .nnode = *b.nnode,
-                 .nconi = *b.nconi,
-                 .nconr = *b.nconr,
-                 .mpoin = *b.npoin,
-                 .melem = *b.nelem,
-                 .mface = *b.mfabo,
-                 .mboun = *b.nboun,
-                 .npoin = b.npoin,
-                 .nelem = b.nelem,
-                 .nface = b.nface,
-                 .nboun = b.nboun,
-                 .coord = b.coord,
-                 .intmat = b.intmat,
-                 .esuel = b.esuel},
-        .bnd = {.bface = b.bface,
-                .lfasu = b.lfasu,
-                .fsufa = b.fsufa,
-                .bconi = b.bconi,
-                .bconr = b.bconr,
-                .lpoib = b.lpoib},
-        .lines = {.nsurf = b.nsurf, .ndomn = b.ndomn, .tagvol = b.tagvol},
-        .meas = {.colpoi = b.colpoi, .coltet = b.coltet},
+        .mesh = room,
+        .bnd = {.bface = b.bnd.bface,
+                .lfasu = b.bnd.lfasu,
+                .fsufa = b.bnd.fsufa,
+                .bconi = b.bnd.bconi,
+                .bconr = b.bnd.bconr,
+                .lpoib = b.bnd.lpoib},
+        .lines = {.nsurf = b.lines.nsurf, .ndomn = b.lines.ndomn, .tagvol = b.lines.tagvol},
+        .meas = {.colpoi = b.meas.colpoi, .coltet = b.meas.coltet},
         .stamps = {.base = base.data(),
-                   .pmark = b.pmark,
-                   .tmark = b.tmark,
-                   .fmark = b.fmark,
-                   .mark = b.mark},
+                   .pmark = b.stamps.pmark,
+                   .tmark = b.stamps.tmark,
+                   .fmark = b.stamps.fmark,
+                   .mark = b.stamps.mark},
         .edges = {.medge = medge,
                   .inpoed = inpoed.data(),
                   .ledge = ledge.data(),
@@ -134,67 +129,52 @@ void dravik::detail::wall_body_sources(const WallBodySources& b) {
                   .ledg2 = ledg2.data(),
                   .ledg3 = ledg3.data(),
                   .vedge = vedge.data()},
-        .layer = {.blref = b.blref, .nfabo = b.nfabo, .bfabo = b.bfabo, .fsubo = b.fsubo},
+        .layer = b.layer,
         .sol = {.gradf = bldno.data()}};
-    dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of({.mldat = b.mldat,
-                                                                    .mplay = b.mplay,
-                                                                    .nlcob = b.nlcob,
-                                                                    .mlnor = b.mlnor,
-                                                                    .nplay = b.nplay,
-                                                                    .nlnor = b.nlnor,
-                                                                    .bldat = b.bldat,
-                                                                    .bllnk = b.bllnk,
-                                                                    .blprv = b.blprv,
-                                                                    .blnxt = b.blnxt,
-                                                                    .blnor = b.blnor,
-                                                                    .blsiz = b.blsiz,
-                                                                    .blfac = b.blfac,
-                                                                    .blcob = b.blcob,
-                                                                    .esubo = esubo.data(),
-                                                                    .rfabo = b.rfabo,
-                                                                    .bfnor = b.bfnor,
-                                                                    .lfabo = b.lfabo,
-                                                                    .colfac = colfac.data(),
-                                                                    .fbase = fbase.data(),
-                                                                    .lopen = lopen.data(),
-                                                                    .lclose = lclose.data()});
-    const dravik::detail::LayerStep step{&nedge, *b.nlayer, b.sizlay, ilayer, b.blref};
+    dravik::detail::BodyRecords records = b.body;
+    records.esubo = esubo.data();
+    records.colfac = colfac.data();
+    records.fbase = fbase.data();
+    records.lopen = lopen.data();
+    records.lclose = lclose.data();
+    dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(records);
+    const dravik::detail::LayerStep step{&nedge, *b.nlayer, b.sizlay, ilayer, b.layer.blref};
     dravik::detail::prepare_layer_body(v, a, step);
-    if (*b.nfabo < 1) return;
-    const auto bo = dravik::table(b.bfabo, *b.nnode);
-    for (int f = 1; f <= *b.nfabo; ++f)
-      for (int j = 1; j <= 3; ++j) b.colpoi[bo(j, f) - 1] = 1;
+    if (*b.layer.nfabo < 1) return;
+    const auto bo = dravik::table(b.layer.bfabo, nnode);
+    for (int f = 1; f <= *b.layer.nfabo; ++f)
+      for (int j = 1; j <= 3; ++j) b.meas.colpoi[bo(j, f) - 1] = 1;
     dravik::detail::build_body_normals(v, a, step);
-    (say(" nfabo,nedge,nlnor  ") << *b.nfabo << nedge << *b.nlnor).write();
+    (say(" nfabo,nedge,nlnor  ") << *b.layer.nfabo << nedge << *b.body.nlnor).write();
     say(" blsrcmetsurf ").write();
-    kr_blsrcmetsurf(b.ndimn, b.nnode, &nnmet, b.npoin, b.nfabo, b.coord, b.bfabo, b.mark, b.pmark,
-                    metsrf.data());
+    kr_blsrcmetsurf(&ndimn, &nnode, &nnmet, b.mesh.npoin, b.layer.nfabo, b.mesh.coord,
+                    b.layer.bfabo, b.stamps.mark, b.stamps.pmark, metsrf.data());
 
-    const auto dat = dravik::table(b.bldat, *b.mldat);
-    for (int i = 1; i <= *b.nplay; ++i) {
+    const auto dat = dravik::table(b.body.bldat, *b.body.mldat);
+    for (int i = 1; i <= *b.body.nplay; ++i) {
       const int ip = dat(dravik::layer::kPointVertex, i);
       const int inor = dat(dravik::layer::kPointFirstNormal, i);
       if (inor < 1) continue;  // a point the normal builder left without a normal
-      const double* nor = b.blnor + 3L * (inor - 1);
+      const double* nor = b.body.blnor + 3L * (inor - 1);
       double flat[6], metfa[6];
       srcinit_flat_metric(&metsrf[6 * (ip - 1)], flat);
       kr_alignsurfmet(nor, flat, metfa);
-      double* pm = b.met + 6L * (ip - 1);
+      double* pm = b.metric.met + 6L * (ip - 1);
       int iinc = 0;
       intermet3(pm, metfa, pm, &iinc);
-      metnorcor(pm, &b.blsiz[inor - 1], nor);
+      metnorcor(pm, &b.body.blsiz[inor - 1], nor);
     }
     if (dbugf != 0) {
       static constexpr char kSol[] = "surf.solb", kMesh[] = "surf.meshb";
-      zmfwrtmet(kSol, b.ndimn, b.npoin, b.met, static_cast<int>(sizeof kSol - 1));
+      zmfwrtmet(kSol, &ndimn, b.mesh.npoin, b.metric.met, static_cast<int>(sizeof kSol - 1));
       int64_t no_hash = 0;
       const int no_corner = 0;
-      zmfwrtmshgeo(&no_hash, kMesh, b.ndimn, b.npoin, b.nelem, b.nfabo, b.coord, b.intmat, nullptr,
-                   b.bfabo, nullptr, b.lfabo, &no_corner, nullptr, nullptr,
-                   static_cast<int>(sizeof kMesh - 1));
+      zmfwrtmshgeo(&no_hash, kMesh, &ndimn, b.mesh.npoin, b.mesh.nelem, b.layer.nfabo, b.mesh.coord,
+                   b.mesh.intmat, nullptr, b.layer.bfabo, nullptr, b.body.lfabo, &no_corner,
+                   nullptr, nullptr, static_cast<int>(sizeof kMesh - 1));
     }
 
-    int npbk1 = *b.npobk + 1, mesup = 40 * *b.npobk;
+    int npbk1 = *b.bkm.npobk + 1, mesup = 40 * *b.bkm.npobk;
     std::vector<double> dispw, fshwp, rhefa;
     std::vector<int> facwp, lhefa, esup1, esup2;
     sized_or_exit(dispw, nbk + 1, "kr_blsrcinit dispw");
@@ -204,21 +184,23 @@ void dravik::detail::wall_body_sources(const WallBodySources& b) {
     sized_or_exit(rhefa, nbk + 1, "kr_blsrcinit rhefa");
     sized_or_exit(esup2, nbk + 2, "kr_blsrcinit esup2");
     sized_or_exit(esup1, static_cast<std::size_t>(mesup > 0 ? mesup : 0) + 1, "kr_blsrcinit esup1");
-    for (int f = 1; f <= *b.nfabo; ++f)
-      for (int i = 0; i < 3; ++i) b.rfabo[3L * (f - 1) + i] = -b.rfabo[3L * (f - 1) + i];
-    getexpmet(&nnmet, b.npobk, b.metbk);
+    for (int f = 1; f <= *b.layer.nfabo; ++f)
+      for (int i = 0; i < 3; ++i) b.body.rfabo[3L * (f - 1) + i] = -b.body.rfabo[3L * (f - 1) + i];
+    getexpmet(&nnmet, b.bkm.npobk, b.bkm.metbk);
     say(" calling impdissrf ").write();
-    impdistsrf(b.ndimn, b.nnode, b.npobk, b.nelbk, b.nfabk, &npbk1, &mesup, b.coobk, b.intbk,
-               b.esubk, b.bfabk, b.fsubk, b.lfabk, b.npoin, b.nfabo, b.coord, b.gerbk, b.bfabo,
-               b.fsubo, b.rfabo, b.mark, b.pmark, b.fmark, dispw.data(), fshwp.data(), facwp.data(),
-               esup1.data(), esup2.data(), lhefa.data(), rhefa.data());
+    impdistsrf(&ndimn, &nnode, b.bkm.npobk, b.bkm.nelbk, b.bkm.nfabk, &npbk1, &mesup, b.bkm.coobk,
+               b.bkm.intbk, b.bkm.esubk, b.bkm.bfabk, b.bkm.fsubk, b.bkm.lfabk, b.mesh.npoin,
+               b.layer.nfabo, b.mesh.coord, b.bkm.gerbk, b.layer.bfabo, b.layer.fsubo, b.body.rfabo,
+               b.stamps.mark, b.stamps.pmark, b.stamps.fmark, dispw.data(), fshwp.data(),
+               facwp.data(), esup1.data(), esup2.data(), lhefa.data(), rhefa.data());
     (say(" sizlay(1) =  ") << b.sizlay[0]).write();
     const double growth = 1.2;
     int ierro = 0;
-    kr_hnormetbak(b.ndimn, b.nnode, &nnmet, b.npobk, b.nfabk, b.nelbk, b.coobk, b.bfabk, b.intbk,
-                  dispw.data(), b.metbk, grabk.data(), &b.sizlay[0], &growth, b.npoin, b.nfabo,
-                  b.bfabo, metsrf.data(), fshwp.data(), facwp.data(), vpobk.data(), &ierro);
-    getlogmet(&nnmet, b.npobk, b.metbk);
+    kr_hnormetbak(&ndimn, &nnode, &nnmet, b.bkm.npobk, b.bkm.nfabk, b.bkm.nelbk, b.bkm.coobk,
+                  b.bkm.bfabk, b.bkm.intbk, dispw.data(), b.bkm.metbk, grabk.data(), &b.sizlay[0],
+                  &growth, b.mesh.npoin, b.layer.nfabo, b.layer.bfabo, metsrf.data(), fshwp.data(),
+                  facwp.data(), vpobk.data(), &ierro);
+    getlogmet(&nnmet, b.bkm.npobk, b.bkm.metbk);
   });
 }
 
@@ -236,69 +218,60 @@ void kr_blsrcinit(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr,
                   int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk,
                   int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* /*rfabk*/,
                   int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/) {
-  dravik::detail::wall_body_sources({.izor = izor,
-                                     .ndimn = ndimn,
-                                     .nnode = nnode,
-                                     .nconi = nconi,
-                                     .nconr = nconr,
-                                     .npoin = npoin,
-                                     .nboun = nboun,
-                                     .nface = nface,
-                                     .nelem = nelem,
-                                     .coord = coord,
-                                     .lpoib = lpoib,
-                                     .bconi = bconi,
-                                     .bconr = bconr,
-                                     .met = met,
-                                     .bface = bface,
-                                     .fsufa = fsufa,
-                                     .lfasu = lfasu,
-                                     .intmat = intmat,
-                                     .esuel = esuel,
-                                     .nsurf = nsurf,
-                                     .blref = blref,
-                                     .ndomn = ndomn,
-                                     .tagvol = tagvol,
-                                     .mark = mark,
-                                     .pmark = pmark,
-                                     .tmark = tmark,
-                                     .fmark = fmark,
-                                     .colpoi = colpoi,
-                                     .coltet = coltet,
-                                     .nlayer = nlayer,
-                                     .sizlay = sizlay,
-                                     .mfabo = mfabo,
-                                     .nfabo = nfabo,
-                                     .bfabo = bfabo,
-                                     .fsubo = fsubo,
-                                     .lfabo = lfabo,
-                                     .bfnor = bfnor,
-                                     .rfabo = rfabo,
-                                     .mldat = mldat,
-                                     .mplay = mplay,
-                                     .mlnor = mlnor,
-                                     .nlcob = nlcob,
-                                     .nplay = nplay,
-                                     .nlnor = nlnor,
-                                     .bldat = bldat,
-                                     .bllnk = bllnk,
-                                     .blprv = blprv,
-                                     .blnxt = blnxt,
-                                     .blnor = blnor,
-                                     .blsiz = blsiz,
-                                     .blfac = blfac,
-                                     .blcob = blcob,
-                                     .npobk = npobk,
-                                     .nelbk = nelbk,
-                                     .nfabk = nfabk,
-                                     .coobk = coobk,
-                                     .metbk = metbk,
-                                     .gerbk = gerbk,
-                                     .intbk = intbk,
-                                     .esubk = esubk,
-                                     .bfabk = bfabk,
-                                     .fsubk = fsubk,
-                                     .lfabk = lfabk});
+  using namespace dravik::detail;
+  wall_body_sources({.izor = izor,
+                     .mesh = {.ndimn = *ndimn,
+                              .nnode = *nnode,
+                              .nconi = *nconi,
+                              .nconr = *nconr,
+                              .mpoin = *npoin,
+                              .melem = *nelem,
+                              .mface = *mfabo,
+                              .mboun = *nboun,
+                              .npoin = npoin,
+                              .nelem = nelem,
+                              .nface = nface,
+                              .nboun = nboun,
+                              .coord = coord,
+                              .intmat = intmat,
+                              .esuel = esuel},
+                     .bnd = argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+                     .lines = {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
+                     .metric = {.met = met},
+                     .meas = {.colpoi = colpoi, .coltet = coltet},
+                     .stamps = {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+                     .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+                     .mfabo = mfabo,
+                     .nlayer = nlayer,
+                     .sizlay = sizlay,
+                     .body = {.mldat = mldat,
+                              .mplay = mplay,
+                              .nlcob = nlcob,
+                              .mlnor = mlnor,
+                              .nplay = nplay,
+                              .nlnor = nlnor,
+                              .bldat = bldat,
+                              .bllnk = bllnk,
+                              .blprv = blprv,
+                              .blnxt = blnxt,
+                              .blnor = blnor,
+                              .blsiz = blsiz,
+                              .blfac = blfac,
+                              .blcob = blcob,
+                              .rfabo = rfabo,
+                              .bfnor = bfnor,
+                              .lfabo = lfabo},
+                     .bkm = {.npobk = npobk,
+                             .nelbk = nelbk,
+                             .nfabk = nfabk,
+                             .coobk = coobk,
+                             .metbk = metbk,
+                             .gerbk = gerbk,
+                             .intbk = intbk,
+                             .esubk = esubk,
+                             .bfabk = bfabk,
+                             .fsubk = fsubk,
+                             .lfabk = lfabk}});
 }
 
 }  // extern "C"

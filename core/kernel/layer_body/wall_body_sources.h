@@ -4,74 +4,29 @@
 
 #include <stdint.h>
 
+#include "core/kernel/common/mesh_records.h"
+#include "core/kernel/layer_body/body_state.h"
+
 namespace dravik::detail {
 
-// kr_blsrcinit's arguments by name: the mesh, boundary, surfaces and domains, metric, stamps and
-// colours, the wall body and its layer records with their room, and the background mesh.
+// kr_blsrcinit's records. The wall body adds no point, boundary point or element: the routine
+// takes the mesh's counts for its room, and mfabo for the faces. Of the surfaces it reads
+// nsurf, ndomn and tagvol; of the measures the colours. The body's edge links, face colours,
+// germs and opening lists (esubo, colfac, fbase, lopen, lclose) are its own work arrays.
 struct WallBodySources {
   int64_t* izor;
-  int* ndimn;
-  int* nnode;
-  int* nconi;
-  int* nconr;
-  int* npoin;
-  int* nboun;
-  int* nface;
-  int* nelem;
-  double* coord;
-  int* lpoib;
-  int* bconi;
-  double* bconr;
-  double* met;
-  int* bface;
-  int* fsufa;
-  int* lfasu;
-  int* intmat;
-  int* esuel;
-  int* nsurf;
-  int* blref;
-  int* ndomn;
-  int* tagvol;
-  int* mark;
-  int* pmark;
-  int* tmark;
-  int* fmark;
-  int* colpoi;
-  int* coltet;
+  VolumeMesh mesh;
+  Boundary bnd;
+  LinesSurfaces lines;
+  Metric metric;
+  Measures meas;
+  Stamps stamps;
+  LayerSurfaces layer;  // blref, and the wall body nfabo, bfabo, fsubo
+  int* mfabo;
   int* nlayer;
   double* sizlay;
-  int* mfabo;
-  int* nfabo;
-  int* bfabo;
-  int* fsubo;
-  int* lfabo;
-  int* bfnor;
-  double* rfabo;
-  int* mldat;
-  int* mplay;
-  int* mlnor;
-  int* nlcob;
-  int* nplay;
-  int* nlnor;
-  int* bldat;
-  int* bllnk;
-  int* blprv;
-  int* blnxt;
-  double* blnor;
-  double* blsiz;
-  double* blfac;
-  int* blcob;
-  int* npobk;
-  int* nelbk;
-  int* nfabk;
-  double* coobk;
-  double* metbk;
-  int* gerbk;
-  int* intbk;
-  int* esubk;
-  int* bfabk;
-  int* fsubk;
-  int* lfabk;
+  BodyRecords body;
+  BackgroundMesh bkm;
 };
 // kr_blsrcinit over that record.
 void wall_body_sources(const WallBodySources& b);

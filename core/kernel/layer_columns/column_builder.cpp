@@ -10,6 +10,7 @@
 #include "core/foundation/hash_faces.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_records.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/layer_columns/column_configurations.h"
 #include "core/kernel/layer_columns/column_swaps.h"
@@ -29,25 +30,29 @@ using kernel::lnofa;
 constexpr int kBallRoom = 500;
 constexpr int kLayerReference = 10000;
 
-// The arrays of one layer build, named as the kernel names them.
+// The records of one layer build, and the edge, column and prism arrays beside them.
 struct ColumnBuild {
-  int ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, nedge, nsurf;
-  int mldat, nlcob, nplay, nlnor, mpris;
-  int *npoin, *nboun, *nface, *nelem, *npris, *irefnew;
-  double* coord;
-  int* bconi;
-  double* bconr;
-  int *intmat, *esuel, *bface, *fsufa, *esufa, *lfasu;
+  VolumeMesh mesh;
+  Boundary bnd;  // rface: the face normals
+  Measures meas;
+  Stamps stamps;
+  // The surface edges, and two work lists over them.
+  int nedge;
+  int* esufa;
   const int *inpoed, *ledge;
   const double* vedge;
+  int *ledg1, *ledg2;
+  // The surfaces that carry the layer.
+  int nsurf;
   const int* blref;
-  int *lpoib, *lpoin, *base, *fbase, *mark, *pmark, *tmark, *fmark;
-  double *velem, *qelem, *aface, *qface, *rface;
-  int *colpoi, *coltet, *colfac;
+  // The columns: point records, their links, normals and germ faces.
+  int mldat, nlcob, nplay, nlnor;
   const int* bldat;
-  int *blprv, *blnxt;
+  int *blprv, *blnxt, *blcob, *fbase;
   const double *blnor, *blsiz, *blfac;
-  int *blcob, *blpris, *ledg1, *ledg2;
+  // The prisms, the colours of their faces and the reference of the new ones.
+  int mpris;
+  int *npris, *blpris, *colfac, *irefnew;
   int nfabo;
   const int* lfabo;  // null: the wall faces 1..nfac0
 };
@@ -77,16 +82,16 @@ struct Builder {
   const BuildWords& w;
   int npoi0 = 0, nbou0 = 0, nele0 = 0, nfac0 = 0;
 
-  int& tet(int j, int e) const { return b.intmat[4 * (e - 1) + j - 1]; }
-  int& nb(int j, int e) const { return b.esuel[4 * (e - 1) + j - 1]; }
-  int& face(int j, int f) const { return b.bface[4 * (f - 1) + j - 1]; }
-  int& link(int j, int f) const { return b.fsufa[4 * (f - 1) + j - 1]; }
+  int& tet(int j, int e) const { return b.mesh.intmat[4 * (e - 1) + j - 1]; }
+  int& nb(int j, int e) const { return b.mesh.esuel[4 * (e - 1) + j - 1]; }
+  int& face(int j, int f) const { return b.bnd.bface[4 * (f - 1) + j - 1]; }
+  int& link(int j, int f) const { return b.bnd.fsufa[4 * (f - 1) + j - 1]; }
   int& edge_of(int j, int f) const { return b.esufa[4 * (f - 1) + j - 1]; }
   const int* column(int ipl) const { return b.bldat + b.mldat * (ipl - 1); }
-  int& bci(int j, int nb_) const { return b.bconi[b.nconi * (nb_ - 1) + j - 1]; }
+  int& bci(int j, int nb_) const { return b.bnd.bconi[b.mesh.nconi * (nb_ - 1) + j - 1]; }
   int& cob(int j, int n) const { return b.blcob[b.nlcob * (n - 1) + j - 1]; }
   bool layered(int f) const {
-    const int r = b.lfasu[f - 1];
+    const int r = b.bnd.lfasu[f - 1];
     return r >= 1 && r <= b.nsurf && b.blref[r - 1] == 1;
   }
   // The candidate wall faces: lfabo, or 1..nfac0.
@@ -95,12 +100,12 @@ struct Builder {
 
   // Everything the points need, checked before the first one is made.
   void refuse_bad_points() const {
-    if (*b.npoin + b.nplay > b.mpoin) {
-      (List() << w.mpoin << b.mpoin).write();
+    if (*b.mesh.npoin + b.nplay > b.mesh.mpoin) {
+      (List() << w.mpoin << b.mesh.mpoin).write();
       stop(DRAVIK_EXIT_BUFFER);
     }
-    if (*b.nboun + b.nplay > b.mboun) {
-      (List() << w.mboun << b.mboun).write();
+    if (*b.mesh.nboun + b.nplay > b.mesh.mboun) {
+      (List() << w.mboun << b.mesh.mboun).write();
       stop(DRAVIK_EXIT_BUFFER);
     }
     for (int ipl = 1; ipl <= b.nplay; ++ipl) {
@@ -118,9 +123,9 @@ struct Builder {
         stop(DRAVIK_EXIT_ERROR);
       }
       // Without a boundary record there is no germ face to walk the point's ball from.
-      if (b.lpoib[ip - 1] < 1) {
+      if (b.bnd.lpoib[ip - 1] < 1) {
         (List() << w.germ).write();
-        (List() << " POINT " << ip << " LPOIB " << b.lpoib[ip - 1]).write();
+        (List() << " POINT " << ip << " LPOIB " << b.bnd.lpoib[ip - 1]).write();
         stop(DRAVIK_EXIT_TOPOLOGY);
       }
     }
@@ -129,27 +134,31 @@ struct Builder {
   void make_upper_points() const {
     for (int ipl = 1; ipl <= b.nplay; ++ipl) {
       const int ip = column(ipl)[0], n = column(ipl)[3];
-      const int q = ++*b.npoin;
-      b.blprv[q - 1] = ip, b.colpoi[q - 1] = 2, b.lpoin[q - 1] = q, b.pmark[q - 1] = 0;
-      b.lpoib[q - 1] = 0, b.base[q - 1] = 0;
+      const int q = ++*b.mesh.npoin;
+      b.blprv[q - 1] = ip, b.meas.colpoi[q - 1] = 2, b.stamps.lpoin[q - 1] = q,
+                  b.stamps.pmark[q - 1] = 0;
+      b.bnd.lpoib[q - 1] = 0, b.stamps.base[q - 1] = 0;
       b.blnxt[ip - 1] = q;
       const double h = b.blfac[n - 1] * b.blsiz[n - 1];
       for (int d = 0; d < 3; ++d)
-        b.coord[3 * (q - 1) + d] = b.coord[3 * (ip - 1) + d] + h * b.blnor[3 * (n - 1) + d];
+        b.mesh.coord[3 * (q - 1) + d] =
+            b.mesh.coord[3 * (ip - 1) + d] + h * b.blnor[3 * (n - 1) + d];
       cob(2, n) = q;
-      const int nw = b.lpoib[ip - 1];
+      const int nw = b.bnd.lpoib[ip - 1];
       int cls = 0;
-      pointbdrycdt(&b.nnode, b.npoin, b.nface, &b.nedge, b.bface, b.fsufa, b.esufa, b.lfasu, b.mark,
-                   b.fmark, b.inpoed, b.ledge, &ip, &b.fbase[nw - 1], &cls);
-      const int nq = ++*b.nboun;
-      b.lpoib[q - 1] = nq;
+      pointbdrycdt(&b.mesh.nnode, b.mesh.npoin, b.mesh.nface, &b.nedge, b.bnd.bface, b.bnd.fsufa,
+                   b.esufa, b.bnd.lfasu, b.stamps.mark, b.stamps.fmark, b.inpoed, b.ledge, &ip,
+                   &b.fbase[nw - 1], &cls);
+      const int nq = ++*b.mesh.nboun;
+      b.bnd.lpoib[q - 1] = nq;
       bci(1, nq) = q, bci(2, nq) = 0, bci(3, nq) = n, bci(4, nq) = cls;
       bci(5, nq) = cls == 2 ? bci(5, nw) : 1;
       bci(6, nq) = bci(6, nw);
-      for (int j = 0; j < b.nconr && j < 5; ++j) b.bconr[b.nconr * (nq - 1) + j] = 0.0;
+      for (int j = 0; j < b.mesh.nconr && j < 5; ++j)
+        b.bnd.bconr[b.mesh.nconr * (nq - 1) + j] = 0.0;
     }
-    (List() << *b.npoin - npoi0 << " points created ").write();
-    (List() << *b.nboun - nbou0 << " points on boundary ").write();
+    (List() << *b.mesh.npoin - npoi0 << " points created ").write();
+    (List() << *b.mesh.nboun - nbou0 << " points on boundary ").write();
     if (w.close) (List() << 0 << " points on lines").write();
   }
 
@@ -160,10 +169,10 @@ struct Builder {
     const int room = kBallRoom;
     for (int ipl = 1; ipl <= b.nplay; ++ipl) {
       const int ip = column(ipl)[0];
-      const int germ = b.fbase[b.lpoib[ip - 1] - 1];
+      const int germ = b.fbase[b.bnd.lpoib[ip - 1] - 1];
       int nfsup = 0, ierro = 0;
-      ballfr(&b.nnode, b.npoin, b.nface, b.bface, b.fsufa, b.fmark, b.mark, &ip, &germ, &room,
-             &nfsup, fasup, ilsup, &ierro);
+      ballfr(&b.mesh.nnode, b.mesh.npoin, b.mesh.nface, b.bnd.bface, b.bnd.fsufa, b.stamps.fmark,
+             b.stamps.mark, &ip, &germ, &room, &nfsup, fasup, ilsup, &ierro);
       if (ierro != 0) {
         (List() << w.ballfr << ierro).write();
         (List() << "  FOR POINT " << ip << " FACE  " << germ).write();
@@ -232,10 +241,10 @@ struct Builder {
     for (int s = 2; s <= 6; ++s) (List() << lines[s - 2] << neleledg[s]).write();
     int ninva = 0;
     for (int i = 1; i <= candidates(); ++i) {
-      const int f = candidate(i), nnode = 4, nface = *b.nface;
+      const int f = candidate(i), nnode = 4, nface = *b.mesh.nface;
       if (!layered(f)) continue;
       int ok = 0;
-      isvalid(&nnode, &nface, &b.nedge, &f, b.bface, b.esufa, b.inpoed, b.ledg1, &ok);
+      isvalid(&nnode, &nface, &b.nedge, &f, b.bnd.bface, b.esufa, b.inpoed, b.ledg1, &ok);
       ninva += ok == 0;
     }
     if (ninva > 0) {
@@ -250,16 +259,17 @@ struct Builder {
     for (int i = 1; i <= candidates(); ++i) {
       const int f = candidate(i);
       if (!layered(f) || face(1, f) < 1) continue;
-      if (*b.nelem + 3 > b.melem) {
-        (List() << w.melem << b.melem).write();
+      if (*b.mesh.nelem + 3 > b.mesh.melem) {
+        (List() << w.melem << b.mesh.melem).write();
         stop(DRAVIK_EXIT_BUFFER);
       }
       int inbl[3], inor[3], ibpt[3], prism[6], ierro = 0;
-      const int iopt = 0, nface = *b.nface;
-      getfaprism(&b.ndimn, &b.nnode, b.npoin, &nface, &b.nedge, b.coord, b.bface, b.fsufa, b.esufa,
-                 b.lfasu, b.rface, b.inpoed, b.ledge, b.vedge, b.lpoib, b.lpoin, &iopt, &f,
-                 &b.mldat, &b.nlcob, &b.nplay, &b.nlnor, b.bldat, b.blprv, b.blnxt, b.blnor,
-                 b.blsiz, b.blcob, inbl, inor, ibpt, prism, &ierro);
+      const int iopt = 0, nface = *b.mesh.nface;
+      getfaprism(&b.mesh.ndimn, &b.mesh.nnode, b.mesh.npoin, &nface, &b.nedge, b.mesh.coord,
+                 b.bnd.bface, b.bnd.fsufa, b.esufa, b.bnd.lfasu, b.bnd.rface, b.inpoed, b.ledge,
+                 b.vedge, b.bnd.lpoib, b.stamps.lpoin, &iopt, &f, &b.mldat, &b.nlcob, &b.nplay,
+                 &b.nlnor, b.bldat, b.blprv, b.blnxt, b.blnor, b.blsiz, b.blcob, inbl, inor, ibpt,
+                 prism, &ierro);
       if (ierro != 0) continue;
       int orien[3];
       orientation(f, false, orien);
@@ -268,7 +278,7 @@ struct Builder {
         stop(DRAVIK_EXIT_BUFFER);
       }
       std::copy(prism, prism + 6, b.blpris + 6 * (*b.npris - 1));
-      const int iele = *b.nelem + 1;
+      const int iele = *b.mesh.nelem + 1;
       int cap = 0;
       if (w.close) cap = make_cap(f, prism, iele);
       int ok = 0;
@@ -282,22 +292,22 @@ struct Builder {
       for (int k = 0; k < 3; ++k) {
         const int t = iele + k, idiag = 0;
         int iroff = 0;
-        b.coltet[t - 1] = *b.npris;
-        voltetloc(&b.ndimn, &b.nnode, b.npoin, &t, &t, &t, b.intmat, b.coord, b.velem, &idiag,
-                  &iroff);
-        if (b.velem[t - 1] <= 0) ++nneg[k];
-        b.tmark[t - 1] = 0;
-        b.qelem[t - 1] = iroff != 0 ? -1.0 : 1.0;
+        b.meas.coltet[t - 1] = *b.npris;
+        voltetloc(&b.mesh.ndimn, &b.mesh.nnode, b.mesh.npoin, &t, &t, &t, b.mesh.intmat,
+                  b.mesh.coord, b.meas.velem, &idiag, &iroff);
+        if (b.meas.velem[t - 1] <= 0) ++nneg[k];
+        b.stamps.tmark[t - 1] = 0;
+        b.meas.qelem[t - 1] = iroff != 0 ? -1.0 : 1.0;
       }
-      *b.nelem += 3;
+      *b.mesh.nelem += 3;
     }
     report_prisms(nneg);
   }
 
   int make_cap(int f, const int* prism, int iele) const {
     const int c = new_face();
-    b.lfasu[c - 1] = b.lfasu[f - 1] + *b.irefnew;
-    b.fmark[c - 1] = 0;
+    b.bnd.lfasu[c - 1] = b.bnd.lfasu[f - 1] + *b.irefnew;
+    b.stamps.fmark[c - 1] = 0;
     face(1, c) = prism[3], face(2, c) = prism[4], face(3, c) = prism[5], face(4, c) = iele + 2;
     b.colfac[c - 1] = 2;
     for (int j = 1; j <= 4; ++j) link(j, c) = 0, edge_of(j, c) = 0;
@@ -309,28 +319,28 @@ struct Builder {
   }
 
   int new_face() const {
-    if (*b.nface + 1 > b.mface) {
-      (List() << w.mface << b.mface).write();
+    if (*b.mesh.nface + 1 > b.mesh.mface) {
+      (List() << w.mface << b.mesh.mface).write();
       stop(DRAVIK_EXIT_BUFFER);
     }
-    const int g = ++*b.nface;
-    b.qface[g - 1] = 0.0;
+    const int g = ++*b.mesh.nface;
+    b.meas.qface[g - 1] = 0.0;
     return g;
   }
 
   void set_normal(int g) const {
-    const double* x = b.coord;
+    const double* x = b.mesh.coord;
     grnofa2(x + 3 * (face(1, g) - 1), x + 3 * (face(2, g) - 1), x + 3 * (face(3, g) - 1),
-            b.rface + 3 * (g - 1), b.aface + g - 1);
+            b.bnd.rface + 3 * (g - 1), b.meas.aface + g - 1);
   }
 
   void report_prisms(const int* nneg) const {
-    const int nlay = *b.nelem - nele0, none = 0;
+    const int nlay = *b.mesh.nelem - nele0, none = 0;
     if (dbugf >= 1)
-      zmfwrtmsh("ptet.meshb", &b.ndimn, b.npoin, &nlay, &none, b.coord, b.intmat + 4 * nele0,
-                nullptr, 10);
+      zmfwrtmsh("ptet.meshb", &b.mesh.ndimn, b.mesh.npoin, &nlay, &none, b.mesh.coord,
+                b.mesh.intmat + 4 * nele0, nullptr, 10);
     int total = 0;
-    for (int t = nele0 + 1; t <= *b.nelem; ++t) total += b.velem[t - 1] <= 0;
+    for (int t = nele0 + 1; t <= *b.mesh.nelem; ++t) total += b.meas.velem[t - 1] <= 0;
     (List() << " nneg " << total).write();
     (List() << *b.npris << " prisms created ").write();
     const char* lines[3] = {" typ-1 tets with neg. volume ", " typ-2 tets with neg. volume ",
@@ -344,41 +354,41 @@ struct Builder {
   // Side triangles that no other layer tetrahedron shares become open faces of the layer.
   void open_side_faces() const {
     int nvolume = 0, nsurface = 0;
-    for (int t = nele0 + 1; t <= *b.nelem; ++t)
+    for (int t = nele0 + 1; t <= *b.mesh.nelem; ++t)
       for (int k = 1; k <= 4; ++k) {
         if (nb(k, t) != 0) continue;
         const int g = new_face();
         nb(k, t) = -g;
         face(4, g) = t;
         for (int j = 1; j <= 4; ++j) link(j, g) = 0, edge_of(j, g) = 0;
-        b.fmark[g - 1] = 0;
+        b.stamps.fmark[g - 1] = 0;
         face(1, g) = tet(lnofa[k - 1][0], t);
         face(2, g) = tet(lnofa[k - 1][2], t);
         face(3, g) = tet(lnofa[k - 1][1], t);
-        b.lfasu[g - 1] = *b.irefnew;
+        b.bnd.lfasu[g - 1] = *b.irefnew;
         set_normal(g);
         bool on_surface = false;
         for (int s = 1; s <= 3 && !on_surface; ++s) {
           const int p = face(s, g);
           int n = 0;
-          if (b.colpoi[p - 1] == 2) {
-            const int nq = b.lpoib[p - 1];
+          if (b.meas.colpoi[p - 1] == 2) {
+            const int nq = b.bnd.lpoib[p - 1];
             if (nq == 0) {
               (List() << "  ## ERROR: BUILDPRISMONO: WRONG BDRY CDT ").write();
               (List() << "  POINT IN UPPER LAYER " << p << " LPOIB " << 0).write();
               stop(DRAVIK_EXIT_TOPOLOGY);
             }
             n = bci(3, nq);
-          } else if (b.colpoi[p - 1] == 1) {
+          } else if (b.meas.colpoi[p - 1] == 1) {
             const int* col = column(std::abs(b.blprv[p - 1]));
             if (col[2] == 1) n = col[3];
           } else {
             (List() << "  ## ERROR:  BUILDPRISMONO: WRONG POINT COLOR ").write();
-            (List() << "  POINT " << p << " COLOR " << b.colpoi[p - 1]).write();
+            (List() << "  POINT " << p << " COLOR " << b.meas.colpoi[p - 1]).write();
             stop(DRAVIK_EXIT_TOPOLOGY);
           }
           if (n >= 1 && cob(1, n) == 2) {
-            b.lfasu[g - 1] = *b.irefnew + b.lfasu[cob(3, n) - 1];
+            b.bnd.lfasu[g - 1] = *b.irefnew + b.bnd.lfasu[cob(3, n) - 1];
             on_surface = true;
           }
         }
@@ -425,29 +435,30 @@ struct Builder {
     (List() << "  background vertices " << 1 << npoi0).write();
     (List() << "  background tets.    " << 1 << nele0).write();
     (List() << "  background faces    " << 1 << nfac0).write();
-    (List() << "  bl         vertices " << npoi0 + 1 << *b.npoin).write();
-    (List() << "  bl         tets.    " << nele0 + 1 << *b.nelem).write();
-    (List() << "  bl         faces    " << nfac0 + 1 << *b.nface).write();
-    for (int t = nele0 + 1; t <= *b.nelem; ++t) {
+    (List() << "  bl         vertices " << npoi0 + 1 << *b.mesh.npoin).write();
+    (List() << "  bl         tets.    " << nele0 + 1 << *b.mesh.nelem).write();
+    (List() << "  bl         faces    " << nfac0 + 1 << *b.mesh.nface).write();
+    for (int t = nele0 + 1; t <= *b.mesh.nelem; ++t) {
       int ierro = 0;
-      chkvoi2("BUILDPRISMONO", &b.ndimn, &b.nnode, b.npoin, b.nelem, b.nface, b.coord, b.intmat,
-              b.esuel, b.bface, b.fsufa, b.lfasu, &t, &ierro, 13);
+      chkvoi2("BUILDPRISMONO", &b.mesh.ndimn, &b.mesh.nnode, b.mesh.npoin, b.mesh.nelem,
+              b.mesh.nface, b.mesh.coord, b.mesh.intmat, b.mesh.esuel, b.bnd.bface, b.bnd.fsufa,
+              b.bnd.lfasu, &t, &ierro, 13);
       if (ierro != 0) {
         (List() << "  ## ERROR: BUILDPRISMONO: INVALID DATA BASE ").write();
         stop(DRAVIK_EXIT_TOPOLOGY);
       }
     }
     // Layer wall faces around each point: in the base layer (wall points), and over all.
-    std::fill(b.ledg1, b.ledg1 + *b.npoin, 0);
+    std::fill(b.ledg1, b.ledg1 + *b.mesh.npoin, 0);
     for (int f = 1; f <= nfac0; ++f)
       if (face(1, f) >= 1 && layered(f))
         for (int s = 1; s <= 3; ++s) ++b.ledg1[face(s, f) - 1];
     int deg[2][2] = {};
-    for (int p = 1; p <= *b.npoin; ++p) {
+    for (int p = 1; p <= *b.mesh.npoin; ++p) {
       const int d = b.ledg1[p - 1];
       if (d != 2 && d != 3) continue;
       ++deg[1][d - 2];
-      if (b.colpoi[p - 1] == 1) ++deg[0][d - 2];
+      if (b.meas.colpoi[p - 1] == 1) ++deg[0][d - 2];
     }
     (List() << "  degre-2 points in base layer " << deg[0][0]).write();
     (List() << "  degre-3 points in base layer " << deg[0][1]).write();
@@ -482,7 +493,7 @@ struct Builder {
       }
     };
     table(*b.npris, 6 * *b.npris);
-    link_new_tetrahedra(nele0 + 1, *b.nelem, b.intmat, b.esuel, faces);
+    link_new_tetrahedra(nele0 + 1, *b.mesh.nelem, b.mesh.intmat, b.mesh.esuel, faces);
     open_side_faces();
     int ierro = 0;
     f77resethashtable(&ierro);
@@ -491,15 +502,15 @@ struct Builder {
       stop(DRAVIK_EXIT_ERROR);
     }
     // Three edges per new face: a narrow open layer has more than six per prism.
-    const int room = 3 * (*b.nface - nfac0);
+    const int room = 3 * (*b.mesh.nface - nfac0);
     if (room > 6 * *b.npris) table(*b.npris, room);
-    link_new_faces(nfac0 + 1, *b.nface, nfac0, b.bface, b.fsufa, edges);
+    link_new_faces(nfac0 + 1, *b.mesh.nface, nfac0, b.bnd.bface, b.bnd.fsufa, edges);
     turn_border_edges();
     f77freehashtable();
   }
 
   void run() {
-    npoi0 = *b.npoin, nele0 = *b.nelem, nfac0 = *b.nface, nbou0 = *b.nboun;
+    npoi0 = *b.mesh.npoin, nele0 = *b.mesh.nelem, nfac0 = *b.mesh.nface, nbou0 = *b.mesh.nboun;
     *b.npris = 0;
     *b.irefnew = kLayerReference;
     refuse_bad_points();
@@ -510,11 +521,12 @@ struct Builder {
     if (!w.close || *b.npris == 0) return;
     close_and_link();
     check_layer();
-    const int npoi = *b.npoin;
-    opt44swap(&b.ndimn, &b.nnode, &npoi, &npoi0, b.nelem, &nele0, b.nface, &nfac0, b.coord,
-              b.intmat, b.esuel, b.bface, b.fsufa, b.lfasu, b.irefnew, b.mark, b.fmark, b.tmark,
-              b.colpoi, b.coltet, b.velem, b.qelem, b.aface, b.qface, b.blprv, b.blnxt, &b.nsurf,
-              b.blref);
+    const int npoi = *b.mesh.npoin;
+    opt44swap(&b.mesh.ndimn, &b.mesh.nnode, &npoi, &npoi0, b.mesh.nelem, &nele0, b.mesh.nface,
+              &nfac0, b.mesh.coord, b.mesh.intmat, b.mesh.esuel, b.bnd.bface, b.bnd.fsufa,
+              b.bnd.lfasu, b.irefnew, b.stamps.mark, b.stamps.fmark, b.stamps.tmark, b.meas.colpoi,
+              b.meas.coltet, b.meas.velem, b.meas.qelem, b.meas.aface, b.meas.qface, b.blprv,
+              b.blnxt, &b.nsurf, b.blref);
   }
 };
 
@@ -564,66 +576,37 @@ void buildprismmono(const int* ndimn, const int* nnode, const int* nconi, const 
                                     "  ## ERROR: BUILDPRISMONO: INCREASE MFACE ",
                                     "  ## ERROR: BUILDPRISMONO: INVALID CONFIG ",
                                     true};
-  ColumnBuild b{.ndimn = *ndimn,
-                .nnode = *nnode,
-                .nconi = *nconi,
-                .nconr = *nconr,
-                .mpoin = *mpoin,
-                .mboun = *mboun,
-                .mface = *mface,
-                .melem = *melem,
+  ColumnBuild b{.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                      nelem, nface, nboun, coord, intmat, esuel),
+                .bnd = argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
+                .meas = argument_measures(velem, qelem, aface, qface, colpoi, coltet),
+                .stamps = argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
                 .nedge = *nedge,
+                .esufa = esufa,
+                .inpoed = inpoed,
+                .ledge = ledge,
+                .vedge = vedge,
+                .ledg1 = ledg1,
+                .ledg2 = ledg2,
                 .nsurf = *nsurf,
+                .blref = blref,
                 .mldat = *mldat,
                 .nlcob = *nlcob,
                 .nplay = *nplay,
                 .nlnor = *nlnor,
-                .mpris = *mpris,
-                .npoin = npoin,
-                .nboun = nboun,
-                .nface = nface,
-                .nelem = nelem,
-                .npris = npris,
-                .irefnew = irefnew,
-                .coord = coord,
-                .bconi = bconi,
-                .bconr = bconr,
-                .intmat = intmat,
-                .esuel = esuel,
-                .bface = bface,
-                .fsufa = fsufa,
-                .esufa = esufa,
-                .lfasu = lfasu,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .vedge = vedge,
-                .blref = blref,
-                .lpoib = lpoib,
-                .lpoin = lpoin,
-                .base = base,
-                .fbase = fbase,
-                .mark = mark,
-                .pmark = pmark,
-                .tmark = tmark,
-                .fmark = fmark,
-                .velem = velem,
-                .qelem = qelem,
-                .aface = aface,
-                .qface = qface,
-                .rface = rface,
-                .colpoi = colpoi,
-                .coltet = coltet,
-                .colfac = colfac,
                 .bldat = bldat,
                 .blprv = blprv,
                 .blnxt = blnxt,
+                .blcob = blcob,
+                .fbase = fbase,
                 .blnor = blnor,
                 .blsiz = blsiz,
                 .blfac = blfac,
-                .blcob = blcob,
+                .mpris = *mpris,
+                .npris = npris,
                 .blpris = blpris,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
+                .colfac = colfac,
+                .irefnew = irefnew,
                 .nfabo = 0,
                 .lfabo = nullptr};
   build_layer(b, words);
@@ -666,66 +649,37 @@ void extrudelayold(const int* ndimn, const int* nnode, const int* nconi, const i
     blsetbase(nnode, &none, &tag, nboun, npoin, nelem, nface, intmat, esuel, outside.data(), bface,
               lpoib, base, fbase);
   }
-  ColumnBuild b{.ndimn = *ndimn,
-                .nnode = *nnode,
-                .nconi = *nconi,
-                .nconr = *nconr,
-                .mpoin = *mpoin,
-                .mboun = *mboun,
-                .mface = *mface,
-                .melem = *melem,
+  ColumnBuild b{.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                                      nelem, nface, nboun, coord, intmat, esuel),
+                .bnd = argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
+                .meas = argument_measures(velem, qelem, aface, qface, colpoi, coltet),
+                .stamps = argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
                 .nedge = *nedge,
+                .esufa = esufa,
+                .inpoed = inpoed,
+                .ledge = ledge,
+                .vedge = vedge,
+                .ledg1 = ledg1,
+                .ledg2 = ledg2,
                 .nsurf = *nsurf,
+                .blref = blref,
                 .mldat = *mldat,
                 .nlcob = *nlcob,
                 .nplay = *nplay,
                 .nlnor = *nlnor,
-                .mpris = *mpris,
-                .npoin = npoin,
-                .nboun = nboun,
-                .nface = nface,
-                .nelem = nelem,
-                .npris = npris,
-                .irefnew = irefnew,
-                .coord = coord,
-                .bconi = bconi,
-                .bconr = bconr,
-                .intmat = intmat,
-                .esuel = esuel,
-                .bface = bface,
-                .fsufa = fsufa,
-                .esufa = esufa,
-                .lfasu = lfasu,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .vedge = vedge,
-                .blref = blref,
-                .lpoib = lpoib,
-                .lpoin = lpoin,
-                .base = base,
-                .fbase = fbase,
-                .mark = mark,
-                .pmark = pmark,
-                .tmark = tmark,
-                .fmark = fmark,
-                .velem = velem,
-                .qelem = qelem,
-                .aface = aface,
-                .qface = qface,
-                .rface = rface,
-                .colpoi = colpoi,
-                .coltet = coltet,
-                .colfac = colfac,
                 .bldat = bldat,
                 .blprv = blprv,
                 .blnxt = blnxt,
+                .blcob = blcob,
+                .fbase = fbase,
                 .blnor = blnor,
                 .blsiz = blsiz,
                 .blfac = blfac,
-                .blcob = blcob,
+                .mpris = *mpris,
+                .npris = npris,
                 .blpris = blpris,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
+                .colfac = colfac,
+                .irefnew = irefnew,
                 .nfabo = *nfabo,
                 .lfabo = lfabo};
   build_layer(b, words);
