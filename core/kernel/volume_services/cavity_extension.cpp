@@ -103,8 +103,8 @@ namespace dravik::detail {
 
 void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<VolumeMesh>& mesh,
                               const ReadOnly<Boundary>& bnd, const ReadOnly<Metric>& metric,
-                              const ReadOnly<Measures>& meas, const Stamps& stamps, int ipnew_,
-                              int* icrit, double htar2_, const CavityWithFaces& cav, int* iwarn,
+                              const ReadOnly<Measures>& meas, const Stamps& stamps, int ipnew,
+                              int* icrit, double htar2, const CavityWithFaces& cav, int* iwarn,
                               int* ierro) {
   *iwarn = 0;
   *ierro = 0;
@@ -119,7 +119,7 @@ void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<Vol
   auto co = dravik::table<3>(mesh.coord);
   auto mt = dravik::table<6>(metric.met);
   dravik::detail::stamp_cavity(*cav.nesup, cav.elsup, stamps.tmark, s);
-  pm(ipnew_) = s;
+  pm(ipnew) = s;
   const int rule = 1;
   // The list grows while it is swept: positions added by an extension are swept in turn.
   for (int pos = 1; pos <= *cav.nesup; ++pos) {
@@ -131,9 +131,9 @@ void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<Vol
       if (n <= 0 || tm(n) == *stamps.mark || meas.coltet[n - 1] != meas.coltet[e - 1]) continue;
       for (int k = 0; k < 3; ++k) {
         const int m = im(dravik::kernel::lnofa[j - 1][k], e);
-        if (bnd.lpoib[m - 1] != 0 || pm(m) == s || m == ipnew_ || meas.colpoi[m - 1] != 0) continue;
+        if (bnd.lpoib[m - 1] != 0 || pm(m) == s || m == ipnew || meas.colpoi[m - 1] != 0) continue;
         const double len =
-            getlenedgquiet(co.col(m), mt.col(m), co.col(ipnew_), mt.col(ipnew_), &rule);
+            getlenedgquiet(co.col(m), mt.col(m), co.col(ipnew), mt.col(ipnew), &rule);
         pm(m) = s;
         if (len > kSwallow) continue;
         int nemin = *cav.nesup;
@@ -153,7 +153,7 @@ void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<Vol
                       mesh.nface, mesh.nelem, mesh.coord, metric.met, bnd.lpoib, meas.colpoi,
                       mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, meas.velem,
                       meas.qelem, meas.helem, stamps.mark, stamps.pmark, stamps.fmark, stamps.tmark,
-                      &ipnew_, &htar2_, &cav.mfsup, cav.nfsup, cav.fasup, &cav.mesup, &nemin,
+                      &ipnew, &htar2, &cav.mfsup, cav.nfsup, cav.fasup, &cav.mesup, &nemin,
                       cav.nesup, cav.elsup, &lesup, &iwith);
       }
     }
