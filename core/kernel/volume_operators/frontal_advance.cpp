@@ -102,20 +102,18 @@ bool build_candidate(const FrontAdvance& f, int npoin, int ip, double h, const d
   return ikeep == 1 && ierro == 0;
 }
 
-bool file_candidate(const FilterOctree& filter, int ndimn_, const int* npoin, const double* coord,
+bool file_candidate(const FilterOctree& filter, int ndimn, const int* npoin, const double* coord,
                     bool dump) {
-  const int *ndimn = &ndimn_, *npoci = &filter.npoci, *npocr = &filter.npocr,
-            *mocta = &filter.mocta;
   int npoi1 = *npoin + 1, ierr = 0;
-  inspoifilter(ndimn, npoci, npocr, mocta, filter.nocta, &npoi1, &npoi1, coord, filter.locta,
-               filter.rocta, &ierr);
+  inspoifilter(&ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, &npoi1, &npoi1,
+               coord, filter.locta, filter.rocta, &ierr);
   if (ierr == 0) return true;
   const double* x = coord + 3 * static_cast<long>(npoi1 - 1);
   (say("  ## insertion failed ") << npoi1 << " nocta " << *filter.nocta).write();
   (say(" coordinates ") << x[0] << x[1] << x[2]).write();
   if (dump) {
     const char name[] = "octree.meshb";
-    zmfwrtmshoct(name, ndimn, npoin, coord, filter.nocta, filter.rocta, filter.locta,
+    zmfwrtmshoct(name, &ndimn, npoin, coord, filter.nocta, filter.rocta, filter.locta,
                  sizeof name - 1);
     bystep();
   }
@@ -240,20 +238,19 @@ void adaplen(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk
 
 namespace dravik::detail {
 
-void filter_heap(const FrontAdvance& f, int mpoin_, int npoin_, int* nhdir, int* lhdir,
-                 double* rhdir, int* nrem, int* imem) {
-  const int *mpoin = &mpoin_, *npoin = &npoin_;
+void filter_heap(const FrontAdvance& f, int mpoin, int npoin, int* nhdir, int* lhdir, double* rhdir,
+                 int* nrem, int* imem) {
   *nrem = 0;
-  if (*npoin >= *mpoin) {
-    out_of_slots("KR_FILTERHEAP", *npoin + 1);
+  if (npoin >= mpoin) {
+    out_of_slots("KR_FILTERHEAP", npoin + 1);
     *imem = 1;
     return;
   }
   auto key = dravik::table<4>(rhdir);
   for (int k = 1; k <= *nhdir; ++k) {
     const int ip = lhdir[k - 1];
-    const bool alive = build_candidate(f, *npoin, ip, key(1, k), key.col(k) + 1, -1, nullptr, 0) ||
-                       build_candidate(f, *npoin, ip, key(1, k), key.col(k) + 1, 1, nullptr, 0);
+    const bool alive = build_candidate(f, npoin, ip, key(1, k), key.col(k) + 1, -1, nullptr, 0) ||
+                       build_candidate(f, npoin, ip, key(1, k), key.col(k) + 1, 1, nullptr, 0);
     if (!alive) {
       lhdir[k - 1] = 0;
       ++*nrem;
