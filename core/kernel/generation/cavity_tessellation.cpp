@@ -107,116 +107,97 @@ namespace dravik::detail {
 void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
                        const ReadOnly<Metric>& metric, const Measures& meas,
                        const PointFilter& filter, const TesselLists& l) {
-  // The operators below take their argument lists: their arguments under those names, once.
-  const int* niopt = cav.niopt;
-  int* iiopt = cav.iiopt;
-  double* diopt = cav.diopt;
-  int64_t* izor = m.izor;
-  const int *ndimn = &m.ndimn, *nnode = &m.nnode, *nconi = &m.nconi, *nconr = &m.nconr,
-            *melem = &m.melem, *npoin = m.npoin, *nboun = m.nboun;
-  int *nelem = m.nelem, *nface = m.nface;
-  const double* coord = m.coord;
-  int *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface, *lfasu = m.lfasu, *fsufa = m.fsufa;
-  const int* bconi = m.bconi;
-  const double* bconr = m.bconr;
-  const int* nsurf = m.nsurf;
-  int* fxsurf = m.fxsurf;
-  const int *lpoib = m.lpoib, *conpo = m.conpo;
-  int *base = m.base, *pmark = m.pmark, *tmark = m.tmark, *fmark = m.fmark, *mark = m.mark;
-  const double* met = metric.met;
-  int* coltet = meas.coltet;
-  double *velem = meas.velem, *qelem = meas.qelem, *helem = meas.helem, *aface = meas.aface,
-         *qface = meas.qface;
-  const int *npoci = &filter.npoci, *npocr = &filter.npocr, *mocta = &filter.mocta;
-  int *nocta = filter.nocta, *locta = filter.locta;
-  double* rocta = filter.rocta;
-  const int *npins = &l.npins, *lpins = l.lpins, *mesup = &l.mesup, *mfsup = &l.mfsup;
-  int *nrejg = l.nrejg, *nfree = l.nfree, *lefre = l.lefre, *elsup = l.elsup, *ilsup = l.ilsup,
-      *fasup = l.fasup, *slver = l.slver;
   dravik::run_entry([&] {
     TesselTimers tm;
     chrono(1, &tm.tot);
-    for (int k = 0; k < *nsurf; ++k) fxsurf[k] = 1;
-    *nrejg = 0;
-    *nfree = 0;
+    for (int k = 0; k < *m.nsurf; ++k) m.fxsurf[k] = 1;
+    *l.nrejg = 0;
+    *l.nfree = 0;
     std::vector<int> tally(kTallySize, 0);
     int nins = 0, nrej = 0, nrem = 0, iprt = 0;
-    const auto im = dravik::table(intmat, *nnode);
+    const auto im = dravik::table(m.intmat, m.nnode);
     auto inserted = [&](int ip) {
-      const int b = base[ip - 1];
-      return b >= 1 && b <= *nelem && im(1, b) >= 1;
+      const int b = m.base[ip - 1];
+      return b >= 1 && b <= *m.nelem && im(1, b) >= 1;
     };
     const int icrit_del = 2, nemin = 1, nstat = 10, ngefa = 0;
     const double htar2 = -1.0;
     int gefac[1] = {0}, istat[10], imem = 0;
     double rstat[10];
     // The Delaunay growth's records.
-    const dravik::detail::OperatorSettings grow_set{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+    const dravik::detail::OperatorSettings grow_set{
+        .niopt = cav.niopt, .iiopt = cav.iiopt, .diopt = cav.diopt};
     const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh =
-        dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel);
+        dravik::detail::tet_mesh_of(&m.ndimn, &m.nnode, m.npoin, m.nelem, m.nface, m.coord,
+                                    m.intmat, m.esuel);
     const dravik::detail::ReadOnly<dravik::detail::Boundary> grow_bnd{
-        .bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib};
+        .bface = m.bface, .lfasu = m.lfasu, .fsufa = m.fsufa, .lpoib = m.lpoib};
     const dravik::detail::Stamps grow_stamps{
-        .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+        .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = m.mark};
 
     // One point: 0 when inserted, else the cause.
     auto try_point = [&](int ip) -> int {
-      const double* xp = coord + static_cast<std::ptrdiff_t>(*ndimn) * (ip - 1);
+      const double* xp = m.coord + static_cast<std::ptrdiff_t>(m.ndimn) * (ip - 1);
       int start = 0, ierro = 0;
       chrono(1, &tm.loc);
-      findbaseoct(ndimn, nnode, npoci, npocr, nocta, npoin, nelem, coord, base, intmat, xp, &start,
-                  locta, rocta, &ierro);
+      findbaseoct(&m.ndimn, &m.nnode, &filter.npoci, &filter.npocr, filter.nocta, m.npoin, m.nelem,
+                  m.coord, m.base, m.intmat, xp, &start, filter.locta, filter.rocta, &ierro);
       chrono(2, &tm.loc);
       if (start <= 0) return kNoBase;
       int inear = 0, ibdry = 0;
       double bary[4];
       chrono(1, &tm.loc);
-      kr_search2(ndimn, nnode, &ip, xp, &start, npoin, nface, nelem, coord, bface, fsufa, intmat,
-                 esuel, tmark, mark, &inear, bary, &ibdry, &ierro);
+      kr_search2(&m.ndimn, &m.nnode, &ip, xp, &start, m.npoin, m.nface, m.nelem, m.coord, m.bface,
+                 m.fsufa, m.intmat, m.esuel, m.tmark, m.mark, &inear, bary, &ibdry, &ierro);
       chrono(2, &tm.loc);
       if (inear <= 0) {
         (say(" ## localization failed ") << ip << "inear " << inear << "ielem " << start).write();
         return kNotLocated;
       }
       int nesup = 1, nfsup = 0;
-      elsup[0] = inear;
-      cavbase(nnode, npoin, nelem, intmat, esuel, &ip, &inear, bary, mark, tmark, mesup, &nesup,
-              elsup, &ierro);
+      l.elsup[0] = inear;
+      cavbase(&m.nnode, m.npoin, m.nelem, m.intmat, m.esuel, &ip, &inear, bary, m.mark, m.tmark,
+              &l.mesup, &nesup, l.elsup, &ierro);
       if (ierro != 0) return kNoInitialCavity;
       int iwarn = 0;
       chrono(1, &tm.del);
       dravik::detail::grow_delaunay_cavity(
-          grow_set, grow_mesh, grow_bnd, {.met = met}, grow_stamps, coltet, conpo, slver, ip,
-          {.icrit = icrit_del, .mesup = *mesup, .nesup = &nesup, .elsup = elsup}, &iwarn, &ierro);
+          grow_set, grow_mesh, grow_bnd, {.met = metric.met}, grow_stamps, meas.coltet, m.conpo,
+          l.slver, ip, {.icrit = icrit_del, .mesup = l.mesup, .nesup = &nesup, .elsup = l.elsup},
+          &iwarn, &ierro);
       chrono(2, &tm.del);
       if (ierro != 0) return kNoDelaunayCavity;
       chrono(1, &tm.cor);
-      kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, conpo,
-                 intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark, fmark, tmark,
-                 &ip, &htar2, mfsup, &nfsup, fasup, mesup, &nemin, &nesup, elsup, ilsup, &ierro);
+      kr_vredcav(cav.niopt, cav.iiopt, cav.diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem,
+                 m.coord, metric.met, m.lpoib, m.conpo, m.intmat, m.esuel, m.bface, m.fsufa,
+                 m.lfasu, meas.velem, meas.qelem, meas.helem, m.mark, m.pmark, m.fmark, m.tmark,
+                 &ip, &htar2, &l.mfsup, &nfsup, l.fasup, &l.mesup, &nemin, &nesup, l.elsup, l.ilsup,
+                 &ierro);
       chrono(2, &tm.cor);
       if (ierro != 0 || nesup < 1) return kNoReducedCavity;
-      const int nelem0 = *nelem;
+      const int nelem0 = *m.nelem;
       chrono(1, &tm.ins);
       std::fill(istat, istat + nstat, 0);
       dravik::detail::insert_point(
-          dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
-                                      nface, npoin, nboun, nelem, nface, coord, intmat, esuel,
-                                      bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
-                                      qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+          dravik::detail::cavity_mesh(m.izor, cav.niopt, cav.iiopt, cav.diopt, &m.ndimn, &m.nnode,
+                                      &m.nconi, &m.nconr, &m.melem, m.nface, m.npoin, m.nboun,
+                                      m.nelem, m.nface, m.coord, m.intmat, m.esuel, m.bface,
+                                      m.fsufa, m.lfasu, m.lpoib, m.bconi, m.bconr, metric.met,
+                                      meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface,
+                                      m.pmark, m.fmark, m.tmark, m.mark, meas.coltet,
                                       {.ipoi1 = ip,
                                        .ngefa = ngefa,
                                        .gefac = gefac,
-                                       .nsurf = nsurf,
-                                       .blref = fxsurf,
-                                       .colpoi = conpo,
-                                       .colfac = coltet}),
-          {.mfsup = *mfsup,
+                                       .nsurf = m.nsurf,
+                                       .blref = m.fxsurf,
+                                       .colpoi = m.conpo,
+                                       .colfac = meas.coltet}),
+          {.mfsup = l.mfsup,
            .nfsup = &nfsup,
-           .fasup = fasup,
-           .mesup = *mesup,
+           .fasup = l.fasup,
+           .mesup = l.mesup,
            .nesup = &nesup,
-           .elsup = elsup,
+           .elsup = l.elsup,
            .imem = &imem,
            .nstat = nstat,
            .istat = istat,
@@ -225,19 +206,20 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
       chrono(2, &tm.ins);
       if (ierro != 0) return std::clamp(ierro, 1, kTallySize - 1);
       nrem += istat[0] + istat[1];
-      inspoifilter(ndimn, npoci, npocr, mocta, nocta, npoin, &ip, coord, locta, rocta, &ierro);
-      for (int ie = nelem0 + 1; ie <= *nelem; ++ie)
-        for (int j = 1; j <= 4; ++j) base[im(j, ie) - 1] = ie;
+      inspoifilter(&m.ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, m.npoin,
+                   &ip, m.coord, filter.locta, filter.rocta, &ierro);
+      for (int ie = nelem0 + 1; ie <= *m.nelem; ++ie)
+        for (int j = 1; j <= 4; ++j) m.base[im(j, ie) - 1] = ie;
       // Every element of a cavity is deleted once, so the list never passes melem entries.
-      for (int k = 0; k < nesup; ++k) lefre[(*nfree)++] = elsup[k];
+      for (int k = 0; k < nesup; ++k) l.lefre[(*l.nfree)++] = l.elsup[k];
       return 0;
     };
 
     for (int pass = 1;; ++pass) {
       const int stride = tessel_stride(pass);
       int fails = 0, done = 0;
-      for (int j = 1; j <= *npins; j += stride) {
-        const int ip = lpins[j - 1];
+      for (int j = 1; j <= l.npins; j += stride) {
+        const int ip = l.lpins[j - 1];
         if (inserted(ip)) continue;
         const int cause = try_point(ip);
         if (cause != 0) {
@@ -258,21 +240,21 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
       const bool again = stride != 1 || (fails > 0 && done > 0 && pass + 1 <= kMaxPasses);
       if (!again) break;
       const int one = 1;
-      inssetnoremconspts(niopt, iiopt, diopt, &one);
+      inssetnoremconspts(cav.niopt, cav.iiopt, cav.diopt, &one);
     }
 
-    for (int j = 1; j <= *npins; ++j)
-      if (!inserted(lpins[j - 1])) ++*nrejg;
-    (say("") << *nrejg << "  points discarded ").write();
-    histelmqua(npoin, nelem, coord, qelem, intmat);
+    for (int j = 1; j <= l.npins; ++j)
+      if (!inserted(l.lpins[j - 1])) ++*l.nrejg;
+    (say("") << *l.nrejg << "  points discarded ").write();
+    histelmqua(m.npoin, m.nelem, m.coord, meas.qelem, m.intmat);
     int ierro = 0;
-    kr_delchk(ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, intmat, esuel, bface, fsufa,
-              lfasu, mark, pmark, fmark, tmark, &ierro);
-    (say(" nelem ") << *nelem).write();
+    kr_delchk(&m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem, m.coord, metric.met, m.lpoib, m.intmat,
+              m.esuel, m.bface, m.fsufa, m.lfasu, m.mark, m.pmark, m.fmark, m.tmark, &ierro);
+    (say(" nelem ") << *m.nelem).write();
     int nsl33 = 0, nsl42 = 0;
     const int one = 1;
-    kr_flagsliver(niopt, iiopt, diopt, ndimn, nnode, npoin, nelem, coord, intmat, slver, &nsl33,
-                  &nsl42, &one, nelem);
+    kr_flagsliver(cav.niopt, cav.iiopt, cav.diopt, &m.ndimn, &m.nnode, m.npoin, m.nelem, m.coord,
+                  m.intmat, l.slver, &nsl33, &nsl42, &one, m.nelem);
     (say("") << nsl33 << " 3-3 slivers ").write();
     (say("") << nsl42 << " 4-2 slivers ").write();
     chrono(2, &tm.tot);

@@ -80,298 +80,337 @@ bool closed_front(int64_t* ihsh, int* npoin, const int* medge, int* inpoed, int*
 }  // namespace
 
 namespace dravik::detail {
+namespace {
+
+// One front meshing: the records it works on, the work its stages share (the cavity options,
+// the point filter, the insertion order, the insertion's tallies and the records it hands the
+// insertion and the forcing) and the stages in the order they run. A stage that fails sets
+// ierro (and imem for a shortage) and returns false; the mesh stays as it left it.
+class FrontMesher {
+ public:
+  FrontMesher(const Options& o, const VolumeMesh& m, const Boundary& bnd,
+              const LinesSurfaces& lines, const Stamps& st, const Metric& mt, const Measures& ms,
+              const EdgeWork& e, const ReadOnly<BackgroundSurface>& back,
+              const ReadOnly<BackgroundMesh>& bkm, int64_t* ihsh, int* ierro, int* imem)
+      : o(o),
+        m(m),
+        bnd(bnd),
+        lines(lines),
+        st(st),
+        mt(mt),
+        ms(ms),
+        e(e),
+        bkm(bkm),
+        ihsh(ihsh),
+        ierro(ierro),
+        imem(imem),
+        keep_all(o.iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1]),
+        boxed(*m.nface == 0),
+        conpo(static_cast<std::size_t>(std::max(m.mpoin, 1)), 0),
+        inser(kRejectCodes, 0),
+        lfree(static_cast<std::size_t>(m.mface) + 1),
+        front_bnd{.bface = bnd.bface,
+                  .lfasu = bnd.lfasu,
+                  .fsufa = bnd.fsufa,
+                  .bconi = bnd.bconi,
+                  .bconr = bnd.bconr,
+                  .lpoib = bnd.lpoib},
+        front_lines{.nsurf = lines.nsurf, .fxsurf = blref},
+        metric{.met = mt.met, .metsrf = mt.met},
+        meas{.velem = ms.velem,
+             .qelem = ms.qelem,
+             .helem = ms.helem,
+             .aface = ms.aface,
+             .qface = ms.qface,
+             .colpoi = conpo.data(),
+             .coltet = ms.coltet},
+        front_back(background_surface(
+            back.iback, back.npoib, back.nboub, back.nfacb, back.nedgb, nullptr, back.coorb,
+            nullptr, back.bfacb, back.lfasb, back.fsufb, back.rfacb, back.inpoeb, back.ledgb,
+            nullptr, nullptr, back.lpobb, back.bboni, back.bbonr, back.markb, back.pmarb,
+            back.fmarb, back.emarb, back.fbasb, back.nnodh, back.nnoeh, back.inpohb, back.bhacb)),
+        front_bkm(background_mesh(bkm.npobk, bkm.nbobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.lpbbk,
+                                  bkm.bcibk, bkm.bcrbk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk,
+                                  bkm.bfabk, bkm.fsubk, bkm.lfabk, bkm.rfabk, bkm.marbk, bkm.tmrbk,
+                                  bkm.fmrbk, nullptr)),
+        tally{.nins = &nins,
+              .nop = &nop,
+              .nrej = &nrej,
+              .merror = &merror,
+              .inser = inser.data(),
+              .memspa = memspa,
+              .icomp = &icomp,
+              .imem = imem} {}
+
+  void set_up();
+  bool box_front();
+  void order_points();
+  bool insert_points();
+  bool force_lines();
+  void keep_inner_domains();
+
+ private:
+  const Options& o;
+  const VolumeMesh& m;
+  const Boundary& bnd;
+  const LinesSurfaces& lines;
+  const Stamps& st;
+  const Metric& mt;
+  const Measures& ms;
+  const EdgeWork& e;
+  const ReadOnly<BackgroundMesh>& bkm;
+  // The front's own line-edge hash, read before the box and after the insertion.
+  int64_t* const ihsh;
+  int *const ierro, *const imem;
+  // Every sub-domain but the outer one is kept, not only those bordering it.
+  const int keep_all;
+  // Given triangles have no outside to delete.
+  const bool boxed;
+  int niopt = kCavityOptions;
+  std::vector<int> iiopt = std::vector<int>(kCavityOptions);
+  std::vector<double> diopt = std::vector<double>(kCavityOptions);
+  // The point filter and the insertion order.
+  int npoci = kFilterInts, npocr = kFilterReals, nocta = 0, npins = 0, mocta = 0;
+  std::vector<int> locta, conpo;
+  std::vector<double> rocta;
+  std::vector<int> lplvl, lorder;
+  int npoi0 = 0, isurf = 1, icrit = 0, nfree = 0;
+  int nins = 0, nop = 0, nrej = 0, icomp = 0, merror = kRejectCodes;
+  int blref[1] = {0};
+  double htar2 = -1.0;
+  std::vector<int> inser, lfree;
+  int memspa[16] = {};
+  // What the insertion and the forcing work on. The front has one surface, whose points none
+  // hold fixed; its metric serves the surface too, and the points it protects are its point
+  // colours.
+  const CavityOptions cav{.niopt = &niopt, .iiopt = iiopt.data(), .diopt = diopt.data()};
+  const Boundary front_bnd;
+  const LinesSurfaces front_lines;
+  const Metric metric;
+  const Measures meas;
+  const ReadOnly<BackgroundSurface> front_back;
+  const ReadOnly<BackgroundMesh> front_bkm;
+  const FrontTally tally;
+};
+
+void FrontMesher::set_up() {
+  set_front_options(iiopt.data(), diopt.data());
+  int hsize = kHashHint, hobj = kHashHint;
+  gloinihashefr(o.izor, &hsize, &hobj);
+}
+
+// The box around the front's points, meshed, with the qualities of its faces.
+bool FrontMesher::box_front() {
+  if (boxed && !closed_front(ihsh, m.npoin, &e.medge, e.inpoed, e.ledg1, e.ledg2)) {
+    *ierro = 4;
+    return false;
+  }
+  int ibox = 0, mbox = 0;
+  kr_mshboxfr(o.izor, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.mboun, &m.melem,
+              &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, bnd.lpoib, bnd.bconi,
+              bnd.bconr, mt.met, bnd.bface, bnd.fsufa, bnd.lfasu, m.intmat, m.esuel, st.mark,
+              st.pmark, st.fmark, st.tmark, ms.velem, ms.qelem, ms.helem, ms.aface, ms.qface,
+              ms.colpoi, ms.coltet, &mbox, &ibox);
+  // Without its box no point finds a triangle: the shortage is the failure, not the
+  // rejected points it would lead to.
+  if (mbox != 0) {
+    print_line("  ## ERROR: NOT ENOUGH MEMORY TO CREATE THE MESH IN MSHGENFR ! ");
+    *imem = 1;
+    *ierro = 3;
+    return false;
+  }
+  // The stages take an edge missing from the hash for an edge missing from the mesh.
+  if (!boxed) kr_setglohshefr(o.izor, &m.nnode, m.nface, bnd.bface, bnd.fsufa, bnd.lfasu);
+  const int nnmet6 = 6, one = 1, icrit0 = 0;
+  qualfa(&m.ndimn, &m.nnode, &nnmet6, m.npoin, m.nface, &one, m.nface, bnd.bface, m.coord, mt.met,
+         ms.aface, ms.qface, &icrit0);
+  return true;
+}
+
+// The points in insertion order, the filter over them, and the points no cavity may remove.
+void FrontMesher::order_points() {
+  const int np = *m.npoin;
+  lplvl.assign(static_cast<std::size_t>(np) + 1, 0);
+  lorder.assign(static_cast<std::size_t>(np) + 1, 0);
+  auto bci = dravik::table(bnd.bconi, m.nconi);
+  auto bf = dravik::table(bnd.bface, m.nnode);
+  // Points along a curve make a deep filter: a full one is grown and filled again.
+  mocta = kFilterCellsPerPoint * (m.mpoin + 8);
+  for (bool full = true; full; mocta *= 2) {
+    locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
+    rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
+    std::fill(st.base, st.base + np, 0);
+    full = sort_insert(o.iopt, &m.ndimn, m.npoin, m.coord, bnd.lpoib, st.base, st.mark, st.pmark,
+                       &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &npins,
+                       lplvl.data(), lorder.data()) != 0;
+    if (full) continue;
+    for (int ib = 1; ib <= *m.nboun; ++ib) conpo[bci(1, ib) - 1] = 1;
+    for (int i = 0; i < npins; ++i) conpo[lorder[i] - 1] = 1;
+    for (int f = 1; f <= *m.nface; ++f)
+      if (bf(1, f) > 0)
+        for (int j = 1; j <= 3; ++j) st.base[bf(j, f) - 1] = f;
+    int ferr = 0;
+    inipoifilterbb(&m.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), m.npoin,
+                   m.coord, st.base, &ferr);
+    full = ferr != 0;
+    if (!full) break;
+  }
+}
+
+// The points into the box's triangles.
+bool FrontMesher::insert_points() {
+  // Surface points during insertion: cavities may cross the front's lines, which the
+  // forcing puts back.
+  auto bci = dravik::table(bnd.bconi, m.nconi);
+  const int nboun0 = *m.nboun;
+  std::vector<int> bconi0(static_cast<std::size_t>(nboun0) + 1);
+  for (int ib = 1; ib <= nboun0; ++ib) {
+    bconi0[ib - 1] = bci(4, ib);
+    bci(4, ib) = kSurfacePointKind;
+  }
+  *lines.nsurf = 1;
+  insert_front_points(o, cav, m, front_bnd, front_lines, metric, meas, st, front_back, front_bkm,
+                      {.npoci = npoci,
+                       .npocr = npocr,
+                       .mocta = mocta,
+                       .nocta = &nocta,
+                       .locta = locta.data(),
+                       .rocta = rocta.data()},
+                      {.npoi0 = &npoi0,
+                       .isurf = &isurf,
+                       .icrit = &icrit,
+                       .htar2 = &htar2,
+                       .npins = &npins,
+                       .lorder = lorder.data(),
+                       .nfree = &nfree,
+                       .lfree = lfree.data()},
+                      tally);
+  if (nrej != 0) {
+    print_line("  ## ERROR: SOME POINTS CANNOT BE INSERTED IN NSGGENFR ! ", nrej);
+    *ierro = 1;
+    return false;
+  }
+  if (*imem != 0) {
+    print_line("  ## ERROR: NOT ENOUGH MEMORY TO CREATE THE MESH IN MSHGENFR ! ");
+    *ierro = 3;
+    return false;
+  }
+  *m.nboun = nboun0;
+  for (int ib = 1; ib <= nboun0; ++ib) bci(4, ib) = bconi0[ib - 1];
+  return true;
+}
+
+// The front's lines, read again, forced into the triangles.
+bool FrontMesher::force_lines() {
+  int medg2 = e.medge / 2, nedge = 0, herr = 0;
+  hshgetdlines(ihsh, m.npoin, &medg2, &nedge, e.inpoed, e.ledg1, e.ledg2, &herr);
+  // Lines left unread would be lines never forced.
+  if (herr > 1) {
+    print_line("  ## ERROR: SOME EDGES CANNOT BE FORCED  IN MSHGENFR ! ", herr);
+    *ierro = 2;
+    return false;
+  }
+  int nemis = 0;
+  force_front_edges(o, cav, m, front_bnd, front_lines, metric, meas, st, front_back, &icrit,
+                    {.nedge = &nedge,
+                     .inpoed = e.inpoed,
+                     .letyp = e.ledg2,
+                     .leref = e.ledg1,
+                     .nemis = &nemis,
+                     .lemis = e.ledg3},
+                    tally);
+  if (nrej != 0) {
+    print_line("  ## ERROR: SOME EDGES CANNOT BE FORCED  IN MSHGENFR ! ", nrej);
+    *ierro = 2;
+    return false;
+  }
+  return true;
+}
+
+// The sub-domains kept, the others' triangles deleted and the mesh compacted; the references
+// number the sub-domains.
+void FrontMesher::keep_inner_domains() {
+  // Sub-domains, numbered per face (the lists are as long as the face arrays).
+  const std::size_t mf = static_cast<std::size_t>(m.mface) + 1;
+  std::vector<int> lfdom(mf, 0), stack(mf, 0);
+  int mstack = m.mface, mcomp = 0, ncomp = 0, serr = 0, ccomp[2] = {0, 0};
+  subdomsrf(o.izor, &m.ndimn, &m.nnode, m.nface, bnd.bface, bnd.fsufa, bnd.lfasu, &mstack,
+            stack.data(), st.mark, st.fmark, &mcomp, &ncomp, ccomp, lfdom.data(), &serr);
+  if (serr != 0) print_line("  ## WARNING: SUBDOMSRF FAILED IN MSHGEFR ", serr);
+  if (ncomp > 2) print_line(" ncomp ", ncomp);
+
+  auto bf = dravik::table(bnd.bface, m.nnode);
+  auto fs = dravik::table(bnd.fsufa, m.nnode);
+  const int s = ++*st.mark;
+  // The outer sub-domain holds the box corners, the last points.
+  const int outer_face = boxed && *m.npoin >= 1 ? st.base[*m.npoin - 1] : 0;
+  const int outer = outer_face >= 1 && outer_face <= *m.nface && bf(1, outer_face) > 0
+                        ? lfdom[outer_face - 1]
+                        : 0;
+  std::vector<int> touches(static_cast<std::size_t>(ncomp) + 1, 0);
+  for (int f = 1; f <= *m.nface; ++f) {
+    if (bf(1, f) <= 0 || lfdom[f - 1] != outer) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int k = fs(j, f);
+      if (k > 0 && lfdom[k - 1] != outer) touches[lfdom[k - 1]] = 1;
+    }
+  }
+  for (int f = 1; f <= *m.nface; ++f) {
+    if (bf(1, f) <= 0) continue;
+    const int d = lfdom[f - 1];
+    if (d != outer && (touches[d] == 1 || keep_all == 1 || !boxed)) st.fmark[f - 1] = s;
+  }
+  for (int f = 1; f <= *m.nface; ++f) {
+    if (bf(1, f) <= 0 || st.fmark[f - 1] == s) continue;
+    for (int j = 1; j <= 3; ++j) {
+      int a = bf(tri_lnoed[j - 1][0], f), b = bf(tri_lnoed[j - 1][1], f);
+      if (a > b) std::swap(a, b);
+      const int k = fs(j, f);
+      int fnd = 0, err = 0;
+      if (k > 0 && st.fmark[k - 1] == s) {
+        int typ = 1;
+        glotyphashefr(o.izor, &a, &b, &fnd, &typ);
+        for (int i = 1; i <= 3; ++i)
+          if (fs(i, k) == f) {
+            fs(i, k) = 0;
+            break;
+          }
+      } else {
+        // The second face of an edge finds it gone already.
+        int old[4];
+        gloremhashefr(o.izor, &a, &b, old, &err);
+      }
+    }
+    bf(1, f) = 0;
+  }
+  cmpmsh4(&o.nopt, o.iopt, o.izor, &m.ndimn, &m.nnode, m.npoin, m.nboun, m.nelem, m.nface, &m.nconi,
+          &m.nconr, m.coord, m.intmat, m.esuel, bnd.bface, bnd.fsufa, lfdom.data(), bnd.lpoib,
+          bnd.bconi, bnd.bconr, st.lpoin, st.pmark, st.tmark, st.fmark, st.mark, st.base, ms.colpoi,
+          ms.coltet, mt.met, ms.velem, ms.qelem, ms.helem, ms.aface, ms.qface, e.ledge, bkm.gerbk);
+  std::copy(lfdom.begin(), lfdom.begin() + *m.nface, bnd.lfasu);
+}
+
+}  // namespace
 
 void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
                 const LinesSurfaces& lines, const Stamps& st, const Metric& mt, const Measures& ms,
                 const EdgeWork& e, const ReadOnly<BackgroundSurface>& back,
                 const ReadOnly<BackgroundMesh>& bkm, int* ierro, int* imem) {
-  // The stages of the front take the exported argument lists, every size by address.
-  int64_t* izor = o.izor;
-  int nopt_ = o.nopt, ndimn_ = m.ndimn, nnode_ = m.nnode, nconi_ = m.nconi, nconr_ = m.nconr;
-  int mpoin_ = m.mpoin, melem_ = m.melem, mface_ = m.mface, mboun_ = m.mboun, medge_ = e.medge;
-  int *nopt = &nopt_, *iopt = o.iopt, *ndimn = &ndimn_, *nnode = &nnode_, *nconi = &nconi_,
-      *nconr = &nconr_, *mpoin = &mpoin_, *melem = &melem_, *mface = &mface_, *mboun = &mboun_,
-      *medge = &medge_;
-  double* dopt = o.dopt;
-  int *npoin = m.npoin, *nelem = m.nelem, *nface = m.nface, *nboun = m.nboun, *intmat = m.intmat,
-      *esuel = m.esuel;
-  double* coord = m.coord;
-  int *bface = bnd.bface, *lfasu = bnd.lfasu, *fsufa = bnd.fsufa, *bconi = bnd.bconi,
-      *lpoib = bnd.lpoib, *nsurf = lines.nsurf;
-  double* bconr = bnd.bconr;
-  int *base = st.base, *lpoin = st.lpoin, *pmark = st.pmark, *tmark = st.tmark, *fmark = st.fmark,
-      *mark = st.mark;
-  double *met = mt.met, *velem = ms.velem, *qelem = ms.qelem, *helem = ms.helem, *aface = ms.aface,
-         *qface = ms.qface;
-  int *colpoi = ms.colpoi, *coltet = ms.coltet, *inpoed = e.inpoed, *ledge = e.ledge,
-      *ledg1 = e.ledg1, *ledg2 = e.ledg2, *ledg3 = e.ledg3;
-  int *iback = back.iback, *markb = back.markb, *pmarb = back.pmarb, *fmarb = back.fmarb,
-      *emarb = back.emarb;
-  const int *npoib = back.npoib, *nboub = back.nboub, *nfacb = back.nfacb, *nedgb = back.nedgb,
-            *bfacb = back.bfacb, *lfasb = back.lfasb, *fsufb = back.fsufb, *inpoeb = back.inpoeb,
-            *ledgb = back.ledgb, *lpobb = back.lpobb, *bboni = back.bboni, *fbasb = back.fbasb,
-            *nnodh = back.nnodh, *nnoeh = back.nnoeh, *inpohb = back.inpohb, *bhacb = back.bhacb;
-  const double *coorb = back.coorb, *rfacb = back.rfacb, *bbonr = back.bbonr;
-  const int *npobk = bkm.npobk, *nbobk = bkm.nbobk, *nelbk = bkm.nelbk, *nfabk = bkm.nfabk,
-            *lpbbk = bkm.lpbbk, *bcibk = bkm.bcibk, *intbk = bkm.intbk, *esubk = bkm.esubk,
-            *bfabk = bkm.bfabk, *fsubk = bkm.fsubk, *lfabk = bkm.lfabk;
-  int *gerbk = bkm.gerbk, *marbk = bkm.marbk, *tmrbk = bkm.tmrbk, *fmrbk = bkm.fmrbk;
-  const double *coobk = bkm.coobk, *bcrbk = bkm.bcrbk, *metbk = bkm.metbk, *rfabk = bkm.rfabk;
   *ierro = 0;
   *imem = 0;
-  const int keep_all = iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1];
   int64_t ihsh = 0;
-  gloduplicatehashefr(izor, &ihsh);
+  gloduplicatehashefr(o.izor, &ihsh);
   // The front's lines are read once more after the insertion, then let go.
   auto release_front = [&] { uti_freehashefr(&ihsh); };
 
   dravik::run_entry(
       [&] {
-        int niopt = kCavityOptions;
-        std::vector<int> iiopt(kCavityOptions);
-        std::vector<double> diopt(kCavityOptions);
-        set_front_options(iiopt.data(), diopt.data());
-        int hsize = kHashHint, hobj = kHashHint;
-        gloinihashefr(izor, &hsize, &hobj);
-
-        // Given triangles have no outside to delete.
-        const bool boxed = *nface == 0;
-        if (boxed && !closed_front(&ihsh, npoin, medge, inpoed, ledg1, ledg2)) {
-          *ierro = 4;
-          return;
-        }
-        int ibox = 0, mbox = 0;
-        kr_mshboxfr(izor, ndimn, nnode, nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun,
-                    nelem, nface, coord, lpoib, bconi, bconr, met, bface, fsufa, lfasu, intmat,
-                    esuel, mark, pmark, fmark, tmark, velem, qelem, helem, aface, qface, colpoi,
-                    coltet, &mbox, &ibox);
-        // Without its box no point finds a triangle: the shortage is the failure, not the
-        // rejected points it would lead to.
-        if (mbox != 0) {
-          print_line("  ## ERROR: NOT ENOUGH MEMORY TO CREATE THE MESH IN MSHGENFR ! ");
-          *imem = 1;
-          *ierro = 3;
-          return;
-        }
-        // The stages take an edge missing from the hash for an edge missing from the mesh.
-        if (!boxed) kr_setglohshefr(izor, nnode, nface, bface, fsufa, lfasu);
-        const int nnmet6 = 6, one = 1, icrit0 = 0;
-        qualfa(ndimn, nnode, &nnmet6, npoin, nface, &one, nface, bface, coord, met, aface, qface,
-               &icrit0);
-
-        const int np = *npoin;
-        int npoci = kFilterInts, npocr = kFilterReals, nocta = 0, npins = 0;
-        std::vector<int> locta, conpo(static_cast<std::size_t>(std::max(*mpoin, 1)), 0);
-        std::vector<double> rocta;
-        std::vector<int> lplvl(static_cast<std::size_t>(np) + 1),
-            lorder(static_cast<std::size_t>(np) + 1);
-        auto bci = dravik::table(bconi, *nconi);
-        auto bf = dravik::table(bface, *nnode);
-        // Points along a curve make a deep filter: a full one is grown and filled again.
-        int mocta = kFilterCellsPerPoint * (*mpoin + 8);
-        for (bool full = true; full; mocta *= 2) {
-          locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
-          rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
-          std::fill(base, base + np, 0);
-          full = dravik::detail::sort_insert(
-                     iopt, ndimn, npoin, coord, lpoib, base, mark, pmark, &npoci, &npocr, &mocta,
-                     &nocta, locta.data(), rocta.data(), &npins, lplvl.data(), lorder.data()) != 0;
-          if (full) continue;
-          for (int ib = 1; ib <= *nboun; ++ib) conpo[bci(1, ib) - 1] = 1;
-          for (int i = 0; i < npins; ++i) conpo[lorder[i] - 1] = 1;
-          for (int f = 1; f <= *nface; ++f)
-            if (bf(1, f) > 0)
-              for (int j = 1; j <= 3; ++j) base[bf(j, f) - 1] = f;
-          int ferr = 0;
-          inipoifilterbb(ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), npoin,
-                         coord, base, &ferr);
-          full = ferr != 0;
-          if (!full) break;
-        }
-
-        // Surface points during insertion: cavities may cross the front's lines, which the
-        // forcing puts back.
-        const int nboun0 = *nboun;
-        std::vector<int> bconi0(static_cast<std::size_t>(nboun0) + 1);
-        for (int ib = 1; ib <= nboun0; ++ib) {
-          bconi0[ib - 1] = bci(4, ib);
-          bci(4, ib) = kSurfacePointKind;
-        }
-
-        int npoi0 = 0, isurf = 1, icrit = 0, nfree = 0;
-        int nins = 0, nop = 0, nrej = 0, icomp = 0, merror = kRejectCodes;
-        int blref[1] = {0};
-        double htar2 = -1.0;
-        std::vector<int> inser(kRejectCodes, 0), lfree(static_cast<std::size_t>(*mface) + 1);
-        int memspa[16] = {};
-        *nsurf = 1;
-        const dravik::detail::Options opt{.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt};
-        const dravik::detail::CavityOptions cav{
-            .niopt = &niopt, .iiopt = iiopt.data(), .diopt = diopt.data()};
-        const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
-                                              .nnode = *nnode,
-                                              .nconi = *nconi,
-                                              .nconr = *nconr,
-                                              .mpoin = *mpoin,
-                                              .melem = *melem,
-                                              .mface = *mface,
-                                              .mboun = *mboun,
-                                              .npoin = npoin,
-                                              .nelem = nelem,
-                                              .nface = nface,
-                                              .nboun = nboun,
-                                              .coord = coord,
-                                              .intmat = intmat,
-                                              .esuel = esuel};
-        const dravik::detail::Boundary bnd{.bface = bface,
-                                           .lfasu = lfasu,
-                                           .fsufa = fsufa,
-                                           .bconi = bconi,
-                                           .bconr = bconr,
-                                           .lpoib = lpoib};
-        // The front has one surface, whose points none hold fixed; its metric serves the
-        // surface too, and the points it protects are its point colours.
-        const dravik::detail::LinesSurfaces lines{.nsurf = nsurf, .fxsurf = blref};
-        const dravik::detail::Metric metric{.met = met, .metsrf = met};
-        const dravik::detail::Measures meas{.velem = velem,
-                                            .qelem = qelem,
-                                            .helem = helem,
-                                            .aface = aface,
-                                            .qface = qface,
-                                            .colpoi = conpo.data(),
-                                            .coltet = coltet};
-        const dravik::detail::Stamps stamps{.base = base,
-                                            .lpoin = lpoin,
-                                            .pmark = pmark,
-                                            .tmark = tmark,
-                                            .fmark = fmark,
-                                            .mark = mark};
-        const auto back = dravik::detail::background_surface(
-            iback, npoib, nboub, nfacb, nedgb, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
-            inpoeb, ledgb, nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-            nnodh, nnoeh, inpohb, bhacb);
-        const auto bkm = dravik::detail::background_mesh(
-            npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk,
-            bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
-        const dravik::detail::FrontTally tally{.nins = &nins,
-                                               .nop = &nop,
-                                               .nrej = &nrej,
-                                               .merror = &merror,
-                                               .inser = inser.data(),
-                                               .memspa = memspa,
-                                               .icomp = &icomp,
-                                               .imem = imem};
-        dravik::detail::insert_front_points(opt, cav, mesh, bnd, lines, metric, meas, stamps, back,
-                                            bkm,
-                                            {.npoci = npoci,
-                                             .npocr = npocr,
-                                             .mocta = mocta,
-                                             .nocta = &nocta,
-                                             .locta = locta.data(),
-                                             .rocta = rocta.data()},
-                                            {.npoi0 = &npoi0,
-                                             .isurf = &isurf,
-                                             .icrit = &icrit,
-                                             .htar2 = &htar2,
-                                             .npins = &npins,
-                                             .lorder = lorder.data(),
-                                             .nfree = &nfree,
-                                             .lfree = lfree.data()},
-                                            tally);
-        if (nrej != 0) {
-          print_line("  ## ERROR: SOME POINTS CANNOT BE INSERTED IN NSGGENFR ! ", nrej);
-          *ierro = 1;
-          return;
-        }
-        if (*imem != 0) {
-          print_line("  ## ERROR: NOT ENOUGH MEMORY TO CREATE THE MESH IN MSHGENFR ! ");
-          *ierro = 3;
-          return;
-        }
-        *nboun = nboun0;
-        for (int ib = 1; ib <= nboun0; ++ib) bci(4, ib) = bconi0[ib - 1];
-
-        int medg2 = *medge / 2, nedge = 0, herr = 0;
-        hshgetdlines(&ihsh, npoin, &medg2, &nedge, inpoed, ledg1, ledg2, &herr);
-        // Lines left unread would be lines never forced.
-        if (herr > 1) {
-          print_line("  ## ERROR: SOME EDGES CANNOT BE FORCED  IN MSHGENFR ! ", herr);
-          *ierro = 2;
-          return;
-        }
-        int nemis = 0;
-        dravik::detail::force_front_edges(opt, cav, mesh, bnd, lines, metric, meas, stamps, back,
-                                          &icrit,
-                                          {.nedge = &nedge,
-                                           .inpoed = inpoed,
-                                           .letyp = ledg2,
-                                           .leref = ledg1,
-                                           .nemis = &nemis,
-                                           .lemis = ledg3},
-                                          tally);
-        if (nrej != 0) {
-          print_line("  ## ERROR: SOME EDGES CANNOT BE FORCED  IN MSHGENFR ! ", nrej);
-          *ierro = 2;
-          return;
-        }
-
-        // Sub-domains, numbered per face (the lists are as long as the face arrays).
-        const std::size_t mf = static_cast<std::size_t>(*mface) + 1;
-        std::vector<int> lfdom(mf, 0), stack(mf, 0);
-        int mstack = *mface, mcomp = 0, ncomp = 0, serr = 0, ccomp[2] = {0, 0};
-        subdomsrf(izor, ndimn, nnode, nface, bface, fsufa, lfasu, &mstack, stack.data(), mark,
-                  fmark, &mcomp, &ncomp, ccomp, lfdom.data(), &serr);
-        if (serr != 0) print_line("  ## WARNING: SUBDOMSRF FAILED IN MSHGEFR ", serr);
-        if (ncomp > 2) print_line(" ncomp ", ncomp);
-
-        auto fs = dravik::table(fsufa, *nnode);
-        const int s = ++*mark;
-        // The outer sub-domain holds the box corners, the last points.
-        const int outer_face = boxed && *npoin >= 1 ? base[*npoin - 1] : 0;
-        const int outer = outer_face >= 1 && outer_face <= *nface && bf(1, outer_face) > 0
-                              ? lfdom[outer_face - 1]
-                              : 0;
-        std::vector<int> touches(static_cast<std::size_t>(ncomp) + 1, 0);
-        for (int f = 1; f <= *nface; ++f) {
-          if (bf(1, f) <= 0 || lfdom[f - 1] != outer) continue;
-          for (int j = 1; j <= 3; ++j) {
-            const int k = fs(j, f);
-            if (k > 0 && lfdom[k - 1] != outer) touches[lfdom[k - 1]] = 1;
-          }
-        }
-        for (int f = 1; f <= *nface; ++f) {
-          if (bf(1, f) <= 0) continue;
-          const int d = lfdom[f - 1];
-          if (d != outer && (touches[d] == 1 || keep_all == 1 || !boxed)) fmark[f - 1] = s;
-        }
-        for (int f = 1; f <= *nface; ++f) {
-          if (bf(1, f) <= 0 || fmark[f - 1] == s) continue;
-          for (int j = 1; j <= 3; ++j) {
-            int a = bf(tri_lnoed[j - 1][0], f), b = bf(tri_lnoed[j - 1][1], f);
-            if (a > b) std::swap(a, b);
-            const int k = fs(j, f);
-            int fnd = 0, err = 0;
-            if (k > 0 && fmark[k - 1] == s) {
-              int typ = 1;
-              glotyphashefr(izor, &a, &b, &fnd, &typ);
-              for (int i = 1; i <= 3; ++i)
-                if (fs(i, k) == f) {
-                  fs(i, k) = 0;
-                  break;
-                }
-            } else {
-              // The second face of an edge finds it gone already.
-              int old[4];
-              gloremhashefr(izor, &a, &b, old, &err);
-            }
-          }
-          bf(1, f) = 0;
-        }
-        cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-                intmat, esuel, bface, fsufa, lfdom.data(), lpoib, bconi, bconr, lpoin, pmark, tmark,
-                fmark, mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge,
-                gerbk);
-        std::copy(lfdom.begin(), lfdom.begin() + *nface, lfasu);
+        FrontMesher front(o, m, bnd, lines, st, mt, ms, e, back, bkm, &ihsh, ierro, imem);
+        front.set_up();
+        if (!front.box_front()) return;
+        front.order_points();
+        if (!front.insert_points() || !front.force_lines()) return;
+        front.keep_inner_domains();
         *ierro = 0;
       },
       release_front);

@@ -453,37 +453,24 @@ void kr_findbkfullefr(const int* itopo, const int* /*ibdry*/, const int* update,
 
 namespace dravik::detail {
 
-int locate_on_surfaces(int itopo_v, const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+int locate_on_surfaces(int itopo, const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                        const Stamps& stamps, const LocationBackground& bk, int* stack, int* seed,
-                       double* dispw, int* facwp, int medge_v, int* inpoed) {
-  // The body reads the records through the names of the exported argument list.
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *nconi = &mesh.nconi, *nconr = &mesh.nconr,
-            *npoin = mesh.npoin, *nboun = mesh.nboun;
-  const double *coord = mesh.coord, *bconr = bnd.bconr, *coorb = bk.coorb, *rfacb = bk.rfacb;
-  const int *bconi = bnd.bconi, *lpoib = bnd.lpoib, *itopo = &itopo_v;
-  int *base = stamps.base, *pmark = stamps.pmark, *mark = stamps.mark;
-  const int *npoib = &bk.npoib, *nfacb = &bk.nfacb, *intmab = bk.intmab, *bfacb = bk.bfacb,
-            *lfasb = bk.lfasb, *fsufb = bk.fsufb;
-  int *markb = bk.markb, *pmarb = bk.pmarb, *fmarb = bk.fmarb;
-  int ierro_v = 0;
-  int* ierro = &ierro_v;
-  const int *nface = mesh.nface, *intmat = mesh.intmat, *bface = bnd.bface, *neleb = &bk.neleb,
-            *medge = &medge_v;
-  const int np = *npoin;
-  *ierro = 0;
+                       double* dispw, int* facwp, int medge, int* inpoed) {
+  int ierro = 0;
+  const int np = *mesh.npoin;
   dravik::run_entry([&] {
-    const auto rows = dravik::table(bconi, *nconi, *nboun);
-    const auto xyz = dravik::table<3>(coord, np);
+    const auto rows = dravik::table(bnd.bconi, mesh.nconi, *mesh.nboun);
+    const auto xyz = dravik::table<3>(mesh.coord, np);
     std::vector<int> lhelp, lhel2, lhead, lpsup, lpger;
     sized_or_exit(lhelp, static_cast<std::size_t>(np) + 1, "kr_findbkfullsrf lhelp");
     sized_or_exit(lhel2, static_cast<std::size_t>(np) + 1, "kr_findbkfullsrf lhel2");
     const int zero = 0;
     int nedge = 0, err = 0;
-    getedge3_el(ndimn, nnode, npoin, nface, &zero, medge, &nedge, bface, intmat, inpoed,
-                lhelp.data(), lhel2.data(), &err);
+    getedge3_el(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, &zero, &medge, &nedge, bnd.bface,
+                mesh.intmat, inpoed, lhelp.data(), lhel2.data(), &err);
     if (err != 0) {
       print_line("  ## ERROR: KR_FINDBKFULLSRF: NO EDGE LIST ");
-      *ierro = 1;
+      ierro = 1;
       return;
     }
     sized_or_exit(lhead, static_cast<std::size_t>(np) + 1, "kr_findbkfullsrf lhead");
@@ -491,35 +478,39 @@ int locate_on_surfaces(int itopo_v, const ReadOnly<VolumeMesh>& mesh, const Read
     sized_or_exit(lpger, static_cast<std::size_t>(np) + 1, "kr_findbkfullsrf lpger");
     const int two = 2, three = 3, npoi1 = np + 1, mpsup = static_cast<int>(lpsup.size());
     int npsup = 0;
-    kr_psupoin(&two, &npoi1, npoin, &nedge, &mpsup, &npsup, inpoed, lhead.data(), lpsup.data(),
+    kr_psupoin(&two, &npoi1, mesh.npoin, &nedge, &mpsup, &npsup, inpoed, lhead.data(), lpsup.data(),
                lhelp.data(), &err);
     for (int ip = 0; ip < np; ++ip) seed[ip] = 0;
-    setbasesurf(nnode, &three, npoin, nface, bface, base);
+    setbasesurf(&mesh.nnode, &three, mesh.npoin, mesh.nface, bnd.bface, stamps.base);
     double bb[6];
-    getbbcon(ndimn, npoib, nfacb, &zero, coorb, bfacb, intmab, markb, pmarb, bb);
-    const int stamp = ++*mark;
+    getbbcon(&mesh.ndimn, &bk.npoib, &bk.nfacb, &zero, bk.coorb, bk.bfacb, bk.intmab, bk.markb,
+             bk.pmarb, bb);
+    const int stamp = ++*stamps.mark;
     for (int ip = 0; ip < np; ++ip) {
-      dispw[ip] = lpoib[ip] != 0 ? kNotReached : 0;
+      dispw[ip] = bnd.lpoib[ip] != 0 ? kNotReached : 0;
       facwp[ip] = 0;
     }
-    const Surface s{ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb};
-    Queue q{npoin,  base,         seed,         dispw, lpger.data(),      &stamp, pmark, &npoi1,
-            &npsup, lhead.data(), lpsup.data(), stack, "KR_FINDBKFULLSRF"};
+    const Surface s{&mesh.ndimn, &mesh.nnode, &bk.npoib, &bk.nfacb, bk.coorb, bk.bfacb,
+                    bk.lfasb,    bk.fsufb,    bk.rfacb,  bk.markb,  bk.fmarb};
+    Queue q{mesh.npoin,        stamps.base, seed,   dispw,        lpger.data(), &stamp,
+            stamps.pmark,      &npoi1,      &npsup, lhead.data(), lpsup.data(), stack,
+            "KR_FINDBKFULLSRF"};
     const bool found = run_germs(
         seed, false,
         [&](int& nbou0, int& germ, int& iboun, int& gerr) {
-          findgermfullsrf(itopo, ndimn, nnode, nconi, nconr, npoin, &nbou0, nboun, coord, bconi,
-                          bconr, lpoib, base, seed, lpger.data(), dispw, facwp, bb, npoib, nfacb,
-                          neleb, coorb, bfacb, fsufb, rfacb, lfasb, intmab, markb, fmarb, &germ,
-                          &iboun, &gerr);
+          findgermfullsrf(&itopo, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin,
+                          &nbou0, mesh.nboun, mesh.coord, bnd.bconi, bnd.bconr, bnd.lpoib,
+                          stamps.base, seed, lpger.data(), dispw, facwp, bb, &bk.npoib, &bk.nfacb,
+                          &bk.neleb, bk.coorb, bk.bfacb, bk.fsufb, bk.rfacb, bk.lfasb, bk.intmab,
+                          bk.markb, bk.fmarb, &germ, &iboun, &gerr);
         },
         [&](int germ) {
           Counts counts;
           q.run(
               germ, false,
               [&](int v, int start) {
-                const int ib = lpoib[v - 1];
-                const int isurf = ib >= 1 ? surface_reference(&rows(1, ib), *itopo) : 0;
+                const int ib = bnd.lpoib[v - 1];
+                const int isurf = ib >= 1 ? surface_reference(&rows(1, ib), itopo) : 0;
                 int face = 0;
                 double dist = 0;
                 s.closest(xyz.col(v), v, isurf, start, face, dist);
@@ -532,13 +523,13 @@ int locate_on_surfaces(int itopo_v, const ReadOnly<VolumeMesh>& mesh, const Read
               });
         });
     if (!found) {
-      *ierro = 1;
+      ierro = 1;
       return;
     }
     Tally tally{kOnBoundary};
-    for (int ib = 1; ib <= *nboun; ++ib) {
+    for (int ib = 1; ib <= *mesh.nboun; ++ib) {
       const int v = rows(1, ib);
-      if (v < 1 || v > np || base[v - 1] < 1) {
+      if (v < 1 || v > np || stamps.base[v - 1] < 1) {
         ++tally.untreated;
         continue;
       }
@@ -547,11 +538,12 @@ int locate_on_surfaces(int itopo_v, const ReadOnly<VolumeMesh>& mesh, const Read
         print_line(" ** internal : a connected point not treated !!! ", v, " seed ", f);
         continue;
       }
-      if (rows(4, ib) == 2 && rows(5, ib) != lfasb[f - 1]) {
-        print_line(" invalid topo ! ", rows(5, ib), lfasb[f - 1]);
+      if (rows(4, ib) == 2 && rows(5, ib) != bk.lfasb[f - 1]) {
+        print_line(" invalid topo ! ", rows(5, ib), bk.lfasb[f - 1]);
         if (dbugf >= 1) {
           const double* x = xyz.col(v);
-          zmfwrtmshbakfnd("germ", &three, npoib, nfacb, coorb, bfacb, lfasb, x, x, 4);
+          zmfwrtmshbakfnd("germ", &three, &bk.npoib, &bk.nfacb, bk.coorb, bk.bfacb, bk.lfasb, x, x,
+                          4);
         }
       }
       tally.add(v, dispw[v - 1]);
@@ -560,102 +552,92 @@ int locate_on_surfaces(int itopo_v, const ReadOnly<VolumeMesh>& mesh, const Read
                 "  maximal distance for surface point / domain  ",
                 " untreated un-connected/volume point ");
   });
-  return ierro_v;
+  return ierro;
 }
 
-int locate_on_lines(int itopo_v, int update_v, const ReadOnly<VolumeMesh>& mesh,
-                    const ReadOnly<Boundary>& bnd, const Stamps& stamps, int nedge_v,
+int locate_on_lines(int itopo, int update, const ReadOnly<VolumeMesh>& mesh,
+                    const ReadOnly<Boundary>& bnd, const Stamps& stamps, int nedge,
                     const int* inpoed, const LocationBackground& bk, int* stack, int* seed,
                     double* dispw) {
-  // The body reads the records through the names of the exported argument list.
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *nconi = &mesh.nconi, *nconr = &mesh.nconr,
-            *npoin = mesh.npoin, *nboun = mesh.nboun;
-  const double *coord = mesh.coord, *bconr = bnd.bconr, *coorb = bk.coorb, *rfacb = bk.rfacb;
-  const int *bconi = bnd.bconi, *lpoib = bnd.lpoib, *itopo = &itopo_v;
-  int *base = stamps.base, *pmark = stamps.pmark, *mark = stamps.mark;
-  const int *npoib = &bk.npoib, *nfacb = &bk.nfacb, *intmab = bk.intmab, *bfacb = bk.bfacb,
-            *lfasb = bk.lfasb, *fsufb = bk.fsufb;
-  int *markb = bk.markb, *pmarb = bk.pmarb, *fmarb = bk.fmarb;
-  int ierro_v = 0;
-  int* ierro = &ierro_v;
-  const int *update = &update_v, *nedge = &nedge_v, *nedgb = &bk.nedgb, *nboub = &bk.nboub,
-            *lpobb = bk.lpobb, *bboni = bk.bboni, *inpoeb = bk.inpoeb, *ledgb = bk.ledgb;
-  int* emarb = bk.emarb;
-  const int np = *npoin;
-  *ierro = 0;
+  int ierro = 0;
+  const int np = *mesh.npoin;
   dravik::run_entry([&] {
-    const auto rows = dravik::table(bconi, *nconi, *nboun);
-    const auto xyz = dravik::table<3>(coord, np);
-    const auto bedges = dravik::table<4>(inpoeb, *nedgb);
+    const auto rows = dravik::table(bnd.bconi, mesh.nconi, *mesh.nboun);
+    const auto xyz = dravik::table<3>(mesh.coord, np);
+    const auto bedges = dravik::table<4>(bk.inpoeb, bk.nedgb);
     std::vector<int> lhelp, lhead, lpsup, lpger;
     sized_or_exit(lhelp, static_cast<std::size_t>(np) + 1, "kr_findbkfullefr lhelp");
     sized_or_exit(lhead, static_cast<std::size_t>(np) + 1, "kr_findbkfullefr lhead");
-    sized_or_exit(lpsup, 2 * static_cast<std::size_t>(*nedge) + 1, "kr_findbkfullefr lpsup");
+    sized_or_exit(lpsup, 2 * static_cast<std::size_t>(nedge) + 1, "kr_findbkfullefr lpsup");
     sized_or_exit(lpger, static_cast<std::size_t>(np) + 1, "kr_findbkfullefr lpger");
     const int two = 2, three = 3, four = 4, zero = 0, npoi1 = np + 1;
     const int mpsup = static_cast<int>(lpsup.size());
-    setbasesurf(&four, &two, npoin, nedge, inpoed, base);
+    setbasesurf(&four, &two, mesh.npoin, &nedge, inpoed, stamps.base);
     double bb[6];
-    getbbcon(ndimn, npoib, nfacb, &zero, coorb, bfacb, intmab, markb, pmarb, bb);
-    const int stamp = ++*mark;
+    getbbcon(&mesh.ndimn, &bk.npoib, &bk.nfacb, &zero, bk.coorb, bk.bfacb, bk.intmab, bk.markb,
+             bk.pmarb, bb);
+    const int stamp = ++*stamps.mark;
     for (int ip = 0; ip < np; ++ip) dispw[ip] = 0;
-    for (int ib = 1; ib <= *nboun; ++ib) {
+    for (int ib = 1; ib <= *mesh.nboun; ++ib) {
       const int v = rows(1, ib);
       if (v >= 1 && v <= np && rows(4, ib) <= 1) dispw[v - 1] = kNotReached;
     }
     int npsup = 0, err = 0;
-    Queue q{npoin,  base,         seed,         dispw, lpger.data(),      &stamp, pmark, &npoi1,
-            &npsup, lhead.data(), lpsup.data(), stack, "KR_FINDBKFULLEFR"};
-    if (*update <= 0) {
+    Queue q{mesh.npoin,        stamps.base, seed,   dispw,        lpger.data(), &stamp,
+            stamps.pmark,      &npoi1,      &npsup, lhead.data(), lpsup.data(), stack,
+            "KR_FINDBKFULLEFR"};
+    if (update <= 0) {
       for (int ip = 0; ip < np; ++ip) seed[ip] = 0;
-      kr_psupoin(&four, &npoi1, npoin, nedge, &mpsup, &npsup, inpoed, lhead.data(), lpsup.data(),
-                 lhelp.data(), &err);
+      kr_psupoin(&four, &npoi1, mesh.npoin, &nedge, &mpsup, &npsup, inpoed, lhead.data(),
+                 lpsup.data(), lhelp.data(), &err);
     } else {
       print_line(" update !!!!! version ! (verify provided germs ! ) ");
-      for (int ib = 1; ib <= *nboun; ++ib) {
+      for (int ib = 1; ib <= *mesh.nboun; ++ib) {
         const int v = rows(1, ib);
         if (v < 1 || v > np || seed[v - 1] == 0) continue;
         const int e = seed[v - 1];
-        if (e < 1 || e > *nedgb) {
+        if (e < 1 || e > bk.nedgb) {
           print_line("  ## WARNING: KR_FINDBKFULLEFR: INVALID SEED ON UPDATE MODE ! ");
           seed[v - 1] = 0;
           continue;
         }
         double dist = 0, eb[2], coon[3];
         int ans = 0, icase = 0;
-        isinedge2loc(&three, npoib, coorb, bedges.col(e), xyz.col(v), &dist, eb, coon, &ans,
+        isinedge2loc(&three, &bk.npoib, bk.coorb, bedges.col(e), xyz.col(v), &dist, eb, coon, &ans,
                      &icase);
         dispw[v - 1] = dist;
       }
-      kr_psupoin_unsym(&four, &npoi1, npoin, nedge, &mpsup, &npsup, inpoed, lhead.data(),
+      kr_psupoin_unsym(&four, &npoi1, mesh.npoin, &nedge, &mpsup, &npsup, inpoed, lhead.data(),
                        lpsup.data(), lhelp.data(), seed, &err);
-      for (int ib = 1; ib <= *nboun; ++ib) {
+      for (int ib = 1; ib <= *mesh.nboun; ++ib) {
         const int v = rows(1, ib);
         // Only line vertices have neighbours along the lines to offer their edge to.
-        if (v >= 1 && v <= np && seed[v - 1] > 0 && base[v - 1] > 0) q.push(v);
+        if (v >= 1 && v <= np && seed[v - 1] > 0 && stamps.base[v - 1] > 0) q.push(v);
       }
     }
     const bool found = run_germs(
         seed, true,
         [&](int& nbou0, int& germ, int& iboun, int& gerr) {
-          findgermfullefr(itopo, ndimn, nnode, nconi, nconr, npoin, &nbou0, nboun, coord, bconi,
-                          bconr, lpoib, base, seed, lpger.data(), dispw, bb, npoib, nedgb, nfacb,
-                          coorb, bfacb, fsufb, rfacb, lfasb, inpoeb, ledgb, markb, fmarb, emarb,
-                          &germ, &iboun, &gerr);
+          findgermfullefr(&itopo, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin,
+                          &nbou0, mesh.nboun, mesh.coord, bnd.bconi, bnd.bconr, bnd.lpoib,
+                          stamps.base, seed, lpger.data(), dispw, bb, &bk.npoib, &bk.nedgb,
+                          &bk.nfacb, bk.coorb, bk.bfacb, bk.fsufb, bk.rfacb, bk.lfasb, bk.inpoeb,
+                          bk.ledgb, bk.markb, bk.fmarb, bk.emarb, &germ, &iboun, &gerr);
         },
         [&](int germ) {
           Counts counts;
           q.run(
               germ, false,
               [&](int v, int start) {
-                const int ib = lpoib[v - 1];
-                const int iref = ib >= 1 && rows(4, ib) == 1 && *itopo == 1 ? rows(5, ib) : 0;
+                const int ib = bnd.lpoib[v - 1];
+                const int iref = ib >= 1 && rows(4, ib) == 1 && itopo == 1 ? rows(5, ib) : 0;
                 const int iprt = 0;
                 int ieclo = 0, werr = 0;
                 double iebar[2], coon[3], iedst = 1e25;
-                kr_linloc0(ndimn, nnode, nconi, npoib, nboub, nedgb, coorb, bboni, lpobb, inpoeb,
-                           ledgb, markb, emarb, &v, xyz.col(v), &start, &iref, &ieclo, iebar, coon,
-                           &iedst, &iprt, &werr);
+                kr_linloc0(&mesh.ndimn, &mesh.nnode, &mesh.nconi, &bk.npoib, &bk.nboub, &bk.nedgb,
+                           bk.coorb, bk.bboni, bk.lpobb, bk.inpoeb, bk.ledgb, bk.markb, bk.emarb,
+                           &v, xyz.col(v), &start, &iref, &ieclo, iebar, coon, &iedst, &iprt,
+                           &werr);
                 if (ieclo > 0) counts.update(v, ieclo, iedst, seed, dispw, nullptr);
               },
               [&](int, int) {
@@ -664,13 +646,13 @@ int locate_on_lines(int itopo_v, int update_v, const ReadOnly<VolumeMesh>& mesh,
               });
         });
     if (!found) {
-      *ierro = 1;
+      ierro = 1;
       return;
     }
     Tally tally{0};
-    for (int ib = 1; ib <= *nboun; ++ib) {
+    for (int ib = 1; ib <= *mesh.nboun; ++ib) {
       const int v = rows(1, ib);
-      if (v < 1 || v > np || rows(4, ib) != 1 || base[v - 1] <= 0) {
+      if (v < 1 || v > np || rows(4, ib) != 1 || stamps.base[v - 1] <= 0) {
         ++tally.untreated;
         continue;
       }
@@ -684,7 +666,7 @@ int locate_on_lines(int itopo_v, int update_v, const ReadOnly<VolumeMesh>& mesh,
                 "  maximal distance for line point / domain  ",
                 " untreated un-connected/volume/surface point ");
   });
-  return ierro_v;
+  return ierro;
 }
 
 }  // namespace dravik::detail

@@ -107,52 +107,36 @@ namespace dravik::detail {
 
 void line_search(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metric,
                  const ReadOnly<BackgroundMesh>& bkm, const OptimisedBall& ball,
-                 const LinePoints& line, const LineSteps& steps, double fopt0_, double* fopt,
+                 const LinePoints& line, const LineSteps& steps, double fopt0, double* fopt,
                  double* linstp, int* ierro) {
-  // The search's names for the records' members.
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *nelem = mesh.nelem,
-            *intmat = mesh.intmat;
-  const double *coord = mesh.coord, *met = metric.met;
-  const int *npobk = bkm.npobk, *nfabk = bkm.nfabk, *nelbk = bkm.nelbk, *bfabk = bkm.bfabk,
-            *fsubk = bkm.fsubk, *intbk = bkm.intbk, *esubk = bkm.esubk;
-  const double *coobk = bkm.coobk, *metbk = bkm.metbk;
-  int *tmrbk = bkm.tmrbk, *marbk = bkm.marbk;
-  const int *neopt = ball.neopt, *leopt = ball.leopt, *npopt = ball.npopt, *lpopt = ball.lpopt,
-            *opmat = ball.opmat, *gbkop = ball.gbkop;
-  const double* xopt = ball.xopt;
-  double *volop = ball.volop, *quaop = ball.quaop, *gopt = ball.gopt;
-  double *xlin = line.xlin, *melin = line.melin;
-  int* gblin = line.gblin;
-  const double *stpmax = &steps.stpmax, *stpmin = &steps.stpmin, *stpstp = &steps.stpstp,
-               *xtol = &steps.xtol, *fopt0 = &fopt0_;
-  if (*stpmax <= 0.0 || *stpmin <= 0.0 || *stpstp <= 0.0) {
+  if (steps.stpmax <= 0.0 || steps.stpmin <= 0.0 || steps.stpstp <= 0.0) {
     *ierro = 1;
     return;
   }
-  const int np = *npopt, nd = *ndimn;
-  *linstp = *stpmax;
+  const int np = *ball.npopt, nd = mesh.ndimn;
+  *linstp = steps.stpmax;
   *ierro = 0;
-  double disp = 2.0 * *xtol;
+  double disp = 2.0 * steps.xtol;
   for (int k = 1; k <= np; ++k) {
-    gblin[k - 1] = gbkop[k - 1];
-    if (gblin[k - 1] < 1) (say("neg germ ipopt") << k << gblin[k - 1]).write();
+    line.gblin[k - 1] = ball.gbkop[k - 1];
+    if (line.gblin[k - 1] < 1) (say("neg germ ipopt") << k << line.gblin[k - 1]).write();
   }
   const int no = 0, yes = 1, four = 4;
   for (;;) {
-    if (*linstp < *stpmin) {
+    if (*linstp < steps.stpmin) {
       *ierro = 2;
       return;
     }
-    if (disp < *xtol) {
+    if (disp < steps.xtol) {
       *ierro = 3;
       return;
     }
     disp = 0.0;
     for (int k = 1; k <= np; ++k) {
-      const double* x0 = coord + static_cast<long>(nd) * (lpopt[k - 1] - 1);
+      const double* x0 = mesh.coord + static_cast<long>(nd) * (ball.lpopt[k - 1] - 1);
       for (int i = 0; i < 3; ++i) {
-        const double x = x0[i] + *linstp * (xopt[3 * (k - 1) + i] - x0[i]);
-        xlin[3 * (k - 1) + i] = x;
+        const double x = x0[i] + *linstp * (ball.xopt[3 * (k - 1) + i] - x0[i]);
+        line.xlin[3 * (k - 1) + i] = x;
         disp += (x - x0[i]) * (x - x0[i]);
       }
     }
@@ -160,8 +144,9 @@ void line_search(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metri
     for (int k = 1; k <= np && located; ++k) {
       int inear = 0, ibdry = 0, ierr = 0;
       double bary[4];
-      kr_search2(ndimn, nnode, &lpopt[k - 1], &xlin[3 * (k - 1)], &gblin[k - 1], npobk, nfabk,
-                 nelbk, coobk, bfabk, fsubk, intbk, esubk, tmrbk, marbk, &inear, bary, &ibdry,
+      kr_search2(&mesh.ndimn, &mesh.nnode, &ball.lpopt[k - 1], &line.xlin[3 * (k - 1)],
+                 &line.gblin[k - 1], bkm.npobk, bkm.nfabk, bkm.nelbk, bkm.coobk, bkm.bfabk,
+                 bkm.fsubk, bkm.intbk, bkm.esubk, bkm.tmrbk, bkm.marbk, &inear, bary, &ibdry,
                  &ierr);
       if (ierr != 0 || ibdry != 0) {
         located = false;
@@ -170,8 +155,9 @@ void line_search(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metri
       const double bsum =
           std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
       for (double& b : bary) b = std::fabs(b) / bsum;
-      gblin[k - 1] = inear;
-      interpmetlog(npobk, &four, intbk + 4L * (inear - 1), metbk, bary, &melin[6 * (k - 1)]);
+      line.gblin[k - 1] = inear;
+      interpmetlog(bkm.npobk, &four, bkm.intbk + 4L * (inear - 1), bkm.metbk, bary,
+                   &line.melin[6 * (k - 1)]);
     }
     if (!located) {
       *linstp *= 0.5;
@@ -180,14 +166,15 @@ void line_search(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metri
     // Its own settings: the inverted cost, no spread term; stop at an inverted element.
     int ierr = -1;
     const double asum = 1.0, bstdv = 0.0;
-    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt, opmat,
-                  xlin, melin, volop, quaop, fopt, gopt, &no, &no, &no, &yes, &no, &asum, &bstdv,
-                  &ierr);
-    if (*fopt <= *fopt0 && ierr < 1) {
+    optimcostgrad(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nelem, mesh.coord, mesh.intmat,
+                  metric.met, ball.neopt, ball.leopt, ball.npopt, ball.lpopt, ball.opmat, line.xlin,
+                  line.melin, ball.volop, ball.quaop, fopt, ball.gopt, &no, &no, &no, &yes, &no,
+                  &asum, &bstdv, &ierr);
+    if (*fopt <= fopt0 && ierr < 1) {
       *ierro = -1;
       return;
     }
-    *linstp *= *stpstp;
+    *linstp *= steps.stpstp;
     *ierro = 0;
   }
 }

@@ -67,22 +67,6 @@ namespace dravik::detail {
 void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& lines,
                              const ReadOnly<BackgroundSurface>& back,
                              const ReadOnly<BackgroundMesh>& bkm, const CollapseRemoval& r) {
-  const int *ndimn = &m.mesh.ndimn, *nnode = &m.mesh.nnode, *nconi = &m.mesh.nconi,
-            *mface = &m.mesh.mface, *npoin = m.mesh.npoin, *nelem = m.mesh.nelem;
-  int *nface = m.mesh.nface, *intmat = m.mesh.intmat, *esuel = m.mesh.esuel;
-  double* coord = m.mesh.coord;
-  int *bface = m.bnd.bface, *lfasu = m.bnd.lfasu, *fsufa = m.bnd.fsufa, *bconi = m.bnd.bconi,
-      *lpoib = m.bnd.lpoib;
-  int *base = m.stamps.base, *lpoin = m.stamps.lpoin, *pmark = m.stamps.pmark,
-      *tmark = m.stamps.tmark, *fmark = m.stamps.fmark, *mark = m.stamps.mark;
-  double* met = m.metric.met;
-  const int *nsurf = lines.nsurf, *fxsurf = lines.fxsurf, *ndomn = lines.ndomn,
-            *tagvol = lines.tagvol, *conpo = r.conpo, *lprem = r.lprem;
-  int *coltet = m.meas.coltet, *nffro = m.lists.nffro, *lffro = m.lists.lffro;
-  int *nrem = r.nrem, *nop = r.nop, *nrej = r.nrej, *mrger = r.mrger, *imem = r.imem;
-  const int nprem = r.nprem, merror = r.merror;
-  const double htar2 = r.htar2;
-  int64_t* izor = m.opt.izor;
   int oncad = 0;
   kr_getsrfoncad(&m.opt.nopt, m.opt.iopt, m.opt.dopt, &oncad);
   *r.icrit = 1;
@@ -98,14 +82,14 @@ void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& l
   inssetgeoapp(&kNiopt, iiopt, diopt, &nogeo);
   inssetnoremconspts(&kNiopt, iiopt, diopt, &one);
   inssetdebug(&kNiopt, iiopt, diopt, &zero);
-  if (nprem < 1) return;
+  if (r.nprem < 1) return;
 
   const double targeo = m.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const BackSurface bs = back_surface(m.mesh, back);
-  const BoundaryRecords w{m.mesh.nconi, m.mesh.nconr, lpoib, bconi, m.bnd.bconr};
-  const auto bf = dravik::table(bface, *nnode);
+  const BoundaryRecords w{m.mesh.nconi, m.mesh.nconr, m.bnd.lpoib, m.bnd.bconi, m.bnd.bconr};
+  const auto bf = dravik::table(m.bnd.bface, m.mesh.nnode);
   const SteinerMesh steiner =
-      steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, nsurf, fxsurf);
+      steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, lines.nsurf, lines.fxsurf);
   const BackVolume bkv = back_volume(bkm);
 
   dravik::run_entry([&] {
@@ -116,62 +100,66 @@ void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& l
     auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = kBall, mline = kLines, nstat = kStat, mni = 0, colfac = 0;
     int linep[2 * kLines] = {};
-    for (int k = 0; k < nprem; ++k) {
-      const int ip = lprem[k];
-      if (ip < 1 || ip > *npoin || base[ip - 1] <= 0) continue;
-      const int f = base[ip - 1];
-      if (f > *nface || bf(1, f) < 1) {
-        base[ip - 1] = 0;
+    for (int k = 0; k < r.nprem; ++k) {
+      const int ip = r.lprem[k];
+      if (ip < 1 || ip > *m.mesh.npoin || m.stamps.base[ip - 1] <= 0) continue;
+      const int f = m.stamps.base[ip - 1];
+      if (f > *m.mesh.nface || bf(1, f) < 1) {
+        m.stamps.base[ip - 1] = 0;
         continue;
       }
-      if (lpoib[ip - 1] < 1 || w.kind_of(ip) <= 1 || conpo[ip - 1] != 0) continue;
+      if (m.bnd.lpoib[ip - 1] < 1 || w.kind_of(ip) <= 1 || r.conpo[ip - 1] != 0) continue;
 
       int nesup = 0, nfsup = 0, ierro = 0;
       const int ielge = bf(4, f);
-      ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &ip, &f,
+      ball3mc(&m.mesh.nnode, m.mesh.npoin, m.mesh.nface, m.mesh.nelem, m.bnd.bface, m.bnd.fsufa,
+              m.mesh.intmat, m.mesh.esuel, m.stamps.fmark, m.stamps.tmark, m.stamps.mark, &ip, &f,
               &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
               ifsup.data(), &ierro);
       // A ball that cannot be walked is no cavity to hand on.
       if (ierro != 0) continue;
-      if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) == -1) continue;
+      if (rejectbl(lines.ndomn, lines.tagvol, &m.mesh.nnode, m.mesh.nelem, &nesup, elsup.data(),
+                   m.meas.coltet) == -1)
+        continue;
       bool fixed = false;
       for (int i = 0; i < nfsup && !fixed; ++i) {
-        const int ref = lfasu[fasup[i] - 1];
-        fixed = ref >= 1 && ref <= *nsurf && fxsurf[ref - 1] != 0;
+        const int ref = m.bnd.lfasu[fasup[i] - 1];
+        fixed = ref >= 1 && ref <= *lines.nsurf && lines.fxsurf[ref - 1] != 0;
       }
       if (fixed) continue;
 
-      const dravik::detail::WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+      const dravik::detail::WorkSurface s{m.mesh.ndimn, m.mesh.nnode, *m.mesh.npoin, m.mesh.coord,
+                                          m.bnd.bface,  m.bnd.fsufa,  m.bnd.lfasu,   m.metric.met};
       const double geoap0 = dravik::detail::geoapp_of_faces(s, w, bs, oncad, nfsup, fasup.data());
       int ipbst = 0, iconi = 0, nline = 0;
       double geobst = 0, gqbst = 0;
-      ipbst = dravik::detail::best_collapse(izor, oncad, s, w, bs, mark, pmark, fmark, ip, &iconi,
-                                            nfsup, fasup.data(), nline, linep, geoap0, targeo,
-                                            &geobst, &gqbst, &ierro);
+      ipbst = dravik::detail::best_collapse(
+          m.opt.izor, oncad, s, w, bs, m.stamps.mark, m.stamps.pmark, m.stamps.fmark, ip, &iconi,
+          nfsup, fasup.data(), nline, linep, geoap0, targeo, &geobst, &gqbst, &ierro);
       if (ipbst == 0) {
-        ++*nrej;
+        ++*r.nrej;
         continue;
       }
       // The Steiner point that may stand in for a refused collapse gets the same target.
-      double hloc2 = htar2;
-      if (htar2 > 0 && nesup > 0) {
-        hloc2 = dravik::detail::collapse_height_target(m, htar2, ipbst, ip, nesup, elsup.data());
+      double hloc2 = r.htar2;
+      if (r.htar2 > 0 && nesup > 0) {
+        hloc2 = dravik::detail::collapse_height_target(m, r.htar2, ipbst, ip, nesup, elsup.data());
         inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
       }
 
-      const int nface0 = *nface, nfsu0 = nfsup, ngefa = 0;
+      const int nface0 = *m.mesh.nface, nfsu0 = nfsup, ngefa = 0;
       std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
       int istat[kStat] = {};
       double rstat[kStat] = {};
       dravik::detail::insert_in_cavity(
-          dravik::detail::cavity_mesh(izor, &kNiopt, iiopt, diopt, m.mesh, m.bnd, m.metric, m.meas,
-                                      m.stamps,
+          dravik::detail::cavity_mesh(m.opt.izor, &kNiopt, iiopt, diopt, m.mesh, m.bnd, m.metric,
+                                      m.meas, m.stamps,
                                       {.ipoi1 = ipbst,
                                        .ngefa = ngefa,
                                        .gefac = gefac.data(),
-                                       .nsurf = nsurf,
-                                       .blref = fxsurf,
-                                       .colpoi = conpo,
+                                       .nsurf = lines.nsurf,
+                                       .blref = lines.fxsurf,
+                                       .colpoi = r.conpo,
                                        .colfac = &colfac}),
           {.mni = mni, .mline = mline, .nline = nline, .linep = linep},
           {.mfsup = mcav,
@@ -180,14 +168,14 @@ void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& l
            .mesup = mcav,
            .nesup = &nesup,
            .elsup = elsup.data(),
-           .imem = imem,
+           .imem = r.imem,
            .nstat = nstat,
            .istat = istat,
            .rstat = rstat,
            .ierro = &ierro});
       // Out of memory: the caller makes room and calls again.
-      if (*imem == 1) return;
-      if (ierro != 0 && *nelem > 0) {
+      if (*r.imem == 1) return;
+      if (ierro != 0 && *m.mesh.nelem > 0) {
         int iblsf = 1;
         ierro = dravik::detail::insert_steiner_below(steiner, iiopt, diopt,
                                                      {.ipins = ipbst,
@@ -200,32 +188,34 @@ void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& l
                                                       .mesup = mcav,
                                                       .nesup = &nesup,
                                                       .elsup = elsup.data()},
-                                                     bkv, &iblsf, imem);
-        if (*imem == 1) return;
+                                                     bkv, &iblsf, r.imem);
+        if (*r.imem == 1) return;
       }
       if (ierro != 0) {
-        ++*nrej;
-        if (ierro >= 1 && ierro <= merror) ++mrger[ierro - 1];
+        ++*r.nrej;
+        if (ierro >= 1 && ierro <= r.merror) ++r.mrger[ierro - 1];
         (say(" ierro ") << ierro).write();
         continue;
       }
 
-      lpoin[ipbst - 1] = ipbst;
-      const int nnew = *nface - nface0;
-      if (*mface < nnew + *nffro) cmparray(nnode, nface, nffro, bface, lffro);
-      const bool room = *nffro + nnew <= *mface;
-      for (int g = nface0 + 1; g <= *nface; ++g) {
-        if (room) lffro[(*nffro)++] = g;
+      m.stamps.lpoin[ipbst - 1] = ipbst;
+      const int nnew = *m.mesh.nface - nface0;
+      if (m.mesh.mface < nnew + *m.lists.nffro)
+        cmparray(&m.mesh.nnode, m.mesh.nface, m.lists.nffro, m.bnd.bface, m.lists.lffro);
+      const bool room = *m.lists.nffro + nnew <= m.mesh.mface;
+      for (int g = nface0 + 1; g <= *m.mesh.nface; ++g) {
+        if (room) m.lists.lffro[(*m.lists.nffro)++] = g;
         if (bf(1, g) > 0)
-          for (int j = 1; j <= 3; ++j) base[bf(j, g) - 1] = g;
+          for (int j = 1; j <= 3; ++j) m.stamps.base[bf(j, g) - 1] = g;
       }
-      ++*nrem;
-      ++*nop;
-      const RemovalReport rep{ipbst, ip, *nconi, bconi + *nconi * (lpoib[ipbst - 1] - 1)};
+      ++*r.nrem;
+      ++*r.nop;
+      const RemovalReport rep{ipbst, ip, m.mesh.nconi,
+                              m.bnd.bconi + m.mesh.nconi * (m.bnd.lpoib[ipbst - 1] - 1)};
       dravik::detail::check_hash_after(m, ipbst, nface0, "surf-remsrf", report_broken_hash, &rep);
       // The front cannot take the new faces: the caller must make room first.
       if (!room) {
-        *imem = 1;
+        *r.imem = 1;
         return;
       }
     }

@@ -185,31 +185,10 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
                           const Stamps& stamps, const PointsToRemove& pts, const ChangeLists& ch,
                           const OperatorTally& tally) {
-  // The operator's names for the records' members.
-  int64_t* izor = set.izor;
-  const int *niopt = set.niopt, *chklen = &pts.chklen, *nprem = pts.nprem, *colpoi = pts.colpoi;
-  int *iiopt = set.iiopt, *icrit = set.icrit, *lprem = pts.lprem;
-  double* diopt = set.diopt;
-  const double *htar2 = set.htar2, *coord = m.coord, *bconr = m.bconr, *met = metric.met;
-  const int *ndimn = &m.ndimn, *nnode = &m.nnode, *nconi = &m.nconi, *nconr = &m.nconr,
-            *mpoin = &m.mpoin, *melem = &m.melem, *mface = &m.mface, *mboun = &m.mboun,
-            *npoin = m.npoin, *nboun = m.nboun, *bconi = m.bconi, *lpoib = m.lpoib;
-  int *nelem = m.nelem, *nface = m.nface, *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface,
-      *lfasu = m.lfasu, *fsufa = m.fsufa, *coltet = m.coltet;
-  double *velem = m.velem, *qelem = m.qelem, *helem = m.helem, *aface = m.aface, *qface = m.qface;
-  int *base = stamps.base, *lpoin = stamps.lpoin, *pmark = stamps.pmark, *tmark = stamps.tmark,
-      *fmark = stamps.fmark, *mark = stamps.mark;
-  const int *nsurf = lines.nsurf, *fxsurf = lines.fxsurf, *ndomn = lines.ndomn,
-            *tagdom = lines.tagvol;
-  int *nefro = ch.nefro, *lefro = ch.lefro, *nfree = ch.nfree, *lfree = ch.lfree;
-  int *nrem = tally.ndone, *nop = tally.nop, *mrger = tally.errors, *memspa = tally.memspa,
-      *icomp = tally.icomp, *imem = tally.imem;
-  const int* merror = tally.merror;
-  const LocalWork* lw = pts.locwk;
   // Without a target the flat bound is set per point: the caller's record gets its value back.
-  const double htar2_record = insgethtar2(niopt, iiopt, diopt);
+  const double htar2_record = insgethtar2(set.niopt, set.iiopt, set.diopt);
   dravik::run_entry([&] {
-    const int mesup = *melem, mfsup = *mface;
+    const int mesup = m.melem, mfsup = m.mface;
     dravik::WorkLease<BallList> elsup(mesup);
     dravik::WorkLease<BallIndex> ilsup(mesup);
     dravik::WorkLease<BallCopy> ball(mesup);
@@ -219,22 +198,25 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
     dravik::WorkLease<Neighbours> psupo(kNeighbours);
     dravik::WorkLease<NeighbourEdges> hashel(kNeighbours);
     dravik::WorkLease<NeighbourFlags> hashfr(kNeighbours);
-    const int nel00 = *nelem;
-    const long threshold = std::max(6000000L, 4L * *nprem);
-    *nefro = 0;
-    *icomp = 0;
-    auto im = dravik::table<4>(intmat);
-    auto co = dravik::table<3>(coord);
-    auto mt = dravik::table<6>(met);
+    const int nel00 = *m.nelem;
+    const long threshold = std::max(6000000L, 4L * *pts.nprem);
+    *ch.nefro = 0;
+    *tally.icomp = 0;
+    auto im = dravik::table<4>(m.intmat);
+    auto co = dravik::table<3>(m.coord);
+    auto mt = dravik::table<6>(metric.met);
     const int rule = 1, mhash = kNeighbours, nstat = 10, ngefa = 0, one = 1;
     int istat[10], gefac[1] = {0};
     double rstat[10];
     // The extension's records, and the lists it works in.
-    const CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+    const CavityOptionRecord opts{.niopt = set.niopt, .iiopt = set.iiopt, .diopt = set.diopt};
     const ReadOnly<VolumeMesh> read_mesh = read_only_mesh(m);
     const ReadOnly<Boundary> read_bnd = read_only_boundary(m);
-    const ReadOnly<Measures> read_meas{
-        .velem = velem, .qelem = qelem, .helem = helem, .colpoi = colpoi, .coltet = coltet};
+    const ReadOnly<Measures> read_meas{.velem = m.velem,
+                                       .qelem = m.qelem,
+                                       .helem = m.helem,
+                                       .colpoi = pts.colpoi,
+                                       .coltet = m.coltet};
     int nesup = 0, nfsup = 0;
     const CavityWithFaces cavity{.mesup = mesup,
                                  .nesup = &nesup,
@@ -243,32 +225,34 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                                  .nfsup = &nfsup,
                                  .fasup = fasup.data()};
     auto compact = [&] {
-      *icomp = 1;
-      dravik::detail::fill_free_slots(izor, *ndimn, *nnode, *npoin, nel00, *nelem, *nface, coord,
-                                      intmat, esuel, bface, fsufa, lfasu, mark, tmark, coltet, base,
-                                      velem, qelem, helem, *nefro, lefro, nullptr, *nfree, lfree,
-                                      memspa);
-      *icomp = 0;
+      *tally.icomp = 1;
+      dravik::detail::fill_free_slots(set.izor, m.ndimn, m.nnode, *m.npoin, nel00, *m.nelem,
+                                      *m.nface, m.coord, m.intmat, m.esuel, m.bface, m.fsufa,
+                                      m.lfasu, stamps.mark, stamps.tmark, m.coltet, stamps.base,
+                                      m.velem, m.qelem, m.helem, *ch.nefro, ch.lefro, nullptr,
+                                      *ch.nfree, ch.lfree, tally.memspa);
+      *tally.icomp = 0;
     };
-    for (int i = 1; i <= *nprem; ++i) {
-      const int iprem = lprem[i - 1];
-      if (iprem <= 0 || lpoib[iprem - 1] != 0 || base[iprem - 1] <= 0) continue;
-      const int ielem = base[iprem - 1];
-      if (ielem > *nelem || im(1, ielem) <= 0 ||
+    for (int i = 1; i <= *pts.nprem; ++i) {
+      const int iprem = pts.lprem[i - 1];
+      if (iprem <= 0 || m.lpoib[iprem - 1] != 0 || stamps.base[iprem - 1] <= 0) continue;
+      const int ielem = stamps.base[iprem - 1];
+      if (ielem > *m.nelem || im(1, ielem) <= 0 ||
           std::find(im.col(ielem), im.col(ielem) + 4, iprem) == im.col(ielem) + 4) {
-        base[iprem - 1] = 0;
+        stamps.base[iprem - 1] = 0;
         continue;
       }
       int nball = 0, degre = 0, degfr = 0, npsup = 0, ifull = 0, ierro = 0;
-      edge3incomplete(nnode, npoin, nelem, intmat, esuel, pmark, tmark, mark, &iprem, &ielem,
-                      &mesup, &nball, elsup.data(), ilsup.data(), &degre, &degfr, &mhash, &npsup,
-                      psupo.data(), hashfr.data(), hashel.data(), &ifull, &ierro);
+      edge3incomplete(&m.nnode, m.npoin, m.nelem, m.intmat, m.esuel, stamps.pmark, stamps.tmark,
+                      stamps.mark, &iprem, &ielem, &mesup, &nball, elsup.data(), ilsup.data(),
+                      &degre, &degfr, &mhash, &npsup, psupo.data(), hashfr.data(), hashel.data(),
+                      &ifull, &ierro);
       if (ierro != 0) {
         say("  ## ERROR: REMVOLEDGE: EDGE3/BALL3 FAILS ").write();
         (say("  POINT ") << iprem << "ELEM " << ielem).write();
         continue;
       }
-      if (*chklen >= 2) {
+      if (pts.chklen >= 2) {
         int kept = 0;
         for (int k = 0; k < npsup; ++k) {
           const int nb = psupo[k];
@@ -277,18 +261,19 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
         }
         npsup = kept;
         if (npsup == 0) {
-          lprem[i - 1] = -iprem;
+          pts.lprem[i - 1] = -iprem;
           continue;
         }
       }
       bool foreign = false;
       for (int k = 0; k < nball && !foreign; ++k) {
-        const int c = coltet[elsup[k] - 1];
+        const int c = m.coltet[elsup[k] - 1];
         // A colour outside the domain table is not the pass's to change either.
-        foreign = c < 1 || c > *ndomn || tagdom[c - 1] != 1;
+        foreign = c < 1 || c > *lines.ndomn || lines.tagvol[c - 1] != 1;
       }
       if (foreign) continue;
-      const double hball2 = dravik::detail::cavity_height2(*htar2, nball, elsup.data(), helem);
+      const double hball2 =
+          dravik::detail::cavity_height2(*set.htar2, nball, elsup.data(), m.helem);
       for (int k = 0; k < nball; ++k) ball[k] = elsup[k];
       const int step = npsup <= 20 ? 1 : npsup / 10;
       bool retry = false;
@@ -298,50 +283,52 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
         // under the stage's code and the stage's own.
         const bool last = k + step >= npsup;
         auto failed = [&](int stage, int code, int main_code) {
-          if (lw == nullptr) {
-            dravik::detail::count_error(mrger, *merror, main_code);
+          if (pts.locwk == nullptr) {
+            dravik::detail::count_error(tally.errors, *tally.merror, main_code);
           } else if (last) {
-            dravik::detail::count_error(mrger, *merror, stage);
-            if (code != 0) dravik::detail::count_error(mrger, *merror, code);
+            dravik::detail::count_error(tally.errors, *tally.merror, stage);
+            if (code != 0) dravik::detail::count_error(tally.errors, *tally.merror, code);
           }
         };
         nesup = nball;
         for (int m = 0; m < nball; ++m) elsup[m] = ball[m];
-        const int nel0 = *nelem;
+        const int nel0 = *m.nelem;
         const double length =
             getlenedg3(co.col(ipins), mt.col(ipins), co.col(iprem), mt.col(iprem), &rule);
-        if (*chklen > 0 && length > kTarget) continue;
-        double hloc2 = dravik::detail::collapse_height2(hball2, *htar2, length);
-        inssethtar2(niopt, iiopt, diopt, &hloc2);
-        fastrejsurf(ndimn, nnode, npoin, nelem, coord, intmat, esuel, mark, tmark, &ipins, &nesup,
-                    elsup.data(), &hloc2, &ierro);
+        if (pts.chklen > 0 && length > kTarget) continue;
+        double hloc2 = dravik::detail::collapse_height2(hball2, *set.htar2, length);
+        inssethtar2(set.niopt, set.iiopt, set.diopt, &hloc2);
+        fastrejsurf(&m.ndimn, &m.nnode, m.npoin, m.nelem, m.coord, m.intmat, m.esuel, stamps.mark,
+                    stamps.tmark, &ipins, &nesup, elsup.data(), &hloc2, &ierro);
         if (ierro != 0) {
           failed(kQuickRejection, ierro, kQuickRejection);
           continue;
         }
-        inssetivolonly(niopt, iiopt, diopt, &one);
+        inssetivolonly(set.niopt, set.iiopt, set.diopt, &one);
         nfsup = 0;
-        inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, &ipins, &lpoib[ipins - 1], coord, nsurf,
-                  fxsurf, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark,
-                  colpoi, coltet, colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-                  elsup.data(), &ierro);
+        inccavvol(set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, m.npoin, &ipins,
+                  &m.lpoib[ipins - 1], m.coord, lines.nsurf, lines.fxsurf, m.nface, m.nelem,
+                  m.bface, m.fsufa, m.lfasu, m.intmat, m.esuel, stamps.mark, stamps.fmark,
+                  stamps.tmark, pts.colpoi, m.coltet, colfac.data(), &mfsup, &nfsup, fasup.data(),
+                  &mesup, &nesup, elsup.data(), &ierro);
         if (ierro != 0) {
           failed(kGrowthFailed, ierro, kCavityFailed);
           continue;
         }
         int nesbk = nesup, iwarn = 0;
-        extend_kept_point_cavity(opts, read_mesh, read_bnd, metric, read_meas, stamps, ipins, icrit,
-                                 hloc2, cavity, &iwarn, &ierro);
-        if (lw != nullptr && ierro > 0) {
+        extend_kept_point_cavity(opts, read_mesh, read_bnd, metric, read_meas, stamps, ipins,
+                                 set.icrit, hloc2, cavity, &iwarn, &ierro);
+        if (pts.locwk != nullptr && ierro > 0) {
           // A full extension list keeps the cavity it reached, which the reduction may mend.
-          dravik::detail::count_error(mrger, *merror, kExtensionFull);
-          dravik::detail::count_error(mrger, *merror, ierro);
+          dravik::detail::count_error(tally.errors, *tally.merror, kExtensionFull);
+          dravik::detail::count_error(tally.errors, *tally.merror, ierro);
           ierro = 0;
         }
         if (ierro == 0)
-          kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
-                     colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
-                     fmark, tmark, &ipins, &hloc2, &mfsup, &nfsup, fasup.data(), &mesup, &nesbk,
+          kr_vredcav(set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem,
+                     m.coord, metric.met, m.lpoib, pts.colpoi, m.intmat, m.esuel, m.bface, m.fsufa,
+                     m.lfasu, m.velem, m.qelem, m.helem, stamps.mark, stamps.pmark, stamps.fmark,
+                     stamps.tmark, &ipins, &hloc2, &mfsup, &nfsup, fasup.data(), &mesup, &nesbk,
                      &nesup, elsup.data(), ilsup.data(), &ierro);
         if (ierro != 0 || nesup == 0) {
           failed(kCavityFailed, ierro, kCavityFailed);
@@ -351,17 +338,18 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
         // A refusal for room that the free slots can answer is a compaction and the same
         // point again, not a shortage.
         dravik::detail::HeldRoomNotes held;
-        (void)mpoin, (void)mboun;  // the operator needs no room for points
         const CavityMesh cm = dravik::detail::cavity_mesh(
-            izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
-            nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
-            velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+            set.izor, set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
+            &m.melem, &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, m.intmat, m.esuel,
+            m.bface, m.fsufa, m.lfasu, m.lpoib, m.bconi, m.bconr, metric.met, m.velem, m.helem,
+            m.qelem, m.aface, m.qface, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark,
+            m.coltet,
             {.ipoi1 = ipins,
              .ngefa = ngefa,
              .gefac = gefac,
-             .nsurf = nsurf,
-             .blref = fxsurf,
-             .colpoi = colpoi,
+             .nsurf = lines.nsurf,
+             .blref = lines.fxsurf,
+             .colpoi = pts.colpoi,
              .colfac = colfac.data()});
         const InsertionLists lists{.mfsup = mfsup,
                                    .nfsup = &nfsup,
@@ -369,17 +357,17 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                                    .mesup = mesup,
                                    .nesup = &nesup,
                                    .elsup = elsup.data(),
-                                   .imem = imem,
+                                   .imem = tally.imem,
                                    .nstat = nstat,
                                    .istat = istat,
                                    .rstat = rstat,
                                    .ierro = &ierro};
-        if (lw == nullptr)
+        if (pts.locwk == nullptr)
           insert_point(cm, lists);
         else
-          insert_point_locwk(cm, lists, *lw);
-        if (*imem == 1) {
-          if (*nfree >= istat[4] && *nfree > 0) {
+          insert_point_locwk(cm, lists, *pts.locwk);
+        if (*tally.imem == 1) {
+          if (*ch.nfree >= istat[4] && *ch.nfree > 0) {
             held.forget();
             compact();
             retry = true;
@@ -392,25 +380,26 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           return;
         }
         if (ierro != 0) {
-          if (lw != nullptr && last) (say(" rej insmetgen nesup ") << nesup << ierro).write();
+          if (pts.locwk != nullptr && last)
+            (say(" rej insmetgen nesup ") << nesup << ierro).write();
           failed(kReconnectionFailed, ierro, ierro);
           continue;
         }
-        *nop += 1;
-        lpoin[ipins - 1] = ipins;
-        *nrem += istat[0] + istat[1];
-        dravik::detail::record_created(*nnode, *melem, nel0, *nelem, intmat, *nefro, lefro, base,
-                                       nullptr);
-        dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
-        base[iprem - 1] = 0;
-        if (*nfree > threshold) compact();
+        *tally.nop += 1;
+        stamps.lpoin[ipins - 1] = ipins;
+        *tally.ndone += istat[0] + istat[1];
+        dravik::detail::record_created(m.nnode, m.melem, nel0, *m.nelem, m.intmat, *ch.nefro,
+                                       ch.lefro, stamps.base, nullptr);
+        dravik::detail::record_freed(nesup, elsup.data(), *ch.nfree, ch.lfree);
+        stamps.base[iprem - 1] = 0;
+        if (*ch.nfree > threshold) compact();
         break;
       }
       // After a compaction for room, the same point again.
       if (retry) --i;
     }
   });
-  if (*htar2 <= 0) inssethtar2(niopt, iiopt, diopt, &htar2_record);
+  if (*set.htar2 <= 0) inssethtar2(set.niopt, set.iiopt, set.diopt, &htar2_record);
 }
 
 }  // namespace dravik::detail

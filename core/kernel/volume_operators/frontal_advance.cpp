@@ -102,20 +102,18 @@ bool build_candidate(const FrontAdvance& f, int npoin, int ip, double h, const d
   return ikeep == 1 && ierro == 0;
 }
 
-bool file_candidate(const FilterOctree& filter, int ndimn_, const int* npoin, const double* coord,
+bool file_candidate(const FilterOctree& filter, int ndimn, const int* npoin, const double* coord,
                     bool dump) {
-  const int *ndimn = &ndimn_, *npoci = &filter.npoci, *npocr = &filter.npocr,
-            *mocta = &filter.mocta;
   int npoi1 = *npoin + 1, ierr = 0;
-  inspoifilter(ndimn, npoci, npocr, mocta, filter.nocta, &npoi1, &npoi1, coord, filter.locta,
-               filter.rocta, &ierr);
+  inspoifilter(&ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, &npoi1, &npoi1,
+               coord, filter.locta, filter.rocta, &ierr);
   if (ierr == 0) return true;
   const double* x = coord + 3 * static_cast<long>(npoi1 - 1);
   (say("  ## insertion failed ") << npoi1 << " nocta " << *filter.nocta).write();
   (say(" coordinates ") << x[0] << x[1] << x[2]).write();
   if (dump) {
     const char name[] = "octree.meshb";
-    zmfwrtmshoct(name, ndimn, npoin, coord, filter.nocta, filter.rocta, filter.locta,
+    zmfwrtmshoct(name, &ndimn, npoin, coord, filter.nocta, filter.rocta, filter.locta,
                  sizeof name - 1);
     bystep();
   }
@@ -240,20 +238,19 @@ void adaplen(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk
 
 namespace dravik::detail {
 
-void filter_heap(const FrontAdvance& f, int mpoin_, int npoin_, int* nhdir, int* lhdir,
-                 double* rhdir, int* nrem, int* imem) {
-  const int *mpoin = &mpoin_, *npoin = &npoin_;
+void filter_heap(const FrontAdvance& f, int mpoin, int npoin, int* nhdir, int* lhdir, double* rhdir,
+                 int* nrem, int* imem) {
   *nrem = 0;
-  if (*npoin >= *mpoin) {
-    out_of_slots("KR_FILTERHEAP", *npoin + 1);
+  if (npoin >= mpoin) {
+    out_of_slots("KR_FILTERHEAP", npoin + 1);
     *imem = 1;
     return;
   }
   auto key = dravik::table<4>(rhdir);
   for (int k = 1; k <= *nhdir; ++k) {
     const int ip = lhdir[k - 1];
-    const bool alive = build_candidate(f, *npoin, ip, key(1, k), key.col(k) + 1, -1, nullptr, 0) ||
-                       build_candidate(f, *npoin, ip, key(1, k), key.col(k) + 1, 1, nullptr, 0);
+    const bool alive = build_candidate(f, npoin, ip, key(1, k), key.col(k) + 1, -1, nullptr, 0) ||
+                       build_candidate(f, npoin, ip, key(1, k), key.col(k) + 1, 1, nullptr, 0);
     if (!alive) {
       lhdir[k - 1] = 0;
       ++*nrem;
@@ -272,75 +269,60 @@ void filter_heap(const FrontAdvance& f, int mpoin_, int npoin_, int* nhdir, int*
   (say(" potential compression ") << *nrem << *nhdir).write();
 }
 
-void advance_front(const FrontAdvance& f, int icart_, const int* iopt, const AdvancePoints& pts,
+void advance_front(const FrontAdvance& f, int icart, const int* iopt, const AdvancePoints& pts,
                    const ReadOnly<LinesSurfaces>& lines, const FilterOctree& filter,
                    const DirectionHeap& heap, int* imem) {
-  // The advance's names for the records' members.
-  const int *icart = &icart_, *mpoin = &pts.mpoin, *npfro = &pts.npfro, *lpfro = pts.lpfro,
-            *mhdir = &heap.mhdir, *ndomn = lines.ndomn, *tagvol = lines.tagvol;
-  int *npoin = pts.npoin, *lpoib = pts.lpoib, *pmark = pts.pmark, *colpoi = pts.colpoi,
-      *conpo = pts.conpo, *lgerm = f.lgerm, *lhdir = heap.lhdir;
-  double *coord = f.coord, *met = f.met, *rhdir = heap.rhdir;
-  int64_t* izor = f.izor;
-  const int *ndimn = f.ndimn, *nnode = f.nnode, *nelem = f.nelem, *nface = f.nface,
-            *intmat = f.intmat, *coltet = f.coltet, *bface = f.bface, *lfasu = pts.lfasu;
-  const int *npoci = &filter.npoci, *npocr = &filter.npocr, *mocta = &filter.mocta;
-  int *nocta = filter.nocta, *locta = filter.locta;
-  double* rocta = filter.rocta;
-  const int *npobk = f.npobk, *nelbk = f.nelbk, *nfabk = f.nfabk, *intbk = f.intbk,
-            *esubk = f.esubk, *bfabk = f.bfabk, *fsubk = f.fsubk;
-  const double *coobk = f.coobk, *metbk = f.metbk;
-  int *gerbk = f.gerbk, *marbk = f.marbk, *tmrbk = f.tmrbk;
-  const int npoi0 = *npoin;
+  const int npoi0 = *pts.npoin;
   int nhdir = 0, ierro = 0;
-  auto mt = dravik::table<6>(met);
-  auto key = dravik::table<4>(rhdir);
+  auto mt = dravik::table<6>(f.met);
+  auto key = dravik::table<4>(heap.rhdir);
   const double hnor = -1, norm[3] = {0, 0, 0};
   auto directions = [&](int ip) {
-    adddirlistvol(icart, &ip, &hnor, norm, mt.col(ip), mt.col(ip), mhdir, &nhdir, rhdir, lhdir,
-                  izor, ndimn, nnode, npoin, coord, met, npoci, npocr, mocta, nocta, locta, rocta,
-                  npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, marbk,
-                  tmrbk, &ierro);
+    adddirlistvol(&icart, &ip, &hnor, norm, mt.col(ip), mt.col(ip), &heap.mhdir, &nhdir, heap.rhdir,
+                  heap.lhdir, f.izor, f.ndimn, f.nnode, pts.npoin, f.coord, f.met, &filter.npoci,
+                  &filter.npocr, &filter.mocta, filter.nocta, filter.locta, filter.rocta, f.npobk,
+                  f.nelbk, f.nfabk, f.coobk, f.metbk, f.gerbk, f.intbk, f.esubk, f.bfabk, f.fsubk,
+                  f.marbk, f.tmrbk, &ierro);
     return ierro == 0;
   };
-  for (int k = 0; k < *npfro; ++k) {
-    const int ip = lpfro[k];
-    lgerm[ip - 1] = lpoib[ip - 1] != 0 ? ip : 0;
+  for (int k = 0; k < pts.npfro; ++k) {
+    const int ip = pts.lpfro[k];
+    f.lgerm[ip - 1] = pts.lpoib[ip - 1] != 0 ? ip : 0;
     directions(ip);
   }
   while (nhdir > 0) {
-    const int ip = lhdir[0];
+    const int ip = heap.lhdir[0];
     const double h = key(1, 1), d[3] = {key(2, 1), key(3, 1), key(4, 1)};
     const int top = 1;
-    rehdir4(mhdir, &nhdir, &top, lhdir, rhdir);
+    rehdir4(&heap.mhdir, &nhdir, &top, heap.lhdir, heap.rhdir);
     for (int s : {-1, 1}) {
       // Every candidate needs the slot after the last point.
-      if (*npoin >= *mpoin) {
-        out_of_slots("KR_POIFRONTALSORT", *npoin + 1);
+      if (*pts.npoin >= pts.mpoin) {
+        out_of_slots("KR_POIFRONTALSORT", *pts.npoin + 1);
         *imem = 1;
         return;
       }
-      if (!build_candidate(f, *npoin, ip, h, d, s, tagvol, *ndomn)) continue;
-      const int npoi1 = *npoin + 1;
-      if (!file_candidate(filter, *ndimn, npoin, coord,
+      if (!build_candidate(f, *pts.npoin, ip, h, d, s, lines.tagvol, *lines.ndomn)) continue;
+      const int npoi1 = *pts.npoin + 1;
+      if (!file_candidate(filter, *f.ndimn, pts.npoin, f.coord,
                           iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity))
         continue;
-      lpoib[npoi1 - 1] = 0;
-      pmark[npoi1 - 1] = 0;
-      colpoi[npoi1 - 1] = 0;
-      conpo[npoi1 - 1] = conpo[ip - 1] + 1;
-      *npoin = npoi1;
+      pts.lpoib[npoi1 - 1] = 0;
+      pts.pmark[npoi1 - 1] = 0;
+      pts.colpoi[npoi1 - 1] = 0;
+      pts.conpo[npoi1 - 1] = pts.conpo[ip - 1] + 1;
+      *pts.npoin = npoi1;
       const bool room = directions(npoi1);
-      if ((*npoin - npoi0) % kProgress == 0) {
+      if ((*pts.npoin - npoi0) % kProgress == 0) {
         using namespace dravik::ffmt;
-        const std::string line = I(kProgress, 10) + " created " + I(*npoin, 10) +
+        const std::string line = I(kProgress, 10) + " created " + I(*pts.npoin, 10) +
                                  " vertices      front size " + E(h, 12, 4) + I(nhdir, 10) +
                                  "  directions remaining ";
         std::printf("%s\n", line.c_str());
       }
       if (!room) {
         int nrem = 0, full = 0;
-        filter_heap(f, *mpoin, *npoin, &nhdir, lhdir, rhdir, &nrem, &full);
+        filter_heap(f, pts.mpoin, *pts.npoin, &nhdir, heap.lhdir, heap.rhdir, &nrem, &full);
         if (full == 1) {
           *imem = 1;
           return;
@@ -350,9 +332,9 @@ void advance_front(const FrontAdvance& f, int icart_, const int* iopt, const Adv
     if (nhdir == 0 && iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity) {
       const char mesh[] = "point_fr.meshb", sol[] = "point_fr.solb";
       const int isurf = 0;
-      zmfwrtmsh_edg(mesh, ndimn, npoin, &npoi0, nelem, nface, coord, lgerm, intmat, coltet, bface,
-                    lfasu, &isurf, sizeof mesh - 1);
-      zmfwrtmet(sol, ndimn, npoin, met, sizeof sol - 1);
+      zmfwrtmsh_edg(mesh, f.ndimn, pts.npoin, &npoi0, f.nelem, f.nface, f.coord, f.lgerm, f.intmat,
+                    f.coltet, f.bface, pts.lfasu, &isurf, sizeof mesh - 1);
+      zmfwrtmet(sol, f.ndimn, pts.npoin, f.met, sizeof sol - 1);
     }
   }
 }

@@ -33,162 +33,150 @@ extern "C" {}  // extern "C"
 
 namespace dravik::detail {
 
-void generate_cartesian(int icart_, const OperatorSettings& set, const OperatorMesh& m,
+void generate_cartesian(int icart, const OperatorSettings& set, const OperatorMesh& m,
                         const PointStore& pts, const ReadOnly<LinesSurfaces>& lines,
                         const Stamps& stamps, const CartesianWork& w, const ChangeLists& ch,
                         const FilterOctree& filter, int* iback, const ReadOnly<BackgroundMesh>& bkm,
                         const OperatorTally& tally) {
-  // The generator's names for the records' members.
-  int64_t* izor = set.izor;
-  const int *iopt = set.iopt, *niopt = set.niopt, *ndimn = &m.ndimn, *nnode = &m.nnode,
-            *nboun = m.nboun, *ndomn = lines.ndomn, *tagvol = lines.tagvol, *merror = tally.merror;
-  int *iiopt = set.iiopt, *npoin = pts.npoin, *nelem = m.nelem, *nface = m.nface,
-      *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface, *lfasu = m.lfasu, *fsufa = m.fsufa,
-      *lpoib = pts.lpoib, *colpoi = pts.colpoi, *coltet = m.coltet;
-  double *diopt = set.diopt, *coord = pts.coord, *met = pts.met;
-  const double* htar2 = set.htar2;
-  int *base = stamps.base, *pmark = stamps.pmark, *tmark = stamps.tmark, *mark = stamps.mark;
-  int *conel = w.conel, *lgerm = w.lgerm, *conpo = w.conpo, *npfro = w.npfro, *lpfro = w.lpfro;
-  int *nefro = ch.nefro, *nfree = ch.nfree;
-  const int *npoci = &filter.npoci, *npocr = &filter.npocr, *mocta = &filter.mocta;
-  int *nocta = filter.nocta, *locta = filter.locta;
-  double* rocta = filter.rocta;
-  int *nins = tally.ndone, *nop = tally.nop, *nrej = tally.nrej, *inser = tally.errors,
-      *imem = tally.imem;
-  const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbose >= 1) (say(" icart = ") << icart_).write();
-  if (icart_ < 1) return;
-  auto im = dravik::table<4>(intmat);
-  auto es = dravik::table<4>(esuel);
-  auto co = dravik::table<3>(coord);
-  auto mt = dravik::table<6>(met);
-  auto live = [&](int e) { return e >= 1 && e <= *nelem && im(1, e) > 0; };
+  const int verbose = set.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  if (verbose >= 1) (say(" icart = ") << icart).write();
+  if (icart < 1) return;
+  auto im = dravik::table<4>(m.intmat);
+  auto es = dravik::table<4>(m.esuel);
+  auto co = dravik::table<3>(pts.coord);
+  auto mt = dravik::table<6>(pts.met);
+  auto live = [&](int e) { return e >= 1 && e <= *m.nelem && im(1, e) > 0; };
 
   // The front: each vertex of a face on the boundary or between two colours, once.
-  *mark += 2;
-  const int stamp = *mark;
-  *npfro = 0;
-  for (int e = 1; e <= *nelem; ++e) conel[e - 1] = 0;
-  for (int e = 1; e <= *nelem; ++e) {
-    const int c = coltet[e - 1];
-    if (im(1, e) <= 0 || c < 1 || c > *ndomn || tagvol[c - 1] == 0) continue;
+  *stamps.mark += 2;
+  const int stamp = *stamps.mark;
+  *w.npfro = 0;
+  for (int e = 1; e <= *m.nelem; ++e) w.conel[e - 1] = 0;
+  for (int e = 1; e <= *m.nelem; ++e) {
+    const int c = m.coltet[e - 1];
+    if (im(1, e) <= 0 || c < 1 || c > *lines.ndomn || lines.tagvol[c - 1] == 0) continue;
     for (int i = 0; i < 4; ++i) {
       const int n = es(i + 1, e);
-      if (n >= 1 && coltet[n - 1] == coltet[e - 1]) continue;
+      if (n >= 1 && m.coltet[n - 1] == m.coltet[e - 1]) continue;
       for (int k : kFace[i]) {
         const int v = im(k, e);
-        if (pmark[v - 1] == stamp) continue;
-        pmark[v - 1] = stamp;
-        conpo[v - 1] = 1;
-        lpfro[(*npfro)++] = v;
+        if (stamps.pmark[v - 1] == stamp) continue;
+        stamps.pmark[v - 1] = stamp;
+        w.conpo[v - 1] = 1;
+        w.lpfro[(*w.npfro)++] = v;
       }
     }
   }
-  (say(" std-point in front ") << *npfro).write();
-  for (int ip = 1; ip <= *npoin; ++ip)
-    if (lpoib[ip - 1] == 0 && colpoi[ip - 1] == 0) conpo[ip - 1] = 0;
-  for (int ip = 1; ip <= *npoin; ++ip) base[ip - 1] = lgerm[ip - 1] = 0;
-  setbase(nnode, npoin, nelem, intmat, base);
+  (say(" std-point in front ") << *w.npfro).write();
+  for (int ip = 1; ip <= *pts.npoin; ++ip)
+    if (pts.lpoib[ip - 1] == 0 && pts.colpoi[ip - 1] == 0) w.conpo[ip - 1] = 0;
+  for (int ip = 1; ip <= *pts.npoin; ++ip) stamps.base[ip - 1] = w.lgerm[ip - 1] = 0;
+  setbase(&m.nnode, pts.npoin, m.nelem, m.intmat, stamps.base);
 
   const int on = 1, grow = 4;
   const double geoapp = -1;
-  inssetopt(niopt, iiopt, diopt);
-  inssetiblsrf(niopt, iiopt, diopt, &on);
-  insseticol(niopt, iiopt, diopt, &on);
-  inssetngwstp(niopt, iiopt, diopt, &grow);
-  inssetivolonly(niopt, iiopt, diopt, &on);
-  inssetnoremconspts(niopt, iiopt, diopt, &on);
-  inssethtar2(niopt, iiopt, diopt, htar2);
-  inssetgeoapp(niopt, iiopt, diopt, &geoapp);
+  inssetopt(set.niopt, set.iiopt, set.diopt);
+  inssetiblsrf(set.niopt, set.iiopt, set.diopt, &on);
+  insseticol(set.niopt, set.iiopt, set.diopt, &on);
+  inssetngwstp(set.niopt, set.iiopt, set.diopt, &grow);
+  inssetivolonly(set.niopt, set.iiopt, set.diopt, &on);
+  inssetnoremconspts(set.niopt, set.iiopt, set.diopt, &on);
+  inssethtar2(set.niopt, set.iiopt, set.diopt, set.htar2);
+  inssetgeoapp(set.niopt, set.iiopt, set.diopt, &geoapp);
 
   // The heap over the long-edge work arrays: lhdir in lelon, rhdir(4, .) in velon.
   const int mhdir = w.medge / 4;
-  int npoi0 = *npoin;
-  const FrontAdvance front =
-      front_advance_of(izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base,
-                       tmark, mark, met, coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta,
-                       bkm.npobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.metbk, bkm.gerbk, bkm.intbk,
-                       bkm.esubk, bkm.bfabk, bkm.fsubk, bkm.marbk, bkm.tmrbk);
-  advance_front(front, icart_, iopt,
+  int npoi0 = *pts.npoin;
+  const FrontAdvance front = front_advance_of(
+      set.izor, &m.ndimn, &m.nnode, m.nelem, m.nface, pts.coord, m.intmat, m.esuel, m.bface,
+      m.fsufa, stamps.base, stamps.tmark, stamps.mark, pts.met, m.coltet, w.lgerm, &filter.npoci,
+      &filter.npocr, &filter.mocta, filter.nocta, filter.locta, filter.rocta, bkm.npobk, bkm.nelbk,
+      bkm.nfabk, bkm.coobk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
+      bkm.marbk, bkm.tmrbk);
+  advance_front(front, icart, set.iopt,
                 {.mpoin = pts.mpoin,
-                 .npoin = npoin,
-                 .lpoib = lpoib,
-                 .pmark = pmark,
+                 .npoin = pts.npoin,
+                 .lpoib = pts.lpoib,
+                 .pmark = stamps.pmark,
                  .colpoi = pts.colpoi,
-                 .conpo = conpo,
-                 .lfasu = lfasu,
-                 .npfro = *npfro,
-                 .lpfro = lpfro},
-                lines, filter, {.mhdir = mhdir, .lhdir = w.lelon, .rhdir = w.velon}, imem);
+                 .conpo = w.conpo,
+                 .lfasu = m.lfasu,
+                 .npfro = *w.npfro,
+                 .lpfro = w.lpfro},
+                lines, filter, {.mhdir = mhdir, .lhdir = w.lelon, .rhdir = w.velon}, tally.imem);
 
   // The grown points into the mesh, the filter kept to the points of the mesh.
-  int nele0 = *nelem, icomp = 0, memspa[8];
-  inimemspace(nboun, npoin, nelem, nface, memspa);
-  *nins = *nop = *nrej = 0;
-  *nefro = 0;
+  int nele0 = *m.nelem, icomp = 0, memspa[8];
+  inimemspace(m.nboun, pts.npoin, m.nelem, m.nface, memspa);
+  *tally.ndone = *tally.nop = *tally.nrej = 0;
+  *ch.nefro = 0;
   insert_volume_points(
-      set, m, lines, {.met = met}, stamps, iback,
-      {.npoi0 = &npoi0, .nel00 = &nele0, .colpoi = conpo, .lgerm = lgerm, .conel = conel}, ch,
-      {.ndone = nins,
-       .nop = nop,
-       .nrej = nrej,
-       .merror = merror,
-       .errors = inser,
+      set, m, lines, {.met = pts.met}, stamps, iback,
+      {.npoi0 = &npoi0, .nel00 = &nele0, .colpoi = w.conpo, .lgerm = w.lgerm, .conel = w.conel}, ch,
+      {.ndone = tally.ndone,
+       .nop = tally.nop,
+       .nrej = tally.nrej,
+       .merror = tally.merror,
+       .errors = tally.errors,
        .memspa = memspa,
        .icomp = &icomp,
-       .imem = imem});
+       .imem = tally.imem});
   if (verbose > 0) {
-    (say(" nins, nrej, nfree ") << *nins << *nrej << *nfree).write();
-    (say(" nefro ") << *nefro).write();
+    (say(" nins, nrej, nfree ") << *tally.ndone << *tally.nrej << *ch.nfree).write();
+    (say(" nefro ") << *ch.nefro).write();
   }
   int nrem = 0;
-  cmppoifilter(nnode, npoci, nocta, npoin, nelem, locta, mark, pmark, intmat, &nrem);
+  cmppoifilter(&m.nnode, &filter.npoci, filter.nocta, pts.npoin, m.nelem, filter.locta, stamps.mark,
+               stamps.pmark, m.intmat, &nrem);
   if (verbose > 0) {
     (say(" compression point filter nrem   = ") << nrem).write();
-    (say(" total number of points inserted = ") << *nins).write();
+    (say(" total number of points inserted = ") << *tally.ndone).write();
   }
 
   dravik::run_entry([&] {
-    dravik::WorkLease<RemovalErrors> mgerr(*merror);
-    for (int j = 0; j < *merror; ++j) mgerr[j] = 0;
+    dravik::WorkLease<RemovalErrors> mgerr(*tally.merror);
+    for (int j = 0; j < *tally.merror; ++j) mgerr[j] = 0;
     // The initial interior points now too close to a kept point go; the others stay.
     int nprem = 0;
-    for (int ip = 1; ip <= *npoin; ++ip) {
-      if (conpo[ip - 1] != 0 || lpoib[ip - 1] != 0 || !live(base[ip - 1])) continue;
+    for (int ip = 1; ip <= *pts.npoin; ++ip) {
+      if (w.conpo[ip - 1] != 0 || pts.lpoib[ip - 1] != 0 || !live(stamps.base[ip - 1])) continue;
       int ikeep = 0, ierro = 0;
-      keeppoint(ndimn, npoci, npocr, mocta, nocta, npoin, coord, met, co.col(ip), mt.col(ip), locta,
-                rocta, &ikeep, &ierro);
+      keeppoint(&m.ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, pts.npoin,
+                pts.coord, pts.met, co.col(ip), mt.col(ip), filter.locta, filter.rocta, &ikeep,
+                &ierro);
       if (ikeep == 0)
-        lpfro[nprem++] = ip;
+        w.lpfro[nprem++] = ip;
       else
-        conpo[ip - 1] = 1;
+        w.conpo[ip - 1] = 1;
     }
     (say(" remaining ") << nprem << " initial points un-removed ").write();
     const int chklen = 1;
     int nremoved = 0, nopr = 0, nrejr = 0;
-    remove_volume_points(set, m, lines, {.met = met}, stamps,
-                         {.chklen = chklen, .nprem = &nprem, .lprem = lpfro, .colpoi = conpo}, ch,
+    remove_volume_points(set, m, lines, {.met = pts.met}, stamps,
+                         {.chklen = chklen, .nprem = &nprem, .lprem = w.lpfro, .colpoi = w.conpo},
+                         ch,
                          {.ndone = &nremoved,
                           .nop = &nopr,
                           .nrej = &nrejr,
-                          .merror = merror,
+                          .merror = tally.merror,
                           .errors = mgerr.data(),
                           .memspa = memspa,
                           .icomp = &icomp,
-                          .imem = imem});
+                          .imem = tally.imem});
     int left = 0;
-    for (int ip = 1; ip <= *npoin; ++ip) left += conpo[ip - 1] == 0 && live(base[ip - 1]);
+    for (int ip = 1; ip <= *pts.npoin; ++ip)
+      left += w.conpo[ip - 1] == 0 && live(stamps.base[ip - 1]);
     (say(" remaining ") << left << " initial points un-removed ").write();
-    dravik::detail::print_error_table("  --- collaspe error ", *merror, mgerr.data());
+    dravik::detail::print_error_table("  --- collaspe error ", *tally.merror, mgerr.data());
   });
 
   if (verbose >= kDumpVerbosity) {
     const char mesh[] = "cart3d.meshb", sol[] = "cart3d.solb";
-    zmfwrtmshgeo3(izor, mesh, ndimn, npoin, nelem, nface, coord, intmat, coltet, bface, lfasu,
-                  sizeof mesh - 1);
-    zmfwrtmet(sol, ndimn, npoin, met, sizeof sol - 1);
+    zmfwrtmshgeo3(set.izor, mesh, &m.ndimn, pts.npoin, m.nelem, m.nface, pts.coord, m.intmat,
+                  m.coltet, m.bface, m.lfasu, sizeof mesh - 1);
+    zmfwrtmet(sol, &m.ndimn, pts.npoin, pts.met, sizeof sol - 1);
   }
-  dravik::detail::print_error_table("  --- insertion error ", *merror, inser);
+  dravik::detail::print_error_table("  --- insertion error ", *tally.merror, tally.errors);
 }
 
 }  // namespace dravik::detail

@@ -90,33 +90,25 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
                           const Stamps& stamps, int* iback, const NewPoints& pts,
                           const ChangeLists& ch, const OperatorTally& tally) {
-  const int *niopt = set.niopt, *npoi0 = pts.npoi0, *colpoi = pts.colpoi, *lgerm = pts.lgerm,
-            *merror = tally.merror;
-  int *iiopt = set.iiopt, *icrit = set.icrit, *nel00 = pts.nel00, *conel = pts.conel;
-  int *nefro = ch.nefro, *lefro = ch.lefro, *nfree = ch.nfree, *lfree = ch.lfree;
-  int *nins = tally.ndone, *nop = tally.nop, *nrej = tally.nrej, *inser = tally.errors;
-  int *memspa = tally.memspa, *icomp = tally.icomp, *imem = tally.imem;
-  double* diopt = set.diopt;
-  const double* htar2 = set.htar2;
   *iback = 1;
-  *nins = *nop = *nrej = *icomp = 0;
-  const int n = *m.npoin - *npoi0;
+  *tally.ndone = *tally.nop = *tally.nrej = *tally.icomp = 0;
+  const int n = *m.npoin - *pts.npoi0;
   if (dravik_reports_progress(set.iopt)) {
-    (say(" nfree ") << *nfree).write();
+    (say(" nfree ") << *ch.nfree).write();
     (say(" points to be inserted ") << n).write();
   }
   if (n <= 0) return;
   dravik::run_entry([&] {
-    for (int ip = *npoi0 + 1; ip <= *m.npoin; ++ip) stamps.base[ip - 1] = 0;
+    for (int ip = *pts.npoi0 + 1; ip <= *m.npoin; ++ip) stamps.base[ip - 1] = 0;
     dravik::WorkLease<InsOrder> lorder(n);
-    kro_insertorder(&n, npoi0, m.coord + 3 * static_cast<long>(*npoi0), lorder.data());
+    kro_insertorder(&n, pts.npoi0, m.coord + 3 * static_cast<long>(*pts.npoi0), lorder.data());
     dravik::WorkLease<InsCavity> elsup(kCavity);
     dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
     dravik::WorkLease<InsFaces> fasup(kCavityFaces);
     // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
     dravik::ZeroedBuffer<int> colfac(m.mface);
     const long threshold = std::max(4L * std::max(n, 1), 6000000L);
-    const double qemax = insgetqemax(niopt, iiopt, diopt);
+    const double qemax = insgetqemax(set.niopt, set.iiopt, set.diopt);
     const double off = -1;
     const int mesup = kCavity, mfsup = kCavityFaces, growth = kGrowth, nstat = 10, ngefa = 0,
               nemin = 1, idiag = 0;
@@ -124,9 +116,9 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
     double rstat[10];
     // The cavity operator's mesh record; each point sets its own ipoi1.
     dravik::detail::CavityMesh cm{.izor = set.izor,
-                                  .niopt = niopt,
-                                  .iiopt = iiopt,
-                                  .diopt = diopt,
+                                  .niopt = set.niopt,
+                                  .iiopt = set.iiopt,
+                                  .diopt = set.diopt,
                                   .ndimn = m.ndimn,
                                   .nnode = m.nnode,
                                   .nconi = m.nconi,
@@ -160,7 +152,7 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                                   .mark = stamps.mark,
                                   .nsurf = lines.nsurf,
                                   .blref = lines.fxsurf,
-                                  .colpoi = colpoi,
+                                  .colpoi = pts.colpoi,
                                   .coltet = m.coltet,
                                   .colfac = colfac.data()};
     const ReadOnly<VolumeMesh> mesh = read_only_mesh(m);
@@ -174,7 +166,7 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           const int ip = lorder[k - 1];
           if (stamps.base[ip - 1] != 0) continue;
           int ipger = 0, ielem = 0;
-          findvolgerm(&m.nnode, m.npoin, m.nelem, &ip, lgerm, stamps.base, m.intmat, &ipger,
+          findvolgerm(&m.nnode, m.npoin, m.nelem, &ip, pts.lgerm, stamps.base, m.intmat, &ipger,
                       &ielem);
           if (!live_tet(m.intmat, *m.nelem, ielem)) {
             ++fail;
@@ -186,7 +178,7 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                      m.coord, m.bface, m.fsufa, m.intmat, m.esuel, stamps.tmark, stamps.mark,
                      &inear, bary, &ibdry, &ierro);
           if (ierro != 0 || ibdry != 0 || !live_tet(m.intmat, *m.nelem, inear)) {
-            dravik::detail::count_error(inser, *merror, ierro != 0 ? ierro : 1);
+            dravik::detail::count_error(tally.errors, *tally.merror, ierro != 0 ? ierro : 1);
             ++fail;
             continue;
           }
@@ -210,26 +202,26 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
             nesup = kept;
           }
           if (nesup == 0) elsup[nesup++] = inear;
-          *icrit = 1;
+          *set.icrit = 1;
           int iwarn = 0, igrow = 0;
-          grow_delaunay_cavity(set, mesh, bnd, metric, stamps, m.coltet, colpoi, nullptr, ip,
-                               {.icrit = *icrit,
+          grow_delaunay_cavity(set, mesh, bnd, metric, stamps, m.coltet, pts.colpoi, nullptr, ip,
+                               {.icrit = *set.icrit,
                                 .mesup = pts.seed_only ? mesup : growth,
                                 .nesup = &nesup,
                                 .elsup = elsup.data()},
                                &iwarn, &igrow);
-          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), m.helem);
-          if (*htar2 > 0) {
-            hloc = dravik::detail::insertion_height2(std::min(*htar2, methtar2(mt.col(ip))),
+          double hloc = dravik::detail::cavity_height2(*set.htar2, nesup, elsup.data(), m.helem);
+          if (*set.htar2 > 0) {
+            hloc = dravik::detail::insertion_height2(std::min(*set.htar2, methtar2(mt.col(ip))),
                                                      m.nnode, m.coord, metric.met, m.intmat,
                                                      m.helem, ip, nesup, elsup.data());
-            inssethtar2(niopt, iiopt, diopt, &hloc);
+            inssethtar2(set.niopt, set.iiopt, set.diopt, &hloc);
           }
-          inssetqemax(niopt, iiopt, diopt, &qemax);
+          inssetqemax(set.niopt, set.iiopt, set.diopt, &qemax);
           int nfsup = 0;
-          kr_vredcav(niopt, iiopt, diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem, m.coord,
-                     metric.met, m.lpoib, colpoi, m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu,
-                     m.velem, m.qelem, m.helem, stamps.mark, stamps.pmark, stamps.fmark,
+          kr_vredcav(set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem,
+                     m.coord, metric.met, m.lpoib, pts.colpoi, m.intmat, m.esuel, m.bface, m.fsufa,
+                     m.lfasu, m.velem, m.qelem, m.helem, stamps.mark, stamps.pmark, stamps.fmark,
                      stamps.tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin, &nesup,
                      elsup.data(), ilsup.data(), &ierro);
           if (nesup == 0 || ierro != 0) {
@@ -237,8 +229,8 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
             continue;
           }
           const int nel0 = *m.nelem;
-          inssetqemax(niopt, iiopt, diopt, &off);
-          inssethtar2(niopt, iiopt, diopt, &off);
+          inssetqemax(set.niopt, set.iiopt, set.diopt, &off);
+          inssethtar2(set.niopt, set.iiopt, set.diopt, &off);
           nfsup = 0;
           // A refusal for room that the free slots can answer is a compaction and the same
           // point again, not a shortage.
@@ -251,14 +243,14 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                                             .mesup = mesup,
                                             .nesup = &nesup,
                                             .elsup = elsup.data(),
-                                            .imem = imem,
+                                            .imem = tally.imem,
                                             .nstat = nstat,
                                             .istat = istat,
                                             .rstat = rstat,
                                             .ierro = &ierro});
           bool again = false;
-          if (*imem == 1) {
-            if (*nfree >= istat[4] && *nfree > 0) {
+          if (*tally.imem == 1) {
+            if (*ch.nfree >= istat[4] && *ch.nfree > 0) {
               held.forget();
               again = true;
             } else {
@@ -269,38 +261,38 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
               return;
             }
           } else if (ierro != 0) {
-            dravik::detail::count_error(inser, *merror, ierro);
+            dravik::detail::count_error(tally.errors, *tally.merror, ierro);
             ++fail;
           } else {
             stamps.pmark[ip - 1] = 0;
             stamps.lpoin[ip - 1] = ip;
             ++succ;
-            *nop += 1;
-            dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
-            if (dravik::detail::record_created(m.nnode, m.melem, nel0, *m.nelem, m.intmat, *nefro,
-                                               lefro, stamps.base, conel))
+            *tally.nop += 1;
+            dravik::detail::record_freed(nesup, elsup.data(), *ch.nfree, ch.lfree);
+            if (dravik::detail::record_created(m.nnode, m.melem, nel0, *m.nelem, m.intmat,
+                                               *ch.nefro, ch.lefro, stamps.base, pts.conel))
               say(" compressing lefro ").write();
           }
-          if (again || *nfree > threshold) {
-            *icomp = 1;
-            dravik::detail::fill_free_slots(set.izor, m.ndimn, m.nnode, *m.npoin, *nel00, *m.nelem,
-                                            *m.nface, m.coord, m.intmat, m.esuel, m.bface, m.fsufa,
-                                            m.lfasu, stamps.mark, stamps.tmark, m.coltet,
-                                            stamps.base, m.velem, m.qelem, m.helem, *nefro, lefro,
-                                            conel, *nfree, lfree, memspa);
-            const int done = *nins + succ;
+          if (again || *ch.nfree > threshold) {
+            *tally.icomp = 1;
+            dravik::detail::fill_free_slots(set.izor, m.ndimn, m.nnode, *m.npoin, *pts.nel00,
+                                            *m.nelem, *m.nface, m.coord, m.intmat, m.esuel, m.bface,
+                                            m.fsufa, m.lfasu, stamps.mark, stamps.tmark, m.coltet,
+                                            stamps.base, m.velem, m.qelem, m.helem, *ch.nefro,
+                                            ch.lefro, pts.conel, *ch.nfree, ch.lfree, tally.memspa);
+            const int done = *tally.ndone + succ;
             const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(done, 12) + " inserted " +
-                                     dravik::ffmt::I(done + *npoi0, 12) + " vertices " +
+                                     dravik::ffmt::I(done + *pts.npoi0, 12) + " vertices " +
                                      dravik::ffmt::I(*m.nelem, 12) + " tetrahedra ";
             std::printf("%s\n", line.c_str());
-            *icomp = 0;
+            *tally.icomp = 0;
             if (again) k -= stride;
           }
         }
-        *nins += succ;
+        *tally.ndone += succ;
         if (stride > 1) break;
         if (!(fail > 0 && succ > 0)) {
-          *nrej = fail;
+          *tally.nrej = fail;
           return;
         }
       }
@@ -354,36 +346,26 @@ void grow_delaunay_cavity(const OperatorSettings& set, const ReadOnly<VolumeMesh
                           const Stamps& stamps, const int* coltet, const int* conpo,
                           const int* slver, int ipnew, const CavityGrowth& cav, int* iwarn,
                           int* ierro) {
-  // The operator's names for the records' members.
-  const int *niopt = set.niopt, *icrit = &cav.icrit, *mesup = &cav.mesup, *ipnew_ = &ipnew;
-  int* iiopt = set.iiopt;
-  double* diopt = set.diopt;
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *nelem = mesh.nelem,
-            *nface = mesh.nface, *intmat = mesh.intmat, *esuel = mesh.esuel;
-  const int *lpoib = bnd.lpoib, *bface = bnd.bface, *fsufa = bnd.fsufa, *lfasu = bnd.lfasu;
-  const double *coord = mesh.coord, *met = metric.met;
-  int *pmark = stamps.pmark, *fmark = stamps.fmark, *tmark = stamps.tmark, *mark = stamps.mark;
-  int *nesup = cav.nesup, *elsup = cav.elsup;
-  *mark += 1;
+  *stamps.mark += 1;
   *ierro = 0;
   *iwarn = 0;
-  const int addsliver = insgetaddsliver(niopt, iiopt, diopt);
-  auto el = dravik::vec(elsup);
-  auto tm = dravik::vec(tmark);
-  auto es = dravik::table<4>(esuel);
-  auto im = dravik::table<4>(intmat);
-  auto co = dravik::table<3>(coord);
-  auto mt = dravik::table<6>(met);
-  const int stamp = *mark, ip = ipnew;
-  for (int i = 1; i <= *nesup; ++i) {
+  const int addsliver = insgetaddsliver(set.niopt, set.iiopt, set.diopt);
+  auto el = dravik::vec(cav.elsup);
+  auto tm = dravik::vec(stamps.tmark);
+  auto es = dravik::table<4>(mesh.esuel);
+  auto im = dravik::table<4>(mesh.intmat);
+  auto co = dravik::table<3>(mesh.coord);
+  auto mt = dravik::table<6>(metric.met);
+  const int stamp = *stamps.mark, ip = ipnew;
+  for (int i = 1; i <= *cav.nesup; ++i) {
     tm(el(i)) = stamp;
     if (coltet[el(i) - 1] != coltet[el(1) - 1]) {
       *ierro = 1;
       return;
     }
   }
-  pmark[ip - 1] = stamp;
-  for (int pos = 1; pos <= *nesup; ++pos) {
+  stamps.pmark[ip - 1] = stamp;
+  for (int pos = 1; pos <= *cav.nesup; ++pos) {
     const int r = el(pos);
     for (int i = 1; i <= 4; ++i) {
       const int s = es(i, r);
@@ -391,46 +373,51 @@ void grow_delaunay_cavity(const OperatorSettings& set, const ReadOnly<VolumeMesh
       int inside = 0;
       if (addsliver == 1 && slver != nullptr && slver[s - 1] == 1) {
         inside = 1;
-      } else if (*icrit == 1) {
-        delcrit(ndimn, nnode, npoin, coord, met, co.col(ip), mt.col(ip), im.col(s), &inside);
+      } else if (cav.icrit == 1) {
+        delcrit(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.coord, metric.met, co.col(ip),
+                mt.col(ip), im.col(s), &inside);
       } else {
-        delcritiso(ndimn, nnode, npoin, coord, met, co.col(ip), mt.col(ip), im.col(s), &inside);
+        delcritiso(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.coord, metric.met, co.col(ip),
+                   mt.col(ip), im.col(s), &inside);
       }
       // A candidate that fails stays unstamped: another cavity tetrahedron may reach it again.
       if (!inside) continue;
-      if (*nesup >= *mesup) {
+      if (*cav.nesup >= cav.mesup) {
         *ierro = 1;
         return;
       }
       tm(s) = stamp;
-      el(++*nesup) = s;
+      el(++*cav.nesup) = s;
     }
   }
-  if (insgeticart(niopt, iiopt, diopt) != 1) return;
+  if (insgeticart(set.niopt, set.iiopt, set.diopt) != 1) return;
 
   // Vertices too close to the new point go with it, ball and all.
-  const int y = *mark + 1, grown = *nesup, rule = 1;
+  const int y = *stamps.mark + 1, grown = *cav.nesup, rule = 1;
   for (int pos = 1; pos <= grown; ++pos) {
     const int e = el(pos);
     for (int k = 1; k <= 4; ++k) {
       const int v = im(k, e);
-      if (conpo[v - 1] != 0 || pmark[v - 1] == y || lpoib[v - 1] != 0) continue;
+      if (conpo[v - 1] != 0 || stamps.pmark[v - 1] == y || bnd.lpoib[v - 1] != 0) continue;
       const double len = getlenedg3(co.col(ip), mt.col(ip), co.col(v), mt.col(v), &rule);
       if (len < kAbsorb) {
         (say(" ipnew ") << ip << " adding " << v << " len " << len).write();
         int ierr = 0;
-        addibaltet(&v, &e, nnode, nelem, intmat, esuel, mark, tmark, mesup, nesup, elsup, &ierr);
+        addibaltet(&v, &e, &mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, stamps.mark,
+                   stamps.tmark, &cav.mesup, cav.nesup, cav.elsup, &ierr);
       }
-      pmark[v - 1] = y;
+      stamps.pmark[v - 1] = y;
     }
   }
   dravik::run_entry([&] {
     dravik::WorkLease<StarFaces> fasup(kStarFaces);
     const int mfsup = kStarFaces, nsurf = 0, zero = 0;
     int nfsup = 0, istar = 0;
-    inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipnew_, &lpoib[ip - 1], coord, &nsurf,
-              &zero, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, conpo,
-              coltet, &zero, &mfsup, &nfsup, fasup.data(), mesup, nesup, elsup, &istar);
+    inccavvol(set.niopt, set.iiopt, set.diopt, &mesh.ndimn, &mesh.nnode, mesh.npoin, &ipnew,
+              &bnd.lpoib[ip - 1], mesh.coord, &nsurf, &zero, mesh.nface, mesh.nelem, bnd.bface,
+              bnd.fsufa, bnd.lfasu, mesh.intmat, mesh.esuel, stamps.mark, stamps.fmark,
+              stamps.tmark, conpo, coltet, &zero, &mfsup, &nfsup, fasup.data(), &cav.mesup,
+              cav.nesup, cav.elsup, &istar);
   });
   *ierro = 0;
 }

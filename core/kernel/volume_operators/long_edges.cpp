@@ -202,88 +202,76 @@ namespace dravik::detail {
 void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
                       const ReadOnly<Boundary>& bnd, const PointStore& pts, const Stamps& stamps,
                       const LongEdges& l, const ReadOnly<BackgroundMesh>& bkm, int* ierro) {
-  // The operator's names for the records' members.
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *nconi = &mesh.nconi, *nelem = mesh.nelem,
-            *intmat = mesh.intmat, *esuel = mesh.esuel, *bconi = bnd.bconi, *mpoin = &pts.mpoin;
-  int *npoin = pts.npoin, *lpoib = pts.lpoib, *mark = stamps.mark, *pmark = stamps.pmark;
-  double *coord = pts.coord, *met = pts.met;
-  const int *nefro = l.nefro, *lefro = l.lefro, *medge = &l.medge;
-  const double* upsiz = &l.upsiz;
-  int *nedge = l.nedge, *inpoed = l.inpoed, *nelon = l.nelon, *lelon = l.lelon, *lhelp = l.lhelp;
-  double* velon = l.velon;
-  const int *npobk = bkm.npobk, *nelbk = bkm.nelbk, *nfabk = bkm.nfabk, *intbk = bkm.intbk,
-            *esubk = bkm.esubk, *bfabk = bkm.bfabk, *fsubk = bkm.fsubk;
-  const double *coobk = bkm.coobk, *metbk = bkm.metbk;
-  int *gerbk = bkm.gerbk, *marbk = bkm.marbk, *tmrbk = bkm.tmrbk, *fmrbk = bkm.fmrbk;
-  *mark += 1;
-  const int stamp = *mark, itfref = iopt[DRAVIK_IOPT_INTERFACE_REF - 1],
+  *stamps.mark += 1;
+  const int stamp = *stamps.mark, itfref = iopt[DRAVIK_IOPT_INTERFACE_REF - 1],
             verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   *ierro = 0;
-  *nedge = 0;
-  *nelon = 0;
-  auto im = dravik::table<4>(intmat);
-  auto es = dravik::table<4>(esuel);
-  auto table = dravik::table<2>(inpoed);
-  auto co = dravik::table<3>(coord);
-  auto mt = dravik::table<6>(met);
-  auto bc = dravik::table(bconi, *nconi);
+  *l.nedge = 0;
+  *l.nelon = 0;
+  auto im = dravik::table<4>(mesh.intmat);
+  auto es = dravik::table<4>(mesh.esuel);
+  auto table = dravik::table<2>(l.inpoed);
+  auto co = dravik::table<3>(pts.coord);
+  auto mt = dravik::table<6>(pts.met);
+  auto bc = dravik::table(bnd.bconi, mesh.nconi);
   // A vertex on the interface of a sub-domain of a process-parallel run.
   auto on_interface = [&](int v) {
-    const int ib = lpoib[v - 1];
+    const int ib = pts.lpoib[v - 1];
     return ib > 0 && bc(4, ib) == kSurfacePoint && bc(5, ib) == itfref;
   };
   int ninterp = 0;
-  for (int k = 0; k < *nefro; ++k) {
-    const int iel = lefro[k];
-    if (iel <= 0 || iel > *nelem || im(1, iel) <= 0) continue;
+  for (int k = 0; k < *l.nefro; ++k) {
+    const int iel = l.lefro[k];
+    if (iel <= 0 || iel > *mesh.nelem || im(1, iel) <= 0) continue;
     for (int s = 0; s < 6; ++s) {
       if (es(kOpposite[s][0], iel) < 1 || es(kOpposite[s][1], iel) < 1) continue;
       int ip1 = im(kEdge[s][0], iel), ip2 = im(kEdge[s][1], iel);
       if (ip1 > ip2) std::swap(ip1, ip2);
-      if (lpoib[ip1 - 1] != 0 && lpoib[ip2 - 1] != 0) {
+      if (pts.lpoib[ip1 - 1] != 0 && pts.lpoib[ip2 - 1] != 0) {
         int fnd = 0, typ = 0;
         glofndhashefr(izor, &ip1, &ip2, &fnd, &typ);
         if (fnd != 0) continue;
       }
       if (on_interface(ip1) || on_interface(ip2)) continue;
       int head = 0;
-      if (pmark[ip1 - 1] == stamp) {
-        head = lhelp[ip1 - 1];
-        if (head < 1) invalid_table(head, ip1, stamp, pmark[ip1 - 1]);
+      if (stamps.pmark[ip1 - 1] == stamp) {
+        head = l.lhelp[ip1 - 1];
+        if (head < 1) invalid_table(head, ip1, stamp, stamps.pmark[ip1 - 1]);
         // Each record links to an older one, so a chain that does not is no chain.
         bool seen = false;
         for (int r = head; r != 0 && !seen;) {
-          if (r < 1 || r > *nedge) invalid_table(r, ip1, stamp, pmark[ip1 - 1]);
+          if (r < 1 || r > *l.nedge) invalid_table(r, ip1, stamp, stamps.pmark[ip1 - 1]);
           seen = table(2, r) == ip2;
           const int next = table(1, r);
-          if (next >= r) invalid_table(next, ip1, stamp, pmark[ip1 - 1]);
+          if (next >= r) invalid_table(next, ip1, stamp, stamps.pmark[ip1 - 1]);
           r = next;
         }
         if (seen) continue;
       }
-      if (*nedge >= *medge) {
-        (say("  ## ERROR: SHODGE3_EL: INCREASE MEDGE ") << *medge).write();
+      if (*l.nedge >= l.medge) {
+        (say("  ## ERROR: SHODGE3_EL: INCREASE MEDGE ") << l.medge).write();
         dravik::detail::note_short_of_room();
         *ierro = 1;
         return;
       }
-      const int r = ++*nedge;
+      const int r = ++*l.nedge;
       table(1, r) = head;
       table(2, r) = ip2;
-      lhelp[ip1 - 1] = r;
-      pmark[ip1 - 1] = stamp;
+      l.lhelp[ip1 - 1] = r;
+      stamps.pmark[ip1 - 1] = stamp;
       double mid[3], mmid[6];
       int germ = 0, ierr = 0;
-      const double len =
-          getlonlenedg3back(ndimn, nnode, co.col(ip1), mt.col(ip1), &gerbk[ip1 - 1], co.col(ip2),
-                            mt.col(ip2), &gerbk[ip2 - 1], mid, mmid, &germ, npobk, nfabk, nelbk,
-                            coobk, metbk, bfabk, fsubk, intbk, esubk, marbk, fmrbk, tmrbk, &ierr);
+      const double len = getlonlenedg3back(
+          &mesh.ndimn, &mesh.nnode, co.col(ip1), mt.col(ip1), &bkm.gerbk[ip1 - 1], co.col(ip2),
+          mt.col(ip2), &bkm.gerbk[ip2 - 1], mid, mmid, &germ, bkm.npobk, bkm.nfabk, bkm.nelbk,
+          bkm.coobk, bkm.metbk, bkm.bfabk, bkm.fsubk, bkm.intbk, bkm.esubk, bkm.marbk, bkm.fmrbk,
+          bkm.tmrbk, &ierr);
       if (ierr != 0) {
         // No midpoint to start from: the edge is left as it is.
         ++ninterp;
         continue;
       }
-      if (len <= *upsiz) continue;
+      if (len <= l.upsiz) continue;
       // The ends are copied: the points placed go to the same arrays.
       double x1[3], m1[6], x2[3], m2[6];
       std::copy(co.col(ip1), co.col(ip1) + 3, x1);
@@ -291,11 +279,13 @@ void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>
       std::copy(co.col(ip2), co.col(ip2) + 3, x2);
       std::copy(mt.col(ip2), mt.col(ip2) + 6, m2);
       const int local = s + 1;
-      splitedgpo(izor, ndimn, nnode, mpoin, npoin, coord, met, lpoib, gerbk, pmark, x1, m1, mid,
-                 mmid, &germ, x2, m2, &len, &iel, &local, medge, nelon, lelon, velon, npobk, nfabk,
-                 nelbk, coobk, metbk, bfabk, fsubk, intbk, esubk, marbk, fmrbk, tmrbk, &ierr);
+      splitedgpo(izor, &mesh.ndimn, &mesh.nnode, &pts.mpoin, pts.npoin, pts.coord, pts.met,
+                 pts.lpoib, bkm.gerbk, stamps.pmark, x1, m1, mid, mmid, &germ, x2, m2, &len, &iel,
+                 &local, &l.medge, l.nelon, l.lelon, l.velon, bkm.npobk, bkm.nfabk, bkm.nelbk,
+                 bkm.coobk, bkm.metbk, bkm.bfabk, bkm.fsubk, bkm.intbk, bkm.esubk, bkm.marbk,
+                 bkm.fmrbk, bkm.tmrbk, &ierr);
       if (ierr == 2) {
-        (say("  ## ERROR: LONDGE3_EL: INCREASE MEDGE ") << *medge).write();
+        (say("  ## ERROR: LONDGE3_EL: INCREASE MEDGE ") << l.medge).write();
         dravik::detail::note_short_of_room();
         *ierro = 1;
         return;
@@ -304,7 +294,7 @@ void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>
   }
   if (verbose >= 1) {
     (say(" number of interpolation error  ") << ninterp).write();
-    (say(" number of created       points ") << *nelon).write();
+    (say(" number of created       points ") << *l.nelon).write();
   }
 }
 

@@ -103,67 +103,58 @@ namespace dravik::detail {
 
 void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<VolumeMesh>& mesh,
                               const ReadOnly<Boundary>& bnd, const ReadOnly<Metric>& metric,
-                              const ReadOnly<Measures>& meas, const Stamps& stamps, int ipnew_,
-                              int* icrit, double htar2_, const CavityWithFaces& cav, int* iwarn,
+                              const ReadOnly<Measures>& meas, const Stamps& stamps, int ipnew,
+                              int* icrit, double htar2, const CavityWithFaces& cav, int* iwarn,
                               int* ierro) {
-  // The operator's names for the records' members.
-  const int *niopt = opts.niopt, *iiopt = opts.iiopt, *ipnew = &ipnew_;
-  const double *diopt = opts.diopt, *htar2 = &htar2_;
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *nelem = mesh.nelem,
-            *nface = mesh.nface, *intmat = mesh.intmat, *esuel = mesh.esuel;
-  const int *lpoib = bnd.lpoib, *bface = bnd.bface, *fsufa = bnd.fsufa, *lfasu = bnd.lfasu;
-  const double *coord = mesh.coord, *met = metric.met;
-  const double *velem = meas.velem, *helem = meas.helem, *qelem = meas.qelem;
-  const int *conpo = meas.colpoi, *coltet = meas.coltet;
-  int *pmark = stamps.pmark, *fmark = stamps.fmark, *tmark = stamps.tmark, *mark = stamps.mark;
-  const int *mesup = &cav.mesup, *mfsup = &cav.mfsup;
-  int *nesup = cav.nesup, *elsup = cav.elsup, *nfsup = cav.nfsup, *fasup = cav.fasup;
   *iwarn = 0;
   *ierro = 0;
   *icrit = 1;
-  *mark += 1;
-  const int s = *mark;
-  auto el = dravik::vec(elsup);
-  auto tm = dravik::vec(tmark);
-  auto pm = dravik::vec(pmark);
-  auto im = dravik::table<4>(intmat);
-  auto es = dravik::table<4>(esuel);
-  auto co = dravik::table<3>(coord);
-  auto mt = dravik::table<6>(met);
-  dravik::detail::stamp_cavity(*nesup, elsup, tmark, s);
-  pm(*ipnew) = s;
+  *stamps.mark += 1;
+  const int s = *stamps.mark;
+  auto el = dravik::vec(cav.elsup);
+  auto tm = dravik::vec(stamps.tmark);
+  auto pm = dravik::vec(stamps.pmark);
+  auto im = dravik::table<4>(mesh.intmat);
+  auto es = dravik::table<4>(mesh.esuel);
+  auto co = dravik::table<3>(mesh.coord);
+  auto mt = dravik::table<6>(metric.met);
+  dravik::detail::stamp_cavity(*cav.nesup, cav.elsup, stamps.tmark, s);
+  pm(ipnew) = s;
   const int rule = 1;
   // The list grows while it is swept: positions added by an extension are swept in turn.
-  for (int pos = 1; pos <= *nesup; ++pos) {
+  for (int pos = 1; pos <= *cav.nesup; ++pos) {
     const int e = el(pos);
     if (e <= 0) continue;
     for (int j = 1; j <= 4; ++j) {
       const int n = es(j, e);
       // Only into the domain of the element left: other colours stay as they are.
-      if (n <= 0 || tm(n) == *mark || coltet[n - 1] != coltet[e - 1]) continue;
+      if (n <= 0 || tm(n) == *stamps.mark || meas.coltet[n - 1] != meas.coltet[e - 1]) continue;
       for (int k = 0; k < 3; ++k) {
         const int m = im(dravik::kernel::lnofa[j - 1][k], e);
-        if (lpoib[m - 1] != 0 || pm(m) == s || m == *ipnew || conpo[m - 1] != 0) continue;
+        if (bnd.lpoib[m - 1] != 0 || pm(m) == s || m == ipnew || meas.colpoi[m - 1] != 0) continue;
         const double len =
-            getlenedgquiet(co.col(m), mt.col(m), co.col(*ipnew), mt.col(*ipnew), &rule);
+            getlenedgquiet(co.col(m), mt.col(m), co.col(ipnew), mt.col(ipnew), &rule);
         pm(m) = s;
         if (len > kSwallow) continue;
-        int nemin = *nesup;
-        addibaltet(&m, &e, nnode, nelem, intmat, esuel, mark, tmark, mesup, nesup, elsup, ierro);
+        int nemin = *cav.nesup;
+        addibaltet(&m, &e, &mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, stamps.mark,
+                   stamps.tmark, &cav.mesup, cav.nesup, cav.elsup, ierro);
         DRAVIK_PASS_IERRO(*ierro);
         // A ball reaching into another domain is not the operation's to change.
         bool foreign = false;
-        for (int i = nemin + 1; i <= *nesup; ++i)
-          foreign = foreign || coltet[el(i) - 1] != coltet[e - 1];
+        for (int i = nemin + 1; i <= *cav.nesup; ++i)
+          foreign = foreign || meas.coltet[el(i) - 1] != meas.coltet[e - 1];
         if (foreign) {
-          withdraw(nemin, *nesup, elsup, tmark);
+          withdraw(nemin, *cav.nesup, cav.elsup, stamps.tmark);
           continue;
         }
         int lesup = 0, iwith = 0;
-        kr_vredcavimc(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
-                      conpo, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
-                      fmark, tmark, ipnew, htar2, mfsup, nfsup, fasup, mesup, &nemin, nesup, elsup,
-                      &lesup, &iwith);
+        kr_vredcavimc(opts.niopt, opts.iiopt, opts.diopt, &mesh.ndimn, &mesh.nnode, mesh.npoin,
+                      mesh.nface, mesh.nelem, mesh.coord, metric.met, bnd.lpoib, meas.colpoi,
+                      mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, meas.velem,
+                      meas.qelem, meas.helem, stamps.mark, stamps.pmark, stamps.fmark, stamps.tmark,
+                      &ipnew, &htar2, &cav.mfsup, cav.nfsup, cav.fasup, &cav.mesup, &nemin,
+                      cav.nesup, cav.elsup, &lesup, &iwith);
       }
     }
   }
