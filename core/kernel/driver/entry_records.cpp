@@ -68,14 +68,14 @@ MainRecords::MainRecords(
     int* nnode, int* nconi, int* nconr, int* nopt, int* iopt, double* dopt, int* mpoin, int* melem,
     int* mface, int* mboun, int* medge, int* npoin, int* nelem, int* nface, int* nboun,
     double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, double* rface,
-    int* bconi, double* bconr, int* base, int* lpoib, int* lpoin, int* mark, int* pmark, int* lelem,
-    int* lface, int* colpoi, int* coltet, int* npoli, int* nstol, int* nline, int* nstos,
+    int* bconi, double* bconr, int* base, int* lpoib, int* lpoin, int* mark, int* pmark, int* tmark,
+    int* fmark, int* colpoi, int* coltet, int* npoli, int* nstol, int* nline, int* nstos,
     int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagsrf, int* blref,
     int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol, int* nuref, int* luref,
     double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns, int* netot,
     int* nttur, double* unkno, double* untur, double* field, double* dispw, int* nnmet,
-    double* gradf, double* usrmet1, double* usrmet2, double* usrmet3, int* mesup, int* mfsup,
-    int* esup1, int* fsup1, int* esup2, double* velem, double* vele1, double* helem, double* aface,
+    double* gradf, double* met, double* metsrf, double* hessf, int* mesup, int* mfsup, int* esup1,
+    int* fsup1, int* esup2, double* velem, double* qelem, double* helem, double* aface,
     double* qface, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
     double* vedg1, double* vpoin, double* vpoi1, int* iback, int* npoib, int* nboub, int* nfacb,
     int* nedgb, int* np2ed, double* coorb, double* metbb, int* bfacb, int* lfasb, int* fsufb,
@@ -103,9 +103,9 @@ MainRecords::MainRecords(
   view.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
                             nface, nboun, coord, intmat, esuel);
   view.bnd = argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib);
-  view.metric = {.nnmet = *nnmet, .met = usrmet1, .metsrf = usrmet2, .hessf = usrmet3};
-  view.meas = argument_measures(velem, vele1, helem, aface, qface, colpoi, coltet);
-  view.stamps = argument_stamps(base, lpoin, pmark, lelem, lface, mark);
+  view.metric = {.nnmet = *nnmet, .met = met, .metsrf = metsrf, .hessf = hessf};
+  view.meas = argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet);
+  view.stamps = argument_stamps(base, lpoin, pmark, tmark, fmark, mark);
   view.edges = argument_edges(medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1);
   view.work = argument_vertex_work(vpoin, vpoi1, dispw, nullptr, mesup, mfsup, esup1, fsup1, esup2);
   view.layer = {.blref = blref};

@@ -25,11 +25,11 @@ namespace {
 
 constexpr const char* kCaller = "KR_MAIN";
 
-// Column ip of a by its intersection with column ip of b, in place: a failed intersection
-// leaves the column as it was.
-void intersect_into(double* a, const double* b, int ip) {
+// Column ip of met by its intersection with column ip of metsurf, in place: a failed
+// intersection leaves the column as it was.
+void intersect_into(double* met, const double* metsurf, int ip) {
   int iinc = 0;
-  intermet3(a + 6 * (ip - 1), b + 6 * (ip - 1), a + 6 * (ip - 1), &iinc);
+  intermet3(met + 6 * (ip - 1), metsurf + 6 * (ip - 1), met + 6 * (ip - 1), &iinc);
 }
 
 // The volume modes fill or thin a tetrahedral mesh; given a surface alone they would hand it
@@ -164,20 +164,20 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
     if (io(DRAVIK_IOPT_HESSIAN_METHOD) == KRO_HESS_GIVEN)
       given_hessians = dravik::detail::zeroed_work<double>(
           static_cast<long long>(v.metric.nnmet) * v.mesh.mpoin, "SRFMET");
-    double* const srfmet = given_hessians ? given_hessians.get() : v.metric.hessf;
+    double* const metsurf = given_hessians ? given_hessians.get() : v.metric.hessf;
     if (second_order) report_line(" this routine ");
     dravik::detail::surface_metric(
-        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps, {.nnmet = v.metric.nnmet, .met = srfmet},
-        fabom.get(), v.edges, &ntag,
+        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
+        {.nnmet = v.metric.nnmet, .met = metsurf}, fabom.get(), v.edges, &ntag,
         second_order && run.nnop2 > 0 ? SurfaceMetricRoad::kCurved : SurfaceMetricRoad::kGraded);
     if (second_order) report_line(" end this routine ");
     if (ntag > 0) {
       for (int ib = 0; ib < *v.mesh.nboun; ++ib)
-        intersect_into(v.metric.metsrf, srfmet, v.bnd.bconi[6 * ib]);
+        intersect_into(v.metric.metsrf, metsurf, v.bnd.bconi[6 * ib]);
       int doit = 0;
       kr_getpropasrfmet(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doit);
       if (doit == 1)
-        for (int ip = 1; ip <= *v.mesh.npoin; ++ip) intersect_into(v.metric.met, srfmet, ip);
+        for (int ip = 1; ip <= *v.mesh.npoin; ++ip) intersect_into(v.metric.met, metsurf, ip);
     }
     given_hessians.reset();
     if (verb >= 3) {

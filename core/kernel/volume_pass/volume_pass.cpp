@@ -315,7 +315,7 @@ void VolumePass::long_edge_loop(int* nunit) {
   inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &on);
   inssetqemax(&niopt, iiopt.data(), diopt.data(), &qemax);
   auto co = dravik::table<3>(v.mesh.coord);
-  auto mt = dravik::table<6>(v.metric.met);
+  auto met = dravik::table<6>(v.metric.met);
   do {
     const int npoi0 = *v.mesh.npoin;
     int nedge = 0, nelon = 0;
@@ -345,7 +345,7 @@ void VolumePass::long_edge_loop(int* nunit) {
     for (int ip = npoi0 + 1; ip <= ncand; ++ip) {
       int ikeep = 0;
       keeppoint(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, v.mesh.npoin, v.mesh.coord,
-                v.metric.met, co.col(ip), mt.col(ip), locta.data(), rocta.data(), &ikeep, &ierro);
+                v.metric.met, co.col(ip), met.col(ip), locta.data(), rocta.data(), &ikeep, &ierro);
       if (ierro != 0) say("  ## error in keep point ").write();
       if (ikeep != 1) {
         ++rejected;
