@@ -179,9 +179,8 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                 const char* name, int name_len, const LoopRoad& road, const char* outnam,
-                 int outnam_len)
+  AdaptationLoop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                 int name_len, const LoopRoad& road, const char* outnam, int outnam_len)
       : v(v),
         lines(lines),
         bkm(bkm),
@@ -247,9 +246,9 @@ class AdaptationLoop {
   void set_hmax(double lbdmin);
   void report_edges();
 
-  const MeshView& v;
-  const LinesSurfaces& lines;  // the layer road reserves its domains in them
-  const BackgroundMesh& bkm;
+  MeshView& v;
+  LinesSurfaces& lines;  // the layer road reserves its domains in them
+  BackgroundMesh& bkm;
   const char* name;
   const int name_len;
   // The name the layered mesh is written after.
@@ -1110,9 +1109,8 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len, const LoopRoad& road, const char* outnam,
-                     int outnam_len) {
+void adaptation_loop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                     int name_len, const LoopRoad& road, const char* outnam, int outnam_len) {
   dravik::run_entry(
       [&] { AdaptationLoop(v, lines, bkm, name, name_len, road, outnam, outnam_len).run(); });
 }
@@ -1142,7 +1140,7 @@ extern "C" void kr_lpadap(
     int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
     double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
-  const dravik::detail::LoopRecords r(
+  dravik::detail::LoopRecords r(
       izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin,
       nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol,
       nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,

@@ -85,7 +85,7 @@ void refuse_plane_without_surface(int iback, int nfacb) {
 
 namespace dravik::detail {
 
-void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const BackgroundMesh& bkm,
+void kernel_entry(MeshView& view, LinesSurfaces& lines_in, BackgroundMesh& bkm,
                   const RunArguments& run) {
   // The option block by its 1-based slot names.
   auto io = [&view](int k) -> int& { return view.opt.iopt[k - 1]; };
@@ -253,7 +253,7 @@ extern "C" void kr_main(
     int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
   (void)isrf;
   (void)nedge;
-  const dravik::detail::MainRecords r(
+  dravik::detail::MainRecords r(
       izor, ipar, imod, inpnam, outnam, ndimn, nnode, nconi, nconr, nopt, iopt, dopt, mpoin, melem,
       mface, mboun, medge, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, fsufa, lfasu,
       rface, bconi, bconr, base, lpoib, lpoin, mark, pmark, lelem, lface, colpoi, coltet, npoli,

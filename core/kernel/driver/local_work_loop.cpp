@@ -26,7 +26,7 @@ extern "C" void kr_lpadap_locwk(
     int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
     double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
-  const dravik::detail::LoopRecords r(
+  dravik::detail::LoopRecords r(
       izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin,
       nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol,
       nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,

@@ -56,7 +56,7 @@ namespace {
 // local-work-space twin: the surface stage in the boundary metric scaled to each vertex's
 // surface frame, the volume passes in work memory, no CAD projection, and the line road
 // straight to the line pass, its edge swaps always run.
-void sequence(const MeshView& v, int* nunit, int istra, int* imem, double* metbk) {
+void sequence(MeshView& v, int* nunit, int istra, int* imem, double* metbk) {
   const bool locwk = metbk != nullptr;
   dravik::run_entry([&] {
     auto io = [&v](int slot) -> int& { return v.opt.iopt[slot - 1]; };
@@ -198,11 +198,11 @@ void sequence(const MeshView& v, int* nunit, int istra, int* imem, double* metbk
 
 }  // namespace
 
-void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
+void run_sequence(MeshView& v, int* nunit, int istra, int* imem) {
   sequence(v, nunit, istra, imem, nullptr);
 }
 
-void run_sequence_locwk(const MeshView& v, double* metbk, int* nunit, int istra, int* imem) {
+void run_sequence_locwk(MeshView& v, double* metbk, int* nunit, int istra, int* imem) {
   sequence(v, nunit, istra, imem, metbk);
 }
 

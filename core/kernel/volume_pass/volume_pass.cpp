@@ -61,7 +61,7 @@ struct SwapOptions {
 // fronts) and the stages in the order the pass runs them.
 class VolumePass {
  public:
-  VolumePass(const MeshView& v, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro,
+  VolumePass(MeshView& v, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro,
              int* imem, const LocalWork* locwk)
       : v(v),
         npfro(npfro),
@@ -117,7 +117,7 @@ class VolumePass {
                  v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, sizeof mesh - 1);
   }
 
-  const MeshView& v;
+  MeshView& v;
   int *npfro, *lpfro;
   const int* mefro;
   int *nefro, *lefro, *imem;
@@ -436,8 +436,8 @@ void print_banner(int icart3d) {
 
 }  // namespace
 
-void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
-                  int* nefro, int* lefro, int* imem, const LocalWork* locwk) {
+void adapt_volume(MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro, int* nefro,
+                  int* lefro, int* imem, const LocalWork* locwk) {
   if (*v.mesh.nelem < 1) return;
   if (v.opt.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
     say("  Volume Mesh adaptation skipped ").write();
