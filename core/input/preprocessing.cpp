@@ -59,14 +59,8 @@ void surface_metric(DravikMesh& m, double* metsurf) {
       dravik::detail::volume_mesh_of(&m), dravik::detail::boundary_of(&m), {.nsurf = &m.nsurf},
       {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
       {.nnmet = m.nnmet, .met = metsurf}, metfabo.data(),
-      {.medge = m.medge,
-       .inpoed = flat(m.inpoed),
-       .ledge = m.ledge,
-       .ledg1 = m.ledg1,
-       .ledg2 = m.ledg2,
-       .ledg3 = m.ledg3,
-       .vedge = m.vedge,
-       .vedg1 = m.vedg1},
+      dravik::detail::argument_edges(&m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3,
+                                     m.vedge, m.vedg1),
       &ntagsrf);
 }
 
