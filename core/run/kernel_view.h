@@ -22,16 +22,14 @@ class KernelViewUse {
   requires(!std::is_same_v<std::remove_cvref_t<F>, KernelViewUse>)
       KernelViewUse(F&& f)  // NOLINT(google-explicit-constructor): called with lambdas in place
       : fn_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-        call_([](void* fn, const MeshView& v, const LinesSurfaces& l, const BackgroundMesh& b) {
+        call_([](void* fn, MeshView& v, LinesSurfaces& l, BackgroundMesh& b) {
           (*static_cast<std::remove_reference_t<F>*>(fn))(v, l, b);
         }) {}
-  void operator()(const MeshView& v, const LinesSurfaces& l, const BackgroundMesh& b) const {
-    call_(fn_, v, l, b);
-  }
+  void operator()(MeshView& v, LinesSurfaces& l, BackgroundMesh& b) const { call_(fn_, v, l, b); }
 
  private:
   void* fn_;
-  void (*call_)(void*, const MeshView&, const LinesSurfaces&, const BackgroundMesh&);
+  void (*call_)(void*, MeshView&, LinesSurfaces&, BackgroundMesh&);
 };
 
 // The per-reference tables of the record keep entry 0 unused: the kernel counts from 1.

@@ -270,19 +270,18 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
 
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode,
                 EntryRoad road) {
-  with_kernel_view(par, m, b, o,
-                   [&](const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm) {
-                     kernel_entry(v, lines, bkm,
-                                  {.ipar = &par.ipar,
-                                   .imod = mode,
-                                   .inpnam = par.InpNam,
-                                   .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
-                                   .outnam = par.OutNam,
-                                   .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
-                                   .road = road,
-                                   .nnop2 = m.nnodh,
-                                   .bfaho = m.bfaho});
-                   });
+  with_kernel_view(par, m, b, o, [&](MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm) {
+    kernel_entry(v, lines, bkm,
+                 {.ipar = &par.ipar,
+                  .imod = mode,
+                  .inpnam = par.InpNam,
+                  .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
+                  .outnam = par.OutNam,
+                  .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
+                  .road = road,
+                  .nnop2 = m.nnodh,
+                  .bfaho = m.bfaho});
+  });
 }
 
 }  // namespace dravik::detail

@@ -316,6 +316,52 @@ inline Stamps argument_stamps(int* base, int* lpoin, int* pmark, int* tmark, int
   return {
       .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
 }
+// The edge, vertex-work and solution records of an exported argument list (facwp: none where
+// the entry allocates it).
+inline EdgeWork argument_edges(const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+                               int* ledg3, double* vedge, double* vedg1) {
+  return {.medge = *medge,
+          .inpoed = inpoed,
+          .ledge = ledge,
+          .ledg1 = ledg1,
+          .ledg2 = ledg2,
+          .ledg3 = ledg3,
+          .vedge = vedge,
+          .vedg1 = vedg1};
+}
+
+inline VertexWork argument_vertex_work(double* vpoin, double* vpoi1, double* dispw, int* facwp,
+                                       const int* mesup, const int* mfsup, int* esup1, int* fsup1,
+                                       int* esup2) {
+  return {.vpoin = vpoin,
+          .vpoi1 = vpoi1,
+          .dispw = dispw,
+          .facwp = facwp,
+          .mesup = *mesup,
+          .mfsup = *mfsup,
+          .esup1 = esup1,
+          .fsup1 = fsup1,
+          .esup2 = esup2};
+}
+
+inline Solution argument_solution(int* nuref, int* luref, double* ruref, int* nhrbx, int* lhrbx,
+                                  double* chrbx, int* ntype, int* neqns, int* netot, int* nttur,
+                                  double* unkno, double* untur, double* field, double* gradf) {
+  return {.nuref = nuref,
+          .luref = luref,
+          .ruref = ruref,
+          .nhrbx = nhrbx,
+          .lhrbx = lhrbx,
+          .chrbx = chrbx,
+          .ntype = ntype,
+          .neqns = neqns,
+          .netot = netot,
+          .nttur = nttur,
+          .unkno = unkno,
+          .untur = untur,
+          .field = field,
+          .gradf = gradf};
+}
 
 inline ReadOnly<BackgroundMesh> background_mesh(
     const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,

@@ -25,6 +25,7 @@
 #include "core/kernel/domain_split/interface_metric.h"
 #include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/driver/entry_records.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
 #include "core/kernel/field_features/critical_points.h"
@@ -178,9 +179,8 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                 const char* name, int name_len, const LoopRoad& road, const char* outnam,
-                 int outnam_len)
+  AdaptationLoop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                 int name_len, const LoopRoad& road, const char* outnam, int outnam_len)
       : v(v),
         lines(lines),
         bkm(bkm),
@@ -246,9 +246,9 @@ class AdaptationLoop {
   void set_hmax(double lbdmin);
   void report_edges();
 
-  const MeshView& v;
-  const LinesSurfaces& lines;  // the layer road reserves its domains in them
-  const BackgroundMesh& bkm;
+  MeshView& v;
+  LinesSurfaces& lines;  // the layer road reserves its domains in them
+  BackgroundMesh& bkm;
   const char* name;
   const int name_len;
   // The name the layered mesh is written after.
@@ -1109,9 +1109,8 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len, const LoopRoad& road, const char* outnam,
-                     int outnam_len) {
+void adaptation_loop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                     int name_len, const LoopRoad& road, const char* outnam, int outnam_len) {
   dravik::run_entry(
       [&] { AdaptationLoop(v, lines, bkm, name, name_len, road, outnam, outnam_len).run(); });
 }
@@ -1141,105 +1140,18 @@ extern "C" void kr_lpadap(
     int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
     double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
-  // The boundary-layer kind of the loop is its own.
-  int iblmet = 0;
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
-  dravik::detail::BackgroundOctree octree_{.npoci = npoci,
-                                           .npocr = npocr,
-                                           .nocta = nocta,
-                                           .locta = locta,
-                                           .rocta = rocta,
-                                           .comin = comin,
-                                           .cosca = cosca,
-                                           .ocbox = ocbox};
-  const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                            .nbobk = nbobk,
-                                            .nelbk = nelbk,
-                                            .nfabk = nfabk,
-                                            .coobk = coobk,
-                                            .lpbbk = lpbbk,
-                                            .bcibk = bcibk,
-                                            .bcrbk = bcrbk,
-                                            .metbk = metbk,
-                                            .gerbk = gerbk,
-                                            .intbk = intbk,
-                                            .esubk = esubk,
-                                            .bfabk = bfabk,
-                                            .fsubk = fsubk,
-                                            .lfabk = lfabk,
-                                            .rfabk = rfabk,
-                                            .marbk = marbk,
-                                            .tmrbk = tmrbk,
-                                            .fmrbk = fmrbk,
-                                            .dirbk = dirbk};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
-  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
-                                            .nstol = nstol,
-                                            .nline = nline,
-                                            .nstos = nstos,
-                                            .nsurf = nsurf,
-                                            .llin1 = llin1,
-                                            .llin2 = llin2,
-                                            .lsur1 = lsur1,
-                                            .lsur2 = lsur2,
-                                            .bsurf = bsurf,
-                                            .tagsrf = tagsrf,
-                                            .fxsurf = fxsurf,
-                                            .taglin = taglin,
-                                            .mdomn = *mdomn,
-                                            .ndomn = ndomn,
-                                            .tagvol = tagvol};
-  dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
-      .lines = lines,
-      .metric = {.nnmet = *nnmet,
-                 .met = met,
-                 .metsrf = metsrf,
-                 .hessf = hessf,
-                 .mettmp = mettmp,
-                 .iblmet = &iblmet},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
-                .ledg3 = ledg3,
-                .vedge = vedge,
-                .vedg1 = vedg1},
-      .work = {.vpoin = vpoin,
-               .vpoi1 = vpoi1,
-               .dispw = dispw,
-               .facwp = facwp,
-               .mesup = *mesup,
-               .mfsup = *mfsup,
-               .esup1 = esup1,
-               .fsup1 = fsup1,
-               .esup2 = esup2},
-      .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
-      .sol = {.nuref = nuref,
-              .luref = luref,
-              .ruref = ruref,
-              .nhrbx = nhrbx,
-              .lhrbx = lhrbx,
-              .chrbx = chrbx,
-              .ntype = ntype,
-              .neqns = neqns,
-              .netot = netot,
-              .nttur = nttur,
-              .unkno = unkno,
-              .untur = untur,
-              .field = field,
-              .gradf = gradf},
-      .back = &back_,
-      .octree = &octree_,
-      .bkm = &bkm_read};
-  dravik::detail::adaptation_loop(v, lines, bkm_, name, name_len);
+  dravik::detail::LoopRecords r(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin,
+      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol,
+      nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,
+      ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, nuref, luref, ruref, nhrbx,
+      lhrbx, chrbx, ntype, neqns, netot, nttur, unkno, untur, field, gradf, hessf, met, metsrf,
+      vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet, velem,
+      qelem, helem, aface, qface, rface, nfabo, bfabo, fsubo, dispw, facwp, mesup, mfsup, esup1,
+      fsup1, esup2, mettmp, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
+      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+      fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox,
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
+  dravik::detail::adaptation_loop(r.view, r.lines, r.bkm, name, name_len);
 }

@@ -37,8 +37,7 @@ void refuse_off_the_curved_road(const MeshView& v) {
   }
 }
 
-void curved_road(const MeshView& v, const BackgroundMesh& bkm,
-                 const std::function<void()>& heights) {
+void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<void()>& heights) {
   using ffmt::List;
   auto io = [&](int k) -> int& { return v.opt.iopt[k - 1]; };
   DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);

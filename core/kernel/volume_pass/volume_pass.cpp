@@ -61,7 +61,7 @@ struct SwapOptions {
 // fronts) and the stages in the order the pass runs them.
 class VolumePass {
  public:
-  VolumePass(const MeshView& v, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro,
+  VolumePass(MeshView& v, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro,
              int* imem, const LocalWork* locwk)
       : v(v),
         npfro(npfro),
@@ -117,7 +117,7 @@ class VolumePass {
                  v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, sizeof mesh - 1);
   }
 
-  const MeshView& v;
+  MeshView& v;
   int *npfro, *lpfro;
   const int* mefro;
   int *nefro, *lefro, *imem;
@@ -315,7 +315,7 @@ void VolumePass::long_edge_loop(int* nunit) {
   inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &on);
   inssetqemax(&niopt, iiopt.data(), diopt.data(), &qemax);
   auto co = dravik::table<3>(v.mesh.coord);
-  auto mt = dravik::table<6>(v.metric.met);
+  auto met = dravik::table<6>(v.metric.met);
   do {
     const int npoi0 = *v.mesh.npoin;
     int nedge = 0, nelon = 0;
@@ -345,7 +345,7 @@ void VolumePass::long_edge_loop(int* nunit) {
     for (int ip = npoi0 + 1; ip <= ncand; ++ip) {
       int ikeep = 0;
       keeppoint(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, v.mesh.npoin, v.mesh.coord,
-                v.metric.met, co.col(ip), mt.col(ip), locta.data(), rocta.data(), &ikeep, &ierro);
+                v.metric.met, co.col(ip), met.col(ip), locta.data(), rocta.data(), &ikeep, &ierro);
       if (ierro != 0) say("  ## error in keep point ").write();
       if (ikeep != 1) {
         ++rejected;
@@ -436,8 +436,8 @@ void print_banner(int icart3d) {
 
 }  // namespace
 
-void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
-                  int* nefro, int* lefro, int* imem, const LocalWork* locwk) {
+void adapt_volume(MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro, int* nefro,
+                  int* lefro, int* imem, const LocalWork* locwk) {
   if (*v.mesh.nelem < 1) return;
   if (v.opt.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
     say("  Volume Mesh adaptation skipped ").write();
@@ -475,6 +475,73 @@ void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const i
 
 }  // namespace dravik::detail
 
+namespace {
+
+// The records of kr_adapvolglo's arguments, which its work-memory twin shares. The pass reads the
+// line count, the wall distance, the face normals, the surface metric and the background
+// surface's marks nowhere: the records leave them out rather than make the caller's read-only
+// arrays writable. The layer-metric switch is read through a copy. The view points at the
+// records held here: built in place, never copied.
+struct VolumePassArguments {
+  VolumePassArguments(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                      const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                      const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                      int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                      int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+                      const int* bsurf, int* fxsurf, const int* mdomn, const int* ndomn,
+                      const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                      int* fmark, int* mark, double* met, double* velem, double* qelem,
+                      double* helem, double* aface, double* qface, const int* iblmet, int* colpoi,
+                      int* coltet, const int* medge, int* inpoed, int* ledge, int* ledg2,
+                      double* vedge, int* iback, const int* npoib, const int* nboub,
+                      const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
+                      const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni,
+                      const double* bbonr, const int* fbasb, const int* npobk, const int* nbobk,
+                      const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+                      const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+                      const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                      const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk)
+      : iblmet(*iblmet),
+        back(dravik::detail::background_surface(
+            iback, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb,
+            rfacb, nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, nullptr, nullptr,
+            nullptr, nullptr, fbasb, nullptr, nullptr, nullptr, nullptr)),
+        bkm(dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
+                                            metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
+                                            marbk, tmrbk, fmrbk, nullptr)),
+        view{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+             .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                                                   mboun, npoin, nelem, nface, nboun, coord, intmat,
+                                                   esuel),
+             .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+             .lines = {.nsurf = nsurf,
+                       .bsurf = bsurf,
+                       .fxsurf = fxsurf,
+                       .mdomn = *mdomn,
+                       .ndomn = ndomn,
+                       .tagvol = tagvol},
+             .metric = {.met = met, .iblmet = &this->iblmet},
+             .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi,
+                                                       coltet),
+             .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+             .edges = {.medge = *medge,
+                       .inpoed = inpoed,
+                       .ledge = ledge,
+                       .ledg2 = ledg2,
+                       .vedge = vedge},
+             .back = &back,
+             .bkm = &bkm} {}
+  VolumePassArguments(const VolumePassArguments&) = delete;
+  VolumePassArguments& operator=(const VolumePassArguments&) = delete;
+
+  int iblmet;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm;
+  dravik::detail::MeshView view;
+};
+
+}  // namespace
+
 extern "C" {
 
 void kr_adapvolglo(
@@ -497,35 +564,15 @@ void kr_adapvolglo(
     const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
     const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro,
     int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
-  // The pass reads the line count, the wall distance, the face normals, the surface metric and
-  // the background surface's marks nowhere: the records leave them out rather than make the
-  // caller's read-only arrays writable. The layer-metric switch is read through a copy.
-  int iblmet_ = *iblmet;
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
-      nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, nullptr, nullptr, nullptr, nullptr,
-      fbasb, nullptr, nullptr, nullptr, nullptr);
-  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
-  dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
-      .lines = {.nsurf = nsurf,
-                .bsurf = bsurf,
-                .fxsurf = fxsurf,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
-      .metric = {.met = met, .iblmet = &iblmet_},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
-      .back = &back_,
-      .bkm = &bkm_};
-  dravik::detail::adapt_volume(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem, nullptr);
+  VolumePassArguments r(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                        mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
+                        fsufa, bconi, bconr, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib,
+                        base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                        qface, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg2, vedge, iback,
+                        npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr,
+                        fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
+                        intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::adapt_volume(r.view, nunit, npfro, lpfro, mefro, nefro, lefro, imem, nullptr);
 }
 
 void kr_adapvolglo_locwk(
@@ -548,35 +595,15 @@ void kr_adapvolglo_locwk(
     const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
     const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro,
     int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
-  // The pass reads the line count, the wall distance, the face normals, the surface metric and
-  // the background surface's marks nowhere: the records leave them out rather than make the
-  // caller's read-only arrays writable. The layer-metric switch is read through a copy.
-  int iblmet_ = *iblmet;
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
-      nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, nullptr, nullptr, nullptr, nullptr,
-      fbasb, nullptr, nullptr, nullptr, nullptr);
-  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
-  dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
-      .lines = {.nsurf = nsurf,
-                .bsurf = bsurf,
-                .fxsurf = fxsurf,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
-      .metric = {.met = met, .iblmet = &iblmet_},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
-      .back = &back_,
-      .bkm = &bkm_};
-  dravik::detail::adapt_volume_locwk(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
+  VolumePassArguments r(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                        mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
+                        fsufa, bconi, bconr, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib,
+                        base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                        qface, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg2, vedge, iback,
+                        npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr,
+                        fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
+                        intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::adapt_volume_locwk(r.view, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
 }
 
 }  // extern "C"

@@ -16,7 +16,7 @@ constexpr int kSizeTable = 16;
 
 }  // namespace
 
-void adapt_volume_locwk(const MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
+void adapt_volume_locwk(MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
                         int* nefro, int* lefro, int* imem) {
   const int multsize = kWorkUnit;
   int wksiz = 0, mcsrf = 0, mcnew = 0, mchsh = 0, mhash = 0;
