@@ -296,15 +296,14 @@ void inssrfedgep2(
     const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
     int* memspa, const int* iprt, int* imem) {
   // The passes only read the elements, their count and their colours.
-  using dravik::detail::argument_mesh;
   int* elems = const_cast<int*>(intmat);
   int* links = const_cast<int*>(esuel);
   int* ntets = const_cast<int*>(nelem);
   int* colours = const_cast<int*>(coltet);
   dravik::detail::split_long_edges(dravik::detail::EdgePass{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, ntets,
-                            nface, nboun, coord, elems, links),
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, ntets, nface, nboun, coord, elems, links),
       .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
       .stamps = dravik::detail::argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
       .metric = {.met = met},

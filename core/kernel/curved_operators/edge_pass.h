@@ -1,5 +1,7 @@
-// The argument list of the two curved edge passes gathered into one record, filled by name by
-// their exported forms; the passes read it through its named fields. Not exported.
+// What the two curved edge passes work on: the records of the mesh state they read and change,
+// the curved nodes, and the pass's own candidates, bounds and counters. The curved pass and the
+// exported forms fill it; the swap sweep and the cavity operator take the curved mesh out of it.
+// Not exported.
 #pragma once
 
 #include <stdint.h>
