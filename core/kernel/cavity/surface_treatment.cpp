@@ -309,7 +309,7 @@ struct Step {
   static bool passes(const Volume& t) { return t.v > 0 && t.iroff == 0; }
 };
 
-// One surface step: its arguments, options and lists, and its stages in order. A stage gives
+// One surface step: its records, options and lists, and its stages in order. A stage gives
 // 0 to go on, or the step's code.
 struct SurfaceStep {
   // The step's records, as its caller filled them.
