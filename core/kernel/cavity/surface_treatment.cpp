@@ -309,49 +309,15 @@ struct Step {
   static bool passes(const Volume& t) { return t.v > 0 && t.iroff == 0; }
 };
 
-// One surface step: its arguments, options and lists, and its stages in order. A stage gives
+// One surface step: its records, options and lists, and its stages in order. A stage gives
 // 0 to go on, or the step's code.
 struct SurfaceStep {
-  // Arguments, named as the step's.
-  int64_t* izor;
-  const int *nopt, *iopt;
-  const double* dopt;
-  const int *ndimn, *nnode, *nconi, *nconr, *melem, *mface, *npoin, *nboun;
-  const double* coord;
-  const int *ipoi1, *ngefa, *gefac, *nsurf, *blref, *nface, *nelem, *lpoib, *bconi;
-  const double* bconr;
-  const int *bface, *fsufa, *lfasu, *intmat, *esuel;
-  const int* mark;
-  int *pmark, *fmark, *tmark;
-  const int *colpoi, *coltet, *colfac, *nmi, *mline, *nline, *linep, *mfsup;
-  int *nfsup0, *nfsup, *fasup;
-  const int* mesup;
-  int *nesup, *elsup;
-  const int* mfacel;
-  int *nfacel, *bfacel, *fsufal, *lfasul, *fmarkl, *lflpo1;
-  const int* mfnew;
-  int *nfnew, *nfnews, *fanew, *fsnew, *lfnew, *mknew, *fmnew;
-  const int* mcomp;
-  int *ncomp, *cmpco, *cmpge, *cmpip;
-  const int* mhash;
-  int* nhash;
-  int* head;
-  const int* medgl;
-  int *nedgl, *nlifa, *ledge, *lifa;
-  const double* met;
-  int* restart;
-  const int* nstat;
-  int* istat;
-  double* rstat;
-  int *ierro, *imem;
-  // The form that runs, and the lists its caller hands over (null: leased here).
-  dravik::detail::CavityForm form;
-  const dravik::detail::StepLists* given;
   // The step's records, as its caller filled them.
-  const dravik::detail::ReadOnly<dravik::detail::CavityMesh>* mesh;
-  const dravik::detail::CavityRidges* ridges;
-  const dravik::detail::InsertionLists* lists;
-  const dravik::detail::DriverLists* driver;
+  dravik::detail::ReadOnly<dravik::detail::CavityMesh> mesh;
+  dravik::detail::CavityRidges ridges;
+  dravik::detail::InsertionLists cav;
+  dravik::detail::DriverLists lists;
+  dravik::detail::DriverCounts counts;
 
   // Options, views and counts of the run.
   int debug = 0, iprt = 0, iblsrf = 0, icol = 0, iblkfa = 0, norempts = 0, noremconspts = 0;
@@ -364,122 +330,127 @@ struct SurfaceStep {
   int *remedg = nullptr, *typedg = nullptr, *addedg = nullptr, *ridge = nullptr;
 
   bool twin() const {
-    return form == dravik::detail::CavityForm::full || form == dravik::detail::CavityForm::locwk;
+    return lists.form == dravik::detail::CavityForm::full ||
+           lists.form == dravik::detail::CavityForm::locwk;
   }
-  bool patch() const { return form == dravik::detail::CavityForm::patch; }
-  int kind(int ib) const { return bconi[*nconi * (ib - 1) + 3]; }
+  bool patch() const { return lists.form == dravik::detail::CavityForm::patch; }
+  int kind(int ib) const { return mesh.bconi[mesh.nconi * (ib - 1) + 3]; }
 
   void read_options() {
-    debug = insgetdebug(nopt, iopt, dopt);
+    debug = insgetdebug(mesh.niopt, mesh.iiopt, mesh.diopt);
     iprt = debug;
-    htar2 = insgethtar2(nopt, iopt, dopt);
-    iblsrf = insgetiblsrf(nopt, iopt, dopt);
-    icol = insgeticol(nopt, iopt, dopt);
-    iblkfa = insgetiblkfa(nopt, iopt, dopt);
-    qemax = insgetqemax(nopt, iopt, dopt);
-    qfmax = insgetqfmax(nopt, iopt, dopt);
-    angm = insgetangm(nopt, iopt, dopt);
-    dotm = insgetdotm(nopt, iopt, dopt);
-    geoapp = insgetgeoapp(nopt, iopt, dopt);
-    norempts = insgetnorempts(nopt, iopt, dopt);
-    noremconspts = insgetnoremconspts(nopt, iopt, dopt);
-    isrfonly = insgetisrfonly(nopt, iopt, dopt);
-    noremline = insgetnoremline(nopt, iopt, dopt);
-    ip = *ipoi1;
-    ib1 = lpoib[ip - 1];
+    htar2 = insgethtar2(mesh.niopt, mesh.iiopt, mesh.diopt);
+    iblsrf = insgetiblsrf(mesh.niopt, mesh.iiopt, mesh.diopt);
+    icol = insgeticol(mesh.niopt, mesh.iiopt, mesh.diopt);
+    iblkfa = insgetiblkfa(mesh.niopt, mesh.iiopt, mesh.diopt);
+    qemax = insgetqemax(mesh.niopt, mesh.iiopt, mesh.diopt);
+    qfmax = insgetqfmax(mesh.niopt, mesh.iiopt, mesh.diopt);
+    angm = insgetangm(mesh.niopt, mesh.iiopt, mesh.diopt);
+    dotm = insgetdotm(mesh.niopt, mesh.iiopt, mesh.diopt);
+    geoapp = insgetgeoapp(mesh.niopt, mesh.iiopt, mesh.diopt);
+    norempts = insgetnorempts(mesh.niopt, mesh.iiopt, mesh.diopt);
+    noremconspts = insgetnoremconspts(mesh.niopt, mesh.iiopt, mesh.diopt);
+    isrfonly = insgetisrfonly(mesh.niopt, mesh.iiopt, mesh.diopt);
+    noremline = insgetnoremline(mesh.niopt, mesh.iiopt, mesh.diopt);
+    ip = mesh.ipoi1;
+    ib1 = mesh.lpoib[ip - 1];
     iconi = ib1 > 0 ? kind(ib1) : 1;
   }
 
   void build_views() {
-    const int ld = *nnode;
-    bf = dravik::table(bface, ld);
-    st = Step{.izor = izor,
-              .ndimn = *ndimn,
+    const int ld = mesh.nnode;
+    bf = dravik::table(mesh.bface, ld);
+    st = Step{.izor = mesh.izor,
+              .ndimn = mesh.ndimn,
               .nnode = ld,
-              .nconi = *nconi,
-              .nconr = *nconr,
-              .npoin = *npoin,
-              .nboun = *nboun,
+              .nconi = mesh.nconi,
+              .nconr = mesh.nconr,
+              .npoin = *mesh.npoin,
+              .nboun = *mesh.nboun,
               .ipoi1 = ip,
-              .nelem = *nelem,
-              .nface = *nface,
-              .coord = coord,
-              .met = met,
-              .lpoib = lpoib,
-              .bconi = bconi,
-              .fasup = fasup,
-              .linep = linep,
-              .colpoi = colpoi,
-              .elsup = elsup,
-              .bconr = bconr,
+              .nelem = *mesh.nelem,
+              .nface = *mesh.nface,
+              .coord = mesh.coord,
+              .met = mesh.met,
+              .lpoib = mesh.lpoib,
+              .bconi = mesh.bconi,
+              .fasup = cav.fasup,
+              .linep = ridges.linep,
+              .colpoi = mesh.colpoi,
+              .elsup = cav.elsup,
+              .bconr = mesh.bconr,
               .bface = bf,
-              .fsufa = dravik::table(fsufa, ld),
-              .intmat = dravik::table(intmat, ld),
-              .esuel = dravik::table(esuel, ld),
-              .nline = *nline,
+              .fsufa = dravik::table(mesh.fsufa, ld),
+              .intmat = dravik::table(mesh.intmat, ld),
+              .esuel = dravik::table(mesh.esuel, ld),
+              .nline = ridges.nline,
               .nesup = 0,
               .nfsup = 0,
-              .mark = *mark,
-              .tmark = tmark,
-              .pmark = pmark,
-              .bfacel = dravik::table(bfacel, ld),
-              .fsufal = dravik::table(fsufal, ld),
-              .fanew = dravik::table(fanew, ld),
-              .fsnew = dravik::table(fsnew, ld),
-              .lfasul = lfasul,
-              .fmarkl = fmarkl,
-              .lfnew = lfnew,
-              .mknew = mknew,
-              .cmpco = cmpco,
-              .cmpge = cmpge,
-              .cmpip = cmpip,
-              .mfnew = *mfnew,
-              .mcomp = *mcomp,
-              .nfnew = nfnew,
-              .ncomp = ncomp};
+              .mark = *mesh.mark,
+              .tmark = mesh.tmark,
+              .pmark = mesh.pmark,
+              .bfacel = dravik::table(lists.bfacel, ld),
+              .fsufal = dravik::table(lists.fsufal, ld),
+              .fanew = dravik::table(lists.fanew, ld),
+              .fsnew = dravik::table(lists.fsnew, ld),
+              .lfasul = lists.lfasul,
+              .fmarkl = lists.fmarkl,
+              .lfnew = lists.lfnew,
+              .mknew = lists.mknew,
+              .cmpco = lists.cmpco,
+              .cmpge = lists.cmpge,
+              .cmpip = lists.cmpip,
+              .mfnew = lists.mfnew,
+              .mcomp = lists.mcomp,
+              .nfnew = counts.nfnew,
+              .ncomp = counts.ncomp};
   }
 
   // The local surface: a copy of the cavity's boundary faces with local neighbours.
   int copy_local_surface() {
-    if (*nfsup > *mfacel) {
-      if (form == dravik::detail::CavityForm::locwk) (say("INCREASE MFACEL") << *mfacel).write();
+    if (*cav.nfsup > lists.mfacel) {
+      if (lists.form == dravik::detail::CavityForm::locwk)
+        (say("INCREASE MFACEL") << lists.mfacel).write();
       return kInsLocalFacesFull;
     }
-    for (int k = 1; k <= *nfsup; ++k) {
-      const int f = fasup[k - 1];
+    for (int k = 1; k <= *cav.nfsup; ++k) {
+      const int f = cav.fasup[k - 1];
       for (int v = 1; v <= 3; ++v) st.bfacel(v, k) = bf(v, f);
-      if (holds(st.bfacel.col(k), ip)) lflpo1[nflpo1++] = k;
+      if (holds(st.bfacel.col(k), ip)) lists.lflpo1[nflpo1++] = k;
       st.bfacel(4, k) = f;
-      lfasul[k - 1] = lfasu[f - 1];
-      fmarkl[k - 1] = 0;
-      fmark[f - 1] = -k;
+      lists.lfasul[k - 1] = mesh.lfasu[f - 1];
+      lists.fmarkl[k - 1] = 0;
+      mesh.fmark[f - 1] = -k;
     }
-    for (int k = 1; k <= *nfsup; ++k)
+    for (int k = 1; k <= *cav.nfsup; ++k)
       for (int j = 1; j <= 3; ++j) {
-        const int g = st.fsufa(j, fasup[k - 1]);
-        st.fsufal(j, k) = g < 1 ? 0 : fmark[g - 1] < 0 ? -fmark[g - 1] : -g;
+        const int g = st.fsufa(j, cav.fasup[k - 1]);
+        st.fsufal(j, k) = g < 1 ? 0 : mesh.fmark[g - 1] < 0 ? -mesh.fmark[g - 1] : -g;
       }
-    for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = *mark;
-    *nfacel = *nfsup;
+    for (int k = 0; k < *cav.nfsup; ++k) mesh.fmark[cav.fasup[k] - 1] = *mesh.mark;
+    *counts.nfacel = *cav.nfsup;
     if (iprt == 1) trace_local_surface();
-    if (iblkfa == 0) *nfsup0 = *nfsup;
-    if (twin() && debug == 1) (say("insmetgen nfsup0, iblkfa (opt)") << *nfsup0 << iblkfa).write();
+    if (iblkfa == 0) *counts.nfsup0 = *cav.nfsup;
+    if (twin() && debug == 1)
+      (say("insmetgen nfsup0, iblkfa (opt)") << *counts.nfsup0 << iblkfa).write();
     return 0;
   }
 
   void trace_local_surface() const {
     (say(" local initial cavity for ipoi1 = ") << ip).write();
-    zmfwrtmshsurfref("locsurf0.meshb", ndimn, npoin, nfacel, coord, bfacel, lfasul, 14);
+    zmfwrtmshsurfref("locsurf0.meshb", &mesh.ndimn, mesh.npoin, counts.nfacel, mesh.coord,
+                     lists.bfacel, lists.lfasul, 14);
     say(" **** initial face in cavity ").write();
-    for (int k = 0; k < *nfsup; ++k) {
-      const int f = fasup[k];
-      (say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]).write();
+    for (int k = 0; k < *cav.nfsup; ++k) {
+      const int f = cav.fasup[k];
+      (say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << mesh.lfasu[f - 1])
+          .write();
       (say("       ") << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)).write();
     }
     say(" **** initial local-face in cavity ").write();
-    for (int k = 1; k <= *nfacel; ++k) {
+    for (int k = 1; k <= *counts.nfacel; ++k) {
       (say(" bfacel ") << k << st.bfacel(1, k) << st.bfacel(2, k) << st.bfacel(3, k)
-                       << st.bfacel(4, k) << " ref " << lfasul[k - 1])
+                       << st.bfacel(4, k) << " ref " << lists.lfasul[k - 1])
           .write();
       (say("        ") << st.fsufal(1, k) << st.fsufal(2, k) << st.fsufal(3, k)).write();
     }
@@ -487,28 +458,31 @@ struct SurfaceStep {
 
   // Components of the local surface; a face past the initial ones must not stay as it is.
   int find_components() {
-    const bool own_flood = given == nullptr || given->ltri == nullptr;
-    search_components(twin() ? kTwinComponents : kComponents, izor, &iprt, nnode, nconi, npoin,
-                      nboun, lpoib, bconi, ipoi1, ngefa, gefac, &iblsrf, nsurf, blref, mark, fmark,
-                      nfsup0, nfsup, fasup, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp,
-                      cmpco, cmpip, cmpge, ierro, own_flood ? nullptr : given->ltri,
-                      own_flood ? kFlood : given->mlist);
-    DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
-    for (int k = *nfsup0 + 1; k <= *nfsup; ++k)
+    const bool own_flood = lists.steps == nullptr || lists.steps->ltri == nullptr;
+    search_components(
+        twin() ? kTwinComponents : kComponents, mesh.izor, &iprt, &mesh.nnode, &mesh.nconi,
+        mesh.npoin, mesh.nboun, mesh.lpoib, mesh.bconi, &mesh.ipoi1, &mesh.ngefa, mesh.gefac,
+        &iblsrf, mesh.nsurf, mesh.blref, mesh.mark, mesh.fmark, counts.nfsup0, cav.nfsup, cav.fasup,
+        counts.nfacel, lists.bfacel, lists.fsufal, lists.lfasul, lists.fmarkl, &lists.mcomp,
+        counts.ncomp, lists.cmpco, lists.cmpip, lists.cmpge, cav.ierro,
+        own_flood ? nullptr : lists.steps->ltri, own_flood ? kFlood : lists.steps->mlist);
+    DRAVIK_PASS_IERRO_AS(*cav.ierro, *cav.ierro);
+    for (int k = *counts.nfsup0 + 1; k <= *cav.nfsup; ++k)
       if (st.type_of(k) == 0) return kInsTypeZeroComponent;
-    *nfsup0 = *nfsup;
+    *counts.nfsup0 = *cav.nfsup;
     return 0;
   }
 
   // Rim edges that would give bad triangles widen the cavity; then steps 1 and 2 run again.
   int widen_across_rim_edges() {
     dravik::detail::widen_cavity(
-        *mesh, *ridges, *lists, *driver,
-        {.npoi1 = ip, .iconi = iconi, .icol = icol, .iprt = iprt, .angm = angm}, *nfacel, restart,
-        given);
-    if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
-    DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
-    if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
+        mesh, ridges, cav, lists,
+        {.npoi1 = ip, .iconi = iconi, .icol = icol, .iprt = iprt, .angm = angm}, *counts.nfacel,
+        counts.restart, lists.steps);
+    if (iprt == 1)
+      (say(" adpsurf2: addedge: ierro,restart ") << *cav.ierro << *counts.restart).write();
+    DRAVIK_PASS_IERRO_AS(*cav.ierro, *cav.ierro);
+    if (*counts.restart == 1) return *cav.nfsup == *counts.nfsup0 ? kInsNoProgress : 0;
     return 0;
   }
 
@@ -521,19 +495,19 @@ struct SurfaceStep {
       if (n >= 1) {
         const int tn = st.type_of(n);
         if (tn != 0 && tn != 2) continue;
-      } else if (iconi != 2 && getiline0(&a, &b, nline, linep) != 0) {
+      } else if (iconi != 2 && getiline0(&a, &b, &ridges.nline, ridges.linep) != 0) {
         continue;
       }
       const int other = st.fsufa(4, f);
       if (c == ip) {
         const int both = st.in_cavity(owner) && st.in_cavity(other) ? 1 : 0;
         if (!st.append(local[0], local[1], local[2], k, 2, both, owner)) return kInsNewFacesFull;
-        if (*ncomp >= *mcomp) return kInsNewComponentsFull;
-        const int c2 = ++*ncomp;
-        cmpco[c2 - 1] = 2;
-        cmpge[c2 - 1] = k;
-        cmpip[c2 - 1] = 0;
-        fmarkl[k - 1] = c2;
+        if (*counts.ncomp >= lists.mcomp) return kInsNewComponentsFull;
+        const int c2 = ++*counts.ncomp;
+        lists.cmpco[c2 - 1] = 2;
+        lists.cmpge[c2 - 1] = k;
+        lists.cmpip[c2 - 1] = 0;
+        lists.fmarkl[k - 1] = c2;
         return 0;
       }
       int both = 0;
@@ -550,26 +524,26 @@ struct SurfaceStep {
   // or, holding the point, the face must keep its shape and side.
   int keep_face(int k, int owner, int t, const int* local) {
     if (!st.append(local[0], local[1], local[2], k, t, 0, owner)) return kInsNewFacesFull;
-    const int s = *nfnew;
+    const int s = *counts.nfnew;
     const int e = st.cavity_side(k);
-    const bool both_sides = e == 0 && *nelem >= 1;
+    const bool both_sides = e == 0 && *mesh.nelem >= 1;
     if (t == 2 && !holds(local, ip)) {
       if (both_sides) {
-        mknew[s - 1] = 1;
+        lists.mknew[s - 1] = 1;
         return kInsConstrainedInside;
       }
       const auto vol = st.volume(k, e, htar2);
       if (!vol.ok) return kInsInternal;
       if (!Step::passes(vol)) return kInsConstrainedVolume;
     } else if (t == 2) {
-      if (both_sides) mknew[s - 1] = 1;
+      if (both_sides) lists.mknew[s - 1] = 1;
       double angle[3];
       int ierr = 0;
-      trisli(npoin, coord, local, angle, &ierr);
+      trisli(mesh.npoin, mesh.coord, local, angle, &ierr);
       if (std::max({angle[0], angle[1], angle[2]}) >= angm) return kInsAngle;
       double before[3], after[3];
-      gnorfa(npoin, coord, local, before);
-      gnorfaeps(npoin, coord, st.fanew.col(s), after, &ierr);
+      gnorfa(mesh.npoin, mesh.coord, local, before);
+      gnorfaeps(mesh.npoin, mesh.coord, st.fanew.col(s), after, &ierr);
       DRAVIK_PASS_IERRO_AS(ierr, kInsFlatTriangle);
       const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
       if (iprt == 1) {
@@ -584,7 +558,7 @@ struct SurfaceStep {
       const auto vol = st.volume(k, e, htar2);
       if (!vol.ok) return kInsInternal;
       if (!Step::passes(vol)) {
-        set_stat(rstat, *nstat, 1, vol.hratio);
+        set_stat(cav.rstat, cav.nstat, 1, vol.hratio);
         return kInsKeptFaceVolume;
       }
     }
@@ -593,10 +567,10 @@ struct SurfaceStep {
 
   // The surface part of the new faces, then the quality of the new triangles.
   int build_surface_faces() {
-    st.nesup = *nesup;
-    st.nfsup = *nfsup;
-    for (int k = 1; k <= *nfacel; ++k) {
-      const int f = fasup[k - 1], owner = bf(4, f), t = st.type_of(k);
+    st.nesup = *cav.nesup;
+    st.nfsup = *cav.nfsup;
+    for (int k = 1; k <= *counts.nfacel; ++k) {
+      const int f = cav.fasup[k - 1], owner = bf(4, f), t = st.type_of(k);
       const int* local = st.bfacel.col(k);
       const int code = t == 1 ? star_face(k, f, owner, local) : keep_face(k, owner, t, local);
       if (code != 0) return code;
@@ -604,33 +578,35 @@ struct SurfaceStep {
     if (iprt == 1) trace_face_components();
     if (qfmax > 0) {
       int code = 0;
-      cavqltysrf(ndimn, nnode, npoin, nfnew, coord, met, &qfmax, fanew, lfnew, nstat, rstat, &code);
+      cavqltysrf(&mesh.ndimn, &mesh.nnode, mesh.npoin, counts.nfnew, mesh.coord, mesh.met, &qfmax,
+                 lists.fanew, lists.lfnew, &cav.nstat, cav.rstat, &code);
       if (code != 0) return code;
     }
     return 0;
   }
 
   void trace_face_components() const {
-    for (int k = 1; k <= *nfacel; ++k) {
-      const int f = fasup[k - 1], c = fmarkl[k - 1];
-      auto line = say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]
-                                 << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)
-                                 << " icomp = " << c << " type " << cmpco[c - 1];
+    for (int k = 1; k <= *counts.nfacel; ++k) {
+      const int f = cav.fasup[k - 1], c = lists.fmarkl[k - 1];
+      auto line = say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref "
+                                 << mesh.lfasu[f - 1] << st.fsufa(1, f) << st.fsufa(2, f)
+                                 << st.fsufa(3, f) << " icomp = " << c << " type "
+                                 << lists.cmpco[c - 1];
       if (st.fsufa(4, f) >= 1)
-        line << " tmarks = " << tmark[bf(4, f) - 1] << tmark[st.fsufa(4, f) - 1];
+        line << " tmarks = " << mesh.tmark[bf(4, f) - 1] << mesh.tmark[st.fsufa(4, f) - 1];
       line.write();
     }
   }
 
   // The volume part: the faces between the cavity and the tetrahedra outside it.
   int build_volume_faces() {
-    *nfnews = *nfnew;
-    for (int i = 0; i < *nesup; ++i) {
-      const int t = elsup[i];
+    *counts.nfnews = *counts.nfnew;
+    for (int i = 0; i < *cav.nesup; ++i) {
+      const int t = cav.elsup[i];
       if (st.intmat(1, t) <= 0) continue;
       for (int j = 1; j <= 4; ++j) {
         const int n = st.esuel(j, t);
-        if (n <= 0 || tmark[n - 1] == *mark) continue;
+        if (n <= 0 || mesh.tmark[n - 1] == *mesh.mark) continue;
         const int* fv = lnofa[j - 1];
         if (!st.append(st.intmat(fv[0], t), st.intmat(fv[2], t), st.intmat(fv[1], t), -t, 0, 0, -n))
           return kInsNewFacesFull;
@@ -638,12 +614,12 @@ struct SurfaceStep {
     }
     if (qemax > 0) {
       int code = 0;
-      cavqltyvol(ipoi1, ndimn, nnode, npoin, nfnew, coord, met, &htar2, &qemax, fanew, lfnew, nstat,
-                 rstat, &code);
+      cavqltyvol(&mesh.ipoi1, &mesh.ndimn, &mesh.nnode, mesh.npoin, counts.nfnew, mesh.coord,
+                 mesh.met, &htar2, &qemax, lists.fanew, lists.lfnew, &cav.nstat, cav.rstat, &code);
       if (code != 0) return code;
     }
     // The work-memory forms refuse an empty face set on a surface mesh too.
-    if (*nfnew == 0 && (*nelem >= 1 || twin())) return kInsLocalHashFull;
+    if (*counts.nfnew == 0 && (*mesh.nelem >= 1 || twin())) return kInsLocalHashFull;
     return 0;
   }
 
@@ -654,24 +630,26 @@ struct SurfaceStep {
 
   // The mesh must hold the result before anything changes.
   int check_mesh_room() {
-    if (*nelem >= 1 && *melem < *nelem + *nfnew) {
-      std::string lines = (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).str() + "\n";
-      if (patch()) lines += point_and_need(*nelem + *nfnew);
+    if (*mesh.nelem >= 1 && mesh.melem < *mesh.nelem + *counts.nfnew) {
+      std::string lines =
+          (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << mesh.melem).str() + "\n";
+      if (patch()) lines += point_and_need(*mesh.nelem + *counts.nfnew);
       dravik::detail::note_short_of_room(lines);
-      set_stat(istat, *nstat, 5, *nfnew);
-      if (!twin()) set_stat(istat, *nstat, 6, 0);
-      *imem = 1;
+      set_stat(cav.istat, cav.nstat, 5, *counts.nfnew);
+      if (!twin()) set_stat(cav.istat, cav.nstat, 6, 0);
+      *cav.imem = 1;
       return kInsMeshCapacity;
     }
-    const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
-    if (*mface < *nface + created) {
+    const int created = static_cast<int>(std::count(lists.lfnew, lists.lfnew + *counts.nfnews, 1));
+    if (mesh.mface < *mesh.nface + created) {
       std::string lines;
-      if (!twin()) lines = (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).str() + "\n";
-      if (patch()) lines += point_and_need(*nface + created);
+      if (!twin())
+        lines = (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << mesh.mface).str() + "\n";
+      if (patch()) lines += point_and_need(*mesh.nface + created);
       dravik::detail::note_short_of_room(lines);
-      set_stat(istat, *nstat, 6, created);
-      if (!twin()) set_stat(istat, *nstat, 5, 0);
-      *imem = 1;
+      set_stat(cav.istat, cav.nstat, 6, created);
+      if (!twin()) set_stat(cav.istat, cav.nstat, 5, 0);
+      *cav.imem = 1;
       return kInsMeshCapacity;
     }
     return 0;
@@ -685,16 +663,16 @@ struct SurfaceStep {
   int check_geometric_approximation() const {
     if (geoapp <= 0 || ib1 <= 0) return 0;
     double smallest = 1;
-    for (int s = 1; s <= *nfnews; ++s) {
-      if (lfnew[s - 1] != 1 && lfnew[s - 1] != 2) continue;
+    for (int s = 1; s <= *counts.nfnews; ++s) {
+      if (lists.lfnew[s - 1] != 1 && lists.lfnew[s - 1] != 2) continue;
       double nrm[3];
       int ierr = 0, surface_vertices = 0;
-      gnorfaeps(npoin, coord, st.fanew.col(s), nrm, &ierr);
+      gnorfaeps(mesh.npoin, mesh.coord, st.fanew.col(s), nrm, &ierr);
       for (int v = 1; v <= 3; ++v) {
-        const int ib = lpoib[st.fanew(v, s) - 1];
+        const int ib = mesh.lpoib[st.fanew(v, s) - 1];
         if (ib <= 0 || kind(ib) != 2) continue;
         ++surface_vertices;
-        const double* vn = bconr + *nconr * (ib - 1) + 2;
+        const double* vn = mesh.bconr + mesh.nconr * (ib - 1) + 2;
         const double c = nrm[0] * vn[0] + nrm[1] * vn[1] + nrm[2] * vn[2];
         smallest = std::min(smallest, c);
         if (c <= geoapp) return kInsGeometricApprox;
@@ -710,12 +688,13 @@ struct SurfaceStep {
   // The vertices the operation removes, against the options that protect them.
   int check_removed_points() {
     int nrems = 0, nremv = 0, nremc = 0, nreml = 0, code = 0;
-    cavrempts(nnode, nconi, ipoi1, npoin, nboun, nelem, nface, nfnews, nfnew, lpoib, bconi, colpoi,
-              intmat, bface, fanew, nesup, elsup, nfsup, fasup, mark, pmark, &nrems, &nremv, &nremc,
-              &nreml, &code);
-    set_stat(istat, *nstat, 1, nrems);
-    set_stat(istat, *nstat, 2, nremv);
-    set_stat(istat, *nstat, 7, nremc);
+    cavrempts(&mesh.nnode, &mesh.nconi, &mesh.ipoi1, mesh.npoin, mesh.nboun, mesh.nelem, mesh.nface,
+              counts.nfnews, counts.nfnew, mesh.lpoib, mesh.bconi, mesh.colpoi, mesh.intmat,
+              mesh.bface, lists.fanew, cav.nesup, cav.elsup, cav.nfsup, cav.fasup, mesh.mark,
+              mesh.pmark, &nrems, &nremv, &nremc, &nreml, &code);
+    set_stat(cav.istat, cav.nstat, 1, nrems);
+    set_stat(cav.istat, cav.nstat, 2, nremv);
+    set_stat(cav.istat, cav.nstat, 7, nremc);
     if (code != 0) return code;
     if (norempts == 1 && (nrems >= 1 || nremv >= 1)) return kInsRemovesPoint;
     if (norempts >= 2 && (nrems >= norempts || nremv >= norempts)) return kInsRemovesPoints;
@@ -726,23 +705,31 @@ struct SurfaceStep {
 
   // Neighbours of the new faces, and one connected fan of new triangles around the point.
   int check_topology() {
-    if (iprt == 1) (say("  cavtopo : nfnew ") << *nfnew << " nfnews " << *nfnews).write();
+    if (iprt == 1)
+      (say("  cavtopo : nfnew ") << *counts.nfnew << " nfnews " << *counts.nfnews).write();
     int istop = 0, code = 0;
     if (twin())
-      cavtopo_full(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash,
-                   nhash, head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop, &given->mver,
-                   given->lver, given->lfer);
+      cavtopo_full(&mesh.ipoi1, cav.nesup, &mesh.nnode, counts.nfnew, counts.nfnews, lists.fanew,
+                   lists.fsnew, lists.mknew, &ridges.nline, ridges.linep, &lists.mhash,
+                   counts.nhash, lists.head, &lists.medgl, counts.nedgl, counts.nlifa, lists.ledge,
+                   lists.lifa, &code, &istop, &lists.steps->mver, lists.steps->lver,
+                   lists.steps->lfer);
     else
-      cavtopo(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash, nhash,
-              head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop);
+      cavtopo(&mesh.ipoi1, cav.nesup, &mesh.nnode, counts.nfnew, counts.nfnews, lists.fanew,
+              lists.fsnew, lists.mknew, &ridges.nline, ridges.linep, &lists.mhash, counts.nhash,
+              lists.head, &lists.medgl, counts.nedgl, counts.nlifa, lists.ledge, lists.lifa, &code,
+              &istop);
     if (code != 0) return code;
-    if (*nmi == 0) {
-      if (given != nullptr && given->stack != nullptr)
-        chkcavconn_full(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew,
-                        fsnew, lfnew, fmnew, &iprt, &code, &given->mstack, given->stack);
+    if (ridges.mni == 0) {
+      if (lists.steps != nullptr && lists.steps->stack != nullptr)
+        chkcavconn_full(&mesh.ipoi1, &mesh.nnode, &mesh.nconi, mesh.npoin, mesh.nboun, counts.nfnew,
+                        counts.nfnews, mesh.lpoib, mesh.bconi, lists.fanew, lists.fsnew,
+                        lists.lfnew, lists.fmnew, &iprt, &code, &lists.steps->mstack,
+                        lists.steps->stack);
       else
-        chkcavconn(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
-                   lfnew, fmnew, &iprt, &code);
+        chkcavconn(&mesh.ipoi1, &mesh.nnode, &mesh.nconi, mesh.npoin, mesh.nboun, counts.nfnew,
+                   counts.nfnews, mesh.lpoib, mesh.bconi, lists.fanew, lists.fsnew, lists.lfnew,
+                   lists.fmnew, &iprt, &code);
       if (code != 0) return code;
     }
     return 0;
@@ -752,28 +739,35 @@ struct SurfaceStep {
   int update_edge_hash() {
     int code = 0;
     if (nflpo1 >= 1 && twin())
-      extedgtype_full(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
-                      bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco,
-                      &nflpo1, lflpo1, &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code,
-                      &given->mridp1, given->lridp1);
+      extedgtype_full(mesh.izor, &mesh.ipoi1, &mesh.ndimn, &mesh.nnode, &mesh.nconi, mesh.npoin,
+                      mesh.nboun, counts.nfnew, counts.nfnews, mesh.coord, mesh.lpoib, mesh.bconi,
+                      lists.fanew, lists.fsnew, lists.lfnew, counts.nfacel, lists.bfacel,
+                      lists.fsufal, lists.fmarkl, counts.ncomp, lists.cmpco, &nflpo1, lists.lflpo1,
+                      &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code,
+                      &lists.steps->mridp1, lists.steps->lridp1);
     else if (nflpo1 >= 1)
-      extedgtype(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib, bconi,
-                 fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, &nflpo1, lflpo1,
-                 &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code);
-    remcavedge(izor, nmi, nnode, ncomp, nfacel, bfacel, fsufal, fmarkl, cmpco, nline, linep,
-               &mremed, &nremed, remedg, &code);
+      extedgtype(mesh.izor, &mesh.ipoi1, &mesh.ndimn, &mesh.nnode, &mesh.nconi, mesh.npoin,
+                 mesh.nboun, counts.nfnew, counts.nfnews, mesh.coord, mesh.lpoib, mesh.bconi,
+                 lists.fanew, lists.fsnew, lists.lfnew, counts.nfacel, lists.bfacel, lists.fsufal,
+                 lists.fmarkl, counts.ncomp, lists.cmpco, &nflpo1, lists.lflpo1, &mtyped, &ntyped,
+                 typedg, &mridge, &nridge, ridge, &code);
+    remcavedge(mesh.izor, &ridges.mni, &mesh.nnode, counts.ncomp, counts.nfacel, lists.bfacel,
+               lists.fsufal, lists.fmarkl, lists.cmpco, &ridges.nline, ridges.linep, &mremed,
+               &nremed, remedg, &code);
     if (code != 0) {
       // The retyping of the rim edges is undone too, so that a refusal leaves the hash as
       // it was.
       const int zero = 0;
       int ierr = 0;
-      rescavedge(izor, ipoi1, &zero, remedg, &ntyped, typedg, &zero, addedg, &ierr);
+      rescavedge(mesh.izor, &mesh.ipoi1, &zero, remedg, &ntyped, typedg, &zero, addedg, &ierr);
       return code;
     }
-    newcavedge(izor, ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
-               lfnew, nfacel, bfacel, fsufal, fmarkl, nline, linep, mark, pmark, nhash, nedgl,
-               nlifa, head, ledge, lifa, &nremed, remedg, &ntyped, typedg, &madded, &nadded, addedg,
-               &code);
+    newcavedge(mesh.izor, &mesh.ipoi1, &mesh.nnode, &mesh.nconi, mesh.npoin, mesh.nboun,
+               counts.nfnew, counts.nfnews, mesh.lpoib, mesh.bconi, lists.fanew, lists.fsnew,
+               lists.lfnew, counts.nfacel, lists.bfacel, lists.fsufal, lists.fmarkl, &ridges.nline,
+               ridges.linep, mesh.mark, mesh.pmark, counts.nhash, counts.nedgl, counts.nlifa,
+               lists.head, lists.ledge, lists.lifa, &nremed, remedg, &ntyped, typedg, &madded,
+               &nadded, addedg, &code);
     return code;
   }
 
@@ -782,7 +776,7 @@ struct SurfaceStep {
     if (const int c = find_components(); c != 0) return c;
     // The patch form takes the edge shells in at step 1 and never widens or restarts.
     if (!patch())
-      if (const int c = widen_across_rim_edges(); c != 0 || *restart == 1) return c;
+      if (const int c = widen_across_rim_edges(); c != 0 || *counts.restart == 1) return c;
     if (const int c = build_surface_faces(); c != 0) return new_face_code(c);
     if (const int c = build_volume_faces(); c != 0) return new_face_code(c);
     if (const int c = check_mesh_room(); c != 0) return c;
@@ -796,34 +790,39 @@ struct SurfaceStep {
   // The closing trace: components, local surfaces, edge records, new faces. The caller-array
   // form writes its component lines in its own words.
   void trace_result() const {
-    for (int c = 1; c <= *ncomp; ++c)
+    for (int c = 1; c <= *counts.ncomp; ++c)
       if (twin())
-        (say(" connex component") << c << "type" << cmpco[c - 1] << "germ" << cmpge[c - 1]).write();
-      else
-        (say(" connex component ") << c << " type " << cmpco[c - 1] << " germ " << cmpge[c - 1])
+        (say(" connex component") << c << "type" << lists.cmpco[c - 1] << "germ"
+                                  << lists.cmpge[c - 1])
             .write();
-    (say(" adpsurf2: ierro ") << *ierro << " point " << ip).write();
-    (say(" nfacel ") << *nfacel << " nesup " << *nesup << " nfnew  " << *nfnew << " surface "
-                     << *nfnews)
+      else
+        (say(" connex component ")
+         << c << " type " << lists.cmpco[c - 1] << " germ " << lists.cmpge[c - 1])
+            .write();
+    (say(" adpsurf2: ierro ") << *cav.ierro << " point " << ip).write();
+    (say(" nfacel ") << *counts.nfacel << " nesup " << *cav.nesup << " nfnew  " << *counts.nfnew
+                     << " surface " << *counts.nfnews)
         .write();
     // The trace may be turned on by a missing hash edge; its files only by the debug option.
     if (debug == 1) {
-      zmfwrtmshsurfref2("locsurf.meshb", ndimn, npoin, nfacel, coord, bfacel, fmarkl, ipoi1, 13);
-      zmfwrtmshsurfref("locsurf.new.meshb", ndimn, npoin, nfnew, coord, fanew, lfnew, 17);
+      zmfwrtmshsurfref2("locsurf.meshb", &mesh.ndimn, mesh.npoin, counts.nfacel, mesh.coord,
+                        lists.bfacel, lists.fmarkl, &mesh.ipoi1, 13);
+      zmfwrtmshsurfref("locsurf.new.meshb", &mesh.ndimn, mesh.npoin, counts.nfnew, mesh.coord,
+                       lists.fanew, lists.lfnew, 17);
     }
-    const std::pair<const char*, std::pair<int, const int*>> lists[4] = {
+    const std::pair<const char*, std::pair<int, const int*>> edge_lists[4] = {
         {"  NEW EDGE ADDED   ", {nadded, addedg}},
         {"  TYP EDGE CHANGED ", {ntyped, typedg}},
         {"  REMOVE EDGE      ", {nremed, remedg}},
         {" LINE ", {nridge, ridge}}};
-    for (const auto& [label, l] : lists)
+    for (const auto& [label, l] : edge_lists)
       for (int r = 0; r < l.first; ++r)
         (say(label) << l.second[4 * r] << l.second[4 * r + 1] << l.second[4 * r + 2]
                     << l.second[4 * r + 3])
             .write();
-    for (int s = 1; s <= *nfnew; ++s) {
+    for (int s = 1; s <= *counts.nfnew; ++s) {
       (say(" ") << s << st.fanew(1, s) << st.fanew(2, s) << st.fanew(3, s) << st.fanew(4, s)
-                << lfnew[s - 1] << mknew[s - 1])
+                << lists.lfnew[s - 1] << lists.mknew[s - 1])
           .write();
       (say(" ") << s << st.fsnew(1, s) << st.fsnew(2, s) << st.fsnew(3, s) << st.fsnew(4, s))
           .write();
@@ -831,16 +830,16 @@ struct SurfaceStep {
   }
 
   void run() {
-    *ierro = *imem = *restart = 0;
-    *nfacel = *nfnew = *nfnews = *ncomp = 0;
+    *cav.ierro = *cav.imem = *counts.restart = 0;
+    *counts.nfacel = *counts.nfnew = *counts.nfnews = *counts.ncomp = 0;
     read_options();
-    if (form == dravik::detail::CavityForm::locwk && debug == 1) say("inside 1").write();
+    if (lists.form == dravik::detail::CavityForm::locwk && debug == 1) say("inside 1").write();
     build_views();
     dravik::run_entry([&] {
       std::optional<dravik::WorkLease<EdgeRecords>> records;
-      if (given != nullptr && given->remedg != nullptr) {
-        mremed = given->mremed, madded = given->madded, mtyped = given->mtyped;
-        remedg = given->remedg, addedg = given->addedg, typedg = given->typedg;
+      if (lists.steps != nullptr && lists.steps->remedg != nullptr) {
+        mremed = lists.steps->mremed, madded = lists.steps->madded, mtyped = lists.steps->mtyped;
+        remedg = lists.steps->remedg, addedg = lists.steps->addedg, typedg = lists.steps->typedg;
       } else {
         records.emplace(3 * 4 * kEdgeRecords + 4 * kRidges);
         mremed = madded = mtyped = kEdgeRecords;
@@ -851,16 +850,16 @@ struct SurfaceStep {
         mridge = kRidges;
       }
       // The ridge records stay a small per-thread list unless the caller gives its own.
-      std::optional<dravik::WorkLease<RidgeRecords>> ridges;
-      if (given != nullptr && given->ridge != nullptr) {
-        mridge = given->mridge, ridge = given->ridge;
+      std::optional<dravik::WorkLease<RidgeRecords>> ridge_lease;
+      if (lists.steps != nullptr && lists.steps->ridge != nullptr) {
+        mridge = lists.steps->mridge, ridge = lists.steps->ridge;
       } else if (ridge == nullptr) {
-        ridges.emplace(4 * kRidges);
-        mridge = kRidges, ridge = ridges->data();
+        ridge_lease.emplace(4 * kRidges);
+        mridge = kRidges, ridge = ridge_lease->data();
       }
-      *ierro = stages();
+      *cav.ierro = stages();
       // The local-memory form has no closing trace.
-      if (iprt == 1 && form != dravik::detail::CavityForm::locwk) trace_result();
+      if (iprt == 1 && lists.form != dravik::detail::CavityForm::locwk) trace_result();
     });
   }
 };
@@ -1002,93 +1001,7 @@ void adpsurf2_full(
 void dravik::detail::surface_step(const ReadOnly<CavityMesh>& m, const CavityRidges& r,
                                   const InsertionLists& cav, const DriverLists& w,
                                   const DriverCounts& n) {
-  SurfaceStep step{.izor = m.izor,
-                   .nopt = m.niopt,
-                   .iopt = m.iiopt,
-                   .dopt = m.diopt,
-                   .ndimn = &m.ndimn,
-                   .nnode = &m.nnode,
-                   .nconi = &m.nconi,
-                   .nconr = &m.nconr,
-                   .melem = &m.melem,
-                   .mface = &m.mface,
-                   .npoin = m.npoin,
-                   .nboun = m.nboun,
-                   .coord = m.coord,
-                   .ipoi1 = &m.ipoi1,
-                   .ngefa = &m.ngefa,
-                   .gefac = m.gefac,
-                   .nsurf = m.nsurf,
-                   .blref = m.blref,
-                   .nface = m.nface,
-                   .nelem = m.nelem,
-                   .lpoib = m.lpoib,
-                   .bconi = m.bconi,
-                   .bconr = m.bconr,
-                   .bface = m.bface,
-                   .fsufa = m.fsufa,
-                   .lfasu = m.lfasu,
-                   .intmat = m.intmat,
-                   .esuel = m.esuel,
-                   .mark = m.mark,
-                   .pmark = m.pmark,
-                   .fmark = m.fmark,
-                   .tmark = m.tmark,
-                   .colpoi = m.colpoi,
-                   .coltet = m.coltet,
-                   .colfac = m.colfac,
-                   .nmi = &r.mni,
-                   .mline = &r.mline,
-                   .nline = &r.nline,
-                   .linep = r.linep,
-                   .mfsup = &cav.mfsup,
-                   .nfsup0 = n.nfsup0,
-                   .nfsup = cav.nfsup,
-                   .fasup = cav.fasup,
-                   .mesup = &cav.mesup,
-                   .nesup = cav.nesup,
-                   .elsup = cav.elsup,
-                   .mfacel = &w.mfacel,
-                   .nfacel = n.nfacel,
-                   .bfacel = w.bfacel,
-                   .fsufal = w.fsufal,
-                   .lfasul = w.lfasul,
-                   .fmarkl = w.fmarkl,
-                   .lflpo1 = w.lflpo1,
-                   .mfnew = &w.mfnew,
-                   .nfnew = n.nfnew,
-                   .nfnews = n.nfnews,
-                   .fanew = w.fanew,
-                   .fsnew = w.fsnew,
-                   .lfnew = w.lfnew,
-                   .mknew = w.mknew,
-                   .fmnew = w.fmnew,
-                   .mcomp = &w.mcomp,
-                   .ncomp = n.ncomp,
-                   .cmpco = w.cmpco,
-                   .cmpge = w.cmpge,
-                   .cmpip = w.cmpip,
-                   .mhash = &w.mhash,
-                   .nhash = n.nhash,
-                   .head = w.head,
-                   .medgl = &w.medgl,
-                   .nedgl = n.nedgl,
-                   .nlifa = n.nlifa,
-                   .ledge = w.ledge,
-                   .lifa = w.lifa,
-                   .met = m.met,
-                   .restart = n.restart,
-                   .nstat = &cav.nstat,
-                   .istat = cav.istat,
-                   .rstat = cav.rstat,
-                   .ierro = cav.ierro,
-                   .imem = cav.imem,
-                   .form = w.form,
-                   .given = w.steps,
-                   .mesh = &m,
-                   .ridges = &r,
-                   .lists = &cav,
-                   .driver = &w};
+  SurfaceStep step{.mesh = m, .ridges = r, .cav = cav, .lists = w, .counts = n};
   step.run();
 }
 

@@ -115,16 +115,16 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
 // The swap of edge iedge of iface: the two faces re-made as the star of ipins.
 int swap_one_edge(const CurvedSwaps& a, int f, int ipins, int e, int* nhash, int* mlist, int* head,
                   int* list, int mwork, int* iwork, int iprt) {
-  const std::ptrdiff_t nn = a.nnode;
-  if (f < 1 || f > *a.nface || a.bface[nn * (f - 1)] <= 0 || e < 1 || e > 3) return 1;
-  const int nb = a.fsufa[nn * (f - 1) + e - 1];
-  if (nb < 1 || nb > *a.nface) return 1;
+  const std::ptrdiff_t nn = a.mesh.nnode;
+  if (f < 1 || f > a.mesh.nface || a.mesh.bface[nn * (f - 1)] <= 0 || e < 1 || e > 3) return 1;
+  const int nb = a.mesh.fsufa[nn * (f - 1) + e - 1];
+  if (nb < 1 || nb > a.mesh.nface) return 1;
   int fasup[2] = {f, nb}, nfsup = 2;
   // The germ: the last vertex of iface that is not the star's centre, on the swapped edge.
   int germ = 0;
   for (int j = 1; j <= 3; ++j)
-    if (a.bface[nn * (f - 1) + j - 1] != ipins) germ = a.bface[nn * (f - 1) + j - 1];
-  const int lgerh[3] = {1, germ, a.bfaho[3 * (f - 1) + kLnoho[e - 1] - 1]};
+    if (a.mesh.bface[nn * (f - 1) + j - 1] != ipins) germ = a.mesh.bface[nn * (f - 1) + j - 1];
+  const int lgerh[3] = {1, germ, a.mesh.bfaho[3 * (f - 1) + kLnoho[e - 1] - 1]};
   int linep[2] = {0, 0}, lineh[1] = {0};
   const InsertRequest rq{.ipins = ipins,
                          .mfsup = 2,
@@ -141,7 +141,7 @@ int swap_one_edge(const CurvedSwaps& a, int f, int ipins, int e, int* nhash, int
                          .q0tol = 0,
                          .iqchk = 0,
                          .ngrow = 0};
-  return replace_by_star(a, *nhash, *mlist, head, list, nfsup, fasup, rq);
+  return replace_by_star(a.mesh, a.bk, *nhash, *mlist, head, list, nfsup, fasup, rq);
 }
 
 }  // namespace
@@ -149,13 +149,14 @@ int swap_one_edge(const CurvedSwaps& a, int f, int ipins, int e, int* nhash, int
 void swap_curved_edges(const CurvedSwaps& a) {
   *a.icrit = 1;
   const double targeo = a.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const std::ptrdiff_t nn = a.nnode;
+  const std::ptrdiff_t nn = a.mesh.nnode;
   OperatorWork& w = operator_work();
-  const FaceLists lists{a.mface, a.nnode, a.bface, a.nffro, a.lffro, a.nfwrk, a.lfwrk};
+  const FaceLists lists{a.mesh.mface, a.mesh.nnode, a.mesh.bface, a.nffro,
+                        a.lffro,      a.nfwrk,      a.lfwrk};
   // The first sweep over every face when the front list is not this sweep's; each later one
   // over what the previous sweep appended.
   bool by_list = a.ufro > 0;
-  int lo = 1, hi = by_list ? *a.nffro : *a.nface;
+  int lo = 1, hi = by_list ? *a.nffro : a.mesh.nface;
   for (int iter = 1; iter <= 101; ++iter) {
     const int start = *a.nffro;
     bool compacted = false;
@@ -163,26 +164,28 @@ void swap_curved_edges(const CurvedSwaps& a) {
     for (int i = lo; i <= hi; ++i) {
       const int h = by_list ? a.lffro[i - 1] : i;
       if (h <= 0) continue;
-      if (h > *a.nface) {
+      if (h > a.mesh.nface) {
         (List() << " ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID " << h << " NFACE "
-                << *a.nface)
+                << a.mesh.nface)
             .write();
         (List() << " PLEASE DEBUG ! " << *a.nffro).write();
         raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      if (a.bface[nn * (h - 1)] <= 0 || a.fxsurf[a.lfasu[h - 1] - 1] == 1) continue;
-      if (!in_adapted_volume(a.nnode, a.nelem, a.bface, a.fsufa, a.coltet, a.tagvol, h)) continue;
+      if (a.mesh.bface[nn * (h - 1)] <= 0 || a.fxsurf[a.mesh.lfasu[h - 1] - 1] == 1) continue;
+      if (!in_adapted_volume(a.mesh.nnode, a.nelem, a.mesh.bface, a.mesh.fsufa, a.coltet, a.tagvol,
+                             h))
+        continue;
       int tsted[3], ipins[6], ierro = 0;
       double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
-      const SwapFaces s{a.ndimn, a.nnode, *a.npoin, *a.nface, a.coord,
-                        a.met,   a.bface, a.bfaho,  a.fsufa,  a.lfasu};
-      ierro = try_swaps(s, a.qface, h, a.iprt - 1, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn,
-                        ipins);
+      const SwapFaces s{a.mesh.ndimn, a.mesh.nnode, a.mesh.npoin, a.mesh.nface, a.mesh.coord,
+                        a.mesh.met,   a.mesh.bface, a.mesh.bfaho, a.mesh.fsufa, a.mesh.lfasu};
+      ierro = try_swaps(s, a.mesh.qface, h, a.iprt - 1, tsted, q0max, q1max, g0app, g1app, dotfo,
+                        dotfn, ipins);
       if (ierro != 0) continue;
       int nswap = 0, swidx[3];
       srtfacswp(&targeo, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
       for (int c = 0; c < nswap; ++c) {
-        const int iebst = swidx[c], centre = ipins[2 * (iebst - 1)], nfac0 = *a.nface;
+        const int iebst = swidx[c], centre = ipins[2 * (iebst - 1)], nfac0 = a.mesh.nface;
         int nhash = kOperatorHash, mlist = kOperatorList;
         ierro = swap_one_edge(a, h, centre, iebst, &nhash, &mlist, w.head, w.list, kOperatorWork,
                               w.iwork, a.iprt - 1);
@@ -191,7 +194,7 @@ void swap_curved_edges(const CurvedSwaps& a) {
           ++*a.nrej;
           continue;
         }
-        compacted = lists.append(nfac0, *a.nface) || compacted;
+        compacted = lists.append(nfac0, a.mesh.nface) || compacted;
         ++*a.nswa;
         ++nsw;
         break;
@@ -240,39 +243,12 @@ void p2_do2dswp(int64_t* izor, const int* ndimn, const int* nnode, const int* nn
                 const double* coobk, const double* metbk, const int* iface, const int* ipins,
                 const int* iedge, int* nhash, int* mlist, int* head, int* list, const int* mwork,
                 int* iwork, const int* iprt, int* ierro) {
-  const dravik::detail::CurvedSwaps a{.izor = izor,
-                                      .ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nnodh = *nnodh,
-                                      .nconi = *nconi,
-                                      .mpoin = *mpoin,
-                                      .mface = *mface,
-                                      .npoin = npoin,
-                                      .nface = nface,
-                                      .nboun = nboun,
-                                      .coord = coord,
-                                      .bface = bface,
-                                      .bfaho = bfaho,
-                                      .lfasu = lfasu,
-                                      .fsufa = fsufa,
-                                      .bconi = bconi,
-                                      .fbase = fbase,
-                                      .lpoib = lpoib,
-                                      .pmark = pmark,
-                                      .fmark = fmark,
-                                      .mark = mark,
-                                      .met = met,
-                                      .aface = aface,
-                                      .qface = qface,
-                                      .npobk = npobk,
-                                      .nfabk = nfabk,
-                                      .bfabk = bfabk,
-                                      .lfabk = lfabk,
-                                      .fsubk = fsubk,
-                                      .marbk = marbk,
-                                      .fmrbk = fmrbk,
-                                      .coobk = coobk,
-                                      .metbk = metbk};
+  const dravik::detail::CurvedSwaps a{
+      .mesh = dravik::detail::argument_curved_mesh(
+          izor, ndimn, nnode, nnodh, nconi, mpoin, npoin, nboun, lpoib, bconi, fbase, mface, nface,
+          bface, bfaho, fsufa, lfasu, aface, qface, coord, met, mark, fmark, pmark),
+      .bk = dravik::detail::background_faces(npobk, nfabk, bfabk, lfabk, fsubk, marbk, fmrbk, coobk,
+                                             metbk)};
   *ierro = dravik::detail::swap_one_edge(a, *iface, *ipins, *iedge, nhash, mlist, head, list,
                                          *mwork, iwork, *iprt);
 }
@@ -298,56 +274,29 @@ void swpsrfedgep2(
     int* marbk, int* fmrbk, const double* coobk, const double* metbk, int* /*gerbk*/, int* nswa,
     int* /*nop*/, int* nrej, const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
     int* nfwrk, int* lfwrk, int* /*memspa*/, int* /*imem*/, const int* iprt) {
-  dravik::detail::swap_curved_edges(dravik::detail::CurvedSwaps{.izor = izor,
-                                                                .iopt = iopt,
-                                                                .dopt = dopt,
-                                                                .ndimn = *ndimn,
-                                                                .nnode = *nnode,
-                                                                .nnodh = *nnodh,
-                                                                .nconi = *nconi,
-                                                                .mpoin = *mpoin,
-                                                                .mface = *mface,
-                                                                .npoin = npoin,
-                                                                .nelem = *nelem,
-                                                                .nface = nface,
-                                                                .nboun = nboun,
-                                                                .coord = coord,
-                                                                .bface = bface,
-                                                                .bfaho = bfaho,
-                                                                .lfasu = lfasu,
-                                                                .fsufa = fsufa,
-                                                                .bconi = bconi,
-                                                                .fbase = fbase,
-                                                                .lpoib = lpoib,
-                                                                .pmark = pmark,
-                                                                .fmark = fmark,
-                                                                .mark = mark,
-                                                                .met = met,
-                                                                .aface = aface,
-                                                                .qface = qface,
-                                                                .fxsurf = fxsurf,
-                                                                .tagvol = tagvol,
-                                                                .icrit = icrit,
-                                                                .coltet = coltet,
-                                                                .npobk = npobk,
-                                                                .nfabk = nfabk,
-                                                                .bfabk = bfabk,
-                                                                .lfabk = lfabk,
-                                                                .fsubk = fsubk,
-                                                                .marbk = marbk,
-                                                                .fmrbk = fmrbk,
-                                                                .coobk = coobk,
-                                                                .metbk = metbk,
-                                                                .nswa = nswa,
-                                                                .nrej = nrej,
-                                                                .merror = *merror,
-                                                                .swper = swper,
-                                                                .ufro = *ufro,
-                                                                .nffro = nffro,
-                                                                .lffro = lffro,
-                                                                .nfwrk = nfwrk,
-                                                                .lfwrk = lfwrk,
-                                                                .iprt = *iprt});
+  dravik::detail::swap_curved_edges(dravik::detail::CurvedSwaps{
+      .mesh = dravik::detail::argument_curved_mesh(
+          izor, ndimn, nnode, nnodh, nconi, mpoin, npoin, nboun, lpoib, bconi, fbase, mface, nface,
+          bface, bfaho, fsufa, lfasu, aface, qface, coord, met, mark, fmark, pmark),
+      .bk = dravik::detail::background_faces(npobk, nfabk, bfabk, lfabk, fsubk, marbk, fmrbk, coobk,
+                                             metbk),
+      .iopt = iopt,
+      .dopt = dopt,
+      .nelem = *nelem,
+      .fxsurf = fxsurf,
+      .tagvol = tagvol,
+      .icrit = icrit,
+      .coltet = coltet,
+      .nswa = nswa,
+      .nrej = nrej,
+      .merror = *merror,
+      .swper = swper,
+      .ufro = *ufro,
+      .nffro = nffro,
+      .lffro = lffro,
+      .nfwrk = nfwrk,
+      .lfwrk = lfwrk,
+      .iprt = *iprt});
 }
 
 }  // extern "C"

@@ -29,26 +29,30 @@ int curved_star(const EdgePass& a, int ipins, int nfsup, int* fasup, int nlinp, 
                          .q0tol = *a.qtol,
                          .iqchk = *a.qtol > 0 ? 1 : 0,
                          .ngrow = ngrow};
-  return replace_by_star(a, kOperatorHash, kOperatorList, w.head, w.list, nfsup, fasup, rq);
+  return replace_by_star(a.curved_mesh(), a.background_faces(), kOperatorHash, kOperatorList,
+                         w.head, w.list, nfsup, fasup, rq);
 }
 
 bool out_of_room(const EdgePass& a, int ierro, int nfsup) {
   if (ierro != 122 && ierro != 123) return false;
-  return a.mface - *a.nface < 2 * nfsup + 2 || a.mpoin - *a.npoin < 2 * nfsup + 4;
+  return a.mesh.mface - *a.mesh.nface < 2 * nfsup + 2 ||
+         a.mesh.mpoin - *a.mesh.npoin < 2 * nfsup + 4;
 }
 
 bool after_change(const EdgePass& a, int nfac0, int ipins, int nbfree, int npfree, int nffree,
                   const char* what, const char* dump) {
-  const FaceLists lists{a.mface, a.nnode, a.bface, a.nffro, a.lffro, a.nfwrk, a.lfwrk};
-  lists.append(nfac0, *a.nface);
+  const FaceLists lists{a.mesh.mface, a.mesh.nnode, a.bnd.bface, a.nffro,
+                        a.lffro,      a.nfwrk,      a.lfwrk};
+  lists.append(nfac0, *a.mesh.nface);
   int ierro = 0;
   const int icall = 1;
-  checkhashefr2(a.izor, &icall, &ipins, &a.nnode, &nfac0, a.nface, a.bface, a.fsufa, a.lfasu,
-                &ierro);
+  checkhashefr2(a.opt.izor, &icall, &ipins, &a.mesh.nnode, &nfac0, a.mesh.nface, a.bnd.bface,
+                a.bnd.fsufa, a.bnd.lfasu, &ierro);
   if (ierro != 0) {
     (ffmt::List() << what << ipins).write();
-    dump_broken_hash(a.izor, dump, a.ndimn, a.npoin, &a.nelem, a.nface, a.coord, a.intmat, a.coltet,
-                     a.bface, a.lfasu, a.met);
+    dump_broken_hash(a.opt.izor, dump, a.mesh.ndimn, a.mesh.npoin, a.mesh.nelem, a.mesh.nface,
+                     a.mesh.coord, a.mesh.intmat, a.meas.coltet, a.bnd.bface, a.bnd.lfasu,
+                     a.metric.met);
     raise_exit(DRAVIK_EXIT_TOPOLOGY);
   }
   const int nstat = 4, stat[4] = {nbfree, npfree, 0, nffree};

@@ -1,5 +1,7 @@
-// The argument list of the two curved edge passes gathered into one record, filled by name by
-// their exported forms; the passes read it through its named fields. Not exported.
+// What the two curved edge passes work on: the records of the mesh state they read and change,
+// the curved nodes, and the pass's own candidates, bounds and counters. The curved pass and the
+// exported forms fill it; the swap sweep and the cavity operator take the curved mesh out of it.
+// Not exported.
 #pragma once
 
 #include <stdint.h>
@@ -10,19 +12,21 @@
 namespace dravik::detail {
 
 struct EdgePass {
-  int64_t *izor;
-  const int *nopt;
-  int *iopt;
-  double *dopt;
-  int ndimn, nnode, nnodh, nconi, nconr, mpoin, melem, mface, mboun;
-  int *npoin, nelem, *nface, *nboun;
-  double *coord;
-  const int *intmat, *esuel;
-  int *bface, *bfaho, *lfasu, *fsufa, *bconi;
-  double *bconr;
-  int *fbase, *lpoib, *lpoin, *pmark, *tmark, *fmark, *mark;
-  double *met, *aface, *qface;
-  const int *fxsurf, *nline, *taglin, *ndomn, *tagvol;
+  Options opt;
+  VolumeMesh mesh;  // the passes never write the elements nor their count
+  Boundary bnd;
+  Stamps stamps;
+  Metric metric;
+  Measures meas;  // aface, qface, colpoi, coltet
+  ReadOnly<LinesSurfaces> lines;
+  // The background surface (geometry): np2ed / hp2ed / lp2ed are the curved line edges, none for
+  // the collapse.
+  ReadOnly<BackgroundSurface> back;
+  // The background mesh (metric).
+  ReadOnly<BackgroundMesh> bkm;
+  // The curved nodes: bfaho(nnodh, mface), and a face at each point.
+  int nnodh;
+  int *bfaho, *fbase;
   int *icrit;
   const double *htar2, *qtol, *qfmax;
   // Candidates: (face, local edge) pairs.
@@ -30,85 +34,84 @@ struct EdgePass {
   const int *cand;
   // The split zeroes refused[2 * (o - 1)] of a candidate the closeness filters refuse.
   int *refused;
-  int *colpoi;
-  const int *coltet;
-  // The background surface (geometry).
-  const int *iback, *npoib, *nboub, *nfacb, *nedgb, *np2ed;
-  const double *coorb;
-  const int *bfacb, *lfasb, *fsufb;
-  const double *rfacb;
-  const int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
-  const double *bbonr;
-  int *markb, *pmarb, *fmarb, *emarb;
-  const int *fbasb, *nnoeh, *inpohb, *bhacb;
   // Counters.
   int *ndone, *nop, *nrej;
   int merror;
-  int *failures, *nffro, *lffro, *nfwrk, *lfwrk;
-  // The background mesh (metric).
-  const int *npobk, *nbobk, *nelbk, *nfabk;
-  const double *coobk;
-  const int *lpbbk, *bcibk;
-  const double *bcrbk, *metbk;
-  int *gerbk;
-  const int *intbk, *esubk, *bfabk, *fsubk, *lfabk;
-  const double *rfabk;
-  int *marbk, *tmrbk, *fmrbk, *memspa;
+  int *failures, *nffro, *lffro, *nfwrk, *lfwrk, *memspa;
   int iprt;
   int *imem;
 
-  int v(int j, int f) const { return bface[static_cast<std::ptrdiff_t>(nnode) * (f - 1) + j - 1]; }
+  int v(int j, int f) const {
+    return bnd.bface[static_cast<std::ptrdiff_t>(mesh.nnode) * (f - 1) + j - 1];
+  }
   int link(int j, int f) const {
-    return fsufa[static_cast<std::ptrdiff_t>(nnode) * (f - 1) + j - 1];
+    return bnd.fsufa[static_cast<std::ptrdiff_t>(mesh.nnode) * (f - 1) + j - 1];
   }
   int node(int j, int f) const { return bfaho[3 * static_cast<std::ptrdiff_t>(f - 1) + j - 1]; }
   // The owning tetrahedron of face f (0 without one, or without the row).
-  int owner(int f) const { return nnode >= 4 ? v(4, f) : 0; }
-  int record(int p) const { return lpoib[p - 1]; }
+  int owner(int f) const { return mesh.nnode >= 4 ? v(4, f) : 0; }
+  int record(int p) const { return bnd.lpoib[p - 1]; }
   int kind(int p) const {
     const int ib = record(p);
-    return ib >= 1 ? bconi[static_cast<std::ptrdiff_t>(nconi) * (ib - 1) + 3] : -1;
+    return ib >= 1 ? bnd.bconi[static_cast<std::ptrdiff_t>(mesh.nconi) * (ib - 1) + 3] : -1;
   }
   // The background surface, its surrogate rows as wide as the working mesh's nodes (without the
   // point to line-edge lists).
   BackSurface back_surface() const {
-    return back_surface_arguments(ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, nedgb, coorb,
-                                  bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr,
-                                  markb, pmarb, fmarb, emarb, fbasb, &nnodh, nnoeh, inpohb, bhacb);
+    return back_surface_arguments(
+        mesh.ndimn, mesh.nnode, mesh.nconi, mesh.nconr, back.npoib, back.nboub, back.nfacb,
+        back.nedgb, back.coorb, back.bfacb, back.lfasb, back.fsufb, back.rfacb, back.inpoeb,
+        back.ledgb, back.lpobb, back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb,
+        back.emarb, back.fbasb, &nnodh, back.nnoeh, back.inpohb, back.bhacb);
   }
-  BoundaryRecords records() const { return BoundaryRecords{nconi, nconr, lpoib, bconi, bconr}; }
-  BackVolume back_volume() const {
-    return detail::back_volume(background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                                               bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                                               lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr));
+  BoundaryRecords records() const {
+    return BoundaryRecords{mesh.nconi, mesh.nconr, bnd.lpoib, bnd.bconi, bnd.bconr};
+  }
+  BackVolume back_volume() const { return detail::back_volume(bkm); }
+  // The curved mesh and background faces the cavity operator changes and reads.
+  CurvedMesh curved_mesh() const {
+    return CurvedMesh{.izor = opt.izor,
+                      .ndimn = mesh.ndimn,
+                      .nnode = mesh.nnode,
+                      .nnodh = nnodh,
+                      .nconi = mesh.nconi,
+                      .mpoin = mesh.mpoin,
+                      .npoin = *mesh.npoin,
+                      .nboun = *mesh.nboun,
+                      .lpoib = bnd.lpoib,
+                      .bconi = bnd.bconi,
+                      .fbase = fbase,
+                      .mface = mesh.mface,
+                      .nface = *mesh.nface,
+                      .bface = bnd.bface,
+                      .bfaho = bfaho,
+                      .fsufa = bnd.fsufa,
+                      .lfasu = bnd.lfasu,
+                      .aface = meas.aface,
+                      .qface = meas.qface,
+                      .coord = mesh.coord,
+                      .met = metric.met,
+                      .mark = *stamps.mark,
+                      .fmark = stamps.fmark,
+                      .pmark = stamps.pmark};
+  }
+  BackgroundFaces background_faces() const {
+    return detail::background_faces(bkm.npobk, bkm.nfabk, bkm.bfabk, bkm.lfabk, bkm.fsubk,
+                                    bkm.marbk, bkm.fmrbk, bkm.coobk, bkm.metbk);
   }
 };
 
-// The swap sweep's record: what the swaps read and change, filled by name by its exported form.
+// The swap sweep's record: the curved mesh and background faces the swaps change and read, and
+// what the sweep itself reads and counts.
 struct CurvedSwaps {
-  int64_t *izor = nullptr;
+  CurvedMesh mesh;
+  BackgroundFaces bk;
   const int *iopt = nullptr;
   const double *dopt = nullptr;
-  int ndimn = 0, nnode = 0, nnodh = 0, nconi = 0, mpoin = 0, mface = 0;
-  int *npoin = nullptr;
   int nelem = 0;
-  int *nface = nullptr;
-  const int *nboun = nullptr;
-  double *coord = nullptr;
-  int *bface = nullptr, *bfaho = nullptr, *lfasu = nullptr, *fsufa = nullptr;
-  const int *bconi = nullptr;
-  int *fbase = nullptr;
-  const int *lpoib = nullptr;
-  int *pmark = nullptr, *fmark = nullptr, *mark = nullptr;
-  double *met = nullptr, *aface = nullptr, *qface = nullptr;
   const int *fxsurf = nullptr, *tagvol = nullptr;
   int *icrit = nullptr;
   const int *coltet = nullptr;
-  // The background mesh (metric).
-  const int *npobk = nullptr, *nfabk = nullptr, *bfabk = nullptr, *lfabk = nullptr,
-            *fsubk = nullptr;
-  int *marbk = nullptr, *fmrbk = nullptr;
-  const double *coobk = nullptr, *metbk = nullptr;
   // Counters; ufro > 0 when the front list is this sweep's.
   int *nswa = nullptr, *nrej = nullptr;
   int merror = 0;
@@ -118,37 +121,10 @@ struct CurvedSwaps {
   int iprt = 0;
 };
 
-// The cavity fasup(1:nfsup) replaced by the star of rq.ipins over the mesh of an operator's
-// record (an EdgePass or a CurvedSwaps), with the hash head / list: the star's code.
-template <class Pass>
-int replace_by_star(const Pass &a, int nhash, int mlist, int *head, int *list, int &nfsup,
-                    int *fasup, const InsertRequest &rq) {
-  CurvedMesh m{.izor = a.izor,
-               .ndimn = a.ndimn,
-               .nnode = a.nnode,
-               .nnodh = a.nnodh,
-               .nconi = a.nconi,
-               .mpoin = a.mpoin,
-               .npoin = *a.npoin,
-               .nboun = *a.nboun,
-               .lpoib = a.lpoib,
-               .bconi = a.bconi,
-               .fbase = a.fbase,
-               .mface = a.mface,
-               .nface = *a.nface,
-               .bface = a.bface,
-               .bfaho = a.bfaho,
-               .fsufa = a.fsufa,
-               .lfasu = a.lfasu,
-               .aface = a.aface,
-               .qface = a.qface,
-               .coord = a.coord,
-               .met = a.met,
-               .mark = *a.mark,
-               .fmark = a.fmark,
-               .pmark = a.pmark};
-  const BackgroundFaces bk = background_faces(a.npobk, a.nfabk, a.bfabk, a.lfabk, a.fsubk, a.marbk,
-                                              a.fmrbk, a.coobk, a.metbk);
+// The cavity fasup(1:nfsup) replaced by the star of rq.ipins over the curved mesh m, with the
+// hash head / list: the star's code.
+inline int replace_by_star(CurvedMesh m, const BackgroundFaces &bk, int nhash, int mlist, int *head,
+                           int *list, int &nfsup, int *fasup, const InsertRequest &rq) {
   int nlist = 0;
   OperationHash h{.nhash = nhash, .mlist = mlist, .nlist = nlist, .head = head, .list = list};
   return insert_curved_star(m, bk, h, nfsup, fasup, rq);
@@ -157,46 +133,15 @@ int replace_by_star(const Pass &a, int nhash, int mlist, int *head, int *list, i
 // The swap sweep over the mesh, backgrounds and lists of an edge pass: its swaps counted in
 // ndone, its refusals in failures; ufro > 0 when the front list is the sweep's.
 inline CurvedSwaps swaps_of(const EdgePass &a, int ufro) {
-  return CurvedSwaps{.izor = a.izor,
-                     .iopt = a.iopt,
-                     .dopt = a.dopt,
-                     .ndimn = a.ndimn,
-                     .nnode = a.nnode,
-                     .nnodh = a.nnodh,
-                     .nconi = a.nconi,
-                     .mpoin = a.mpoin,
-                     .mface = a.mface,
-                     .npoin = a.npoin,
-                     .nelem = a.nelem,
-                     .nface = a.nface,
-                     .nboun = a.nboun,
-                     .coord = a.coord,
-                     .bface = a.bface,
-                     .bfaho = a.bfaho,
-                     .lfasu = a.lfasu,
-                     .fsufa = a.fsufa,
-                     .bconi = a.bconi,
-                     .fbase = a.fbase,
-                     .lpoib = a.lpoib,
-                     .pmark = a.pmark,
-                     .fmark = a.fmark,
-                     .mark = a.mark,
-                     .met = a.met,
-                     .aface = a.aface,
-                     .qface = a.qface,
-                     .fxsurf = a.fxsurf,
-                     .tagvol = a.tagvol,
+  return CurvedSwaps{.mesh = a.curved_mesh(),
+                     .bk = a.background_faces(),
+                     .iopt = a.opt.iopt,
+                     .dopt = a.opt.dopt,
+                     .nelem = *a.mesh.nelem,
+                     .fxsurf = a.lines.fxsurf,
+                     .tagvol = a.lines.tagvol,
                      .icrit = a.icrit,
-                     .coltet = a.coltet,
-                     .npobk = a.npobk,
-                     .nfabk = a.nfabk,
-                     .bfabk = a.bfabk,
-                     .lfabk = a.lfabk,
-                     .fsubk = a.fsubk,
-                     .marbk = a.marbk,
-                     .fmrbk = a.fmrbk,
-                     .coobk = a.coobk,
-                     .metbk = a.metbk,
+                     .coltet = a.meas.coltet,
                      .nswa = a.ndone,
                      .nrej = a.nrej,
                      .merror = a.merror,

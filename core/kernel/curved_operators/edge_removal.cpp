@@ -31,14 +31,15 @@ struct Ball {
   bool build(const EdgePass& a, int ipoin, int ifa) {
     const int cap = kBall, ielge = a.owner(ifa);
     int ierro = 0;
-    ball3mc(&a.nnode, a.npoin, a.nface, &a.nelem, a.bface, a.fsufa, a.intmat, a.esuel, a.fmark,
-            a.tmark, a.mark, &ipoin, &ifa, &ielge, &cap, &nesup, elsup.data(), ilsup.data(), &cap,
-            &nfsup, fasup.data(), ifsup.data(), &ierro);
+    ball3mc(&a.mesh.nnode, a.mesh.npoin, a.mesh.nface, a.mesh.nelem, a.bnd.bface, a.bnd.fsufa,
+            a.mesh.intmat, a.mesh.esuel, a.stamps.fmark, a.stamps.tmark, a.stamps.mark, &ipoin,
+            &ifa, &ielge, &cap, &nesup, elsup.data(), ilsup.data(), &cap, &nfsup, fasup.data(),
+            ifsup.data(), &ierro);
     return ierro == 0;
   }
   double worst(const EdgePass& a) const {
     double q = 0;
-    for (int i = 0; i < nfsup; ++i) q = std::max(q, a.qface[fasup[i] - 1]);
+    for (int i = 0; i < nfsup; ++i) q = std::max(q, a.meas.qface[fasup[i] - 1]);
     return q;
   }
 };
@@ -48,7 +49,7 @@ struct Ball {
 void collapse_short_edges(const EdgePass& a) {
   int istat[200] = {};
   int oncad = 0;
-  kr_getsrfoncad(a.nopt, a.iopt, a.dopt, &oncad);
+  kr_getsrfoncad(&a.opt.nopt, a.opt.iopt, a.opt.dopt, &oncad);
   const int ngrow = 10;
   *a.icrit = 1;
   const double targeo = -1;
@@ -63,15 +64,15 @@ void collapse_short_edges(const EdgePass& a) {
     const int k1 = a.kind(is1), k2 = a.kind(is2);
     if (k1 == 0 && k2 == 0) continue;
     int ierro = 0;
-    const int t =
-        isridgedbg(a.izor, &a.nconi, a.npoin, a.nboun, a.lpoib, a.bconi, &is1, &is2, &ierro);
+    const int t = isridgedbg(a.opt.izor, &a.mesh.nconi, a.mesh.npoin, a.mesh.nboun, a.bnd.lpoib,
+                             a.bnd.bconi, &is1, &is2, &ierro);
     if (ierro != 0)
       (List() << "  ## ERROR: ISRIDGEDBG : FAILS IN REMSRFEDGE  " << is1 << is2).write();
     if (!(k1 >= 2 || k2 >= 2 || t != 0)) continue;
     if (t != 0) {
-      if (a.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
+      if (a.opt.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
       int reject = 0;
-      kr_rejectline(a.izor, a.nline, a.taglin, &is1, &is2, &reject, &ierro);
+      kr_rejectline(a.opt.izor, a.lines.nline, a.lines.taglin, &is1, &is2, &reject, &ierro);
       if (reject == 1) continue;
     }
     int ipins = is1, iprem = is2;
@@ -90,8 +91,9 @@ void collapse_short_edges(const EdgePass& a) {
       }
       for (int i = 0; i < ball.nfsup; ++i) {
         const int f = ball.fasup[i];
-        if (f < 1 || f > *a.nface || a.v(1, f) < 1 || a.qface[f - 1] < 1) {
-          (List() << " fasup(iff)" << f << "not init " << (f >= 1 ? a.qface[f - 1] : 0.0)).write();
+        if (f < 1 || f > *a.mesh.nface || a.v(1, f) < 1 || a.meas.qface[f - 1] < 1) {
+          (List() << " fasup(iff)" << f << "not init " << (f >= 1 ? a.meas.qface[f - 1] : 0.0))
+              .write();
           raise_exit(DRAVIK_EXIT_TOPOLOGY);
         }
       }
@@ -105,39 +107,41 @@ void collapse_short_edges(const EdgePass& a) {
         std::swap(ipins, iprem);
       }
       if (!ball.build(a, iprem, ifa)) break;
-      if (rejectbl(a.ndomn, a.tagvol, &a.nnode, &a.nelem, &ball.nesup, ball.elsup.data(),
-                   a.coltet) != 0)
+      if (rejectbl(a.lines.ndomn, a.lines.tagvol, &a.mesh.nnode, a.mesh.nelem, &ball.nesup,
+                   ball.elsup.data(), a.meas.coltet) != 0)
         continue;
       int nlinp = 0;
       if (t != 0) {
         int nlin0 = 0, code = 0;
         const int mline = kLines;
-        lineedgep2(a.izor, &a.nnode, &a.nnodh, &a.nconi, a.nboun, a.npoin, a.nface, a.bconi,
-                   a.lpoib, a.bface, a.bfaho, a.fsufa, &iprem, &ball.nfsup, ball.fasup.data(),
-                   &mline, &nlin0, linep, lineh, &code);
+        lineedgep2(a.opt.izor, &a.mesh.nnode, &a.nnodh, &a.mesh.nconi, a.mesh.nboun, a.mesh.npoin,
+                   a.mesh.nface, a.bnd.bconi, a.bnd.lpoib, a.bnd.bface, a.bfaho, a.bnd.fsufa,
+                   &iprem, &ball.nfsup, ball.fasup.data(), &mline, &nlin0, linep, lineh, &code);
         if (code != 0) break;
         if (t == 2 || (t == 1 && ifa2 == 0)) nlinp = nlin0;
       }
       bool fixed = false;
       for (int i = 0; i < ball.nfsup; ++i)
-        fixed = fixed || a.fxsurf[a.lfasu[ball.fasup[i] - 1] - 1] != 0;
+        fixed = fixed || a.lines.fxsurf[a.bnd.lfasu[ball.fasup[i] - 1] - 1] != 0;
       if (fixed) break;
-      if (a.kind(iprem) == 2 && a.nelem >= 1) {
+      if (a.kind(iprem) == 2 && *a.mesh.nelem >= 1) {
         int iconi = 2, ipbst = 0;
         const double geoap0 = 1;
         double geobst = 0, gqbst = 0;
-        const WorkSurface s{a.ndimn, a.nnode, *a.npoin, a.coord, a.bface, a.fsufa, a.lfasu, a.met};
-        ipbst = best_collapse(a.izor, oncad, s, a.records(), a.back_surface(), a.mark, a.pmark,
-                              a.fmark, iprem, &iconi, ball.nfsup, ball.fasup.data(), nlinp, linep,
-                              geoap0, targeo, &geobst, &gqbst, &ierro);
+        const WorkSurface s{a.mesh.ndimn, a.mesh.nnode, *a.mesh.npoin, a.mesh.coord,
+                            a.bnd.bface,  a.bnd.fsufa,  a.bnd.lfasu,   a.metric.met};
+        ipbst =
+            best_collapse(a.opt.izor, oncad, s, a.records(), a.back_surface(), a.stamps.mark,
+                          a.stamps.pmark, a.stamps.fmark, iprem, &iconi, ball.nfsup,
+                          ball.fasup.data(), nlinp, linep, geoap0, targeo, &geobst, &gqbst, &ierro);
         if (ipbst < 1) {
-          const int m = ++*a.mark;
-          for (int i = 0; i < ball.nfsup; ++i) a.fmark[ball.fasup[i] - 1] = m;
+          const int m = ++*a.stamps.mark;
+          for (int i = 0; i < ball.nfsup; ++i) a.stamps.fmark[ball.fasup[i] - 1] = m;
           break;
         }
         ipins = ipbst;
       }
-      const int nfac0 = *a.nface;
+      const int nfac0 = *a.mesh.nface;
       std::copy(ball.fasup.begin(), ball.fasup.begin() + ball.nfsup, ball.ifsup.begin());
       if (a.iprt >= 2) (List() << "Attempting to remove point " << ipins).write();
       ierro = curved_star(a, ipins, ball.nfsup, ball.ifsup.data(), nlinp, linep, lineh, ngrow);
@@ -153,7 +157,7 @@ void collapse_short_edges(const EdgePass& a) {
         ++*a.nrej;
         break;
       }
-      a.lpoin[ipins - 1] = ipins;
+      a.stamps.lpoin[ipins - 1] = ipins;
       ++*a.ndone;
       ++*a.nop;
       if (after_change(a, nfac0, ipins, 1, 1, ball.nfsup,
@@ -222,7 +226,7 @@ void remsrfedgep2(
     const double* /*gqmax*/, const double* /*solqua*/, const double* /*sqmax*/,
     const int* /*nelon*/, int* /*edlon*/, const double* /*velon*/, const int* nesho,
     const int* edsho, const double* /*vesho*/, const int* /*iblmet*/, int* colpoi,
-    const int* coltet, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+    const int* coltet, const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
     const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
     const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
     const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb,
@@ -232,114 +236,52 @@ void remsrfedgep2(
     const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
     const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
     int* marbk, int* tmrbk, int* fmrbk, int* memspa, const int* iprt, int* imem) {
+  // The passes only read the elements, their count and their colours.
+  int* elems = const_cast<int*>(intmat);
+  int* links = const_cast<int*>(esuel);
+  int* ntets = const_cast<int*>(nelem);
+  int* colours = const_cast<int*>(coltet);
   static const int none = 0;
-  dravik::detail::collapse_short_edges(dravik::detail::EdgePass{.izor = izor,
-                                                                .nopt = nopt,
-                                                                .iopt = iopt,
-                                                                .dopt = dopt,
-                                                                .ndimn = *ndimn,
-                                                                .nnode = *nnode,
-                                                                .nnodh = *nnodh,
-                                                                .nconi = *nconi,
-                                                                .nconr = *nconr,
-                                                                .mpoin = *mpoin,
-                                                                .melem = *melem,
-                                                                .mface = *mface,
-                                                                .mboun = *mboun,
-                                                                .npoin = npoin,
-                                                                .nelem = *nelem,
-                                                                .nface = nface,
-                                                                .nboun = nboun,
-                                                                .coord = coord,
-                                                                .intmat = intmat,
-                                                                .esuel = esuel,
-                                                                .bface = bface,
-                                                                .bfaho = bfaho,
-                                                                .lfasu = lfasu,
-                                                                .fsufa = fsufa,
-                                                                .bconi = bconi,
-                                                                .bconr = bconr,
-                                                                .fbase = fbase,
-                                                                .lpoib = lpoib,
-                                                                .lpoin = lpoin,
-                                                                .pmark = pmark,
-                                                                .tmark = tmark,
-                                                                .fmark = fmark,
-                                                                .mark = mark,
-                                                                .met = met,
-                                                                .aface = aface,
-                                                                .qface = qface,
-                                                                .fxsurf = fxsurf,
-                                                                .nline = nline,
-                                                                .taglin = taglin,
-                                                                .ndomn = ndomn,
-                                                                .tagvol = tagvol,
-                                                                .icrit = icrit,
-                                                                .htar2 = htar2,
-                                                                .qtol = qtol,
-                                                                .qfmax = qfmax,
-                                                                .ncand = *nesho,
-                                                                .cand = edsho,
-                                                                .refused = nullptr,
-                                                                .colpoi = colpoi,
-                                                                .coltet = coltet,
-                                                                .iback = iback,
-                                                                .npoib = npoib,
-                                                                .nboub = nboub,
-                                                                .nfacb = nfacb,
-                                                                .nedgb = nedgb,
-                                                                .np2ed = &none,
-                                                                .coorb = coorb,
-                                                                .bfacb = bfacb,
-                                                                .lfasb = lfasb,
-                                                                .fsufb = fsufb,
-                                                                .rfacb = rfacb,
-                                                                .inpoeb = inpoeb,
-                                                                .ledgb = ledgb,
-                                                                .hp2ed = nullptr,
-                                                                .lp2ed = nullptr,
-                                                                .lpobb = lpobb,
-                                                                .bboni = bboni,
-                                                                .bbonr = bbonr,
-                                                                .markb = markb,
-                                                                .pmarb = pmarb,
-                                                                .fmarb = fmarb,
-                                                                .emarb = emarb,
-                                                                .fbasb = fbasb,
-                                                                .nnoeh = nnoeh,
-                                                                .inpohb = inpohb,
-                                                                .bhacb = bhacb,
-                                                                .ndone = nrem,
-                                                                .nop = nop,
-                                                                .nrej = nrej,
-                                                                .merror = *merror,
-                                                                .failures = mrger,
-                                                                .nffro = nffro,
-                                                                .lffro = lffro,
-                                                                .nfwrk = nfwrk,
-                                                                .lfwrk = lfwrk,
-                                                                .npobk = npobk,
-                                                                .nbobk = nbobk,
-                                                                .nelbk = nelbk,
-                                                                .nfabk = nfabk,
-                                                                .coobk = coobk,
-                                                                .lpbbk = lpbbk,
-                                                                .bcibk = bcibk,
-                                                                .bcrbk = bcrbk,
-                                                                .metbk = metbk,
-                                                                .gerbk = gerbk,
-                                                                .intbk = intbk,
-                                                                .esubk = esubk,
-                                                                .bfabk = bfabk,
-                                                                .fsubk = fsubk,
-                                                                .lfabk = lfabk,
-                                                                .rfabk = rfabk,
-                                                                .marbk = marbk,
-                                                                .tmrbk = tmrbk,
-                                                                .fmrbk = fmrbk,
-                                                                .memspa = memspa,
-                                                                .iprt = *iprt,
-                                                                .imem = imem});
+  dravik::detail::collapse_short_edges(dravik::detail::EdgePass{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, ntets, nface, nboun, coord, elems, links),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .stamps = dravik::detail::argument_stamps(nullptr, lpoin, pmark, tmark, fmark, mark),
+      .metric = {.met = met},
+      .meas = dravik::detail::argument_measures(nullptr, nullptr, aface, qface, colpoi, colours),
+      .lines =
+          {.nline = nline, .fxsurf = fxsurf, .taglin = taglin, .ndomn = ndomn, .tagvol = tagvol},
+      // The edge passes never switch projection on.
+      .back = dravik::detail::background_surface(
+          nullptr, npoib, nboub, nfacb, nedgb, &none, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
+          inpoeb, ledgb, nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+          nullptr, nnoeh, inpohb, bhacb),
+      .bkm = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
+                                             metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
+                                             marbk, tmrbk, fmrbk, nullptr),
+      .nnodh = *nnodh,
+      .bfaho = bfaho,
+      .fbase = fbase,
+      .icrit = icrit,
+      .htar2 = htar2,
+      .qtol = qtol,
+      .qfmax = qfmax,
+      .ncand = *nesho,
+      .cand = edsho,
+      .refused = nullptr,
+      .ndone = nrem,
+      .nop = nop,
+      .nrej = nrej,
+      .merror = *merror,
+      .failures = mrger,
+      .nffro = nffro,
+      .lffro = lffro,
+      .nfwrk = nfwrk,
+      .lfwrk = lfwrk,
+      .memspa = memspa,
+      .iprt = *iprt,
+      .imem = imem});
 }
 
 }  // extern "C"

@@ -475,30 +475,9 @@ void proto_p2inser2d(int64_t* izor, const int* ndimn, const int* nnode, const in
                      int* iwork, const int* doopt, const int* iprt, const double* q0max,
                      const double* q0tol, const int* iqchk, const int* ngrow, int* ierro) {
   using namespace dravik::detail;
-  CurvedMesh m{.izor = izor,
-               .ndimn = *ndimn,
-               .nnode = *nnode,
-               .nnodh = *nnodh,
-               .nconi = *nconi,
-               .mpoin = *mpoin,
-               .npoin = *npoin,
-               .nboun = *nboun,
-               .lpoib = lpoib,
-               .bconi = bconi,
-               .fbase = fbase,
-               .mface = *mface,
-               .nface = *nface,
-               .bface = bface,
-               .bfaho = bfaho,
-               .fsufa = fsufa,
-               .lfasu = lfasu,
-               .aface = aface,
-               .qface = qface,
-               .coord = coord,
-               .met = met,
-               .mark = *mark,
-               .fmark = fmark,
-               .pmark = pmark};
+  CurvedMesh m = argument_curved_mesh(izor, ndimn, nnode, nnodh, nconi, mpoin, npoin, nboun, lpoib,
+                                      bconi, fbase, mface, nface, bface, bfaho, fsufa, lfasu, aface,
+                                      qface, coord, met, mark, fmark, pmark);
   const BackgroundFaces bk =
       background_faces(npobk, nfabk, bfabk, lfabk, fsubk, marbk, fmrbk, coobk, metbk);
   int nlist = 0;

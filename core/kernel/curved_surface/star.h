@@ -94,6 +94,40 @@ struct CurvedMesh {
   }
 };
 
+// The curved mesh of an exported argument list, which hands its arrays in the record's order.
+inline CurvedMesh argument_curved_mesh(int64_t* izor, const int* ndimn, const int* nnode,
+                                       const int* nnodh, const int* nconi, const int* mpoin,
+                                       int* npoin, const int* nboun, const int* lpoib,
+                                       const int* bconi, int* fbase, const int* mface, int* nface,
+                                       int* bface, int* bfaho, int* fsufa, int* lfasu,
+                                       double* aface, double* qface, double* coord, double* met,
+                                       int* mark, int* fmark, int* pmark) {
+  return CurvedMesh{.izor = izor,
+                    .ndimn = *ndimn,
+                    .nnode = *nnode,
+                    .nnodh = *nnodh,
+                    .nconi = *nconi,
+                    .mpoin = *mpoin,
+                    .npoin = *npoin,
+                    .nboun = *nboun,
+                    .lpoib = lpoib,
+                    .bconi = bconi,
+                    .fbase = fbase,
+                    .mface = *mface,
+                    .nface = *nface,
+                    .bface = bface,
+                    .bfaho = bfaho,
+                    .fsufa = fsufa,
+                    .lfasu = lfasu,
+                    .aface = aface,
+                    .qface = qface,
+                    .coord = coord,
+                    .met = met,
+                    .mark = *mark,
+                    .fmark = fmark,
+                    .pmark = pmark};
+}
+
 // What is asked of one change: the point, its germs and lines, the work space, the checks.
 struct InsertRequest {
   int ipins, mfsup, ngerh;
