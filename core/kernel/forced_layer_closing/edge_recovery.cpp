@@ -61,20 +61,12 @@ struct RecoveryMesh {
 };
 
 int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
-  const int *ndimn = r.ndimn, *nnode = r.nnode, *mpoin = r.mpoin, *mboun = r.mboun,
-            *mface = r.mface, *melem = r.melem, *npoin = r.npoin, *nface = r.nface;
-  int* nelem = r.nelem;
-  const double* coord = r.coord;
-  int *intmat = r.intmat, *esuel = r.esuel, *bface = r.bface, *fsufa = r.fsufa;
-  const int *lfasu = r.lfasu, *lpoib = r.lpoib;
-  int *base = r.base, *fbase = r.fbase, *tmark = r.tmark, *fmark = r.fmark, *mark = r.mark;
-  double *velem = r.velem, *qelem = r.qelem;
-  if (lpoib[p1 - 1] <= 0 || lpoib[p2 - 1] <= 0) {
+  if (r.lpoib[p1 - 1] <= 0 || r.lpoib[p2 - 1] <= 0) {
     (say("  ## ERROR: BL_FORCE: WRONG BOUNDARY EDGES ") << p1 << p2).write();
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
-  const double* x1 = coord + 3 * (p1 - 1);
-  const double* x2 = coord + 3 * (p2 - 1);
+  const double* x1 = r.coord + 3 * (p1 - 1);
+  const double* x2 = r.coord + 3 * (p2 - 1);
   const double d2 = (x2[0] - x1[0]) * (x2[0] - x1[0]) + (x2[1] - x1[1]) * (x2[1] - x1[1]) +
                     (x2[2] - x1[2]) * (x2[2] - x1[2]);
   if (d2 <= 0.0) {
@@ -83,10 +75,10 @@ int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
   }
   dravik::WorkLease<RecoveryBall> ball(2 * kBallRoom);
   int *fasup = ball.data(), *ifsup = fasup + kBallRoom;
-  dravik::WorkLease<RecoveryReals> heights(static_cast<std::size_t>(*melem) + 6 * *npoin);
+  dravik::WorkLease<RecoveryReals> heights(static_cast<std::size_t>(*r.melem) + 6 * *r.npoin);
   double* helem = heights.data();
-  double* met = helem + *melem;
-  for (int p = 0; p < *npoin; ++p) {
+  double* met = helem + *r.melem;
+  for (int p = 0; p < *r.npoin; ++p) {
     const double id[6] = {1, 0, 1, 0, 0, 1};
     for (int k = 0; k < 6; ++k) met[6 * p + k] = id[k];
   }
@@ -96,16 +88,16 @@ int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
   // the wanted edge's.
   auto adopt = [&](int from) {
     bool found = false;
-    for (int e = from + 1; e <= *nelem; ++e) {
-      const int* tet = intmat + 4 * (e - 1);
+    for (int e = from + 1; e <= *r.nelem; ++e) {
+      const int* tet = r.intmat + 4 * (e - 1);
       if (tet[0] <= 0) continue;
       ledg1[e - 1] = 1;
-      for (int k = 0; k < 4; ++k) base[tet[k] - 1] = e;
+      for (int k = 0; k < 4; ++k) r.base[tet[k] - 1] = e;
       for (int k = 0; k < 4; ++k) {
-        const int g = -esuel[4 * (e - 1) + k];
+        const int g = -r.esuel[4 * (e - 1) + k];
         if (g <= 0) continue;
-        const int* tri = bface + 4 * (g - 1);
-        for (int j = 0; j < 3; ++j) fbase[lpoib[tri[j] - 1] - 1] = g;
+        const int* tri = r.bface + 4 * (g - 1);
+        for (int j = 0; j < 3; ++j) r.fbase[r.lpoib[tri[j] - 1] - 1] = g;
         found = found || holds(tri, p1, p2);
       }
     }
@@ -113,34 +105,35 @@ int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
   };
 
   for (int swaps = 0; swaps < kMaxSwaps;) {
-    const int seed = fbase[lpoib[p1 - 1] - 1], room = kBallRoom;
+    const int seed = r.fbase[r.lpoib[p1 - 1] - 1], room = kBallRoom;
     int nfsup = 0, err = 0;
-    ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, &p1, &seed, &room, &nfsup, fasup, ifsup,
-           &err);
+    ballfr(r.nnode, r.npoin, r.nface, r.bface, r.fsufa, r.fmark, r.mark, &p1, &seed, &room, &nfsup,
+           fasup, ifsup, &err);
     if (err != 0) {
       (say("  ## ERROR: BL_FORCE: BALLFR FAILS ON POINT ") << p1).write();
       auto line = say("  FACE ");
       line << seed;
-      for (int j = 0; j < 3; ++j) line << (seed > 0 ? bface[4 * (seed - 1) + j] : 0);
+      for (int j = 0; j < 3; ++j) line << (seed > 0 ? r.bface[4 * (seed - 1) + j] : 0);
       line.write();
       dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
     for (int k = 0; k < nfsup; ++k)
-      if (holds(bface + 4 * (fasup[k] - 1), p1, p2)) {
+      if (holds(r.bface + 4 * (fasup[k] - 1), p1, p2)) {
         return 0;
       }
     bool swapped = false;
     for (int k = 0; k < nfsup && !swapped; ++k) {
       const int f = fasup[k], loc = ifsup[k];
-      const int* tri = bface + 4 * (f - 1);
+      const int* tri = r.bface + 4 * (f - 1);
       const int a = tri[tri_lnoed[loc - 1][0] - 1], b = tri[tri_lnoed[loc - 1][1] - 1];
-      if (!apart(npoin, coord, p1, p2, a, b) || !apart(npoin, coord, a, b, p1, p2)) continue;
-      const int before = *nelem;
+      if (!apart(r.npoin, r.coord, p1, p2, a, b) || !apart(r.npoin, r.coord, a, b, p1, p2))
+        continue;
+      const int before = *r.nelem;
       int icrit = 0, imem = 0, serr = 0;
-      swapfr(ndimn, nnode, melem, mface, mpoin, mboun, &a, &b, &f, npoin, nelem, nface, coord,
-             intmat, esuel, bface, fsufa, lfasu, tmark, velem, qelem, helem, ledg1, &icrit, &htar2,
-             &imem, &serr);
-      if (serr == 0 && *nelem > before) {
+      swapfr(r.ndimn, r.nnode, r.melem, r.mface, r.mpoin, r.mboun, &a, &b, &f, r.npoin, r.nelem,
+             r.nface, r.coord, r.intmat, r.esuel, r.bface, r.fsufa, r.lfasu, r.tmark, r.velem,
+             r.qelem, helem, ledg1, &icrit, &htar2, &imem, &serr);
+      if (serr == 0 && *r.nelem > before) {
         ++swaps;
         if (adopt(before)) {
           return 0;
@@ -150,9 +143,9 @@ int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
       }
       // Refused: element swaps in the shell of (a, b), when the triangle across closes the
       // quadrilateral whose other diagonal is the wanted edge.
-      const int g = fsufa[4 * (f - 1) + loc - 1];
+      const int g = r.fsufa[4 * (f - 1) + loc - 1];
       if (g <= 0) continue;
-      const int* other = bface + 4 * (g - 1);
+      const int* other = r.bface + 4 * (g - 1);
       int far = 0;
       for (int j = 0; j < 3; ++j)
         if (other[j] != a && other[j] != b) far = other[j];
@@ -161,8 +154,8 @@ int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
       int *ishell = shell.data(), *tshell = ishell + kShellRoom;
       const int owner = tri[3], sroom = kShellRoom, idiag = 0;
       int nshell = 0, iopen = 0, optet[2], opfac[2];
-      shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &a, &b, &owner, &sroom, &nshell,
-             ishell, tshell, &err, &idiag, &iopen, optet, opfac);
+      shell3(r.nnode, r.npoin, r.nelem, r.intmat, r.esuel, r.tmark, r.mark, &a, &b, &owner, &sroom,
+             &nshell, ishell, tshell, &err, &idiag, &iopen, optet, opfac);
       if (err != 0) {
         (say("  ## ERROR: FORBDRYEDG: SHELL3 FAILS ON ") << a << b).write();
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
@@ -170,12 +163,12 @@ int recover_edge(const RecoveryMesh& r, int p1, int p2, int* ledg1) {
       const int one = 1;
       for (int t = 0; t < nshell; ++t) {
         const int e = ishell[myirand(&one, &nshell) - 1];
-        const int from = *nelem;
+        const int from = *r.nelem;
         int c0 = 0, mem = 0, eerr = 0;
-        swapalle(ndimn, nnode, melem, mface, mpoin, mboun, &e, npoin, nelem, nface, coord, met,
-                 intmat, esuel, bface, fsufa, lfasu, tmark, velem, qelem, helem, ledg1, &c0, &htar2,
-                 &mem, &eerr);
-        if (eerr == 0 && *nelem > from) {
+        swapalle(r.ndimn, r.nnode, r.melem, r.mface, r.mpoin, r.mboun, &e, r.npoin, r.nelem,
+                 r.nface, r.coord, met, r.intmat, r.esuel, r.bface, r.fsufa, r.lfasu, r.tmark,
+                 r.velem, r.qelem, helem, ledg1, &c0, &htar2, &mem, &eerr);
+        if (eerr == 0 && *r.nelem > from) {
           ++swaps;
           adopt(from);
           swapped = true;

@@ -44,48 +44,27 @@ struct AdaptLists : dravik::WorkUse<AdaptWork> {
   static constexpr char name[] = "KR_BLADAP LISTS";
 };
 
-// The arguments of kr_bladap the phases read or write, under the names the routine gives them;
-// the operators they call take the pass's records.
+// What kr_bladap works on: the pass's records, which its operators take, the interface's
+// point-to-face map, the wall distances, the long and the short interface edges, the wall
+// distance of the background volume a split point takes its own from, and the count of
+// operations done.
 struct BladapArgs {
   int64_t* izor;
-  // The volume mesh, its boundary and the point records.
-  int *ndimn, *nnode, *nconi, *nnmet, *mpoin, *mboun, *npoin, *nelem, *nface, *nboun;
-  double* coord;
-  int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
-  int *ndomn, *tagvol, *lpoib;
-  int *pmark, *tmark, *fmark, *mark;
-  double* met;
-  // The interface of the layer being built and its colours.
+  dravik::detail::VolumeMesh mesh;
+  dravik::detail::Boundary bnd;
+  dravik::detail::ReadOnly<dravik::detail::LinesSurfaces> lines;
+  dravik::detail::LayerSurfaces lay;
+  dravik::detail::Metric metric;
+  dravik::detail::Measures meas;
+  dravik::detail::Stamps stamps;
+  dravik::detail::LayerGrowth growth;
+  dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back;
+  dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm;
   int* fbabo;
-  int *nfabo, *bfabo, *fsubo, *lfabo, *reflay, *ilayer, *blnxt, *blprv;
-  double *bldno, *dispw;
-  int *colpoi, *coltet;
-  // The long and the short interface edges.
-  int *nelon, *ielon;
-  double* velon;
-  int *nesho, *iesho;
-  double* vesho;
-  // The wall distance of the background volume a split point takes its own from.
-  const int* npobk;
-  const double* coobk;
-  int* gerbk;
-  const int* intbk;
+  double* dispw;
+  dravik::detail::InterfaceEdges edges;
   double* disbk;
   int* nops;
-};
-
-// The pass's records, which its operators take.
-struct BladapRecords {
-  const dravik::detail::VolumeMesh& m;
-  const dravik::detail::Boundary& b;
-  const dravik::detail::LinesSurfaces& ls;
-  const dravik::detail::LayerSurfaces& lay;
-  const dravik::detail::Metric& met;
-  const dravik::detail::Measures& ms;
-  const dravik::detail::Stamps& st;
-  const dravik::detail::LayerGrowth& g;
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface>& back;
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh>& bkm;
 };
 
 // One adaptation of the interface: the long edges split, the short ones collapsed, then the
@@ -93,18 +72,16 @@ struct BladapRecords {
 // option record, the work lists, the interface edge hash of the phase and the counts.
 class InterfaceAdaptation : private BladapArgs {
  public:
-  InterfaceAdaptation(const BladapArgs& args, const BladapRecords& r, AdaptWork& w, lint& ihsh)
+  InterfaceAdaptation(const BladapArgs& args, AdaptWork& w, lint& ihsh)
       : BladapArgs(args),
-        r(r),
         opt{.izor = izor, .nopt = niopt, .iopt = w.iiopt, .dopt = w.diopt},
-        lines(r.ls),
         w(w),
         ihsh(ihsh),
-        im(dravik::table<4>(intmat)),
-        es(dravik::table<4>(esuel)),
-        bf(dravik::table<4>(bfabo)),
-        fs(dravik::table<4>(fsubo)),
-        nrow(*nconi) {}
+        im(dravik::table<4>(mesh.intmat)),
+        es(dravik::table<4>(mesh.esuel)),
+        bf(dravik::table<4>(lay.bfabo)),
+        fs(dravik::table<4>(lay.fsubo)),
+        nrow(mesh.nconi) {}
 
   void run() {
     *nops = 0;
@@ -115,7 +92,7 @@ class InterfaceAdaptation : private BladapArgs {
     if (!split_long_edges()) return;
     collapse_short_edges();
     swap_diagonals();
-    if (r.g.verbosity < 2) return;
+    if (growth.verbosity < 2) return;
     (say("") << nins << " points inserted. in BL    " << nrejins << "  rejected ").write();
     (say("") << nswa << " faces swapped    in BL    " << nrejswa << "  rejected ").write();
     (say("") << nrem << " points removed   in BL    " << nrejrem << "  rejected ").write();
@@ -136,12 +113,15 @@ class InterfaceAdaptation : private BladapArgs {
   bool swap_one(int f, int j);
 
   // Steps the phases share.
-  double* x(int p) const { return coord + 3 * (p - 1); }
+  double* x(int p) const { return mesh.coord + 3 * (p - 1); }
   double len3(int a, int b) const {
     const int idist = 1;
-    return getlenedg3(x(a), met + *nnmet * (a - 1), x(b), met + *nnmet * (b - 1), &idist);
+    return getlenedg3(x(a), metric.met + metric.nnmet * (a - 1), x(b),
+                      metric.met + metric.nnmet * (b - 1), &idist);
   }
-  int kind(int p) const { return lpoib[p - 1] > 0 ? bconi[nrow * (lpoib[p - 1] - 1) + 3] : 3; }
+  int kind(int p) const {
+    return bnd.lpoib[p - 1] > 0 ? bnd.bconi[nrow * (bnd.lpoib[p - 1] - 1) + 3] : 3;
+  }
   int live_owner(int f) const {
     if (f <= 0 || bf(1, f) <= 0) return 0;
     const int e = bf(4, f);
@@ -153,15 +133,15 @@ class InterfaceAdaptation : private BladapArgs {
   bool in_hash(int a, int b) const;
   void free_hash();
   void dump(const char* name, int len) const {
-    if (dbugf >= 1) zmfwrtmshsurfref(name, ndimn, npoin, nfabo, coord, bfabo, lfabo, len);
+    if (dbugf >= 1)
+      zmfwrtmshsurfref(name, &mesh.ndimn, mesh.npoin, lay.nfabo, mesh.coord, lay.bfabo,
+                       growth.la.lfabo, len);
   }
   void ball(int p, int e, int* nesup, int* nfsup);
   int test_removal(int prem, int pkeep, int e, int online, double* h);
   double quality(int a, int b, int c) const;
 
-  const BladapRecords& r;
   const dravik::detail::Options opt;
-  const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces> lines;
   AdaptWork& w;
   lint& ihsh;
   const dravik::Table<int, 4> im, es, bf, fs;
@@ -173,9 +153,10 @@ class InterfaceAdaptation : private BladapArgs {
 int InterfaceAdaptation::test(int ipins, int nesup, const int* elsup, int ngefa, const int* gefac,
                               double* hemin) {
   int nblte = 0, err = 0, nfsup = 0;
-  kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
-              coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &ipins, &nfsup, w.fasup, &nesup,
-              elsup, &ngefa, gefac, &nblte, hemin, &err);
+  kr_bltstcav(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.nelem, mesh.coord, bnd.lpoib,
+              bnd.bface, bnd.fsufa, bnd.lfasu, mesh.intmat, mesh.esuel, meas.coltet, stamps.mark,
+              stamps.pmark, stamps.fmark, stamps.tmark, lines.ndomn, lines.tagvol, &ipins, &nfsup,
+              w.fasup, &nesup, elsup, &ngefa, gefac, &nblte, hemin, &err);
   return err;
 }
 
@@ -189,9 +170,9 @@ int InterfaceAdaptation::insert(int ipins, int clayer, int* nesup, int* nfsup, i
                                              .nfsup = nfsup,
                                              .fasup = w.fasup};
   int imem = 0;
-  return dravik::detail::insert_in_layer_cavity(opt, r.m, r.b, lines, r.met, r.ms, r.st, r.lay, r.g,
-                                                fbabo, cav,
-                                                {.ilayer = *ilayer,
+  return dravik::detail::insert_in_layer_cavity(opt, mesh, bnd, lines, metric, meas, stamps, lay,
+                                                growth, fbabo, cav,
+                                                {.ilayer = *growth.ilayer,
                                                  .clayer = clayer,
                                                  .ipins = ipins,
                                                  .nlist = nlist,
@@ -205,7 +186,7 @@ int InterfaceAdaptation::insert(int ipins, int clayer, int* nesup, int* nfsup, i
 // ---- splits ----
 
 bool InterfaceAdaptation::split_long_edges() {
-  const int nelon0 = *nelon;
+  const int nelon0 = *edges.nelon;
   for (int k = 1; k <= nelon0; ++k) {
     const Split r = split_one(k);
     if (r == Split::broken) return false;
@@ -217,23 +198,24 @@ bool InterfaceAdaptation::split_long_edges() {
 // The split of long edge k: a point at the middle of a line edge, at the centroid of the two
 // faces of an interior one, inserted through the layer cavity of the edge's shell.
 InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
-  const int f = ielon[2 * (k - 1)], j = ielon[2 * (k - 1) + 1];
+  const int f = edges.ielon[2 * (k - 1)], j = edges.ielon[2 * (k - 1) + 1];
   const int e = live_owner(f);
   if (e == 0) return Split::next;
   const int p1 = bf(kLnoed[j - 1][0], f), p2 = bf(kLnoed[j - 1][1], f);
-  const int refbl = coltet[e - 1], g = fs(j, f);
-  const int online = g == 0 || (g > 0 && lfabo[g - 1] != lfabo[f - 1]) ? 1 : 0;
+  const int refbl = meas.coltet[e - 1], g = fs(j, f);
+  const int online = g == 0 || (g > 0 && growth.la.lfabo[g - 1] != growth.la.lfabo[f - 1]) ? 1 : 0;
   // The candidate's slots must exist before anything is written into them.
-  if (*npoin >= *mpoin || (online == 1 && *nboun >= *mboun)) {
-    (say("  ## WARNING: KR_BLADAP: NO ROOM FOR MORE POINTS, SPLITS END ") << *mpoin << *mboun)
+  if (*mesh.npoin >= mesh.mpoin || (online == 1 && *mesh.nboun >= mesh.mboun)) {
+    (say("  ## WARNING: KR_BLADAP: NO ROOM FOR MORE POINTS, SPLITS END ")
+     << mesh.mpoin << mesh.mboun)
         .write();
     return Split::stop;
   }
-  if (r.g.tracing())
-    (say(" adap-bl slipt edge ") << p1 << p2 << " len " << velon[k - 1] << online).write();
-  const int q = *npoin + 1;
-  double* xq = coord + 3 * (q - 1);
-  double* mq = met + *nnmet * (q - 1);
+  if (growth.tracing())
+    (say(" adap-bl slipt edge ") << p1 << p2 << " len " << edges.velon[k - 1] << online).write();
+  const int q = *mesh.npoin + 1;
+  double* xq = mesh.coord + 3 * (q - 1);
+  double* mq = metric.met + metric.nnmet * (q - 1);
   if (online == 0) {
     int jb = 0;
     for (int i = 1; i <= 3; ++i)
@@ -243,7 +225,7 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
       return Split::broken;
     }
     const int p3 = bf(j, f), p4 = bf(jb, g);
-    if (r.g.tracing()) {
+    if (growth.tracing()) {
       (say(" len = ") << len3(p1, p2)).write();
       (say(" len = ") << len3(p3, p4)).write();
     }
@@ -251,8 +233,8 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
     const double bary[4] = {0.25, 0.25, 0.25, 0.25};
     for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i] + x(p3)[i] + x(p4)[i]) / 4;
     const int ni = 4;
-    interpmet(npoin, &ni, idx, met, bary, mq);
-    if (r.g.tracing()) {
+    interpmet(mesh.npoin, &ni, idx, metric.met, bary, mq);
+    if (growth.tracing()) {
       say(" new length ").write();
       for (int p : idx) (say(" len = ") << len3(p, q)).write();
     }
@@ -261,52 +243,53 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
     const double bary[2] = {0.5, 0.5};
     for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i]) / 2;
     const int ni = 2;
-    interpmet(npoin, &ni, idx, met, bary, mq);
+    interpmet(mesh.npoin, &ni, idx, metric.met, bary, mq);
   }
   int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
   if (live_owner(f) == 0) return Split::next;
-  shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &p1, &p2, &e, &mesup, &nesup, w.elsup,
-         w.ilsup, &ierr, &zero, &iopen, optet, opfac);
+  shell3(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, mesh.esuel, stamps.tmark, stamps.mark,
+         &p1, &p2, &e, &mesup, &nesup, w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
   if (ierr != 0) return Split::next;
-  const int nbou1 = *nboun + 1;
+  const int nbou1 = *mesh.nboun + 1;
   int ibnew = 0, iconi = 0, isurf = 0, ngefa = 0;
   if (online == 1) {
     if (iopen == 0) {
-      lpoib[q - 1] = 0;
+      bnd.lpoib[q - 1] = 0;
       say("  ## error: invalid shell, sould be opened ").write();
       return Split::next;
     }
     const int fb = -es(opfac[0], optet[0]);
-    lpoib[q - 1] = nbou1;
+    bnd.lpoib[q - 1] = nbou1;
     ibnew = nbou1;
     iconi = 2;
-    isurf = lfasu[fb - 1];
+    isurf = bnd.lfasu[fb - 1];
     w.gefac[0] = w.gefac[1] = fb;
     ngefa = 2;
   } else {
-    lpoib[q - 1] = 0;
+    bnd.lpoib[q - 1] = 0;
   }
   double hemin = 0;
   const int terr = test(q, nesup, w.elsup, ngefa, w.gefac, &hemin);
-  if (r.g.tracing()) (say(" hemin ") << hemin << " ierro " << terr << "online " << online).write();
+  if (growth.tracing())
+    (say(" hemin ") << hemin << " ierro " << terr << "online " << online).write();
   if (terr != 0) return Split::next;
-  if (r.g.tracing())
+  if (growth.tracing())
     (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
   int cerr = 0, iucad = 0, isur0 = isurf;
   // The new point is the operator's last: it locates the point through the counts.
-  dravik::detail::ReadOnly<dravik::detail::VolumeMesh> placed = r.m;
+  dravik::detail::ReadOnly<dravik::detail::VolumeMesh> placed = mesh;
   placed.npoin = &q;
   placed.nboun = &nbou1;
   cerr = dravik::detail::complete_layer_point(
-      izor, iucad, placed, coord, r.b, r.b, r.met, r.st, r.ms, r.g.la, r.g.blref, r.back, r.bkm,
-      {.ipnew = q, .ibnew = ibnew, .iconi = iconi, .isur0 = &isur0, .ipoge = p1});
-  if (r.g.tracing()) (say(" ierro  creation point ") << cerr).write();
+      izor, iucad, placed, mesh.coord, bnd, bnd, metric, stamps, meas, growth.la, growth.blref,
+      back, bkm, {.ipnew = q, .ibnew = ibnew, .iconi = iconi, .isur0 = &isur0, .ipoge = p1});
+  if (growth.tracing()) (say(" ierro  creation point ") << cerr).write();
   if (cerr != 0) return Split::next;
   // A zero gradient only leaves the direction unset; the split goes on.
   int ierr_bk = 0;
-  kr_itpbakblno(ndimn, npobk, coobk, disbk, intbk + 4 * (gerbk[q - 1] - 1), xq, bldno + 3 * (q - 1),
-                dispw + q - 1, &ierr_bk);
-  if (ierr_bk == 1 && r.g.tracing()) dravik::detail::report_zero_normal();
+  kr_itpbakblno(&mesh.ndimn, bkm.npobk, bkm.coobk, disbk, bkm.intbk + 4 * (bkm.gerbk[q - 1] - 1),
+                xq, growth.bldno + 3 * (q - 1), dispw + q - 1, &ierr_bk);
+  if (ierr_bk == 1 && growth.tracing()) dravik::detail::report_zero_normal();
   int nlist = 0;
   w.list[nlist++] = f;
   if (g >= 1) w.list[nlist++] = g;
@@ -318,19 +301,19 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
     w.fasup[0] = w.fasup[1] = w.gefac[0];
     nfsup = 2;
   }
-  if (r.g.tracing()) (say(" insblcavity : insertion ") << q << nesup << nfsup).write();
+  if (growth.tracing()) (say(" insblcavity : insertion ") << q << nesup << nfsup).write();
   // Called with npoin = q, nboun = nbou1 so that the operator sees the new point.
-  const int npoin0 = *npoin, nboun0 = *nboun;
-  *npoin = q;
-  *nboun = online == 1 ? nbou1 : nboun0;
+  const int npoin0 = *mesh.npoin, nboun0 = *mesh.nboun;
+  *mesh.npoin = q;
+  *mesh.nboun = online == 1 ? nbou1 : nboun0;
   if (insert(q, refbl, &nesup, &nfsup, nlist, nline, 2) == 0) {
     ++nins;
     ++*nops;
-    blprv[q - 1] = blnxt[q - 1] = 0;
-    colpoi[q - 1] = colpoi[p1 - 1];
+    growth.la.blprv[q - 1] = growth.la.blnxt[q - 1] = 0;
+    meas.colpoi[q - 1] = meas.colpoi[p1 - 1];
   } else {
-    *npoin = npoin0;
-    *nboun = nboun0;
+    *mesh.npoin = npoin0;
+    *mesh.nboun = nboun0;
     ++nrejins;
   }
   return Split::next;
@@ -339,9 +322,9 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
 // ---- the interface edge hash of a phase ----
 
 void InterfaceAdaptation::build_hash() {
-  int size = std::max(*nfabo, 1), nobj = 3 * std::max(*nfabo, 1);
+  int size = std::max(*lay.nfabo, 1), nobj = 3 * std::max(*lay.nfabo, 1);
   uti_inihashefr(&ihsh, &size, &nobj);
-  for (int f = 1; f <= *nfabo; ++f) {
+  for (int f = 1; f <= *lay.nfabo; ++f) {
     if (bf(1, f) <= 0) continue;
     for (int j = 1; j <= 3; ++j) {
       int a = bf(kLnoed[j - 1][0], f), b = bf(kLnoed[j - 1][1], f);
@@ -374,8 +357,9 @@ void InterfaceAdaptation::free_hash() {
 // The ball of p from e: tetrahedra in elsup, boundary faces in fasup.
 void InterfaceAdaptation::ball(int p, int e, int* nesup, int* nfsup) {
   int err = 0, ifage = 0;
-  ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &p, &ifage,
-          &e, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup, &err);
+  ball3mc(&mesh.nnode, mesh.npoin, mesh.nface, mesh.nelem, bnd.bface, bnd.fsufa, mesh.intmat,
+          mesh.esuel, stamps.fmark, stamps.tmark, stamps.mark, &p, &ifage, &e, &mesup, nesup,
+          w.elsup, w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup, &err);
   if (err != 0) {
     (say("  ## ERROR: BALL3MC FAILS : BLINSERT : POINT ") << p).write();
     (say("  IELEM ") << e).write();
@@ -398,9 +382,9 @@ void InterfaceAdaptation::collapse_short_edges() {
   build_hash();
   static constexpr char kCollapse[] = "intsurf-collapse.meshb";
   dump(kCollapse, sizeof kCollapse - 1);
-  const int nesho0 = *nesho;
+  const int nesho0 = *edges.nesho;
   for (int k = 1; k <= nesho0; ++k) collapse_one(k);
-  if (r.g.verbosity >= 2) (say("") << nrem << " removed " << nrejrem << " rejected ").write();
+  if (growth.verbosity >= 2) (say("") << nrem << " removed " << nrejrem << " rejected ").write();
   static constexpr char kStep[] = "intsurf-step.meshb";
   dump(kStep, sizeof kStep - 1);
   free_hash();
@@ -409,7 +393,7 @@ void InterfaceAdaptation::collapse_short_edges() {
 // The collapse of short edge k: the end the cavity tests and the point kinds choose goes, and
 // the other end is re-inserted in its ball; a refused first choice may be tried the other way.
 void InterfaceAdaptation::collapse_one(int k) {
-  const int f = iesho[2 * (k - 1)], j = iesho[2 * (k - 1) + 1];
+  const int f = edges.iesho[2 * (k - 1)], j = edges.iesho[2 * (k - 1) + 1];
   const int e = live_owner(f);
   if (e == 0) return;
   const int p1 = bf(kLnoed[j - 1][0], f), p2 = bf(kLnoed[j - 1][1], f);
@@ -418,8 +402,8 @@ void InterfaceAdaptation::collapse_one(int k) {
   double h1 = 0, h2 = 0;
   const int ierr1 = test_removal(p1, p2, e, online, &h1);
   const int ierr2 = test_removal(p2, p1, e, online, &h2);
-  if (r.g.tracing()) {
-    (say(" adap-bl remove edge ") << p1 << p2 << " len " << vesho[k - 1] << online).write();
+  if (growth.tracing()) {
+    (say(" adap-bl remove edge ") << p1 << p2 << " len " << edges.vesho[k - 1] << online).write();
     (say(" ip1 ") << p1 << " icon1 " << icon1).write();
     (say(" ip2 ") << p2 << " icon2 " << icon2).write();
     (say(" ipins,iprem ") << p2 << p1 << " ierro " << ierr1 << " h " << h1).write();
@@ -440,8 +424,8 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
   int nesup = 0, nfsup = 0;
   ball(iprem, e, &nesup, &nfsup);
   int nlist = 0, err = 0, start = fbabo[iprem - 1], mlist = kFrontCap;
-  ballfri_nm(nnode, npoin, nfabo, bfabo, fsubo, &iprem, &start, &mlist, &nlist, w.list, w.ilist,
-             &err);
+  ballfri_nm(&mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo, &iprem, &start, &mlist,
+             &nlist, w.list, w.ilist, &err);
   if (err != 0) {
     (say("  ## ERROR: BALL3 FAILS : BLINSERT : POINT ") << iprem).write();
     (say("  IELEM ") << e).write();
@@ -468,17 +452,19 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
   int nnew = 0, nold = 0;
   const int medgl = kEdgeCap, none = 0;
   if (!refused) {
-    kr_edgcav(ndimn, nnode, npoin, nfabo, bfabo, fsubo, lfabo, mark, pmark, fmark, &ipins, &nlist,
-              w.list, &nline, w.line, &medgl, &nnew, w.ledgn);
-    kr_edgcav(ndimn, nnode, npoin, nfabo, bfabo, fsubo, lfabo, mark, pmark, fmark, &iprem, &nlist,
-              w.list, &none, w.line, &medgl, &nold, w.ledgo);
+    kr_edgcav(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo,
+              growth.la.lfabo, stamps.mark, stamps.pmark, stamps.fmark, &ipins, &nlist, w.list,
+              &nline, w.line, &medgl, &nnew, w.ledgn);
+    kr_edgcav(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo,
+              growth.la.lfabo, stamps.mark, stamps.pmark, stamps.fmark, &iprem, &nlist, w.list,
+              &none, w.line, &medgl, &nold, w.ledgo);
     refused = nnew < 0 || nold < 0;
   }
   if (refused) {
     (say("  ## WARNING: KR_BLADAP: COLLAPSE LISTS FULL, POINT ") << iprem).write();
     return Merge::abandoned;
   }
-  const bool trace = r.g.tracing();
+  const bool trace = growth.tracing();
   if (trace) (say(" ipins ") << ipins).write();
   for (int i = 0; i < nnew && trace; ++i)
     (say(" new edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1]
@@ -506,7 +492,8 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
     return Merge::abandoned;
   }
   if (trace) (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
-  const int code = insert(ipins, reflay[*ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
+  const int code =
+      insert(ipins, growth.reflay[*growth.ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
   if (trace)
     (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
         .write();
@@ -540,7 +527,7 @@ double InterfaceAdaptation::quality(int a, int b, int c) const {
   const int tri[4] = {a, b, c, 0};
   double area = 0, q = 0;
   const int icrit = 1;
-  qualfa0(ndimn, nnode, npoin, tri, coord, met, &area, &q, &icrit);
+  qualfa0(&mesh.ndimn, &mesh.nnode, mesh.npoin, tri, mesh.coord, metric.met, &area, &q, &icrit);
   return q;
 }
 
@@ -549,7 +536,7 @@ void InterfaceAdaptation::swap_diagonals() {
   inssetiblkel(&niopt, w.iiopt, w.diopt, &one);
   inssetnorempts(&niopt, w.iiopt, w.diopt, &one);
   build_hash();
-  const int nfabo0 = *nfabo;
+  const int nfabo0 = *lay.nfabo;
   for (int f = 1; f <= nfabo0; ++f) {
     if (bf(1, f) <= 0) continue;
     for (int j = 1; j <= 3; ++j) {
@@ -562,7 +549,7 @@ void InterfaceAdaptation::swap_diagonals() {
   dump(kStep, sizeof kStep - 1);
   if (dbugf >= 1) {
     static constexpr char kStepSol[] = "intsurf-step.solb";
-    zmfwrtmet(kStepSol, ndimn, npoin, met, static_cast<int>(sizeof kStepSol - 1));
+    zmfwrtmet(kStepSol, &mesh.ndimn, mesh.npoin, metric.met, static_cast<int>(sizeof kStepSol - 1));
   }
 }
 
@@ -570,7 +557,7 @@ void InterfaceAdaptation::swap_diagonals() {
 // other diagonal are better and the layer cavity takes it; true when it was.
 bool InterfaceAdaptation::swap_one(int f, int j) {
   const int g = fs(j, f);
-  if (g <= f || lfabo[g - 1] != lfabo[f - 1]) return false;
+  if (g <= f || growth.la.lfabo[g - 1] != growth.la.lfabo[f - 1]) return false;
   const int q1 = bf(kLnoed[j - 1][0], f), q2 = bf(kLnoed[j - 1][1], f), s1 = bf(j, f);
   int jb = 0;
   for (int i = 1; i <= 3; ++i)
@@ -587,8 +574,8 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   const int e = live_owner(f);
   if (e == 0) return false;
   int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
-  shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &q1, &q2, &e, &mesup, &nesup, w.elsup,
-         w.ilsup, &ierr, &zero, &iopen, optet, opfac);
+  shell3(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, mesh.esuel, stamps.tmark, stamps.mark,
+         &q1, &q2, &e, &mesup, &nesup, w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
   if (ierr != 0) return false;
   double h1 = 0, h2 = 0;
   const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1);
@@ -596,14 +583,15 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   if (e1 != 0 && e2 != 0) return false;
   const int ipins = e1 == 0 && (e2 != 0 || h1 > h2) ? s1 : s2;
   if (in_hash(s1, s2)) {
-    if (r.g.tracing()) (say(" --- rejection ") << std::min(s1, s2) << std::max(s1, s2)).write();
+    if (growth.tracing()) (say(" --- rejection ") << std::min(s1, s2) << std::max(s1, s2)).write();
     return false;
   }
   w.list[0] = f;
   w.list[1] = g;
-  if (r.g.tracing()) (say(" insblcavity : swap ipins") << ipins << " swaping " << q1 << q2).write();
+  if (growth.tracing())
+    (say(" insblcavity : swap ipins") << ipins << " swaping " << q1 << q2).write();
   int nfsup = 0;
-  if (insert(ipins, coltet[e - 1], &nesup, &nfsup, 2, 0, 0) != 0) {
+  if (insert(ipins, meas.coltet[e - 1], &nesup, &nfsup, 2, 0, 0) != 0) {
     ++nrejswa;
     return false;
   }
@@ -622,12 +610,12 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   return true;
 }
 
-void adapt(const BladapArgs& args, const BladapRecords& r) {
+void adapt(const BladapArgs& args) {
   lint ihsh = 0;
   dravik::run_entry(
       [&] {
         dravik::WorkLease<AdaptLists> lease(1);
-        InterfaceAdaptation(args, r, lease[0], ihsh).run();
+        InterfaceAdaptation(args, lease[0], ihsh).run();
       },
       [&] {
         if (ihsh != 0) uti_freehashefr(&ihsh);
@@ -645,66 +633,21 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
                     double* disbk) {
   int nops = 0;
   adapt({.izor = izor,
-         .ndimn = &m.ndimn,
-         .nnode = &m.nnode,
-         .nconi = &m.nconi,
-         .nnmet = &met.nnmet,
-         .mpoin = &m.mpoin,
-         .mboun = &m.mboun,
-         .npoin = m.npoin,
-         .nelem = m.nelem,
-         .nface = m.nface,
-         .nboun = m.nboun,
-         .coord = m.coord,
-         .intmat = m.intmat,
-         .esuel = m.esuel,
-         .bface = b.bface,
-         .lfasu = b.lfasu,
-         .fsufa = b.fsufa,
-         .bconi = b.bconi,
-         .ndomn = ls.ndomn,
-         .tagvol = ls.tagvol,
-         .lpoib = b.lpoib,
-         .pmark = st.pmark,
-         .tmark = st.tmark,
-         .fmark = st.fmark,
-         .mark = st.mark,
-         .met = met.met,
-         .fbabo = fbabo,
-         .nfabo = lay.nfabo,
-         .bfabo = lay.bfabo,
-         .fsubo = lay.fsubo,
-         .lfabo = g.la.lfabo,
-         .reflay = g.reflay,
-         .ilayer = g.ilayer,
-         .blnxt = g.la.blnxt,
-         .blprv = g.la.blprv,
-         .bldno = g.bldno,
-         .dispw = dispw,
-         .colpoi = ms.colpoi,
-         .coltet = ms.coltet,
-         .nelon = edges.nelon,
-         .ielon = edges.ielon,
-         .velon = edges.velon,
-         .nesho = edges.nesho,
-         .iesho = edges.iesho,
-         .vesho = edges.vesho,
-         .npobk = bkm.npobk,
-         .coobk = bkm.coobk,
-         .gerbk = bkm.gerbk,
-         .intbk = bkm.intbk,
-         .disbk = disbk,
-         .nops = &nops},
-        {.m = m,
-         .b = b,
-         .ls = ls,
+         .mesh = m,
+         .bnd = b,
+         .lines = ls,
          .lay = lay,
-         .met = met,
-         .ms = ms,
-         .st = st,
-         .g = g,
+         .metric = met,
+         .meas = ms,
+         .stamps = st,
+         .growth = g,
          .back = back,
-         .bkm = bkm});
+         .bkm = bkm,
+         .fbabo = fbabo,
+         .dispw = dispw,
+         .edges = edges,
+         .disbk = disbk,
+         .nops = &nops});
   return nops;
 }
 

@@ -52,17 +52,10 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
                         const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
                         const Stamps& stamps, const PointsToRemove& pts, const ChangeLists& ch,
                         const OperatorTally& tally, const CavityWorkMemory& wk) {
-  const int *niopt = set.niopt, *npoin = m.npoin, *lpoib = m.lpoib;
-  int *iiopt = set.iiopt, *nelem = m.nelem, *intmat = m.intmat, *base = stamps.base;
-  double* diopt = set.diopt;
-  int *lprem = pts.lprem, *mrger = tally.errors;
-  int &nrem = *tally.ndone, &nop = *tally.nop, &nrej = *tally.nrej, &icomp = *tally.icomp;
-  const int nprem = *pts.nprem, mesup = wk.mesup, mfsup = wk.mfsup;
-  int &nesup = *wk.nesup, &nfsup = *wk.nfsup;
-  int* elsup = wk.elsup;
+  const int nprem = *pts.nprem;
   *ch.nefro = 0;
-  icomp = 0;
-  const int nel00 = *nelem;
+  *tally.icomp = 0;
+  const int nel00 = *m.nelem;
   const long mprel = std::max(4L * nprem, 6000000L);
   auto co = table<3>(m.coord);
   auto mt = table<6>(metric.met);
@@ -81,17 +74,17 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
     // height bound and the results are the vertex's own, set per call.
     const BestReconnection reconnection{.ndimn = &m.ndimn,
                                         .nnode = &m.nnode,
-                                        .npoin = npoin,
-                                        .nelem = nelem,
+                                        .npoin = m.npoin,
+                                        .nelem = m.nelem,
                                         .nface = m.nface,
                                         .coord = m.coord,
                                         .met = metric.met,
-                                        .intmat = intmat,
+                                        .intmat = m.intmat,
                                         .esuel = m.esuel,
-                                        .lpoib = lpoib,
-                                        .niopt = niopt,
-                                        .iiopt = iiopt,
-                                        .diopt = diopt,
+                                        .lpoib = m.lpoib,
+                                        .niopt = set.niopt,
+                                        .iiopt = set.iiopt,
+                                        .diopt = set.diopt,
                                         .nsurf = lines.nsurf,
                                         .fxsurf = lines.fxsurf,
                                         .bface = m.bface,
@@ -112,11 +105,11 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
                                         .pmark = stamps.pmark,
                                         .tmark = stamps.tmark,
                                         .fmark = stamps.fmark,
-                                        .mesup = &mesup,
+                                        .mesup = &wk.mesup,
                                         .nesup = wk.nesup,
-                                        .elsup = elsup,
+                                        .elsup = wk.elsup,
                                         .ilsup = wk.ilsup,
-                                        .mfsup = &mfsup,
+                                        .mfsup = &wk.mfsup,
                                         .nfsup = wk.nfsup,
                                         .fasup = wk.fasup,
                                         .mpsup = &mhash,
@@ -127,31 +120,31 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
                                         .facav = facav.data(),
                                         .ierro = nullptr};
     auto compact = [&] {
-      icomp = 1;
-      fill_free_slots(set.izor, m.ndimn, m.nnode, *npoin, nel00, *nelem, *m.nface, m.coord, intmat,
-                      m.esuel, m.bface, m.fsufa, m.lfasu, stamps.mark, stamps.tmark, m.coltet, base,
-                      m.velem, m.qelem, m.helem, *ch.nefro, ch.lefro, nullptr, *ch.nfree, ch.lfree,
-                      tally.memspa);
-      icomp = 0;
+      *tally.icomp = 1;
+      fill_free_slots(set.izor, m.ndimn, m.nnode, *m.npoin, nel00, *m.nelem, *m.nface, m.coord,
+                      m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu, stamps.mark, stamps.tmark,
+                      m.coltet, stamps.base, m.velem, m.qelem, m.helem, *ch.nefro, ch.lefro,
+                      nullptr, *ch.nfree, ch.lfree, tally.memspa);
+      *tally.icomp = 0;
     };
     for (int pos = 1; pos <= nprem; ++pos) {
-      const int iprem = lprem[pos - 1];
+      const int iprem = pts.lprem[pos - 1];
       // The vertex arrays describe 1..npoin only: an entry beyond is skipped too.
-      if (iprem <= 0 || iprem > *npoin) {
+      if (iprem <= 0 || iprem > *m.npoin) {
         (say("!!!! iprem out of bounds") << iprem).write();
         continue;
       }
-      if (lpoib[iprem - 1] != 0 || base[iprem - 1] <= 0) continue;
-      const int ielem = base[iprem - 1];
-      if (!holds(intmat, *nelem, ielem, iprem)) {
-        base[iprem - 1] = 0;
+      if (m.lpoib[iprem - 1] != 0 || stamps.base[iprem - 1] <= 0) continue;
+      const int ielem = stamps.base[iprem - 1];
+      if (!holds(m.intmat, *m.nelem, ielem, iprem)) {
+        stamps.base[iprem - 1] = 0;
         continue;
       }
-      nfsup = 0;
-      nesup = 0;
+      *wk.nfsup = 0;
+      *wk.nesup = 0;
       int degre = 0, degfr = 0, npsup = 0, ifull = 0, ierro = 0;
-      edge3incomplete(&m.nnode, npoin, nelem, intmat, m.esuel, stamps.pmark, stamps.tmark,
-                      stamps.mark, &iprem, &ielem, &mesup, wk.nesup, elsup, wk.ilsup, &degre,
+      edge3incomplete(&m.nnode, m.npoin, m.nelem, m.intmat, m.esuel, stamps.pmark, stamps.tmark,
+                      stamps.mark, &iprem, &ielem, &wk.mesup, wk.nesup, wk.elsup, wk.ilsup, &degre,
                       &degfr, &mhash, &npsup, psupo.data(), hashfr.data(), hashel.data(), &ifull,
                       &ierro);
       if (ierro != 0) {
@@ -168,22 +161,22 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
         }
         npsup = kept;
         if (npsup == 0) {
-          lprem[pos - 1] = -iprem;
+          pts.lprem[pos - 1] = -iprem;
           continue;
         }
       }
       bool foreign = false;
-      for (int k = 0; k < nesup && !foreign; ++k) {
-        const int c = m.coltet[elsup[k] - 1];
+      for (int k = 0; k < *wk.nesup && !foreign; ++k) {
+        const int c = m.coltet[wk.elsup[k] - 1];
         foreign = c < 1 || c > *lines.ndomn || lines.tagvol[c - 1] != 1;
       }
       if (foreign) continue;
       double hloc2 = -1;
       if (*set.htar2 > 0) {
         hloc2 = *set.htar2;
-        for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, m.helem[elsup[k] - 1]);
+        for (int k = 0; k < *wk.nesup; ++k) hloc2 = std::min(hloc2, m.helem[wk.elsup[k] - 1]);
       }
-      inssethtar2(niopt, iiopt, diopt, &hloc2);
+      inssethtar2(set.niopt, set.iiopt, set.diopt, &hloc2);
       int ipins = 0, nfcav = 0;
       double qmaxi = 0;
       BestReconnection choice = reconnection;
@@ -196,7 +189,7 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
       best_reconnection(choice);
       // Above the target no cavity was built for ipins: the ball alone is none to hand on.
       if (ierro != 0 || ipins <= 0 || qmaxi >= qmatar) continue;
-      const int nel0 = *nelem;
+      const int nel0 = *m.nelem;
       // A refusal for room that the free slots can answer is a compaction and the same vertex
       // again, not a shortage.
       HeldRoomNotes held;
@@ -216,23 +209,24 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
         return;
       }
       if (ierro != 0) {
-        count_error(mrger, kFrontFailures, ierro);
-        count_error(mrger, kFrontFailures, kOperatorRefused);
-        ++nrej;
+        count_error(tally.errors, kFrontFailures, ierro);
+        count_error(tally.errors, kFrontFailures, kOperatorRefused);
+        ++*tally.nrej;
         continue;
       }
-      ++nop;
-      nrem += istat[0] + istat[1];
+      ++*tally.nop;
+      *tally.ndone += istat[0] + istat[1];
       stamps.lpoin[ipins - 1] = ipins;
-      record_created(m.nnode, m.melem, nel0, *nelem, intmat, *ch.nefro, ch.lefro, base, nullptr);
-      record_freed(nesup, elsup, *ch.nfree, ch.lfree);
-      base[iprem - 1] = 0;
+      record_created(m.nnode, m.melem, nel0, *m.nelem, m.intmat, *ch.nefro, ch.lefro, stamps.base,
+                     nullptr);
+      record_freed(*wk.nesup, wk.elsup, *ch.nfree, ch.lfree);
+      stamps.base[iprem - 1] = 0;
       if (*ch.nfree > mprel) {
         compact();
         --pos;
       }
     }
-    if (icomp > 0) compact();
+    if (*tally.icomp > 0) compact();
   });
 }
 

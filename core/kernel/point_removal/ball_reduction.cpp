@@ -24,30 +24,22 @@ int position(const int* v, int p) {
 namespace dravik::detail {
 
 void reduce_ball(const CavityMesh& m, const BallReduction& r) {
-  int *nelem = m.nelem, *nface = m.nface, *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface,
-      *fsufa = m.fsufa, *lfasu = m.lfasu, *mark = m.mark, *pmark = m.pmark, *tmark = m.tmark,
-      *fmark = m.fmark;
-  const int *ndimn = &m.ndimn, *nnode = &m.nnode, *npoin = m.npoin, *nebal = &r.nebal,
-            *elbal = r.elbal;
-  const double *coord = m.coord, *met = m.met;
-  double* qelem = m.qelem;
-  int *nredu = r.nredu, *ieger = r.ieger;
-  const auto tets = dravik::table<4>(intmat);
+  const auto tets = dravik::table<4>(m.intmat);
   const int ip = r.ipoin;
   int ieworst = 0;
   double qeworst = 0.0;
-  qworstvolcav(nelem, nebal, elbal, qelem, &ieworst, &qeworst);
-  *nredu = 0;
-  *ieger = 0;
-  int nele0 = *nelem;
+  qworstvolcav(m.nelem, &r.nebal, r.elbal, m.qelem, &ieworst, &qeworst);
+  *r.nredu = 0;
+  *r.ieger = 0;
+  int nele0 = *m.nelem;
 
   int elsup[kShellCap], ilsup[kShellCap], fasup[kShellCap], posup[kHullPoints];
   int facav[2 * kHullFaces], istat[kStats];
   double rstat[kStats];
   const int mshell = kShellCap, mpsup = kHullPoints, mfcav = kHullFaces, nstat = kStats;
 
-  for (int k = 0; k < *nebal; ++k) {
-    const int e = elbal[k];
+  for (int k = 0; k < r.nebal; ++k) {
+    const int e = r.elbal[k];
     if (e < 1 || tets(1, e) < 1) continue;
     const int i = position(tets.col(e), ip);
     if (i == 0) continue;
@@ -55,23 +47,24 @@ void reduce_ball(const CavityMesh& m, const BallReduction& r) {
       const int ipoi2 = tets(dravik::kernel::lnofa[i - 1][j], e);
       int nesup = 0, iopen = 0, ierro = 0;
       // A shell or hull cut short at its capacity is scored and re-filled as far as listed.
-      inivolcav1(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, &ip, &ipoi2, &e,
-                 &iopen, mark, tmark, fmark, &mshell, &nesup, elsup, ilsup, &ierro);
-      if (r.istra == 2) qworstvolcav(nelem, &nesup, elsup, qelem, &ieworst, &qeworst);
+      inivolcav1(&m.nnode, m.npoin, m.nelem, m.nface, m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu,
+                 &ip, &ipoi2, &e, &iopen, m.mark, m.tmark, m.fmark, &mshell, &nesup, elsup, ilsup,
+                 &ierro);
+      if (r.istra == 2) qworstvolcav(m.nelem, &nesup, elsup, m.qelem, &ieworst, &qeworst);
       int nfsup = 0, npsup = 0, nfcav = 0;
-      bryvolcav(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, mark, pmark, tmark,
-                fmark, &nesup, elsup, &mshell, &nfsup, fasup, &mpsup, &npsup, posup, &mfcav, &nfcav,
-                facav, &ierro);
+      bryvolcav(&m.nnode, m.npoin, m.nelem, m.nface, m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu,
+                m.mark, m.pmark, m.tmark, m.fmark, &nesup, elsup, &mshell, &nfsup, fasup, &mpsup,
+                &npsup, posup, &mfcav, &nfcav, facav, &ierro);
       for (int h = 0; h < npsup; ++h)
         if (posup[h] == ip || posup[h] == ipoi2) posup[h] = 0;
       int ipins = 0;
       double qmaxi = 0.0;
-      bstinsvolcav(ndimn, nnode, npoin, nelem, nface, coord, met, intmat, esuel, bface, fsufa,
-                   lfasu, &ipins, &qmaxi, mark, pmark, tmark, fmark, &nesup, elsup, &nfsup, fasup,
-                   &npsup, posup, &nfcav, facav, &ierro);
+      bstinsvolcav(&m.ndimn, &m.nnode, m.npoin, m.nelem, m.nface, m.coord, m.met, m.intmat, m.esuel,
+                   m.bface, m.fsufa, m.lfasu, &ipins, &qmaxi, m.mark, m.pmark, m.tmark, m.fmark,
+                   &nesup, elsup, &nfsup, fasup, &npsup, posup, &nfcav, facav, &ierro);
       if (ipins == 0) continue;
       if (r.istra > 0 && qmaxi > qeworst) break;
-      nele0 = *nelem;
+      nele0 = *m.nelem;
       int imem = 0;
       CavityMesh c = m;
       c.ipoi1 = ipins;
@@ -87,15 +80,15 @@ void reduce_ball(const CavityMesh& m, const BallReduction& r) {
                        .rstat = rstat,
                        .ierro = &ierro});
       if (ierro != 0) continue;
-      ++*nredu;
-      for (int t = nele0 + 1; t <= *nelem; ++t)
+      ++*r.nredu;
+      for (int t = nele0 + 1; t <= *m.nelem; ++t)
         for (int s = 1; s <= 4; ++s) r.base[tets(s, t) - 1] = t;
       break;
     }
   }
-  for (int t = nele0 + 1; t <= *nelem; ++t)
+  for (int t = nele0 + 1; t <= *m.nelem; ++t)
     if (tets(1, t) > 0 && position(tets.col(t), ip) != 0) {
-      *ieger = t;
+      *r.ieger = t;
       break;
     }
 }

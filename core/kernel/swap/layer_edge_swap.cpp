@@ -120,79 +120,75 @@ namespace {
 
 // aisoswap3dgebl over its records: the band, the tetrahedra it rewrites and the ring of the
 // edge.
-void swap_band_ring(const BandArgs& band, const BandTets& t, int icrit_, int istra_,
-                    const EdgeRing& ring, int itest_, int* iswap, int* imem) {
-  // The operator's names for the records' members.
-  const int *ndimn = band.ndimn, *nnode = band.nnode, *npoin = band.npoin, *icrit = &icrit_,
-            *istra = &istra_, *melem = &t.melem, *ipoi1 = &ring.ipoi1, *ipoi2 = &ring.ipoi2,
-            *iopen = &ring.iopen, *mside = &ring.mside, *mface = &ring.mface, *itest = &itest_;
-  const double* coord = band.coord;
-  int *nelem = t.nelem, *intmat = t.intmat, *esuel = t.esuel, *leswp = t.leswp, *coltet = t.coltet;
-  double *volel = t.volel, *quael = t.quael;
-  int *nerng = ring.nerng, *nside = ring.nside, *nface = ring.nface, *lerng = ring.lerng,
-      *bside = ring.bside, *bface = ring.bface;
+void swap_band_ring(const BandArgs& band, const BandTets& t, int icrit, int istra,
+                    const EdgeRing& ring, int itest, int* iswap, int* imem) {
   *iswap = 0;
   *imem = 0;
-  const int crit = *icrit;
-  if (crit != 0 && crit != -1) {
-    (say(" error in isoswap3dgeBL: icrit= ") << crit).write();
+  if (icrit != 0 && icrit != -1) {
+    (say(" error in isoswap3dgeBL: icrit= ") << icrit).write();
     say(" undefined ==> stopped").write();
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   // The candidates are leased: an exit raised in here releases them on its way out.
   dravik::run_entry([&] {
-    const bool open = *iopen != 0, trace = crit == -1;
-    const int n = *nerng;
+    const bool open = ring.iopen != 0, trace = icrit == -1;
+    const int n = *ring.nerng;
     if (open ? (n < 2 || n > 6) : (n < 3 || n > 7)) return;
-    if (open && (*nside + 1 > *mside || *nface + 2 > *mface)) return;
-    const auto im = dravik::table(intmat, *nnode);
-    Ring r{*nerng, *nside, *nface, lerng, dravik::table<2>(bside), dravik::table<5>(bface)};
+    if (open && (*ring.nside + 1 > ring.mside || *ring.nface + 2 > ring.mface)) return;
+    const auto im = dravik::table(t.intmat, *band.nnode);
+    Ring r{*ring.nerng,
+           *ring.nside,
+           *ring.nface,
+           ring.lerng,
+           dravik::table<2>(ring.bside),
+           dravik::table<5>(ring.bface)};
 
     // The ring in the terms its configurations are judged in: tetrahedra in the band (none in
     // the trace), smallest volume.
     double vols0 = 0.0, volm0 = 1e300, quamx = 0.0;
     for (int i = 0; i < n; ++i) {
-      const int e = lerng[i];
-      vols0 += volel[e - 1];
-      volm0 = std::min(volm0, volel[e - 1]);
+      const int e = ring.lerng[i];
+      vols0 += t.volel[e - 1];
+      volm0 = std::min(volm0, t.volel[e - 1]);
       if (!trace) quamx += band_value(band, &im(1, e));
     }
-    if (trace) (say(" size ring ok, icrit ") << crit).write();
+    if (trace) (say(" size ring ok, icrit ") << icrit).write();
 
     const int nside0 = r.nside;
-    const int tri1[3] = {r.bside(1, 1), r.bside(2, nside0), *ipoi2};
-    const int tri2[3] = {r.bside(2, nside0), r.bside(1, 1), *ipoi1};
+    const int tri1[3] = {r.bside(1, 1), r.bside(2, nside0), ring.ipoi2};
+    const int tri2[3] = {r.bside(2, nside0), r.bside(1, 1), ring.ipoi1};
     dravik::WorkLease<CandidateWork> lease(1);
     RingCandidates& w = *lease.data();
     if (trace && n != 2) {
       Ring shown = r;
       if (open) close_ring(shown);
-      const Candidates c = ring_candidates(shown, *ipoi1, *ipoi2, w.intmal);
+      const Candidates c = ring_candidates(shown, ring.ipoi1, ring.ipoi2, w.intmal);
       print_configurations(c, w.intmal);
       return;
     }
     if (open) {
       close_ring(r);
-      *nside = r.nside;
-      *nface = r.nface;
+      *ring.nside = r.nside;
+      *ring.nface = r.nface;
     }
-    const Candidates c = ring_candidates(r, *ipoi1, *ipoi2, w.intmal);
-    if (*nelem + c.nelel > *melem) {
+    const Candidates c = ring_candidates(r, ring.ipoi1, ring.ipoi2, w.intmal);
+    if (*t.nelem + c.nelel > t.melem) {
       *imem = 1;
       return;
     }
     if (c.nelel > kMelel) {
       say(" error in isoswap3dgeBL:").write();
       (say(" please increase melel, needed: ") << c.nelel).write();
-      (say(" nerng,nside,nface= ") << *nerng << *nside << *nface).write();
+      (say(" nerng,nside,nface= ") << *ring.nerng << *ring.nside << *ring.nface).write();
       (say(" ntria,ncomb,nelel= ") << c.ntria << c.ncomb << c.nelel).write();
       say(" ==> stopped").write();
       std::fflush(stdout);
       dravik::raise_exit(DRAVIK_EXIT_BUFFER);
     }
     const int idiag = 1;
-    isoquavolbl(ndimn, nnode, npoin, &c.nelel, &c.nenew, w.intmal, &idiag, coord, w.voell, w.iroff);
+    isoquavolbl(band.ndimn, band.nnode, band.npoin, &c.nelel, &c.nenew, w.intmal, &idiag,
+                band.coord, w.voell, w.iroff);
     for (int k = 0; k < c.nelel; ++k) {
       w.quell[k] = trace ? 0.0 : band_value(band, w.intmal + 4 * k);
       if (trace) (say("ielem, quality ") << k + 1 << w.quell[k]).write();
@@ -224,15 +220,15 @@ void swap_band_ring(const BandArgs& band, const BandTets& t, int icrit_, int ist
             .write();
       if (open && !closing_faces_once(
                       " original: ielem,volel,quael= ", " new     : ielem,volel,quael= ", tri1,
-                      tri2, k0 + 1, c.nenew, w.intmal, vols0, vols1, r, volel, quael, w.voell,
+                      tri2, k0 + 1, c.nenew, w.intmal, vols0, vols1, r, t.volel, t.quael, w.voell,
                       w.quell, "isoswap3dgeBL", true))
         continue;
       bool take;
-      if (*istra == -1) {
+      if (istra == -1) {
         take = volm1 > volm0 || icmax == 0;
       } else {
         take = qumx1 > quamx || (qumx1 >= quamx && volm1 > volm0);
-        if (!take && *istra == 1 && icmax == 0) take = qumx1 >= quamx;
+        if (!take && istra == 1 && icmax == 0) take = qumx1 >= quamx;
       }
       if (!take) continue;
       icmax = icomb;
@@ -246,20 +242,21 @@ void swap_band_ring(const BandArgs& band, const BandTets& t, int icrit_, int ist
     }
     if (icmax == 0) return;
     *iswap = 1;
-    if (*itest == 1) return;
+    if (itest == 1) return;
 
-    const int nele0 = *nelem;
-    if (!apply_ring(r, c, icmax, w.intmal, *nnode, *npoin, *nelem, dravik::table(intmat, *nnode),
-                    dravik::table(esuel, *nnode), leswp, nullptr, 0)) {
+    const int nele0 = *t.nelem;
+    if (!apply_ring(r, c, icmax, w.intmal, *band.nnode, *band.npoin, *t.nelem,
+                    dravik::table(t.intmat, *band.nnode), dravik::table(t.esuel, *band.nnode),
+                    t.leswp, nullptr, 0)) {
       *iswap = 0;
       return;
     }
     for (int k = 1; k <= c.nenew; ++k) {
       const int kk = (icmax - 1) * c.nenew + k - 1, e = nele0 + k;
-      volel[e - 1] = w.voell[kk];
-      quael[e - 1] = w.quell[kk];
-      leswp[e - 1] = 1;
-      coltet[e - 1] = 0;
+      t.volel[e - 1] = w.voell[kk];
+      t.quael[e - 1] = w.quell[kk];
+      t.leswp[e - 1] = 1;
+      t.coltet[e - 1] = 0;
     }
   });
 }
