@@ -145,295 +145,415 @@ void blupdatebase(const int* /*nnode*/, const int* /*npoin*/, const int* /*nboun
 }  // extern "C"
 
 namespace dravik::detail {
+namespace {
+
+// How one filling of the cavity ended: the point in, the cavity to gather again after its clone
+// went in, or the insertion given up.
+enum class Fill { kInserted, kAgain, kStop };
+
+// One insertion of a layer point along its normal: the records it works on, the work its stages
+// share (the chain, the patch and its border, the cavity) and one stage per step. A stage that
+// refuses the point sets status and returns false.
+class NormalInserter {
+ public:
+  NormalInserter(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                 const ReadOnly<LinesSurfaces>& lines, const Metric& metric, const Measures& meas,
+                 const Stamps& st, const LayerSurfaces& lay, const LayerGrowth& g, int* fbabo,
+                 const NormalRecords& nrm, const LayerCavityLists& cav, const NormalInsertion& ins,
+                 int* imem, int* icode)
+      : opt(opt),
+        mesh(mesh),
+        bnd(bnd),
+        lines(lines),
+        metric(metric),
+        meas(meas),
+        st(st),
+        lay(lay),
+        g(g),
+        fbabo(fbabo),
+        nrm(nrm),
+        cav(cav),
+        ins(ins),
+        imem(imem),
+        icode(icode),
+        p(ins.ip),
+        q(ins.npoi1) {}
+
+  int run();
+
+ private:
+  bool chain();
+  bool patch();
+  bool patch_sides_free();
+  bool border_edges();
+  bool gather_cavity();
+  bool edge_shell(int k);
+  int take(int e);
+  int germ_of(int f, int* germ);
+  bool surface_faces();
+  Fill fill_cavity(bool& restart);
+  bool insert_clone(int nes0, int nfs0, const int* saved);
+  int insert(int point);
+  void finish();
+  int bfabo(int j, int f) const { return lay.bfabo[4 * (f - 1) + j - 1]; }
+  int fsubo(int j, int f) const { return lay.fsubo[4 * (f - 1) + j - 1]; }
+
+  const Options& opt;
+  const VolumeMesh& mesh;
+  const Boundary& bnd;
+  const ReadOnly<LinesSurfaces>& lines;
+  const Metric& metric;
+  const Measures& meas;
+  const Stamps& st;
+  const LayerSurfaces& lay;
+  const LayerGrowth& g;
+  int* const fbabo;
+  const NormalRecords& nrm;
+  const LayerCavityLists& cav;
+  const NormalInsertion& ins;
+  int *const imem, *const icode;
+  // The point the normal starts from and the point it inserts.
+  const int p, q;
+  int status = 0;
+  // Leased for the run only.
+  NormalWork* w = nullptr;
+  int npoil = 0, nlist = 0, nited = 0, nline = 0;
+  // The faces a boundary point's cavity starts from.
+  int ngefa = 0;
+  int nele0 = 0, nfac0 = 0;
+  // The operator's statistics and code of the last filling.
+  int istat[10] = {0}, code = 0;
+  double rstat[10] = {0};
+};
+
+int NormalInserter::run() {
+  *icode = 0;
+  dravik::run_entry([&] {
+    dravik::WorkLease<NormalLists> lease(1);
+    w = &lease[0];
+    if (!chain() || !patch() || !patch_sides_free() || !border_edges()) return;
+    bool restart = false;
+    for (;;) {
+      *icode = 2;
+      ++*st.mark;
+      *cav.nesup = *cav.nfsup = 0;
+      if (!gather_cavity() || !surface_faces()) return;
+      const Fill f = fill_cavity(restart);
+      if (f == Fill::kStop) return;
+      if (f == Fill::kInserted) break;
+    }
+    finish();
+  });
+  return status;
+}
+
+// The front points merged along the normal.
+bool NormalInserter::chain() {
+  const int mpoil = kChain;
+  findnorpoin(&nrm.nlcob, nrm.nlnor, &ins.inor, nrm.blcob, &mpoil, &npoil, w->lpoil, w->lnorl,
+              &status);
+  return status == 0;
+}
+
+// The interface faces the new point replaces, and the patch edges kept in the cavity.
+bool NormalInserter::patch() {
+  *icode = 1;
+  const int mlist = kPatch, mited = kPatchEdges;
+  findfalist(opt.izor, &mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo, st.mark, st.fmark,
+             nrm.nplay, &nrm.mldat, nrm.bldat, nrm.bllnk, st.base, fbabo, nrm.nlnor, &nrm.nlcob,
+             nrm.blcob, &npoil, w->lpoil, w->lnorl, &mlist, &nlist, w->list, &mited, &nited,
+             w->itedg, &ins.iprt, &status);
+  return status == 0;
+}
+
+// The new point must lie on the free side of every face of its patch.
+bool NormalInserter::patch_sides_free() {
+  if (q < 1) {
+    (say("  attention npoi1 ") << q).write();
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  bool revalidated = false;
+  for (int l = 0; l < nlist; ++l) {
+    const int f = w->list[l];
+    const int tet[4] = {bfabo(1, f), bfabo(3, f), bfabo(2, f), q};
+    const int one = 1, nd = 3, nn = 4;
+    int iroff = 0, nneg = 0;
+    double vol = 0, vmin = 0;
+    const double htar2 = -1;
+    voltetloc3(&nd, &nn, mesh.npoin, &one, &one, &one, tet, mesh.coord, &vol, &iroff, &nneg, &vmin,
+               &htar2);
+    if (vol > 0 && iroff == 0) continue;
+    if (revalidated || nrm.blcob[nrm.nlcob * (ins.inor - 1)] != 0) {
+      status = kNotSeen;
+      return false;
+    }
+    revalidated = true;
+    double rnewn[3] = {0, 0, 0};
+    int err = 0;
+    revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
+             lay.bfabo, &nlist, w->list, rnewn, &err);
+    l = -1;
+  }
+  return true;
+}
+
+// Border edges of the interface that the insertion removes: those at a chain point.
+bool NormalInserter::border_edges() {
+  ++*st.mark;
+  for (int i = 0; i < npoil; ++i) st.pmark[w->lpoil[i] - 1] = *st.mark;
+  for (int l = 0; l < nlist; ++l) {
+    const int f = w->list[l];
+    for (int j = 1; j <= 3; ++j) {
+      const int a = bfabo(tri_lnoed[j - 1][0], f), b = bfabo(tri_lnoed[j - 1][1], f);
+      if (fsubo(j, f) >= 1 || (st.pmark[a - 1] != *st.mark && st.pmark[b - 1] != *st.mark))
+        continue;
+      if (nline >= kBorderEdges) {
+        status = kBorderEdgesFull;
+        return false;
+      }
+      w->line[2 * nline] = a;
+      w->line[2 * nline + 1] = b;
+      ++nline;
+    }
+  }
+  return true;
+}
+
+// The cavity: the tetrahedra behind the patch faces and the shells of the kept patch edges.
+bool NormalInserter::gather_cavity() {
+  for (int l = 0; l < nlist; ++l) {
+    int germ = 0;
+    if ((status = germ_of(w->list[l], &germ)) != 0) return false;
+    if ((status = take(germ)) != 0) return false;
+  }
+  for (int k = 1; k <= nited; ++k)
+    if (!edge_shell(k)) return false;
+  return true;
+}
+
+// The tetrahedra around the k-th kept patch edge, but those of the layer.
+bool NormalInserter::edge_shell(int k) {
+  const auto im = dravik::table<4>(mesh.intmat);
+  const auto ed = dravik::table<3>(w->itedg);
+  const int a = ed(1, k), b = ed(2, k), f = ed(3, k);
+  if (f < 1) {
+    (say("  ## ERROR: INSNORMAL: INVALID GERM IN ITEDGE  ")).write();
+    (say("  IFA = ") << f << ins.inor << p << q).write();
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  int germ = 0;
+  if ((status = germ_of(f, &germ)) != 0) return false;
+  int o = -1;
+  for (int e = 0; e < 6 && o < 0; ++e)
+    if (same_edge(a, b, im(lnoed_oriented[e][0], germ), im(lnoed_oriented[e][1], germ))) o = e;
+  if (o < 0) {
+    (say("  ## ERROR: INSNORMAL: CANNOT FIND EDGE ") << a << b).write();
+    (say("  IN ELEMENT ") << germ << "= " << im(1, germ) << im(2, germ) << im(3, germ)
+                          << im(4, germ))
+        .write();
+    status = 1;
+    return false;
+  }
+  const int v1 = im(lnoed_oriented[o][0], germ), v2 = im(lnoed_oriented[o][1], germ),
+            v3 = im(lnoed_oriented[o][2], germ), v4 = im(lnoed_oriented[o][3], germ);
+  const int merng = kShell;
+  int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, err = 0;
+  shell3nm(&mesh.nnode, mesh.nelem, mesh.npoin, &germ, &v1, &v2, &v3, &v4, mesh.intmat, mesh.esuel,
+           &merng, &nerng, w->shell, &ienf1, &ienf2, &iopen, &err);
+  if (err != 0) {
+    (say("  ## ERROR:INSNORMAL: SHELL3NM FAILS ") << a << b).write();
+    (say("  IELEM ") << germ << "=" << im(1, germ) << im(2, germ) << im(3, germ) << im(4, germ))
+        .write();
+    status = 1;
+    return false;
+  }
+  for (int s = 0; s < nerng; ++s) {
+    const int e = w->shell[s];
+    if (layer_colour(lines.tagvol, meas.coltet[e - 1])) continue;
+    if ((status = take(e)) != 0) return false;
+  }
+  return true;
+}
+
+// Appends a tetrahedron to the cavity with its boundary faces at ip; a refusal code or 0.
+int NormalInserter::take(int e) {
+  if (st.tmark[e - 1] == *st.mark) return 0;
+  st.tmark[e - 1] = *st.mark;
+  if (*cav.nesup >= cav.mesup) return kCavityFull;
+  cav.elsup[(*cav.nesup)++] = e;
+  const auto bf = dravik::table<4>(bnd.bface);
+  for (int j = 1; j <= 4; ++j) {
+    const int b = -mesh.esuel[4 * (e - 1) + j - 1];
+    if (b <= 0 || (bf(1, b) != p && bf(2, b) != p && bf(3, b) != p)) continue;
+    if (*cav.nfsup >= cav.mfsup) return kBoundaryFacesFull;
+    cav.fasup[(*cav.nfsup)++] = b;
+  }
+  return 0;
+}
+
+// The tetrahedron behind layer face f, outside the layer; 1 when there is none.
+int NormalInserter::germ_of(int f, int* germ) {
+  int err = 0;
+  *germ = fabogerm(&mesh.nnode, lay.nfabo, mesh.nelem, bnd.bface, mesh.intmat, mesh.esuel,
+                   &lay.bfabo[4 * (f - 1) + 3], &lay.fsubo[4 * (f - 1) + 3], &err);
+  if (*germ == 0) {
+    (say(" from bfabo ") << f << bfabo(1, f) << bfabo(2, f) << bfabo(3, f) << bfabo(4, f)).write();
+    return 1;
+  }
+  if (layer_colour(lines.tagvol, meas.coltet[*germ - 1])) {
+    invalid_colour(*germ, meas.coltet[*germ - 1], ins.inor, p, q);
+    return 1;
+  }
+  return 0;
+}
+
+// A boundary point starts from the faces of the cavity that are not a layer wall.
+bool NormalInserter::surface_faces() {
+  ngefa = 0;
+  if (bnd.lpoib[q - 1] <= 0) return true;
+  for (int n = 0; n < *cav.nfsup && ngefa < kSurfaceCavity; ++n)
+    if (g.blref[bnd.lfasu[cav.fasup[n] - 1] - 1] != 1) w->gefac[ngefa++] = cav.fasup[n];
+  if (ngefa != 0) return true;
+  const auto im = dravik::table<4>(mesh.intmat);
+  (say("  ## ngefa = 0 for surface points (ip,npoi1) = ") << p << q).write();
+  for (int n = 0; n < *cav.nesup; ++n) {
+    const int e = cav.elsup[n];
+    (say(" elem ") << e << "= " << im(1, e) << im(2, e) << im(3, e) << im(4, e)
+                   << bnd.lpoib[im(1, e) - 1] << bnd.lpoib[im(2, e) - 1] << bnd.lpoib[im(3, e) - 1]
+                   << bnd.lpoib[im(4, e) - 1])
+        .write();
+  }
+  status = 500;
+  return false;
+}
+
+// The point into its cavity; a refused point is tried once more after a clone of it, beyond it
+// on the normal, went into the same cavity.
+Fill NormalInserter::fill_cavity(bool& restart) {
+  const int off = 0;
+  inssetdebug(&opt.nopt, opt.iopt, opt.dopt, &off);
+  *icode = 3;
+  nele0 = *mesh.nelem;
+  nfac0 = *mesh.nface;
+  const int nes0 = *cav.nesup, nfs0 = *cav.nfsup;
+  dravik::WorkLease<SavedCavity> saved(static_cast<size_t>(nes0 + nfs0) + 1);
+  std::copy(cav.elsup, cav.elsup + nes0, saved.data());
+  std::copy(cav.fasup, cav.fasup + nfs0, saved.data() + nes0);
+  std::fill(istat, istat + 10, 0);
+  std::fill(rstat, rstat + 10, 0.0);
+  code = 0;
+  if (insert(q) == 0) return Fill::kInserted;
+  // The pass retries the point and counts what it rejects: the operator's code is tracing.
+  if (g.tracing()) (say(" ## ERROR : tofix: insmetgen ") << code << *cav.nesup).write();
+  if (g.tracing() && bnd.lpoib[q - 1] > 0) {
+    (say(" boundary condition    ") << bnd.bconi[mesh.nconi * (bnd.lpoib[q - 1] - 1) + 3]).write();
+    (say(" surface in the cavity ") << ngefa).write();
+    (say(" ierro ") << code << " iprt " << ins.iprt).write();
+  }
+  if (restart) {
+    status = code;
+    return Fill::kStop;
+  }
+  restart = true;
+  return insert_clone(nes0, nfs0, saved.data()) ? Fill::kAgain : Fill::kStop;
+}
+
+// The clone of the point into the saved cavity.
+bool NormalInserter::insert_clone(int nes0, int nfs0, const int* saved) {
+  const int npoin0 = *mesh.npoin, nboun0 = *mesh.nboun;
+  nele0 = *mesh.nelem;
+  nfac0 = *mesh.nface;
+  int err = 0;
+  blclone(&mesh.ndimn, &mesh.nconi, &mesh.nconr, &mesh.mpoin, &mesh.mboun, mesh.npoin, mesh.nboun,
+          &ins.ip, &ins.npoi1, mesh.coord, bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr, st.pmark,
+          meas.colpoi, st.base, g.la.fbase, metric.met, &err);
+  if (err != 0) {
+    *imem = 1;
+    status = 1;
+    return false;
+  }
+  *cav.nesup = nes0;
+  *cav.nfsup = nfs0;
+  std::copy(saved, saved + nes0, cav.elsup);
+  std::copy(saved + nes0, saved + nes0 + nfs0, cav.fasup);
+  if (insert(*mesh.npoin) != 0) {
+    *mesh.npoin = npoin0;
+    *mesh.nboun = nboun0;
+    status = code + 2000;
+    return false;
+  }
+  blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
+               mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base, g.la.fbase);
+  return true;
+}
+
+// The cavity operator on the cavity with the given point; its code.
+int NormalInserter::insert(int point) {
+  const int nstat = 10;
+  insert_point(cavity_mesh(opt.izor, &opt.nopt, opt.iopt, opt.dopt, mesh, bnd, metric, meas, st,
+                           {.ipoi1 = point,
+                            .ngefa = ngefa,
+                            .gefac = w->gefac,
+                            .nsurf = lines.nsurf,
+                            .blref = g.blref,
+                            .colpoi = meas.colpoi,
+                            .colfac = g.la.colfac}),
+               {.mfsup = cav.mfsup,
+                .nfsup = cav.nfsup,
+                .fasup = cav.fasup,
+                .mesup = cav.mesup,
+                .nesup = cav.nesup,
+                .elsup = cav.elsup,
+                .imem = imem,
+                .nstat = nstat,
+                .istat = istat,
+                .rstat = rstat,
+                .ierro = &code});
+  return code;
+}
+
+// The bases of the new elements and faces, and the interface moved onto the new point.
+void NormalInserter::finish() {
+  blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
+               mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base, g.la.fbase);
+  if (bnd.lpoib[q - 1] > 0 && g.la.fbase[bnd.lpoib[q - 1] - 1] == 0) {
+    (say("  ## ERROR: KR_INSNORMA: SURFACE POINT NOT CONNECTED ") << p << q).write();
+    if (dbugf >= 1) {
+      static constexpr char kDump[] = "intsurf1.meshb";
+      zmfwrtmshsurfref(kDump, &mesh.ndimn, mesh.npoin, lay.nfabo, mesh.coord, lay.bfabo, g.la.lfabo,
+                       static_cast<int>(sizeof kDump - 1));
+    }
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  *icode = 4;
+  const int ivol = blinsgetivol(&opt.nopt, opt.iopt, opt.dopt);
+  status = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
+                            {.ilayer = ins.ilayer,
+                             .clayer = ins.clayer,
+                             .iblnd = ins.iblnd,
+                             .nele0 = nele0,
+                             .nfac0 = nfac0,
+                             .ip = ins.ip,
+                             .npoi1 = ins.npoi1,
+                             .inor = ins.inor,
+                             .nlist = nlist,
+                             .list = w->list,
+                             .nline = nline,
+                             .line = w->line,
+                             .ivol = ivol,
+                             .iprt = ins.iprt});
+}
+
+}  // namespace
 
 int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
                   const ReadOnly<LinesSurfaces>& lines, const Metric& metric, const Measures& meas,
                   const Stamps& st, const LayerSurfaces& lay, const LayerGrowth& g, int* fbabo,
                   const NormalRecords& nrm, const LayerCavityLists& cav, const NormalInsertion& ins,
                   int* imem, int* icode) {
-  int status = 0;
-  const auto im = dravik::table<4>(mesh.intmat);
-  const auto ev = dravik::table<4>(mesh.esuel);
-  const auto bf = dravik::table<4>(bnd.bface);
-  const auto ib = dravik::table<4>(lay.bfabo);
-  const auto is = dravik::table<4>(lay.fsubo);
-  const int p = ins.ip, q = ins.npoi1;
-  status = 0;
-  *icode = 0;
-  dravik::run_entry([&] {
-    dravik::WorkLease<NormalLists> lease(1);
-    NormalWork& w = lease[0];
-    const int mpoil = kChain;
-    int npoil = 0;
-    findnorpoin(&nrm.nlcob, nrm.nlnor, &ins.inor, nrm.blcob, &mpoil, &npoil, w.lpoil, w.lnorl,
-                &status);
-    if (status != 0) return;
-
-    *icode = 1;
-    const int mlist = kPatch, mited = kPatchEdges;
-    int nlist = 0, nited = 0;
-    findfalist(opt.izor, &mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo, st.mark,
-               st.fmark, nrm.nplay, &nrm.mldat, nrm.bldat, nrm.bllnk, st.base, fbabo, nrm.nlnor,
-               &nrm.nlcob, nrm.blcob, &npoil, w.lpoil, w.lnorl, &mlist, &nlist, w.list, &mited,
-               &nited, w.itedg, &ins.iprt, &status);
-    if (status != 0) return;
-
-    // The new point must lie on the free side of every face of its patch.
-    if (q < 1) {
-      (say("  attention npoi1 ") << q).write();
-      dravik::raise_exit(DRAVIK_EXIT_ERROR);
-    }
-    bool revalidated = false;
-    for (int l = 0; l < nlist; ++l) {
-      const int f = w.list[l];
-      const int tet[4] = {ib(1, f), ib(3, f), ib(2, f), q};
-      const int one = 1, nd = 3, nn = 4;
-      int iroff = 0, nneg = 0;
-      double vol = 0, vmin = 0;
-      const double htar2 = -1;
-      voltetloc3(&nd, &nn, mesh.npoin, &one, &one, &one, tet, mesh.coord, &vol, &iroff, &nneg,
-                 &vmin, &htar2);
-      if (vol > 0 && iroff == 0) continue;
-      if (revalidated || nrm.blcob[nrm.nlcob * (ins.inor - 1)] != 0) {
-        status = kNotSeen;
-        return;
-      }
-      revalidated = true;
-      double rnewn[3] = {0, 0, 0};
-      int err = 0;
-      revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
-               lay.bfabo, &nlist, w.list, rnewn, &err);
-      l = -1;
-    }
-
-    // Border edges of the interface that the insertion removes: those at a chain point.
-    ++*st.mark;
-    for (int i = 0; i < npoil; ++i) st.pmark[w.lpoil[i] - 1] = *st.mark;
-    int nline = 0;
-    for (int l = 0; l < nlist; ++l) {
-      const int f = w.list[l];
-      for (int j = 1; j <= 3; ++j) {
-        const int a = ib(tri_lnoed[j - 1][0], f), b = ib(tri_lnoed[j - 1][1], f);
-        if (is(j, f) >= 1 || (st.pmark[a - 1] != *st.mark && st.pmark[b - 1] != *st.mark)) continue;
-        if (nline >= kBorderEdges) {
-          status = kBorderEdgesFull;
-          return;
-        }
-        w.line[2 * nline] = a;
-        w.line[2 * nline + 1] = b;
-        ++nline;
-      }
-    }
-
-    // Appends a tetrahedron to the cavity with its boundary faces at ip; a refusal code or 0.
-    auto take = [&](int e) {
-      if (st.tmark[e - 1] == *st.mark) return 0;
-      st.tmark[e - 1] = *st.mark;
-      if (*cav.nesup >= cav.mesup) return kCavityFull;
-      cav.elsup[(*cav.nesup)++] = e;
-      for (int j = 1; j <= 4; ++j) {
-        const int b = -ev(j, e);
-        if (b <= 0 || (bf(1, b) != p && bf(2, b) != p && bf(3, b) != p)) continue;
-        if (*cav.nfsup >= cav.mfsup) return kBoundaryFacesFull;
-        cav.fasup[(*cav.nfsup)++] = b;
-      }
-      return 0;
-    };
-    auto germ_of = [&](int f, int* germ) {
-      int err = 0;
-      *germ = fabogerm(&mesh.nnode, lay.nfabo, mesh.nelem, bnd.bface, mesh.intmat, mesh.esuel,
-                       &ib(4, f), &is(4, f), &err);
-      if (*germ == 0) {
-        (say(" from bfabo ") << f << ib(1, f) << ib(2, f) << ib(3, f) << ib(4, f)).write();
-        return 1;
-      }
-      if (layer_colour(lines.tagvol, meas.coltet[*germ - 1])) {
-        invalid_colour(*germ, meas.coltet[*germ - 1], ins.inor, p, q);
-        return 1;
-      }
-      return 0;
-    };
-
-    bool restart = false;
-    int nele0 = 0, nfac0 = 0;
-    for (;;) {
-      *icode = 2;
-      ++*st.mark;
-      *cav.nesup = *cav.nfsup = 0;
-      for (int l = 0; l < nlist; ++l) {
-        int germ = 0;
-        if ((status = germ_of(w.list[l], &germ)) != 0) return;
-        if ((status = take(germ)) != 0) return;
-      }
-      const auto ed = dravik::table<3>(w.itedg);
-      for (int k = 1; k <= nited; ++k) {
-        const int a = ed(1, k), b = ed(2, k), f = ed(3, k);
-        if (f < 1) {
-          (say("  ## ERROR: INSNORMAL: INVALID GERM IN ITEDGE  ")).write();
-          (say("  IFA = ") << f << ins.inor << p << q).write();
-          dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-        }
-        int germ = 0;
-        if ((status = germ_of(f, &germ)) != 0) return;
-        int o = -1;
-        for (int e = 0; e < 6 && o < 0; ++e)
-          if (dravik::detail::same_edge(a, b, im(lnoed_oriented[e][0], germ),
-                                        im(lnoed_oriented[e][1], germ)))
-            o = e;
-        if (o < 0) {
-          (say("  ## ERROR: INSNORMAL: CANNOT FIND EDGE ") << a << b).write();
-          (say("  IN ELEMENT ") << germ << "= " << im(1, germ) << im(2, germ) << im(3, germ)
-                                << im(4, germ))
-              .write();
-          status = 1;
-          return;
-        }
-        const int v1 = im(lnoed_oriented[o][0], germ), v2 = im(lnoed_oriented[o][1], germ),
-                  v3 = im(lnoed_oriented[o][2], germ), v4 = im(lnoed_oriented[o][3], germ);
-        const int merng = kShell;
-        int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, err = 0;
-        shell3nm(&mesh.nnode, mesh.nelem, mesh.npoin, &germ, &v1, &v2, &v3, &v4, mesh.intmat,
-                 mesh.esuel, &merng, &nerng, w.shell, &ienf1, &ienf2, &iopen, &err);
-        if (err != 0) {
-          (say("  ## ERROR:INSNORMAL: SHELL3NM FAILS ") << a << b).write();
-          (say("  IELEM ") << germ << "=" << im(1, germ) << im(2, germ) << im(3, germ)
-                           << im(4, germ))
-              .write();
-          status = 1;
-          return;
-        }
-        for (int s = 0; s < nerng; ++s) {
-          const int e = w.shell[s];
-          if (layer_colour(lines.tagvol, meas.coltet[e - 1])) continue;
-          if ((status = take(e)) != 0) return;
-        }
-      }
-
-      // A boundary point starts from the faces of the cavity that are not a layer wall.
-      int ngefa = 0;
-      if (bnd.lpoib[q - 1] > 0) {
-        for (int n = 0; n < *cav.nfsup && ngefa < kSurfaceCavity; ++n)
-          if (g.blref[bnd.lfasu[cav.fasup[n] - 1] - 1] != 1) w.gefac[ngefa++] = cav.fasup[n];
-        if (ngefa == 0) {
-          (say("  ## ngefa = 0 for surface points (ip,npoi1) = ") << p << q).write();
-          for (int n = 0; n < *cav.nesup; ++n) {
-            const int e = cav.elsup[n];
-            (say(" elem ") << e << "= " << im(1, e) << im(2, e) << im(3, e) << im(4, e)
-                           << bnd.lpoib[im(1, e) - 1] << bnd.lpoib[im(2, e) - 1]
-                           << bnd.lpoib[im(3, e) - 1] << bnd.lpoib[im(4, e) - 1])
-                .write();
-          }
-          status = 500;
-          return;
-        }
-      }
-
-      const int off = 0;
-      inssetdebug(&opt.nopt, opt.iopt, opt.dopt, &off);
-      *icode = 3;
-      nele0 = *mesh.nelem;
-      nfac0 = *mesh.nface;
-      const int nes0 = *cav.nesup, nfs0 = *cav.nfsup;
-      dravik::WorkLease<SavedCavity> saved(static_cast<size_t>(nes0 + nfs0) + 1);
-      std::copy(cav.elsup, cav.elsup + nes0, saved.data());
-      std::copy(cav.fasup, cav.fasup + nfs0, saved.data() + nes0);
-      const int nstat = 10;
-      int istat[10] = {0}, code = 0;
-      double rstat[10] = {0};
-      auto insert = [&](int point) {
-        dravik::detail::insert_point(
-            dravik::detail::cavity_mesh(opt.izor, &opt.nopt, opt.iopt, opt.dopt, mesh, bnd, metric,
-                                        meas, st,
-                                        {.ipoi1 = point,
-                                         .ngefa = ngefa,
-                                         .gefac = w.gefac,
-                                         .nsurf = lines.nsurf,
-                                         .blref = g.blref,
-                                         .colpoi = meas.colpoi,
-                                         .colfac = g.la.colfac}),
-            {.mfsup = cav.mfsup,
-             .nfsup = cav.nfsup,
-             .fasup = cav.fasup,
-             .mesup = cav.mesup,
-             .nesup = cav.nesup,
-             .elsup = cav.elsup,
-             .imem = imem,
-             .nstat = nstat,
-             .istat = istat,
-             .rstat = rstat,
-             .ierro = &code});
-        return code;
-      };
-      if (insert(q) == 0) break;
-      // The pass retries the point and counts what it rejects: the operator's code is tracing.
-      if (g.tracing()) (say(" ## ERROR : tofix: insmetgen ") << code << *cav.nesup).write();
-      if (g.tracing() && bnd.lpoib[q - 1] > 0) {
-        (say(" boundary condition    ") << bnd.bconi[mesh.nconi * (bnd.lpoib[q - 1] - 1) + 3])
-            .write();
-        (say(" surface in the cavity ") << ngefa).write();
-        (say(" ierro ") << code << " iprt " << ins.iprt).write();
-      }
-      if (restart) {
-        status = code;
-        return;
-      }
-      restart = true;
-      const int npoin0 = *mesh.npoin, nboun0 = *mesh.nboun;
-      nele0 = *mesh.nelem;
-      nfac0 = *mesh.nface;
-      int err = 0;
-      blclone(&mesh.ndimn, &mesh.nconi, &mesh.nconr, &mesh.mpoin, &mesh.mboun, mesh.npoin,
-              mesh.nboun, &ins.ip, &ins.npoi1, mesh.coord, bnd.lpoib, st.lpoin, bnd.bconi,
-              bnd.bconr, st.pmark, meas.colpoi, st.base, g.la.fbase, metric.met, &err);
-      if (err != 0) {
-        *imem = 1;
-        status = 1;
-        return;
-      }
-      *cav.nesup = nes0;
-      *cav.nfsup = nfs0;
-      std::copy(saved.data(), saved.data() + nes0, cav.elsup);
-      std::copy(saved.data() + nes0, saved.data() + nes0 + nfs0, cav.fasup);
-      if (insert(*mesh.npoin) != 0) {
-        *mesh.npoin = npoin0;
-        *mesh.nboun = nboun0;
-        status = code + 2000;
-        return;
-      }
-      blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
-                   mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base,
-                   g.la.fbase);
-    }
-    blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
-                 mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base, g.la.fbase);
-    if (bnd.lpoib[q - 1] > 0 && g.la.fbase[bnd.lpoib[q - 1] - 1] == 0) {
-      (say("  ## ERROR: KR_INSNORMA: SURFACE POINT NOT CONNECTED ") << p << q).write();
-      if (dbugf >= 1) {
-        static constexpr char kDump[] = "intsurf1.meshb";
-        zmfwrtmshsurfref(kDump, &mesh.ndimn, mesh.npoin, lay.nfabo, mesh.coord, lay.bfabo,
-                         g.la.lfabo, static_cast<int>(sizeof kDump - 1));
-      }
-      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-    }
-    *icode = 4;
-    const int ivol = blinsgetivol(&opt.nopt, opt.iopt, opt.dopt);
-    status = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
-                              {.ilayer = ins.ilayer,
-                               .clayer = ins.clayer,
-                               .iblnd = ins.iblnd,
-                               .nele0 = nele0,
-                               .nfac0 = nfac0,
-                               .ip = ins.ip,
-                               .npoi1 = ins.npoi1,
-                               .inor = ins.inor,
-                               .nlist = nlist,
-                               .list = w.list,
-                               .nline = nline,
-                               .line = w.line,
-                               .ivol = ivol,
-                               .iprt = ins.iprt});
-  });
-  return status;
+  return NormalInserter(opt, mesh, bnd, lines, metric, meas, st, lay, g, fbabo, nrm, cav, ins, imem,
+                        icode)
+      .run();
 }
 
 }  // namespace dravik::detail

@@ -77,290 +77,411 @@ class PhaseClock {
 }  // namespace
 
 namespace dravik::detail {
+namespace {
 
-void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
-                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
-                        const Stamps& stamps, int* iback, const PointFrontInsertion& pts,
-                        const ChangeLists& ch, const OperatorTally& tally,
-                        const CavityWorkMemory& wk) {
-  const int *niopt = set.niopt, *npoin = m.npoin, *lpoib = m.lpoib;
-  int *iiopt = set.iiopt, *nelem = m.nelem, *intmat = m.intmat, *base = stamps.base;
-  double* diopt = set.diopt;
-  int &nins = *tally.ndone, &nop = *tally.nop, &nrej = *tally.nrej, &icomp = *tally.icomp;
-  int* inser = tally.errors;
-  const int npfro = pts.npfro, idiag = pts.idiag;
-  const int *lpfro = pts.lpfro, *tagvol = lines.tagvol;
+// One insertion of the front's points: the records it works on, the work its stages share (the
+// cavity records, the phase clock, the sweep's tallies) and one stage per step of a point. A
+// stage that refuses the point counts why and returns false; the next point follows.
+class FrontPointInsertion {
+ public:
+  FrontPointInsertion(const OperatorSettings& set, const OperatorMesh& m,
+                      const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                      const Stamps& stamps, int* iback, const PointFrontInsertion& pts,
+                      const ChangeLists& ch, const OperatorTally& tally, const CavityWorkMemory& wk)
+      : set(set),
+        m(m),
+        lines(lines),
+        metric(metric),
+        stamps(stamps),
+        iback(iback),
+        pts(pts),
+        ch(ch),
+        tally(tally),
+        wk(wk),
+        mprel(std::max(4L * pts.npfro, 6000000L)),
+        opts{.niopt = set.niopt, .iiopt = set.iiopt, .diopt = set.diopt},
+        read_mesh(read_only_mesh(m)),
+        read_bnd{.bface = m.bface, .lfasu = m.lfasu, .fsufa = m.fsufa, .lpoib = m.lpoib},
+        read_meas{.qelem = m.qelem, .colpoi = pts.colpoi},
+        stacked{.mesup = wk.mesup,
+                .nemin = 1,
+                .nesup = wk.nesup,
+                .elsup = wk.elsup,
+                .lesup = wk.ilsup,
+                .mstack = wk.mesup,
+                .stack = wk.work + kWorkHead,
+                .esumar = wk.work + kWorkHead + wk.mesup} {}
+
+  bool start();
+  void run();
+
+ private:
+  bool sweep();
+  bool insert_entry(int& pos);
+  bool cavity_from_base(int ipins, int b, int& inear);
+  bool cavity_from_location(int ipins, int& inear);
+  bool in_domain(int ipins, int inear);
+  bool delaunay_cavity(int ipins, double& hloc2);
+  void extend_cavity(int ipins);
+  bool reduced_cavity(int ipins, double hloc2, int inear);
+  bool fill_cavity(int ipins, int& pos);
+  void compact();
+  void report() const;
+  void dump(const char* name, int ip) const {
+    zmfwrtmshballmov(name, &m.ndimn, &m.mpoin, m.coord, m.intmat, wk.nesup, wk.elsup, &ip,
+                     table<3>(m.coord).col(ip),
+                     static_cast<int>(std::char_traits<char>::length(name)));
+  }
+
+  const OperatorSettings& set;
+  const OperatorMesh& m;
+  const ReadOnly<LinesSurfaces>& lines;
+  const ReadOnly<Metric>& metric;
+  const Stamps& stamps;
+  int* const iback;
+  const PointFrontInsertion& pts;
+  const ChangeLists& ch;
+  const OperatorTally& tally;
+  const CavityWorkMemory& wk;
+  // Free slots beyond this many are compacted away.
+  const long mprel;
+  double qemax = 0;
+  const double off = -1;
+  const CavityOptionRecord opts;
+  const ReadOnly<VolumeMesh> read_mesh;
+  const ReadOnly<Boundary> read_bnd;
+  const ReadOnly<Measures> read_meas;
+  const StackedCavity stacked;
+  // Processor seconds per phase and the points looked at, for the closing report.
   double dt[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   long it = 0;
-  (say(" points to be inserted ") << npfro).write();
+  PhaseClock clock;
+  // The face colours, leased for the run only.
+  int* colfac = nullptr;
+  // The sweep's insertions and refusals.
+  int nins0 = 0, nrej0 = 0;
+  int istat[10];
+  double rstat[10];
+};
+
+// The tallies cleared and the list checked; false when there is nothing to insert.
+bool FrontPointInsertion::start() {
+  (say(" points to be inserted ") << pts.npfro).write();
   say("here 1").write();
-  nins = nop = nrej = icomp = 0;
+  *tally.ndone = *tally.nop = *tally.nrej = *tally.icomp = 0;
   *iback = 1;
   *set.icrit = 1;
-  auto report = [&] {
-    (say("insvolpoin1 cycled through ") << it << " its").write();
-    double tot = 0;
-    for (int k = 1; k <= 8; ++k) {
-      (say("") << k << dt[k - 1]).write();
-      tot += dt[k - 1];
-    }
-    (say("tot tracked t ") << tot).write();
-  };
-  if (npfro <= 0) {
+  if (pts.npfro <= 0) {
     report();
-    return;
+    return false;
   }
   // A bad list ends the run, here as in a sweep: a caller told nothing of a list it handed in
   // would take the untouched mesh for the result.
-  for (int pos = 1; pos <= npfro; ++pos)
-    if (lpfro[pos - 1] <= 0 || lpfro[pos - 1] > *npoin) bad_entry(npfro, lpfro[pos - 1], pos);
+  for (int pos = 1; pos <= pts.npfro; ++pos)
+    if (pts.lpfro[pos - 1] <= 0 || pts.lpfro[pos - 1] > *m.npoin)
+      bad_entry(pts.npfro, pts.lpfro[pos - 1], pos);
   // The reduction's stack and flags must fit behind the size record before anything changes.
   if (wk.wksiz - kWorkHead < 2 * wk.mesup) {
     (say("bricolage, work insufficient:") << wk.wksiz << wk.mesup).write();
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
-  for (int pos = 1; pos <= npfro; ++pos) base[lpfro[pos - 1] - 1] = 0;
+  for (int pos = 1; pos <= pts.npfro; ++pos) stamps.base[pts.lpfro[pos - 1] - 1] = 0;
   say("here 2").write();
-  const long mprel = std::max(4L * npfro, 6000000L);
-  const double qemax = insgetqemax(niopt, iiopt, diopt), off = -1;
-  auto co = table<3>(m.coord);
-  auto mt = table<6>(metric.met);
-  int &nesup = *wk.nesup, &nfsup = *wk.nfsup;
-  int* elsup = wk.elsup;
-  const int mesup = wk.mesup, mfsup = wk.mfsup;
-  const int mpoin = m.mpoin;
-  int istat[10];
-  double rstat[10];
-  const CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
-  const ReadOnly<VolumeMesh> read_mesh = read_only_mesh(m);
-  const ReadOnly<Boundary> read_bnd{
-      .bface = m.bface, .lfasu = m.lfasu, .fsufa = m.fsufa, .lpoib = m.lpoib};
-  const ReadOnly<Measures> read_meas{.qelem = m.qelem, .colpoi = pts.colpoi};
-  const StackedCavity stacked{.mesup = mesup,
-                              .nemin = 1,
-                              .nesup = wk.nesup,
-                              .elsup = elsup,
-                              .lesup = wk.ilsup,
-                              .mstack = mesup,
-                              .stack = wk.work + kWorkHead,
-                              .esumar = wk.work + kWorkHead + mesup};
-  PhaseClock clock;
-  auto dump = [&](const char* name, int ip) {
-    zmfwrtmshballmov(name, &m.ndimn, &mpoin, m.coord, intmat, wk.nesup, elsup, &ip, co.col(ip),
-                     static_cast<int>(std::char_traits<char>::length(name)));
-  };
+  qemax = insgetqemax(set.niopt, set.iiopt, set.diopt);
+  return true;
+}
+
+// Sweeps over the list until one inserts nothing or refuses nothing.
+void FrontPointInsertion::run() {
   dravik::run_entry([&] {
     // Zeroed lazily: the operator reads the few face colours of its cavity.
-    ZeroedBuffer<int> colfac(m.mface);
-    int nins0 = 0, nrej0 = 0;
-    auto compact = [&] {
-      icomp = 1;
-      fill_free_slots(set.izor, m.ndimn, m.nnode, *npoin, *pts.nel00, *nelem, *m.nface, m.coord,
-                      intmat, m.esuel, m.bface, m.fsufa, m.lfasu, stamps.mark, stamps.tmark,
-                      m.coltet, base, m.velem, m.qelem, m.helem, *ch.nefro, ch.lefro, nullptr,
-                      *ch.nfree, ch.lfree, tally.memspa);
-      const int done = nins + nins0;
-      const std::string line = ffmt::X(7) + ffmt::I(done, 12) + " inserted " +
-                               ffmt::I(pts.npoi0 + done, 12) + " vertices " + ffmt::I(*nelem, 12) +
-                               " tetrahedra ";
-      std::printf("%s\n", line.c_str());
-      icomp = 0;
-    };
+    ZeroedBuffer<int> leased(m.mface);
+    colfac = leased.data();
     for (;;) {
-      nins0 = nrej0 = 0;
-      say("here 3").write();
-      for (int pos = 1; pos <= npfro; ++pos) {
-        ++it;
-        const int ipins = lpfro[pos - 1];
-        if (ipins <= 0 || ipins > *npoin) bad_entry(npfro, ipins, pos);
-        const int b = base[ipins - 1];
-        if (b < 0 || (b > 0 && pts.reins <= 0)) continue;
-        clock.start();
-        int inear = 0, ierro = 0;
-        nesup = 0;
-        if (b > 0) {
-          inear = b;
-          inivolcav0(&m.nnode, npoin, nelem, m.nface, intmat, m.esuel, &ipins, &inear, stamps.mark,
-                     stamps.tmark, &mesup, &nesup, elsup, wk.ilsup, &ierro);
-          // A stale base gives no ball: nothing to build the cavity on.
-          if (ierro != 0 || nesup == 0) {
-            count(inser, ierro, kInitialCavity);
-            continue;
-          }
-        } else {
-          int ipger = 0, ielem = 0;
-          findvolgerm(&m.nnode, npoin, nelem, &ipins, pts.lgerm, base, intmat, &ipger, &ielem);
-          if (!live(intmat, *nelem, ielem)) {
-            ++nrej0;
-            continue;
-          }
-          int ibdry = 0;
-          double bary[4];
-          kr_search2(&m.ndimn, &m.nnode, &ipins, co.col(ipins), &ielem, npoin, m.nface, nelem,
-                     m.coord, m.bface, m.fsufa, intmat, m.esuel, stamps.tmark, stamps.mark, &inear,
-                     bary, &ibdry, &ierro);
-          if (ierro != 0) {
-            if (idiag > 0) say("retrying with searchstack").write();
-            int found = ielem, nvisit = 0;
-            kr_searchstack(npoin, nelem, m.coord, intmat, stamps.tmark, stamps.mark, m.esuel,
-                           co.col(ipins), &found, bary, &nvisit, &ierro);
-            if (idiag > 0)
-              (say("took ") << nvisit << " iterations with ierro " << ierro << ", found " << found)
-                  .write();
-            if (!live(intmat, *nelem, found)) {
-              (say("SEARCHSTACK GAVE ") << found << " WITH NELEM = " << *nelem).write();
-              std::fflush(stdout);
-              dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-            }
-            inear = found;
-          }
-          if (ierro != 0 || !live(intmat, *nelem, inear)) {
-            count(inser, ierro, kLocation);
-            continue;
-          }
-          nesup = 1;
-          elsup[0] = inear;
-          ierro = 0;
-          inivolcav(npoin, nelem, m.coord, intmat, m.esuel, stamps.tmark, stamps.mark, &mesup,
-                    &nesup, elsup, wk.ilsup, &inear, &ipins, &idiag, &ierro);
-          if (ierro != 0 && ierro != 12) {
-            count(inser, ierro, kInitialCavity);
-            continue;
-          }
-          // On a boundary face the second entry is no tetrahedron: what follows reads only
-          // tetrahedra.
-          int kept = 0;
-          for (int i = 0; i < nesup; ++i)
-            if (elsup[i] > 0) elsup[kept++] = elsup[i];
-          nesup = kept;
-          if (nesup == 0) elsup[nesup++] = inear;
-        }
-        if (idiag > 0) say("got past inivolcav").write();
-        const int colour = m.coltet[inear - 1];
-        if (colour < 1 || tagvol[colour - 1] == 0) continue;
-        clock.lap(dt[0]);
-        int ifilt = 0;
-        kr_filtersurfdomn(&mpoin, npoin, nelem, intmat, m.coord, base, m.esuel, metric.met,
-                          m.coltet, &inear, &ipins, m.nface, m.bface, set.htar2, &ifilt);
-        clock.lap(dt[1]);
-        if (ifilt != 0) {
-          base[ipins - 1] = -1;
-          count(inser, ifilt, kBoundaryFilter);
-          continue;
-        }
-        int iwarn = 0;
-        grow_delaunay_cavity(
-            set, read_mesh, read_bnd, metric, stamps, m.coltet, pts.colpoi, nullptr, ipins,
-            {.icrit = *set.icrit, .mesup = mesup, .nesup = wk.nesup, .elsup = elsup}, &iwarn,
-            &ierro);
-        if (ierro != 0) {
-          count(inser, ierro, kDelaunay);
-          continue;
-        }
-        if (idiag > 0) say("got past delselvo").write();
-        double hloc2 = -1;
-        if (*set.htar2 > 0) {
-          hloc2 = std::min(*set.htar2, methtar2(mt.col(ipins)));
-          for (int i = 0; i < nesup; ++i) hloc2 = std::min(hloc2, m.helem[elsup[i] - 1]);
-        }
-        clock.lap(dt[2]);
-        inssethtar2(niopt, iiopt, diopt, &off);
-        nfsup = 0;
-        int nsurf0 = 0, nesbk = nesup;
-        inccavvol(niopt, iiopt, diopt, &m.ndimn, &m.nnode, npoin, &ipins, &lpoib[ipins - 1],
-                  m.coord, &nsurf0, lines.fxsurf, m.nface, nelem, m.bface, m.fsufa, m.lfasu, intmat,
-                  m.esuel, stamps.mark, stamps.fmark, stamps.tmark, pts.colpoi, m.coltet,
-                  colfac.data(), &mfsup, wk.nfsup, wk.fasup, &mesup, wk.nesup, elsup, &ierro);
-        if (ierro != 0) {
-          count(inser, ierro, kStarShape);
-          nesup = nesbk;
-          ierro = 0;
-        }
-        if (idiag > 0) say("got past inccavvol").write();
-        clock.lap(dt[3]);
-        clock.lap(dt[4]);
-        nesbk = nesup;
-        extcavremcst(npoin, nelem, m.coord, intmat, m.esuel, base, stamps.tmark, stamps.mark, lpoib,
-                     &mesup, wk.nesup, elsup, &idiag, &ierro);
-        if (ierro != 0) {
-          if (idiag > 0) (say("extcavremcst ierro") << ierro).write();
-          count(inser, ierro, kConstrained);
-          nesup = nesbk;
-          ierro = 0;
-        }
-        if (idiag > 0) say("got past extcavremcst").write();
-        nfsup = 0;
-        inssetqemax(niopt, iiopt, diopt, &qemax);
-        if (idiag > 0) dump("cavity00.meshb", ipins);
-        clock.lap(dt[5]);
-        ierro = reduce_cavity_by_stack(opts, read_mesh, metric, read_meas, stamps, ipins, hloc2,
-                                       stacked);
-        if (idiag > 0) say("got past vredcav").write();
-        clock.lap(dt[6]);
-        if (nesup == 0 || ierro != 0) {
-          ++nrej0;
-          count(inser, ierro, kReduction);
-          nesup = 1;
-          elsup[0] = inear;
-          if (idiag > 0) dump("cavity1.meshb", ipins);
-          continue;
-        }
-        const int nel0 = *nelem;
-        inssetqemax(niopt, iiopt, diopt, &off);
-        inssethtar2(niopt, iiopt, diopt, &off);
-        nfsup = 0;
-        if (idiag > 0) say("entering insmetgen").write();
-        // A refusal for room that the free slots can answer is a compaction and the same point
-        // again, not a shortage.
-        HeldRoomNotes held;
-        ierro = run_cavity_operator(set, m, lines, metric, stamps, pts.colpoi, colfac.data(), wk,
-                                    ipins, tally.imem, istat, rstat);
-        if (idiag > 0) say("got past insmetgen").write();
-        clock.lap(dt[7]);
-        if (ierro > 0) count(inser, ierro, kOperator);
-        bool again = false;
-        if (*tally.imem == 1) {
-          if (*ch.nfree >= istat[4] && *ch.nfree > 0) {
-            held.forget();
-            again = true;
-          } else {
-            say("   ").write();
-            say("  ## ERROR: ADAPVOLGLO: INSVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
-            note_short_of_room();
-            say("   ").write();
-            nins += nins0;
-            nrej = nrej0;
-            report();
-            return;
-          }
-        } else if (ierro != 0) {
-          ++nrej0;
-          count_error(inser, kFrontFailures, kOperatorRefused);
-        } else {
-          stamps.lpoin[ipins - 1] = ipins;
-          stamps.pmark[ipins - 1] = 0;
-          ++nins0;
-          ++nop;
-          record_freed(nesup, elsup, *ch.nfree, ch.lfree);
-          if (record_created(m.nnode, m.melem, nel0, *nelem, intmat, *ch.nefro, ch.lefro, base,
-                             pts.conel))
-            say(" compressing lefro ").write();
-        }
-        if (again || *ch.nfree > mprel) {
-          compact();
-          say("here 3").write();
-          --pos;
-        }
-      }
-      nins += nins0;
+      if (!sweep()) return;
+      *tally.ndone += nins0;
       if (nins0 == 0 || nrej0 == 0) {
-        nrej = nrej0;
+        *tally.nrej = nrej0;
         break;
       }
     }
     report();
   });
+}
+
+// One sweep over the list; false when the room ran out and the run ends.
+bool FrontPointInsertion::sweep() {
+  nins0 = nrej0 = 0;
+  say("here 3").write();
+  for (int pos = 1; pos <= pts.npfro; ++pos)
+    if (!insert_entry(pos)) return false;
+  return true;
+}
+
+// One point of the list into its cavity. False ends the run; a point taken again after a
+// compaction steps pos back.
+bool FrontPointInsertion::insert_entry(int& pos) {
+  ++it;
+  const int ipins = pts.lpfro[pos - 1];
+  if (ipins <= 0 || ipins > *m.npoin) bad_entry(pts.npfro, ipins, pos);
+  const int b = stamps.base[ipins - 1];
+  if (b < 0 || (b > 0 && pts.reins <= 0)) return true;
+  clock.start();
+  int inear = 0;
+  *wk.nesup = 0;
+  if (!(b > 0 ? cavity_from_base(ipins, b, inear) : cavity_from_location(ipins, inear)))
+    return true;
+  if (pts.idiag > 0) say("got past inivolcav").write();
+  double hloc2 = -1;
+  if (!in_domain(ipins, inear) || !delaunay_cavity(ipins, hloc2)) return true;
+  extend_cavity(ipins);
+  if (!reduced_cavity(ipins, hloc2, inear)) return true;
+  return fill_cavity(ipins, pos);
+}
+
+// The initial cavity of a point already in the mesh: its ball from its base tetrahedron.
+bool FrontPointInsertion::cavity_from_base(int ipins, int b, int& inear) {
+  int ierro = 0;
+  inear = b;
+  inivolcav0(&m.nnode, m.npoin, m.nelem, m.nface, m.intmat, m.esuel, &ipins, &inear, stamps.mark,
+             stamps.tmark, &wk.mesup, wk.nesup, wk.elsup, wk.ilsup, &ierro);
+  // A stale base gives no ball: nothing to build the cavity on.
+  if (ierro != 0 || *wk.nesup == 0) {
+    count(tally.errors, ierro, kInitialCavity);
+    return false;
+  }
+  return true;
+}
+
+// The initial cavity of a new point: the tetrahedron that holds it, found from its germ.
+bool FrontPointInsertion::cavity_from_location(int ipins, int& inear) {
+  auto co = table<3>(m.coord);
+  int ipger = 0, ielem = 0, ierro = 0;
+  findvolgerm(&m.nnode, m.npoin, m.nelem, &ipins, pts.lgerm, stamps.base, m.intmat, &ipger, &ielem);
+  if (!live(m.intmat, *m.nelem, ielem)) {
+    ++nrej0;
+    return false;
+  }
+  int ibdry = 0;
+  double bary[4];
+  kr_search2(&m.ndimn, &m.nnode, &ipins, co.col(ipins), &ielem, m.npoin, m.nface, m.nelem, m.coord,
+             m.bface, m.fsufa, m.intmat, m.esuel, stamps.tmark, stamps.mark, &inear, bary, &ibdry,
+             &ierro);
+  if (ierro != 0) {
+    if (pts.idiag > 0) say("retrying with searchstack").write();
+    int found = ielem, nvisit = 0;
+    kr_searchstack(m.npoin, m.nelem, m.coord, m.intmat, stamps.tmark, stamps.mark, m.esuel,
+                   co.col(ipins), &found, bary, &nvisit, &ierro);
+    if (pts.idiag > 0)
+      (say("took ") << nvisit << " iterations with ierro " << ierro << ", found " << found).write();
+    if (!live(m.intmat, *m.nelem, found)) {
+      (say("SEARCHSTACK GAVE ") << found << " WITH NELEM = " << *m.nelem).write();
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    inear = found;
+  }
+  if (ierro != 0 || !live(m.intmat, *m.nelem, inear)) {
+    count(tally.errors, ierro, kLocation);
+    return false;
+  }
+  int& nesup = *wk.nesup;
+  nesup = 1;
+  wk.elsup[0] = inear;
+  ierro = 0;
+  inivolcav(m.npoin, m.nelem, m.coord, m.intmat, m.esuel, stamps.tmark, stamps.mark, &wk.mesup,
+            wk.nesup, wk.elsup, wk.ilsup, &inear, &ipins, &pts.idiag, &ierro);
+  if (ierro != 0 && ierro != 12) {
+    count(tally.errors, ierro, kInitialCavity);
+    return false;
+  }
+  // On a boundary face the second entry is no tetrahedron: what follows reads only
+  // tetrahedra.
+  int kept = 0;
+  for (int i = 0; i < nesup; ++i)
+    if (wk.elsup[i] > 0) wk.elsup[kept++] = wk.elsup[i];
+  nesup = kept;
+  if (nesup == 0) wk.elsup[nesup++] = inear;
+  return true;
+}
+
+// The point lies in a domain the pass remeshes, away from the surfaces.
+bool FrontPointInsertion::in_domain(int ipins, int inear) {
+  const int colour = m.coltet[inear - 1];
+  if (colour < 1 || lines.tagvol[colour - 1] == 0) return false;
+  clock.lap(dt[0]);
+  int ifilt = 0;
+  kr_filtersurfdomn(&m.mpoin, m.npoin, m.nelem, m.intmat, m.coord, stamps.base, m.esuel, metric.met,
+                    m.coltet, &inear, &ipins, m.nface, m.bface, set.htar2, &ifilt);
+  clock.lap(dt[1]);
+  if (ifilt != 0) {
+    stamps.base[ipins - 1] = -1;
+    count(tally.errors, ifilt, kBoundaryFilter);
+    return false;
+  }
+  return true;
+}
+
+// The Delaunay cavity grown from the initial one, and the height the new elements aim at.
+bool FrontPointInsertion::delaunay_cavity(int ipins, double& hloc2) {
+  int iwarn = 0, ierro = 0;
+  grow_delaunay_cavity(
+      set, read_mesh, read_bnd, metric, stamps, m.coltet, pts.colpoi, nullptr, ipins,
+      {.icrit = *set.icrit, .mesup = wk.mesup, .nesup = wk.nesup, .elsup = wk.elsup}, &iwarn,
+      &ierro);
+  if (ierro != 0) {
+    count(tally.errors, ierro, kDelaunay);
+    return false;
+  }
+  if (pts.idiag > 0) say("got past delselvo").write();
+  if (*set.htar2 > 0) {
+    hloc2 = std::min(*set.htar2, methtar2(table<6>(metric.met).col(ipins)));
+    for (int i = 0; i < *wk.nesup; ++i) hloc2 = std::min(hloc2, m.helem[wk.elsup[i] - 1]);
+  }
+  clock.lap(dt[2]);
+  return true;
+}
+
+// The cavity made star-shaped and extended over the removable constrained elements; a step
+// that fails leaves the cavity as it was.
+void FrontPointInsertion::extend_cavity(int ipins) {
+  int& nesup = *wk.nesup;
+  int ierro = 0;
+  inssethtar2(set.niopt, set.iiopt, set.diopt, &off);
+  *wk.nfsup = 0;
+  int nsurf0 = 0, nesbk = nesup;
+  inccavvol(set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, m.npoin, &ipins,
+            &m.lpoib[ipins - 1], m.coord, &nsurf0, lines.fxsurf, m.nface, m.nelem, m.bface, m.fsufa,
+            m.lfasu, m.intmat, m.esuel, stamps.mark, stamps.fmark, stamps.tmark, pts.colpoi,
+            m.coltet, colfac, &wk.mfsup, wk.nfsup, wk.fasup, &wk.mesup, wk.nesup, wk.elsup, &ierro);
+  if (ierro != 0) {
+    count(tally.errors, ierro, kStarShape);
+    nesup = nesbk;
+    ierro = 0;
+  }
+  if (pts.idiag > 0) say("got past inccavvol").write();
+  clock.lap(dt[3]);
+  clock.lap(dt[4]);
+  nesbk = nesup;
+  extcavremcst(m.npoin, m.nelem, m.coord, m.intmat, m.esuel, stamps.base, stamps.tmark, stamps.mark,
+               m.lpoib, &wk.mesup, wk.nesup, wk.elsup, &pts.idiag, &ierro);
+  if (ierro != 0) {
+    if (pts.idiag > 0) (say("extcavremcst ierro") << ierro).write();
+    count(tally.errors, ierro, kConstrained);
+    nesup = nesbk;
+  }
+  if (pts.idiag > 0) say("got past extcavremcst").write();
+  *wk.nfsup = 0;
+  inssetqemax(set.niopt, set.iiopt, set.diopt, &qemax);
+  if (pts.idiag > 0) dump("cavity00.meshb", ipins);
+  clock.lap(dt[5]);
+}
+
+// The cavity reduced until the new point sees all its faces; an empty one refuses the point.
+bool FrontPointInsertion::reduced_cavity(int ipins, double hloc2, int inear) {
+  const int ierro =
+      reduce_cavity_by_stack(opts, read_mesh, metric, read_meas, stamps, ipins, hloc2, stacked);
+  if (pts.idiag > 0) say("got past vredcav").write();
+  clock.lap(dt[6]);
+  if (*wk.nesup == 0 || ierro != 0) {
+    ++nrej0;
+    count(tally.errors, ierro, kReduction);
+    *wk.nesup = 1;
+    wk.elsup[0] = inear;
+    if (pts.idiag > 0) dump("cavity1.meshb", ipins);
+    return false;
+  }
+  return true;
+}
+
+// The cavity operator on the point's cavity, and the lists of what it freed and created; a
+// compaction when it ran out of room the free slots can give, or when they pile up. False when
+// the room ran out for good.
+bool FrontPointInsertion::fill_cavity(int ipins, int& pos) {
+  const int nel0 = *m.nelem;
+  inssetqemax(set.niopt, set.iiopt, set.diopt, &off);
+  inssethtar2(set.niopt, set.iiopt, set.diopt, &off);
+  *wk.nfsup = 0;
+  if (pts.idiag > 0) say("entering insmetgen").write();
+  // A refusal for room that the free slots can answer is a compaction and the same point
+  // again, not a shortage.
+  HeldRoomNotes held;
+  const int ierro = run_cavity_operator(set, m, lines, metric, stamps, pts.colpoi, colfac, wk,
+                                        ipins, tally.imem, istat, rstat);
+  if (pts.idiag > 0) say("got past insmetgen").write();
+  clock.lap(dt[7]);
+  if (ierro > 0) count(tally.errors, ierro, kOperator);
+  bool again = false;
+  if (*tally.imem == 1) {
+    if (*ch.nfree >= istat[4] && *ch.nfree > 0) {
+      held.forget();
+      again = true;
+    } else {
+      say("   ").write();
+      say("  ## ERROR: ADAPVOLGLO: INSVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+      note_short_of_room();
+      say("   ").write();
+      *tally.ndone += nins0;
+      *tally.nrej = nrej0;
+      report();
+      return false;
+    }
+  } else if (ierro != 0) {
+    ++nrej0;
+    count_error(tally.errors, kFrontFailures, kOperatorRefused);
+  } else {
+    stamps.lpoin[ipins - 1] = ipins;
+    stamps.pmark[ipins - 1] = 0;
+    ++nins0;
+    ++*tally.nop;
+    record_freed(*wk.nesup, wk.elsup, *ch.nfree, ch.lfree);
+    if (record_created(m.nnode, m.melem, nel0, *m.nelem, m.intmat, *ch.nefro, ch.lefro, stamps.base,
+                       pts.conel))
+      say(" compressing lefro ").write();
+  }
+  if (again || *ch.nfree > mprel) {
+    compact();
+    say("here 3").write();
+    --pos;
+  }
+  return true;
+}
+
+// The free slots filled from the end of the arrays.
+void FrontPointInsertion::compact() {
+  *tally.icomp = 1;
+  fill_free_slots(set.izor, m.ndimn, m.nnode, *m.npoin, *pts.nel00, *m.nelem, *m.nface, m.coord,
+                  m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu, stamps.mark, stamps.tmark, m.coltet,
+                  stamps.base, m.velem, m.qelem, m.helem, *ch.nefro, ch.lefro, nullptr, *ch.nfree,
+                  ch.lfree, tally.memspa);
+  const int done = *tally.ndone + nins0;
+  const std::string line = ffmt::X(7) + ffmt::I(done, 12) + " inserted " +
+                           ffmt::I(pts.npoi0 + done, 12) + " vertices " + ffmt::I(*m.nelem, 12) +
+                           " tetrahedra ";
+  std::printf("%s\n", line.c_str());
+  *tally.icomp = 0;
+}
+
+void FrontPointInsertion::report() const {
+  (say("insvolpoin1 cycled through ") << it << " its").write();
+  double tot = 0;
+  for (int k = 1; k <= 8; ++k) {
+    (say("") << k << dt[k - 1]).write();
+    tot += dt[k - 1];
+  }
+  (say("tot tracked t ") << tot).write();
+}
+
+}  // namespace
+
+void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
+                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                        const Stamps& stamps, int* iback, const PointFrontInsertion& pts,
+                        const ChangeLists& ch, const OperatorTally& tally,
+                        const CavityWorkMemory& wk) {
+  FrontPointInsertion pass(set, m, lines, metric, stamps, iback, pts, ch, tally, wk);
+  if (pass.start()) pass.run();
 }
 
 int run_cavity_operator(const OperatorSettings& set, const OperatorMesh& m,

@@ -67,6 +67,517 @@ void report_broken_hash(const void* ctx) {
 }  // namespace
 
 namespace dravik::detail {
+namespace {
+
+// The long edge an entry of the list names, and the point that splits it.
+struct EdgeEntry {
+  int i = 0, f = 0, k = 0, ielem = 0, f2 = 0, is1 = 0, is2 = 0;
+  // Ridge type of the edge; a ridge point is a line point (iconi 1) on its line.
+  int ityp = 0, iconi = 2, nlin = 0, mni = 0, iline = -1, isur0 = 0, isur1 = 0;
+  int npoi1 = 0, nbou1 = 0, ipins = 0, ibins = 0;
+  // The cavity of the point and the face count before it was filled.
+  int nfac0 = 0, nesup = 0, nfsup = 0;
+};
+
+// How one try at filling an entry's cavity ended.
+enum class Attempt { kInserted, kRefused, kRetry, kRedo };
+
+// One insertion of points on the long surface edges: the records it works on, the work its
+// stages share (cavity options, the records of the step, the shell lists, the tallies) and
+// one stage per step of an entry.
+class SurfaceEdgeInsertion {
+ public:
+  SurfaceEdgeInsertion(const EdgePassMesh& v, const double* htar2, int* nelon, int* edlon,
+                       const double* velon, int* nesho, int* edsho, const double* vesho, int* nins,
+                       int* nop, int* nrej, const int* merror, int* inser, int* nffro, int* lffro,
+                       int* nfwrk, int* lfwrk, int* memspa, int* imem)
+      : v(v),
+        htar2(htar2),
+        nelon(nelon),
+        edlon(edlon),
+        nins(nins),
+        nop(nop),
+        nrej(nrej),
+        merror(merror),
+        inser(inser),
+        memspa(memspa),
+        imem(imem),
+        targeo(v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1]),
+        stopt{v.opt.iopt[DRAVIK_IOPT_STEINER - 1], v.opt.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]},
+        iucad(v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1]),
+        bs(back_surface(v)),
+        m(step_mesh(v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk,
+                    memspa)),
+        steiner(steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, v.lines.nsurf,
+                             v.layer.blref)),
+        bkv(back_volume(*v.bkm)) {}
+
+  void set_up();
+  void run();
+  void report() const;
+
+ private:
+  bool split_edge(int& i);
+  bool room_for_point();
+  bool classify(EdgeEntry& e);
+  bool place_point(EdgeEntry& e);
+  bool edge_shell(EdgeEntry& e);
+  bool surface_point_cavity(EdgeEntry& e);
+  bool line_point_cavity(EdgeEntry& e);
+  Attempt fill_cavity(EdgeEntry& e, bool& retried);
+  int insert_point(EdgeEntry& e, int ngefa);
+  bool record_point(EdgeEntry& e, int& i);
+  int node(int j, int face) const { return v.bnd.bface[v.mesh.nnode * (face - 1) + j - 1]; }
+  void reject(const EdgeEntry& e, Rejection why, bool mark_entry) {
+    ++rejected[why];
+    ++*nrej;
+    if (mark_entry) edlon[2 * (e.i - 1)] = 0;
+  }
+
+  const EdgePassMesh& v;
+  const double* htar2;
+  int *nelon, *edlon, *nins, *nop, *nrej;
+  const int* merror;
+  int *inser, *memspa, *imem;
+  const double targeo;
+  const int stopt[2];
+  const int iucad;
+  int oncad = 0, insgrad = 0;
+  int iiopt[kNiopt] = {};
+  double diopt[kNiopt] = {};
+  BackSurface bs;
+  const StepMesh m;
+  const SteinerMesh steiner;
+  const BackVolume bkv;
+  int rejected[kRejections] = {};
+  int ncomp = 0, count = 0;
+  // Leased for the run only.
+  StepShell* shell = nullptr;
+  const int mcav = kStepList, mline = kLines, nstat = kStat;
+  int linep[2 * kLines], levoi[kLines];
+  bool compacted_for_room = false;
+};
+
+void SurfaceEdgeInsertion::set_up() {
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+  kr_getsrfinsgrad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &insgrad);
+  const int one = 1;
+  step_options(50, iiopt, diopt);
+  inssetnoremline(&kNiopt, iiopt, diopt, &one);
+  bs.np2ed = *v.back->np2ed;
+  bs.hp2ed = v.back->hp2ed;
+  bs.lp2ed = v.back->lp2ed;
+}
+
+void SurfaceEdgeInsertion::run() {
+  dravik::run_entry([&] {
+    StepShell leased(kStepList);
+    shell = &leased;
+    for (int i = 1; i <= *nelon; ++i)
+      if (!split_edge(i)) break;
+    shell = nullptr;
+  });
+}
+
+// One entry of the list: the edge split by a new point in its cavity. False ends the run; an
+// entry taken again after a compaction steps i back.
+bool SurfaceEdgeInsertion::split_edge(int& i) {
+  EdgeEntry e{.i = i, .f = edlon[2 * (i - 1)]};
+  if (e.f <= 0 || node(1, e.f) <= 0) return true;
+  e.k = edlon[2 * (i - 1) + 1];
+  e.ielem = node(4, e.f);
+  e.f2 = v.bnd.fsufa[v.mesh.nnode * (e.f - 1) + e.k - 1];
+  e.is1 = node(dravik::kernel::tri_lnoed[e.k - 1][0], e.f);
+  e.is2 = node(dravik::kernel::tri_lnoed[e.k - 1][1], e.f);
+  if (!room_for_point()) {
+    --i;
+    return true;
+  }
+  if (!classify(e) || !place_point(e)) return true;
+
+  bool retried = false, inserted = false, redo = false;
+  for (;;) {
+    if (!edge_shell(e)) break;
+    const int nfsup0 = e.nfsup;
+    const int kind = v.bnd.bconi[v.mesh.nconi * (e.ibins - 1) + 3];
+    if (!(kind == 2 ? surface_point_cavity(e) : line_point_cavity(e))) break;
+    if (e.nesup == 0 && *v.mesh.nelem > 0) {
+      (say("  ** internal : invalid volume cavity ... ") << e.nfsup << e.nesup << *v.mesh.nelem)
+          .write();
+      (say(" ipins  ") << e.ipins << " iconi " << e.iconi << " nfsup0 " << nfsup0).write();
+    }
+    if (rejectbl(v.lines.ndomn, v.lines.tagvol, &v.mesh.nnode, v.mesh.nelem, &e.nesup,
+                 shell->elsup.data(), v.meas.coltet) == -1)
+      break;
+    const Attempt a = fill_cavity(e, retried);
+    if (a == Attempt::kRetry) continue;
+    inserted = a == Attempt::kInserted;
+    redo = a == Attempt::kRedo;
+    break;
+  }
+  if (*imem == 1) return false;
+  if (redo) {
+    --i;
+    return true;
+  }
+  compacted_for_room = false;
+  if (!inserted) {
+    // The slot stays free (or, once a Steiner point counted it, dead until compaction).
+    v.bnd.lpoib[e.ipins - 1] = 0;
+    return true;
+  }
+  return record_point(e, i);
+}
+
+// Room for one more point and boundary record; false when a compaction made it and the entry is
+// to be taken again.
+bool SurfaceEdgeInsertion::room_for_point() {
+  if (*v.mesh.npoin + 1 <= v.mesh.mpoin && *v.mesh.nboun + 1 <= v.mesh.mboun) return true;
+  if (memspa[0] > 0 && memspa[2] > 0) {
+    ++ncomp;
+    compact_step_mesh(m);
+    return false;
+  }
+  // A surface that fills the arrays is not adapted: ending the pass here would hand on a
+  // mesh stopped half way as a success.
+  say("  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
+  (say("  CANNOT INSERT NEW POINT ") << *v.mesh.npoin).write();
+  say("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC ").write();
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+// A ridge edge splits on its line, a surface edge on its surface; false skips the entry.
+bool SurfaceEdgeInsertion::classify(EdgeEntry& e) {
+  int ierr = 0;
+  e.ityp = isridgedbg(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib,
+                      v.bnd.bconi, &e.is1, &e.is2, &ierr);
+  if (ierr != 0) {
+    (say("  ## ERROR: INSSRFEDGE: ISRDIGEDBG FAILS ") << e.is1 << e.is2).write();
+    e.ityp = 0;
+  }
+  e.isur0 = v.bnd.lfasu[e.f - 1];
+  e.isur1 = e.isur0;
+  if (e.ityp != 0) {
+    int rej = 0;
+    if (v.opt.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] < 1) return false;
+    kr_rejectline(v.opt.izor, v.lines.nline, v.lines.taglin, &e.is1, &e.is2, &rej, &ierr);
+    if (rej != 0) return false;
+    e.iconi = 1;
+    linep[0] = e.is1;
+    linep[1] = e.is2;
+    e.nlin = 1;
+    e.mni = e.ityp == 2 ? 1 : 0;
+    int lo = std::min(e.is1, e.is2), hi = std::max(e.is1, e.is2), fnd = 0;
+    glofndrefefr(v.opt.izor, &lo, &hi, &fnd, &e.iline);
+    if (e.f2 > 0) e.isur1 = v.bnd.lfasu[e.f2 - 1];
+  } else if (v.opt.iopt[DRAVIK_IOPT_LINE_ONLY - 1] == 1) {
+    return false;
+  }
+  return true;
+}
+
+// The new point on the edge, projected and kept off the boundary; false skips the entry.
+bool SurfaceEdgeInsertion::place_point(EdgeEntry& e) {
+  // The normals at the ends, on the side of face f for corners and line points.
+  double norm[2][3];
+  for (int j = 0; j < 2; ++j) {
+    int ip = j == 0 ? e.is1 : e.is2, ib = v.bnd.lpoib[ip - 1], face = e.f, nnmet = 6, err = 0;
+    if (v.bnd.bconi[v.mesh.nconi * (ib - 1) + 3] <= 1) {
+      srfsidepoinormal(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                       &nnmet, v.mesh.npoin, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.bnd.bface,
+                       v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+                       v.stamps.pmark, v.stamps.fmark, v.stamps.mark, &ip, &face, norm[j], &err);
+    } else {
+      for (int c = 0; c < 3; ++c) norm[j][c] = v.bnd.bconr[v.mesh.nconr * (ib - 1) + 2 + c];
+    }
+  }
+  e.npoi1 = *v.mesh.npoin + 1;
+  e.nbou1 = *v.mesh.nboun + 1;
+  double normal[3];
+  int ierr = edge_split_point(insgrad, v.mesh.nconi, v.mesh.mpoin, v.mesh.mboun, v.mesh.coord,
+                              v.bnd.lpoib, v.bnd.bconi, v.metric.met,
+                              {.ipoi1 = e.is1,
+                               .ipoi2 = e.is2,
+                               .isur0 = e.isur0,
+                               .isur1 = e.isur1,
+                               .norm1 = norm[0],
+                               .norm2 = norm[1],
+                               .ipnew = e.npoi1,
+                               .ibnew = e.nbou1},
+                              normal, bkv);
+  if (ierr == 0)
+    ierr = project_new_point(v.opt.izor, iucad, v.mesh.nconi, v.mesh.nconr, v.mesh.coord,
+                             v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, bs, e.is1, e.is2, e.iconi,
+                             e.isur0, e.isur1, e.iline, normal, e.npoi1, e.nbou1);
+  if (ierr != 0) {
+    v.bnd.lpoib[e.npoi1 - 1] = 0;
+    reject(e, kProj, true);
+    return false;
+  }
+  if (e.iconi == 2) {
+    const int near[2] = {e.f, e.f2}, nnear = 2;
+    int insert = 1;
+    testonedbdrylst(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &e.npoi1, v.mesh.nface, v.mesh.coord,
+                    v.metric.met, v.bnd.bface, v.bnd.fsufa, &e.npoi1, &nnear, near, &insert);
+    if (insert == 0) {
+      v.bnd.lpoib[e.npoi1 - 1] = 0;
+      reject(e, kClose, true);
+      return false;
+    }
+  }
+  e.ipins = e.npoi1;
+  e.ibins = v.bnd.lpoib[e.ipins - 1];
+  if (e.ibins < 1) {
+    (say(" ** ipins, ibins ") << e.ipins << e.ibins << " istei " << 0).write();
+    (say(" npoi1,nbou1 ") << e.npoi1 << e.nbou1 << e.iconi << v.mesh.mboun).write();
+    say(" fatal error !! ").write();
+    // No record to insert the point with.
+    reject(e, kProj, true);
+    return false;
+  }
+  return true;
+}
+
+// The elements and boundary faces around the edge; false when there are none to fill, or a
+// fixed surface holds them.
+bool SurfaceEdgeInsertion::edge_shell(EdgeEntry& e) {
+  int ierr = 0, iopen = 0, idiag = 0, ielge = e.ielem;
+  shell3mc(&v.mesh.nnode, v.mesh.nface, v.mesh.nelem, v.bnd.bface, v.bnd.fsufa, v.mesh.intmat,
+           v.mesh.esuel, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &e.is1, &e.is2, &e.f,
+           &ielge, &mcav, &e.nesup, shell->elsup.data(), shell->ilsup.data(), &mcav, &e.nfsup,
+           shell->fasup.data(), &ierr, &idiag, &iopen);
+  if (ierr != 0) {
+    say("  ## ERROR: INSSRFEDGE: SHELLMC(3) FAILS ").write();
+    (say("  POINT ") << e.ipins << "FACE " << e.f).write();
+    return false;
+  }
+  if (e.nfsup == 0) {
+    (say("  ## ERROR: INSSRFEDGE: EDGE ") << e.is1 << e.is2).write();
+    say("  IS A VOLUME EDGE ").write();
+    (say(" face ") << e.f << "=" << node(1, e.f) << node(2, e.f) << node(3, e.f)).write();
+    (say(" edge ") << e.is1 << e.is2 << " nfsup " << e.nfsup).write();
+    return false;
+  }
+  bool fixed = false;
+  for (int j = 0; j < e.nfsup && !fixed; ++j) {
+    const int ref = v.bnd.lfasu[shell->fasup[j] - 1];
+    fixed = ref >= 1 && ref <= *v.lines.nsurf && v.lines.fxsurf[ref - 1] != 0;
+  }
+  return !fixed;
+}
+
+// The cavity of a surface point: its faces, filtered for distance, then its elements.
+bool SurfaceEdgeInsertion::surface_point_cavity(EdgeEntry& e) {
+  const WorkSurface s{v.mesh.ndimn, v.mesh.nnode, e.npoi1,     v.mesh.coord,
+                      v.bnd.bface,  v.bnd.fsufa,  v.bnd.lfasu, v.metric.met};
+  const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
+  // The distance filters read the faces alone: a point they refuse costs no volume
+  // cavity, which on a cavity of thousands of faces is a large share of the work.
+  const int ierr =
+      surface_cavity_faces(v.opt.izor, oncad, targeo, s, w, bs, e.nbou1, nullptr, e.ipins,
+                           v.stamps.pmark, v.stamps.fmark, v.stamps.mark, kSurfaceCavityFaces,
+                           &e.nfsup, shell->fasup.data(), shell->gefac.data());
+  if (ierr != 0 || e.nfsup == 0) {
+    reject(e, kCav, true);
+    return false;
+  }
+  int insert = 1, nevoi = 0;
+  testonedbdrylst(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &e.npoi1, v.mesh.nface, v.mesh.coord,
+                  v.metric.met, v.bnd.bface, v.bnd.fsufa, &e.ipins, &e.nfsup, shell->fasup.data(),
+                  &insert);
+  if (insert != 0)
+    filterlenvoi(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &e.npoi1, &e.nbou1,
+                 v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi, v.bnd.bface,
+                 v.bnd.fsufa, v.stamps.mark, v.stamps.pmark, v.stamps.fmark, &e.ipins, &e.nfsup,
+                 shell->fasup.data(), &mline, &nevoi, levoi, &insert);
+  if (insert == 0) {
+    reject(e, kClose, true);
+    return false;
+  }
+  if (surface_cavity_volume(s, *v.mesh.nelem, *v.mesh.nface, v.mesh.intmat, v.mesh.esuel,
+                            v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &e.nfsup,
+                            shell->fasup.data(), mcav, &e.nesup, shell->elsup.data()) != 0) {
+    reject(e, kCav, true);
+    return false;
+  }
+  return true;
+}
+
+// The cavity of a line point: its faces along the line, its elements, filtered for length.
+bool SurfaceEdgeInsertion::line_point_cavity(EdgeEntry& e) {
+  const WorkSurface s{v.mesh.ndimn, v.mesh.nnode, e.npoi1,     v.mesh.coord,
+                      v.bnd.bface,  v.bnd.fsufa,  v.bnd.lfasu, v.metric.met};
+  const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
+  int ierr = dravik::detail::line_cavity(v.opt.izor, oncad, targeo, s, w, bs, e.nbou1,
+                                         v.stamps.mark, v.stamps.fmark, e.ipins, e.nlin, linep,
+                                         mcav, &e.nfsup, shell->fasup.data(), false);
+  if (ierr != 0) {
+    reject(e, kLincav, false);
+    return false;
+  }
+  srfvolcav(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &e.npoi1, &e.nbou1,
+            v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+            v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, &e.ipins,
+            v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &mcav, &e.nfsup,
+            shell->fasup.data(), &mcav, &e.nesup, shell->elsup.data(), &ierr);
+  if (ierr != 0) {
+    ++*nrej;
+    return false;
+  }
+  int insert = 1;
+  filterlenlin(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &e.npoi1, &e.nbou1,
+               v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi, v.bnd.bface,
+               v.bnd.fsufa, v.stamps.mark, v.stamps.pmark, v.stamps.fmark, &e.ipins, &e.nlin, linep,
+               &insert);
+  if (insert == 0) {
+    edlon[2 * (e.i - 1)] = 0;
+    return false;
+  }
+  return true;
+}
+
+// The point inserted in its cavity; a refused cavity is remeshed once around a Steiner point
+// and tried again.
+Attempt SurfaceEdgeInsertion::fill_cavity(EdgeEntry& e, bool& retried) {
+  const double hloc2 = refinement_height_target(m, *htar2, e.ipins, e.nesup, shell->elsup.data());
+  const int zero = 0;
+  if (hloc2 > 0) inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
+  inssetdebug(&kNiopt, iiopt, diopt, &zero);
+  const int nesu0 = e.nesup, nfsu0 = e.nfsup;
+  e.nfac0 = *v.mesh.nface;
+  std::copy(shell->fasup.data(), shell->fasup.data() + e.nfsup, shell->gefac.data());
+  const int ngefa = e.nfsup;
+  if (e.ityp != 2 && e.f2 > 0) e.nlin = 0;
+  // A first refusal for room is answered by a compaction and the same entry again: only
+  // a second one, which ends the pass, leaves the surface short of room.
+  HeldRoomNotes held;
+  const int ierro = insert_point(e, ngefa);
+  if (*imem == 1) {
+    // Out of room: one compaction, then the same entry again; still no room ends the pass.
+    v.bnd.lpoib[e.ipins - 1] = 0;
+    if (compacted_for_room) return Attempt::kRefused;
+    held.forget();
+    compacted_for_room = true;
+    *imem = 0;
+    ++ncomp;
+    compact_step_mesh(m);
+    return Attempt::kRedo;
+  }
+  if (ierro == 0) return Attempt::kInserted;
+  if (retried || *v.mesh.nelem == 0) {
+    ++*nrej;
+    if (ierro >= 1 && ierro <= *merror) ++inser[ierro - 1];
+    return Attempt::kRefused;
+  }
+  int iblsf = 1;
+  e.nesup = nesu0;
+  const int ierr = remesh_failed_cavity(steiner, stopt,
+                                        {.ipins = e.ipins,
+                                         .htar2 = hloc2,
+                                         .mfsup = mcav,
+                                         .nfsup = &e.nfsup,
+                                         .fasup = shell->fasup.data(),
+                                         .mesup = mcav,
+                                         .nesup = &e.nesup,
+                                         .elsup = shell->elsup.data()},
+                                        bkv, &iblsf);
+  if (ierr != 0) {
+    reject(e, kIns, false);
+    return Attempt::kRefused;
+  }
+  e.nfsup = nfsu0;
+  retried = true;
+  return Attempt::kRetry;
+}
+
+// The cavity operator on the point's cavity; its error code, the room it used counted.
+int SurfaceEdgeInsertion::insert_point(EdgeEntry& e, int ngefa) {
+  const int npx = std::max(*v.mesh.npoin, e.ipins), nbx = std::max(*v.mesh.nboun, e.ibins);
+  const int colfac[1] = {0};
+  int istat[kStat] = {}, ierro = 0;
+  double rstat[kStat] = {};
+  insert_in_cavity(
+      cavity_mesh(v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                  &v.mesh.nconr, &v.mesh.melem, &v.mesh.mface, &npx, &nbx, v.mesh.nelem,
+                  v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                  v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.meas.velem,
+                  v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark,
+                  v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.meas.coltet,
+                  {.ipoi1 = e.ipins,
+                   .ngefa = ngefa,
+                   .gefac = shell->gefac.data(),
+                   .nsurf = v.lines.nsurf,
+                   .blref = v.lines.fxsurf,
+                   .colpoi = v.meas.colpoi,
+                   .colfac = colfac}),
+      {.mni = e.mni, .mline = mline, .nline = e.nlin, .linep = linep},
+      {.mfsup = mcav,
+       .nfsup = &e.nfsup,
+       .fasup = shell->fasup.data(),
+       .mesup = mcav,
+       .nesup = &e.nesup,
+       .elsup = shell->elsup.data(),
+       .imem = imem,
+       .nstat = nstat,
+       .istat = istat,
+       .rstat = rstat,
+       .ierro = &ierro});
+  if (*imem != 1 && ierro == 0) addmemspace(&nstat, istat, memspa);
+  return ierro;
+}
+
+// The inserted point counted and given its metric, its faces listed and the hash checked; a
+// compaction when the memory areas ask for one. False ends the run.
+bool SurfaceEdgeInsertion::record_point(EdgeEntry& e, int& i) {
+  *v.mesh.npoin = std::max(*v.mesh.npoin, e.npoi1);
+  *v.mesh.nboun = std::max(*v.mesh.nboun, e.nbou1);
+  v.stamps.lpoin[e.ipins - 1] = e.ipins;
+  v.meas.colpoi[e.ipins - 1] = 0;
+  v.stamps.pmark[e.ipins - 1] = 0;
+  const bool listed = append_new_faces(m, e.nfac0);
+  ++*nins;
+  ++*nop;
+  if (++count == 10000) {
+    (say("") << 10000 << "  inserted .... compression " << ncomp).write();
+    count = 0;
+  }
+  dravik_srcsrfmet(v.opt.izor, &e.isur0, v.mesh.coord + 3 * (e.ipins - 1),
+                   v.metric.met + 6 * (e.ipins - 1));
+  const Report rep{e.ipins,
+                   e.iconi,
+                   e.isur0,
+                   e.isur1,
+                   e.is1,
+                   e.is2,
+                   e.ityp,
+                   v.bnd.bconi + v.mesh.nconi * (e.ibins - 1),
+                   v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[e.is1 - 1] - 1),
+                   v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[e.is2 - 1] - 1)};
+  check_hash_after(m, e.ipins, e.nfac0, "surf-inssrf", report_broken_hash, &rep);
+  if (!listed) {
+    *imem = 1;
+    return false;
+  }
+  if (dotass(memspa) == 1) {
+    ++ncomp;
+    compact_step_mesh(m);
+    --i;
+  }
+  return true;
+}
+
+void SurfaceEdgeInsertion::report() const {
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 4) return;
+  say("  ... insertion ... ").write();
+  (say("") << rejected[kLincav] << " rejected for line cavity ").write();
+  (say("") << rejected[kCav] << " rejected for geometric app/cavity ").write();
+  (say("") << rejected[kClose] << " rejected too close to boundary ").write();
+  (say("") << rejected[kProj] << " rejected cnnot be projected ").write();
+  (say("") << rejected[kIns] << " rejected during insertion ").write();
+}
+
+}  // namespace
 
 void insert_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2, int* nelon,
                           int* edlon, const double* velon, int* nesho, int* edsho,
@@ -74,389 +585,11 @@ void insert_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2
                           int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                           int* imem) {
   *icrit = 1;
-  const double targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const int stopt[2] = {v.opt.iopt[DRAVIK_IOPT_STEINER - 1],
-                        v.opt.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]};
-  const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1];
-  int oncad = 0;
-  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
-  int insgrad = 0;
-  kr_getsrfinsgrad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &insgrad);
-
-  int iiopt[kNiopt] = {};
-  double diopt[kNiopt] = {};
-  const int one = 1, zero = 0;
-  dravik::detail::step_options(50, iiopt, diopt);
-  inssetnoremline(&kNiopt, iiopt, diopt, &one);
-
-  auto bs = dravik::detail::back_surface(v);
-  bs.np2ed = *v.back->np2ed;
-  bs.hp2ed = v.back->hp2ed;
-  bs.lp2ed = v.back->lp2ed;
-  const dravik::detail::StepMesh m = dravik::detail::step_mesh(
-      v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
-  const dravik::detail::SteinerMesh steiner = dravik::detail::steiner_mesh(
-      m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, v.lines.nsurf, v.layer.blref);
-  const dravik::detail::BackVolume bkv = dravik::detail::back_volume(*v.bkm);
-
-  int rejected[kRejections] = {};
-  int ncomp = 0, count = 0;
-  dravik::run_entry([&] {
-    dravik::detail::StepShell shell(dravik::detail::kStepList);
-    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
-    const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
-    int linep[2 * kLines], levoi[kLines];
-    bool compacted_for_room = false;
-    for (int i = 1; i <= *nelon; ++i) {
-      const int f = edlon[2 * (i - 1)];
-      if (f <= 0 || v.bnd.bface[v.mesh.nnode * (f - 1)] <= 0) continue;
-      const int k = edlon[2 * (i - 1) + 1];
-      auto node = [&](int j, int face) { return v.bnd.bface[v.mesh.nnode * (face - 1) + j - 1]; };
-      const int ielem = node(4, f), f2 = v.bnd.fsufa[v.mesh.nnode * (f - 1) + k - 1];
-      const int is1 = node(dravik::kernel::tri_lnoed[k - 1][0], f);
-      const int is2 = node(dravik::kernel::tri_lnoed[k - 1][1], f);
-      auto reject = [&](Rejection why, bool mark_entry) {
-        ++rejected[why];
-        ++*nrej;
-        if (mark_entry) edlon[2 * (i - 1)] = 0;
-      };
-
-      if (*v.mesh.npoin + 1 > v.mesh.mpoin || *v.mesh.nboun + 1 > v.mesh.mboun) {
-        if (memspa[0] > 0 && memspa[2] > 0) {
-          ++ncomp;
-          dravik::detail::compact_step_mesh(m);
-          --i;
-          continue;
-        }
-        // A surface that fills the arrays is not adapted: ending the pass here would hand on a
-        // mesh stopped half way as a success.
-        say("  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
-        (say("  CANNOT INSERT NEW POINT ") << *v.mesh.npoin).write();
-        say("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC ").write();
-        std::fflush(stdout);
-        dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-      }
-      int ierr = 0;
-      int ityp = isridgedbg(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib,
-                            v.bnd.bconi, &is1, &is2, &ierr);
-      if (ierr != 0) {
-        (say("  ## ERROR: INSSRFEDGE: ISRDIGEDBG FAILS ") << is1 << is2).write();
-        ityp = 0;
-      }
-      int iconi = 2, nlin = 0, mni = 0, iline = -1, isur0 = v.bnd.lfasu[f - 1], isur1 = isur0;
-      if (ityp != 0) {
-        int rej = 0;
-        if (v.opt.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] < 1) continue;
-        kr_rejectline(v.opt.izor, v.lines.nline, v.lines.taglin, &is1, &is2, &rej, &ierr);
-        if (rej != 0) continue;
-        iconi = 1;
-        linep[0] = is1;
-        linep[1] = is2;
-        nlin = 1;
-        mni = ityp == 2 ? 1 : 0;
-        int lo = std::min(is1, is2), hi = std::max(is1, is2), fnd = 0;
-        glofndrefefr(v.opt.izor, &lo, &hi, &fnd, &iline);
-        if (f2 > 0) isur1 = v.bnd.lfasu[f2 - 1];
-      } else if (v.opt.iopt[DRAVIK_IOPT_LINE_ONLY - 1] == 1) {
-        continue;
-      }
-
-      // The normals at the ends, on the side of face f for corners and line points.
-      double norm[2][3];
-      for (int e = 0; e < 2; ++e) {
-        int ip = e == 0 ? is1 : is2, ib = v.bnd.lpoib[ip - 1], face = f, nnmet = 6, err = 0;
-        if (v.bnd.bconi[v.mesh.nconi * (ib - 1) + 3] <= 1) {
-          srfsidepoinormal(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-                           &nnmet, v.mesh.npoin, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
-                           v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr,
-                           v.bnd.lpoib, v.stamps.pmark, v.stamps.fmark, v.stamps.mark, &ip, &face,
-                           norm[e], &err);
-        } else {
-          for (int c = 0; c < 3; ++c) norm[e][c] = v.bnd.bconr[v.mesh.nconr * (ib - 1) + 2 + c];
-        }
-      }
-      const int npoi1 = *v.mesh.npoin + 1, nbou1 = *v.mesh.nboun + 1;
-      double normal[3];
-      ierr = dravik::detail::edge_split_point(insgrad, v.mesh.nconi, v.mesh.mpoin, v.mesh.mboun,
-                                              v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.metric.met,
-                                              {.ipoi1 = is1,
-                                               .ipoi2 = is2,
-                                               .isur0 = isur0,
-                                               .isur1 = isur1,
-                                               .norm1 = norm[0],
-                                               .norm2 = norm[1],
-                                               .ipnew = npoi1,
-                                               .ibnew = nbou1},
-                                              normal, bkv);
-      if (ierr == 0)
-        ierr = dravik::detail::project_new_point(
-            v.opt.izor, iucad, v.mesh.nconi, v.mesh.nconr, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
-            v.bnd.bconr, bs, is1, is2, iconi, isur0, isur1, iline, normal, npoi1, nbou1);
-      if (ierr != 0) {
-        v.bnd.lpoib[npoi1 - 1] = 0;
-        reject(kProj, true);
-        continue;
-      }
-      if (iconi == 2) {
-        const int near[2] = {f, f2}, nnear = 2;
-        int insert = 1;
-        testonedbdrylst(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.nface,
-                        v.mesh.coord, v.metric.met, v.bnd.bface, v.bnd.fsufa, &npoi1, &nnear, near,
-                        &insert);
-        if (insert == 0) {
-          v.bnd.lpoib[npoi1 - 1] = 0;
-          reject(kClose, true);
-          continue;
-        }
-      }
-      const int ipins = npoi1, ibins = v.bnd.lpoib[ipins - 1];
-      if (ibins < 1) {
-        (say(" ** ipins, ibins ") << ipins << ibins << " istei " << 0).write();
-        (say(" npoi1,nbou1 ") << npoi1 << nbou1 << iconi << v.mesh.mboun).write();
-        say(" fatal error !! ").write();
-        // No record to insert the point with.
-        reject(kProj, true);
-        continue;
-      }
-      const dravik::detail::WorkSurface s{v.mesh.ndimn, v.mesh.nnode, npoi1,       v.mesh.coord,
-                                          v.bnd.bface,  v.bnd.fsufa,  v.bnd.lfasu, v.metric.met};
-      const dravik::detail::BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi,
-                                              v.bnd.bconr};
-
-      bool retried = false, inserted = false, redo = false;
-      int nfac0 = 0, nesup = 0, nfsup = 0;
-      for (;;) {
-        int iopen = 0, idiag = 0, ielge = ielem;
-        shell3mc(&v.mesh.nnode, v.mesh.nface, v.mesh.nelem, v.bnd.bface, v.bnd.fsufa, v.mesh.intmat,
-                 v.mesh.esuel, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &is1, &is2, &f,
-                 &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
-                 &ierr, &idiag, &iopen);
-        if (ierr != 0) {
-          say("  ## ERROR: INSSRFEDGE: SHELLMC(3) FAILS ").write();
-          (say("  POINT ") << ipins << "FACE " << f).write();
-          break;
-        }
-        if (nfsup == 0) {
-          (say("  ## ERROR: INSSRFEDGE: EDGE ") << is1 << is2).write();
-          say("  IS A VOLUME EDGE ").write();
-          (say(" face ") << f << "=" << node(1, f) << node(2, f) << node(3, f)).write();
-          (say(" edge ") << is1 << is2 << " nfsup " << nfsup).write();
-          break;
-        }
-        bool fixed = false;
-        for (int j = 0; j < nfsup && !fixed; ++j) {
-          const int ref = v.bnd.lfasu[fasup[j] - 1];
-          fixed = ref >= 1 && ref <= *v.lines.nsurf && v.lines.fxsurf[ref - 1] != 0;
-        }
-        if (fixed) break;
-        const int nfsup0 = nfsup;
-        if (v.bnd.bconi[v.mesh.nconi * (ibins - 1) + 3] == 2) {
-          // The distance filters read the faces alone: a point they refuse costs no volume
-          // cavity, which on a cavity of thousands of faces is a large share of the work.
-          ierr = dravik::detail::surface_cavity_faces(
-              v.opt.izor, oncad, targeo, s, w, bs, nbou1, nullptr, ipins, v.stamps.pmark,
-              v.stamps.fmark, v.stamps.mark, dravik::detail::kSurfaceCavityFaces, &nfsup,
-              fasup.data(), gefac.data());
-          if (ierr != 0 || nfsup == 0) {
-            reject(kCav, true);
-            break;
-          }
-          int insert = 1, nevoi = 0;
-          testonedbdrylst(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.nface,
-                          v.mesh.coord, v.metric.met, v.bnd.bface, v.bnd.fsufa, &ipins, &nfsup,
-                          fasup.data(), &insert);
-          if (insert != 0)
-            filterlenvoi(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &npoi1, &nbou1,
-                         v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi,
-                         v.bnd.bface, v.bnd.fsufa, v.stamps.mark, v.stamps.pmark, v.stamps.fmark,
-                         &ipins, &nfsup, fasup.data(), &mline, &nevoi, levoi, &insert);
-          if (insert == 0) {
-            reject(kClose, true);
-            break;
-          }
-          if (dravik::detail::surface_cavity_volume(
-                  s, *v.mesh.nelem, *v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.stamps.pmark,
-                  v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &nfsup, fasup.data(), mcav, &nesup,
-                  elsup.data()) != 0) {
-            reject(kCav, true);
-            break;
-          }
-        } else {
-          ierr = dravik::detail::line_cavity(v.opt.izor, oncad, targeo, s, w, bs, nbou1,
-                                             v.stamps.mark, v.stamps.fmark, ipins, nlin, linep,
-                                             mcav, &nfsup, fasup.data(), false);
-          if (ierr != 0) {
-            reject(kLincav, false);
-            break;
-          }
-          srfvolcav(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &npoi1, &nbou1,
-                    v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
-                    v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, &ipins,
-                    v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &mcav, &nfsup,
-                    fasup.data(), &mcav, &nesup, elsup.data(), &ierr);
-          if (ierr != 0) {
-            ++*nrej;
-            break;
-          }
-          int insert = 1;
-          filterlenlin(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &npoi1, &nbou1,
-                       v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi,
-                       v.bnd.bface, v.bnd.fsufa, v.stamps.mark, v.stamps.pmark, v.stamps.fmark,
-                       &ipins, &nlin, linep, &insert);
-          if (insert == 0) {
-            edlon[2 * (i - 1)] = 0;
-            break;
-          }
-        }
-        if (nesup == 0 && *v.mesh.nelem > 0) {
-          (say("  ** internal : invalid volume cavity ... ") << nfsup << nesup << *v.mesh.nelem)
-              .write();
-          (say(" ipins  ") << ipins << " iconi " << iconi << " nfsup0 " << nfsup0).write();
-        }
-        if (rejectbl(v.lines.ndomn, v.lines.tagvol, &v.mesh.nnode, v.mesh.nelem, &nesup,
-                     elsup.data(), v.meas.coltet) == -1)
-          break;
-        const double hloc2 =
-            dravik::detail::refinement_height_target(m, *htar2, ipins, nesup, elsup.data());
-        if (hloc2 > 0) inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
-        inssetdebug(&kNiopt, iiopt, diopt, &zero);
-        const int nesu0 = nesup, nfsu0 = nfsup;
-        nfac0 = *v.mesh.nface;
-        const int npx = std::max(*v.mesh.npoin, ipins), nbx = std::max(*v.mesh.nboun, ibins);
-        std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
-        const int ngefa = nfsup;
-        if (ityp != 2 && f2 > 0) nlin = 0;
-        const int colfac[1] = {0};
-        int istat[kStat] = {}, ierro = 0;
-        double rstat[kStat] = {};
-        // A first refusal for room is answered by a compaction and the same entry again: only
-        // a second one, which ends the pass, leaves the surface short of room.
-        dravik::detail::HeldRoomNotes held;
-        dravik::detail::insert_in_cavity(
-            dravik::detail::cavity_mesh(
-                v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                &v.mesh.nconr, &v.mesh.melem, &v.mesh.mface, &npx, &nbx, v.mesh.nelem, v.mesh.nface,
-                v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-                v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.meas.velem, v.meas.helem,
-                v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark,
-                v.stamps.tmark, v.stamps.mark, v.meas.coltet,
-                {.ipoi1 = ipins,
-                 .ngefa = ngefa,
-                 .gefac = gefac.data(),
-                 .nsurf = v.lines.nsurf,
-                 .blref = v.lines.fxsurf,
-                 .colpoi = v.meas.colpoi,
-                 .colfac = colfac}),
-            {.mni = mni, .mline = mline, .nline = nlin, .linep = linep},
-            {.mfsup = mcav,
-             .nfsup = &nfsup,
-             .fasup = fasup.data(),
-             .mesup = mcav,
-             .nesup = &nesup,
-             .elsup = elsup.data(),
-             .imem = imem,
-             .nstat = nstat,
-             .istat = istat,
-             .rstat = rstat,
-             .ierro = &ierro});
-        if (*imem == 1) {
-          // Out of room: one compaction, then the same entry again; still no room ends the pass.
-          v.bnd.lpoib[ipins - 1] = 0;
-          if (compacted_for_room) break;
-          held.forget();
-          compacted_for_room = true;
-          *imem = 0;
-          ++ncomp;
-          dravik::detail::compact_step_mesh(m);
-          redo = true;
-          break;
-        }
-        if (ierro == 0) {
-          addmemspace(&nstat, istat, memspa);
-          inserted = true;
-          break;
-        }
-        if (retried || *v.mesh.nelem == 0) {
-          ++*nrej;
-          if (ierro >= 1 && ierro <= *merror) ++inser[ierro - 1];
-          break;
-        }
-        int iblsf = 1;
-        nesup = nesu0;
-        ierr = dravik::detail::remesh_failed_cavity(steiner, stopt,
-                                                    {.ipins = ipins,
-                                                     .htar2 = hloc2,
-                                                     .mfsup = mcav,
-                                                     .nfsup = &nfsup,
-                                                     .fasup = fasup.data(),
-                                                     .mesup = mcav,
-                                                     .nesup = &nesup,
-                                                     .elsup = elsup.data()},
-                                                    bkv, &iblsf);
-        if (ierr != 0) {
-          reject(kIns, false);
-          break;
-        }
-        nfsup = nfsu0;
-        retried = true;
-      }
-      if (*imem == 1) break;
-      if (redo) {
-        --i;
-        continue;
-      }
-      compacted_for_room = false;
-      if (!inserted) {
-        // The slot stays free (or, once a Steiner point counted it, dead until compaction).
-        v.bnd.lpoib[ipins - 1] = 0;
-        continue;
-      }
-
-      *v.mesh.npoin = std::max(*v.mesh.npoin, npoi1);
-      *v.mesh.nboun = std::max(*v.mesh.nboun, nbou1);
-      v.stamps.lpoin[ipins - 1] = ipins;
-      v.meas.colpoi[ipins - 1] = 0;
-      v.stamps.pmark[ipins - 1] = 0;
-      const bool listed = dravik::detail::append_new_faces(m, nfac0);
-      ++*nins;
-      ++*nop;
-      if (++count == 10000) {
-        (say("") << 10000 << "  inserted .... compression " << ncomp).write();
-        count = 0;
-      }
-      dravik_srcsrfmet(v.opt.izor, &isur0, v.mesh.coord + 3 * (ipins - 1),
-                       v.metric.met + 6 * (ipins - 1));
-      const Report rep{ipins,
-                       iconi,
-                       isur0,
-                       isur1,
-                       is1,
-                       is2,
-                       ityp,
-                       v.bnd.bconi + v.mesh.nconi * (ibins - 1),
-                       v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[is1 - 1] - 1),
-                       v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[is2 - 1] - 1)};
-      dravik::detail::check_hash_after(m, ipins, nfac0, "surf-inssrf", report_broken_hash, &rep);
-      if (!listed) {
-        *imem = 1;
-        break;
-      }
-      if (dotass(memspa) == 1) {
-        ++ncomp;
-        dravik::detail::compact_step_mesh(m);
-        --i;
-      }
-    }
-  });
-
-  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 4) {
-    say("  ... insertion ... ").write();
-    (say("") << rejected[kLincav] << " rejected for line cavity ").write();
-    (say("") << rejected[kCav] << " rejected for geometric app/cavity ").write();
-    (say("") << rejected[kClose] << " rejected too close to boundary ").write();
-    (say("") << rejected[kProj] << " rejected cnnot be projected ").write();
-    (say("") << rejected[kIns] << " rejected during insertion ").write();
-  }
+  SurfaceEdgeInsertion pass(v, htar2, nelon, edlon, velon, nesho, edsho, vesho, nins, nop, nrej,
+                            merror, inser, nffro, lffro, nfwrk, lfwrk, memspa, imem);
+  pass.set_up();
+  pass.run();
+  pass.report();
 }
 
 }  // namespace dravik::detail
