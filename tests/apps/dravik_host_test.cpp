@@ -903,7 +903,8 @@ TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
 
 // A layer that does not fit, or whose insertion fails, ends with the operator code and names the
 // layer, not the input; a wall beside a surface that is neither wall nor symmetry plane points
-// to -bl-sym-ids.
+// to -bl-sym-ids. The failure is seen before the layer front breaks, not by the checks of a
+// broken front.
 TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
   const struct {
     const char* args;
@@ -915,7 +916,9 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
        "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
       // The floor alone, its four sides neither walls nor symmetry planes.
       {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
-       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ", true},
+       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            2  FAILED \n", true},
+      {"-hmax 0.15 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
+       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            1  FAILED \n", true},
   };
   for (const auto& c : cases) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
@@ -923,10 +926,52 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
                            << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args;
     EXPECT_EQ(r.out.find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
+    for (const char* broken : {"ITFTOPO", "CHKITF"})
+      EXPECT_EQ(r.out.find(broken), std::string::npos) << c.args << ": " << broken;
     EXPECT_EQ(r.out.find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") != std::string::npos,
               c.sides)
         << c.args;
     EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
+// Where the floor's layers can end on the side walls without symmetry planes, they still do:
+// both written meshes keep the cube's volume and hold no sliver (six times the volume against the
+// longest edge cubed stays far above the door's flat share; 0.71 for the regular tetrahedron).
+TEST_F(Host, LayersEndingOnPlainSideWallsStaySound) {
+  for (const char* hmax : {"0.1", "0.12"}) {
+    const Result r = run(std::string("-in cube -out o -imem 1 -hmax ") + hmax +
+                         " -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+                         "-bl-max-layer 3");
+    ASSERT_EQ(r.status, 0) << hmax << "\n"
+                           << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+      ASSERT_TRUE(mesh.ok) << name;
+      double volume = 0.0, thinnest = 1.0;
+      for (const auto& t : mesh.tet) {
+        const auto& a = mesh.ver[t[0] - 1];
+        double e[3][3], lmax = 0.0;
+        for (int k = 0; k < 3; ++k)
+          for (int c = 0; c < 3; ++c) e[k][c] = mesh.ver[t[k + 1] - 1][c] - a[c];
+        const double v6 = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                          e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                          e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+        for (int i = 0; i < 4; ++i)
+          for (int j = i + 1; j < 4; ++j) {
+            double d2 = 0.0;
+            for (int c = 0; c < 3; ++c) {
+              const double d = mesh.ver[t[j] - 1][c] - mesh.ver[t[i] - 1][c];
+              d2 += d * d;
+            }
+            lmax = std::max(lmax, d2);
+          }
+        volume += v6 / 6.0;
+        thinnest = std::min(thinnest, v6 / (lmax * std::sqrt(lmax)));
+      }
+      EXPECT_NEAR(volume, 1.0, 1e-12) << hmax << " " << name;
+      EXPECT_GT(thinnest, 1e-3) << hmax << " " << name;
+    }
   }
 }
 
