@@ -10,7 +10,6 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_adaptation/adaptation_rules.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/layer_insertion/layer_detail.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/metric/edge_length.h"
@@ -130,8 +129,7 @@ class InterfaceAdaptation : private BladapArgs {
 
   // Steps of the phases.
   enum class Split { next, stop, broken };
-  // stranded: the collapse would move the front where the interface update cannot follow.
-  enum class Merge { done, abandoned, refused, stranded };
+  enum class Merge { done, abandoned, refused };
   Split split_one(int k);
   void collapse_one(int k);
   Merge merge(int e, int online, int ipins, int iprem);
@@ -159,7 +157,6 @@ class InterfaceAdaptation : private BladapArgs {
   }
   void ball(int p, int e, int* nesup, int* nfsup);
   int test_removal(int prem, int pkeep, int e, int online, double* h);
-  int front_face_beyond(int iprem, int ipins, int nesup, int clayer) const;
   double quality(int a, int b, int c) const;
 
   const BladapRecords& r;
@@ -394,30 +391,6 @@ int InterfaceAdaptation::test_removal(int prem, int pkeep, int e, int online, do
   return test(pkeep, nesup, w.elsup, ngefa, w.fasup, h);
 }
 
-// The tetrahedron of iprem's ball (0 if none) through which the collapse would move the front
-// where the interface update does not follow: the update replaces only the front faces around
-// iprem and looks for the new front on the new tetrahedra of the layer. A front face opposite
-// iprem would be kept by the re-connection and found again beside itself; a front face opposite
-// ipins in a layer tetrahedron on the collapsed edge would be glued to an old tetrahedron of
-// the layer, where the update does not look. Either makes an edge of more than two front faces.
-int InterfaceAdaptation::front_face_beyond(int iprem, int ipins, int nesup, int clayer) const {
-  using dravik::detail::layer_colour;
-  auto on_front = [&](int t, int nb) {
-    if (nb <= 0) return false;
-    const int c = coltet[t - 1], cn = coltet[nb - 1];
-    return (c == clayer && !layer_colour(tagvol, cn)) || (cn == clayer && !layer_colour(tagvol, c));
-  };
-  for (int i = 0; i < nesup; ++i) {
-    const int t = w.elsup[i];
-    if (t <= 0 || im(1, t) <= 0) continue;
-    for (int j = 1; j <= 4; ++j) {
-      if (im(j, t) == iprem && on_front(t, es(j, t))) return t;
-      if (im(j, t) == ipins && coltet[t - 1] == clayer && on_front(t, es(j, t))) return t;
-    }
-  }
-  return 0;
-}
-
 void InterfaceAdaptation::collapse_short_edges() {
   inssetngwstp(&niopt, w.iiopt, w.diopt, &zero);
   inssetiblkel(&niopt, w.iiopt, w.diopt, &one);
@@ -457,16 +430,8 @@ void InterfaceAdaptation::collapse_one(int k) {
   const int iprem = choice.remove == 1 ? p1 : p2;
   const int ipins = iprem == p1 ? p2 : p1;
   Merge r = merge(e, online, ipins, iprem);
-  if ((r == Merge::refused || r == Merge::stranded) && choice.retry)
-    r = merge(e, online, iprem, ipins);
+  if (r == Merge::refused && choice.retry) r = merge(e, online, iprem, ipins);
   if (r == Merge::refused) ++nrejrem;
-  // Left in place, the short edge closes the layer into slivers against the boundary.
-  if (r == Merge::stranded) {
-    (say("  ## ERROR: KR_BLADAP: THE SHORT INTERFACE EDGE ")
-     << p1 << p2 << " CANNOT BE COLLAPSED: THE LAYER FRONT WOULD FOLD ONTO ITSELF ")
-        .write();
-    dravik::raise_exit(DRAVIK_EXIT_ERROR);
-  }
 }
 
 // iprem removed and ipins re-inserted in its ball, unless the lists cannot hold the cavity or
@@ -540,13 +505,8 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
           .write();
     return Merge::abandoned;
   }
-  const int clayer = reflay[*ilayer - 1];
-  if (const int t = front_face_beyond(iprem, ipins, nesup, clayer); t != 0) {
-    if (trace) (say(" collapse : rejection on front face of tet ") << t).write();
-    return Merge::stranded;
-  }
   if (trace) (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
-  const int code = insert(ipins, clayer, &nesup, &nfsup, nlist, nline, 0);
+  const int code = insert(ipins, reflay[*ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
   if (trace)
     (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
         .write();
