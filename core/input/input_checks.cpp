@@ -14,6 +14,7 @@
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/meshdb/tet_verdict.h"
 #include "core/kernel/quality/element_geometry.h"
 #include "core/mesh/surface_topology.h"
 #include "trellio/file_names.h"
@@ -26,8 +27,6 @@ namespace {
 // apart (sizes more than 3e6 apart): no usable size in some direction, or a sign that rounding
 // decides.
 constexpr double kPivotMargin = 1e-13;
-// Six times the volume against the longest edge cubed (0.707 for the regular tetrahedron).
-constexpr double kFlatShare = 1e-12;
 
 // The first input number whose record entry is bad, through a map input -> record (1-based),
 // when the map is a permutation of 1..n; fallback (the record's own number) otherwise.
@@ -94,33 +93,15 @@ void refuse_unusable_metric(const DravikMesh* msh, int first, int last) {
 void refuse_unusable_tetrahedra(const DravikMesh* msh) {
   const DravikMesh& m = *msh;
   if (m.nelem < 1 || m.intmat == nullptr || m.coord == nullptr) return;
-  enum Verdict { kSound, kFlat, kInverted };
-  auto verdict = [&](int ie) {
-    const int* v = m.intmat[ie - 1];
-    if (v[0] < 1) return kSound;  // a deleted slot
-    double vol = 0.0;
-    int iroff = 0;
-    chkvoltet(&m.ndimn, &m.nnode, &m.npoin, &m.coord[0][0], v, &vol, &iroff);
-    double lmax = 0.0;
-    for (int i = 0; i < 3; ++i)
-      for (int j = i + 1; j < 4; ++j) {
-        const double* p = m.coord[v[i] - 1];
-        const double* q = m.coord[v[j] - 1];
-        const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
-        lmax = std::max(lmax, dx * dx + dy * dy + dz * dz);
-      }
-    lmax = std::sqrt(lmax);
-    if (iroff != 0 || !(std::fabs(vol) > kFlatShare * lmax * lmax * lmax)) return kFlat;
-    return vol < 0.0 ? kInverted : kSound;
-  };
+  auto verdict = [&](int ie) { return tet_verdict(&m.coord[0][0], m.intmat[ie - 1]); };
   int nflat = 0, ninv = 0, flat_at = 0, inv_at = 0;
   for (int ie = 1; ie <= m.nelem; ++ie) {
-    const Verdict w = verdict(ie);
-    if (w == kFlat && nflat++ == 0) flat_at = ie;
-    if (w == kInverted && ninv++ == 0) inv_at = ie;
+    const TetVerdict w = verdict(ie);
+    if (w == TetVerdict::flat && nflat++ == 0) flat_at = ie;
+    if (w == TetVerdict::inverted && ninv++ == 0) inv_at = ie;
   }
   if (nflat == 0 && ninv == 0) return;
-  const Verdict worst = nflat > 0 ? kFlat : kInverted;
+  const TetVerdict worst = nflat > 0 ? TetVerdict::flat : TetVerdict::inverted;
   // The first in input order: the smallest input line among them (split hybrid elements have
   // none and come after every input line).
   int pick = nflat > 0 ? flat_at : inv_at;
@@ -133,7 +114,7 @@ void refuse_unusable_tetrahedra(const DravikMesh* msh) {
       if (line(ie) < line(pick) && verdict(ie) == worst) pick = ie;
   }
   const int named = m.leold != nullptr && m.leold[pick - 1] > 0 ? m.leold[pick - 1] : pick;
-  if (worst == kFlat) {
+  if (worst == TetVerdict::flat) {
     to_stderr("  ## ERROR: DRAVIK: TETRAHEDRON %d IS FLAT \n", named);
     to_stderr("  %d FLAT TETRAHEDRA IN THE INPUT MESH \n", nflat);
   } else {

@@ -912,7 +912,7 @@ TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
     int code;  // -gen3d writes its box meshes and no adapted mesh
   } cases[] = {
       {{"-in", "cube", "-out", "l", "-hmax", "0.1", "-bl-surf-ids", "5", "-bl-sym-ids", "1-4",
-        "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "5"},
+        "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "4"},
        0},
       {{"-in", "surf", "-gen3d", "-out", "g"}, 4},
   };
@@ -939,7 +939,17 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
        "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
       // The floor alone, its four sides neither walls nor symmetry planes.
       {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
-       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ", true},
+       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            2  FAILED \n", true},
+      {"-hmax 0.15 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
+       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            1  FAILED \n", true},
+      // The fifth layer leaves two tetrahedra flat in its top (the layered mesh would carry
+      // them, though the volume pass after it removes them).
+      {"-hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+       "-bl-max-layer 5",
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            5  LEFT            2  FLAT AND       "
+       "     0  INVERTED TETRAHEDRA \n  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER  "
+       "          5  FAILED \n",
+       false},
   };
   for (const auto& c : cases) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
@@ -951,6 +961,54 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
               c.sides)
         << c.args;
     EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
+// Where the floor's layers can end on the side walls without symmetry planes, they still do:
+// both written meshes keep the cube's volume and hold no sliver (six times the volume against the
+// longest edge cubed stays far above the door's flat share; 0.71 for the regular tetrahedron).
+// At the default verbosity the layers add a line each and none of their tracing.
+TEST_F(Host, LayersEndingOnPlainSideWallsStaySound) {
+  for (const char* hmax : {"0.1", "0.12"}) {
+    const Result r = run(std::string("-in cube -out o -imem 1 -hmax ") + hmax +
+                         " -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+                         "-bl-max-layer 3");
+    ASSERT_EQ(r.status, 0) << hmax << "\n"
+                           << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    for (const char* trace : {"TOFIX", "hash table issue", "### nelon, nesho"})
+      EXPECT_EQ(r.out.find(trace), std::string::npos) << hmax << ": " << trace;
+    size_t layer_lines = 0;
+    for (size_t at = r.out.find("\n  -- boundary layer "); at != std::string::npos;
+         at = r.out.find("\n  -- boundary layer ", at + 1))
+      ++layer_lines;
+    EXPECT_EQ(layer_lines, 3u) << hmax;
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+      ASSERT_TRUE(mesh.ok) << name;
+      double volume = 0.0, thinnest = 1.0;
+      for (const auto& t : mesh.tet) {
+        const auto& a = mesh.ver[t[0] - 1];
+        double e[3][3], lmax = 0.0;
+        for (int k = 0; k < 3; ++k)
+          for (int c = 0; c < 3; ++c) e[k][c] = mesh.ver[t[k + 1] - 1][c] - a[c];
+        const double v6 = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                          e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                          e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+        for (int i = 0; i < 4; ++i)
+          for (int j = i + 1; j < 4; ++j) {
+            double d2 = 0.0;
+            for (int c = 0; c < 3; ++c) {
+              const double d = mesh.ver[t[j] - 1][c] - mesh.ver[t[i] - 1][c];
+              d2 += d * d;
+            }
+            lmax = std::max(lmax, d2);
+          }
+        volume += v6 / 6.0;
+        thinnest = std::min(thinnest, v6 / (lmax * std::sqrt(lmax)));
+      }
+      EXPECT_NEAR(volume, 1.0, 1e-12) << hmax << " " << name;
+      EXPECT_GT(thinnest, 1e-3) << hmax << " " << name;
+    }
   }
 }
 

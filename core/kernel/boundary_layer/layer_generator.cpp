@@ -24,6 +24,7 @@
 #include "core/kernel/layer_normals/layer_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/meshdb/tet_verdict.h"
 #include "core/kernel/options/option_slots.h"
 
 namespace {
@@ -121,6 +122,21 @@ void layer_stage(int ilay, bool sides, Stage&& stage) {
 }  // namespace
 
 namespace dravik::detail {
+
+void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord) {
+  const auto im = dravik::table<4>(intmat);
+  int nflat = 0, ninv = 0;
+  for (int ie = 1; ie <= nelem; ++ie) {
+    const TetVerdict w = tet_verdict(coord, im.col(ie));
+    nflat += w == TetVerdict::flat;
+    ninv += w == TetVerdict::inverted;
+  }
+  if (nflat == 0 && ninv == 0) return;
+  (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
+   << ilay << " LEFT " << nflat << " FLAT AND " << ninv << " INVERTED TETRAHEDRA ")
+      .write();
+  raise_exit(DRAVIK_EXIT_ERROR);
+}
 
 void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* reflay) {
   if (nlayer <= 0) {
@@ -383,7 +399,10 @@ void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
-    layer_stage(ilay, sides, [&] { insert_layer(v, lines, p.g, s); });
+    layer_stage(ilay, sides, [&] {
+      insert_layer(v, lines, p.g, s);
+      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord);
+    });
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {

@@ -88,7 +88,6 @@ void bllonedgfr(const int*, const int*, const int* nnmet, const int*, const int*
   }
   c_sortlen_dec(velon, reinterpret_cast<Integer2*>(ielon), nelon);
   c_sortlen_inc(vesho, reinterpret_cast<Integer2*>(iesho), nesho);
-  (say("   ### nelon, nesho ") << *nelon << *nesho).write();
 }
 
 }  // extern "C"

@@ -45,6 +45,7 @@ void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
                g.la.blprv, lay.bfabo, lay.fsubo, g.la.lfabo, ls.bsurf, istat, rstat, st.mark,
                st.fmark, &upsiz, &dosiz, &medg2, &nedge, edges.nelon, edges.ielon, edges.velon,
                edges.nesho, edges.iesho, edges.vesho, &imem);
+    if (g.tracing()) (say("   ### nelon, nesho ") << nelon << nesho).write();
     if (debug) {
       static constexpr char kLen[] = "opt_intsurf_len.meshb";
       static constexpr char kLenSol[] = "opt_intsurf_len.solb";

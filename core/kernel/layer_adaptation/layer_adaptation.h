@@ -50,7 +50,8 @@ int fndvoifromedge(const int* ip1, const int* ip2, const int* nnode, const int* 
    into the long list (ielon(2, medge) = face, local edge; velon), longest first, those at or
    below dosiz into the short list, shortest first. An edge between two referenced faces is
    measured once. istat: measured, long, short, in (0.71, 1.41); rstat: largest, smallest, 0,
-   0. A full list: imem = 1, the scan ends, and the lists hold what fitted, sorted. */
+   0. A full list: imem = 1, the scan ends, and the lists hold what fitted, sorted. The counts
+   are the caller's to report (at tracing verbosity): the routine prints only its warnings. */
 void bllonedgfr(const int* ndimn, const int* nnode, const int* nnmet, const int* nsurf,
                 const int* npoin, const int* nface, const double* coord, const double* meten,
                 const int* blprv, const int* bface, const int* fsufa, const int* lfasu,

@@ -114,9 +114,10 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
                 (say("invalid tet : ") << im(1, t) << im(2, t) << im(3, t) << im(4, t)).write();
                 deleted = true;
               } else if (ms.coltet[t - 1] != cl) {
-                say("## TOFIX: ERROR kr_swapbllay : tet in (ip1,ip2) shell does not belong to "
-                    "same BL layer")
-                    .write();
+                if (trace)
+                  say("## TOFIX: ERROR kr_swapbllay : tet in (ip1,ip2) shell does not belong to "
+                      "same BL layer")
+                      .write();
               } else {
                 hemin = std::min(hemin, ms.helem[t - 1]);
               }
@@ -179,7 +180,7 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
                 int typ = 0, nn = 4, nkey = 3, fnd = 0, found[4] = {0, 0, 0, 0}, herr = 0;
                 utif_hybridhashtabfind(&hshbo, &typ, &nn, &nkey, key, &fnd, found, &herr);
                 if (fnd == 0) {
-                  say(" hash table issue, cannot find the bfabo id ").write();
+                  if (trace) say(" hash table issue, cannot find the bfabo id ").write();
                   continue;
                 }
                 if (nlist == kLevelFrontCap) {

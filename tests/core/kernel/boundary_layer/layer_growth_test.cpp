@@ -286,6 +286,47 @@ TEST(LayerDomains, OneReservedDomainPerLayerOrTheRunEnds) {
   }
 }
 
+// ---- what a layer leaves ----------------------------------------------------------------------
+
+// Two tetrahedra on the unit right corner a = (0,0,0), b = (1,0,0), c = (0,1,0), the second apex
+// given per case; six times the volume of (a, b, c, apex) is the apex's z. The first is sound.
+TEST(LayerLeftovers, FlatOrInvertedTetrahedraFailTheLayerThatLeftThem) {
+  struct Case {
+    const char* name;
+    double apex[3];
+    bool dead;  // the second slot deleted
+    int nflat, ninv;
+  } cases[] = {
+      {"sound", {0.2, 0.2, 1.0}, false, 0, 0},
+      // A sliver 1e-9 thick is thin, not flat: the door takes it.
+      {"thin", {0.5, 0.5, 1e-9}, false, 0, 0},
+      {"flat in its plane", {0.5, 0.5, 0.0}, false, 1, 0},
+      // 6V = 1e-13 against a longest edge of sqrt 2: below 1e-12 of its cube.
+      {"flat by a hair", {0.5, 0.5, 1e-13}, false, 1, 0},
+      {"inverted", {0.2, 0.2, -0.5}, false, 0, 1},
+      {"deleted", {0.5, 0.5, 0.0}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> coord = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, 0.5};
+    coord.insert(coord.end(), c.apex, c.apex + 3);
+    const std::vector<int> intmat = {1, 2, 3, 4, c.dead ? 0 : 1, 2, 3, 5};
+    int code = -1;
+    const std::string out = capture_stdout([&] {
+      code = host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data()); });
+    });
+    if (c.nflat == 0 && c.ninv == 0) {
+      EXPECT_EQ(code, 0) << c.name << "\n" << out;
+      EXPECT_EQ(out, "") << c.name;
+      continue;
+    }
+    EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.name;
+    EXPECT_EQ(out, "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  LEFT            " +
+                       std::to_string(c.nflat) + "  FLAT AND            " + std::to_string(c.ninv) +
+                       "  INVERTED TETRAHEDRA \n")
+        << c.name;
+  }
+}
+
 // The generator ends a run it cannot hold before reading any mesh array: no array is handed in.
 TEST(LayerDomains, PrismGeneratorRefusesLayerCountsItCannotHold) {
   struct Case {

@@ -133,7 +133,8 @@ TEST(FrontEdges, ListsAndStatisticsMatchBruteForce) {
         EXPECT_EQ(x.m.lfasu[f - 1], -1) << "face " << f;
       }
     }
-    EXPECT_NE(o.text.find("   ### nelon, nesho "), std::string::npos);
+    // The counts are the caller's to report, at tracing verbosity.
+    EXPECT_EQ(o.text.find("### nelon, nesho"), std::string::npos);
   }
 }
 
