@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/services/common/mesh_view.h"
 #include "core/kernel/driver/kernel_entry.h"
 
 namespace dravik::detail {
