@@ -245,10 +245,14 @@ void remsrfpoin1(
     const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
     const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
     int* marbk, int* tmrbk, int* fmrbk, int* imem) {
-  dravik::detail::StepMesh m = dravik::detail::step_mesh_arguments(
-      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
-      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet);
+  dravik::detail::StepMesh m{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+      .metric = {.met = met},
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet)};
   m.gerbk = gerbk;
   m.lists = {.nffro = nffro, .lffro = lffro};
   dravik::detail::collapse_surface_points(
