@@ -33,6 +33,7 @@
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/meshdb/compaction_view.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/density.h"
 #include "core/kernel/metric/gradation.h"
@@ -333,21 +334,21 @@ void AdaptationLoop::compact() {
   if (curved()) {
     // The mid-edge nodes move with their faces.
     const int iprt = verb >= 3 ? 1 : 0;
-    cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
-               v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
-               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.fsufa,
-               v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
-               v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
-               v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-               v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+    dravik::detail::compact_curved_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                        v.meas,
+                                        {.lelem = v.stamps.tmark,
+                                         .lface = v.stamps.fmark,
+                                         .ledge = v.edges.ledge,
+                                         .gerbk = bkm.gerbk},
+                                        {.nnodh = road.nnop2, .bfaho = road.bfap2}, iprt);
     return;
   }
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = v.bkm->gerbk});
 }
 
 // The boundary layers (none unless iopt(40) asks), then their count.
