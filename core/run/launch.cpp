@@ -29,8 +29,8 @@
 #include "core/mesh/options.h"
 #include "core/partition/interface_zone.h"
 #include "core/run/cad_surface_mesher.h"
-#include "core/run/launch_state.h"
 #include "core/run/idle_options.h"
+#include "core/run/launch_state.h"
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
 

@@ -15,26 +15,16 @@
 #include "core/io/high_order_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/user_hooks.h"
-#include "core/kernel/metric/background_metric/background_metric.h"
-#include "core/kernel/layers/boundary_layer/layer_driver.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/status.h"
 #include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
-#include "core/kernel/generation/domain_split/interface_metric.h"
+#include "core/kernel/curved/highorder/p2_boundary_validity.h"
+#include "core/kernel/curved/surrogate/bezier_surrogate.h"
+#include "core/kernel/curved/surrogate/cubic_net_writers.h"
 #include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/entry_records.h"
 #include "core/kernel/driver/sequencer.h"
-#include "core/kernel/metric/estimate/fields_to_metric.h"
-#include "core/kernel/metric/field_features/critical_points.h"
-#include "core/kernel/metric/field_features/reeb_lines.h"
-#include "core/kernel/curved/highorder/p2_boundary_validity.h"
-#include "core/kernel/services/local/triangle_normals.h"
-#include "core/kernel/services/mesh_walks/wall_distance.h"
-#include "core/kernel/services/meshdb/compaction.h"
-#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/generation/domain_split/interface_metric.h"
+#include "core/kernel/layers/boundary_layer/layer_driver.h"
 #include "core/kernel/metric/algebra/density.h"
 #include "core/kernel/metric/algebra/gradation.h"
 #include "core/kernel/metric/algebra/gradation_variants.h"
@@ -44,8 +34,20 @@
 #include "core/kernel/metric/algebra/measures.h"
 #include "core/kernel/metric/algebra/metric_detail.h"
 #include "core/kernel/metric/algebra/spectral.h"
-#include "core/kernel/volume/optim/lbfgs_pass_detail.h"
-#include "core/kernel/volume/optim/optim_view.h"
+#include "core/kernel/metric/background_metric/background_metric.h"
+#include "core/kernel/metric/estimate/fields_to_metric.h"
+#include "core/kernel/metric/field_features/critical_points.h"
+#include "core/kernel/metric/field_features/reeb_lines.h"
+#include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/services/common/status.h"
+#include "core/kernel/services/local/triangle_normals.h"
+#include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/curved_reports.h"
@@ -54,12 +56,11 @@
 #include "core/kernel/services/report/quality_report.h"
 #include "core/kernel/services/report/statistics.h"
 #include "core/kernel/services/report/surface_histograms.h"
-#include "core/kernel/surface/ridge/line_corners.h"
-#include "core/kernel/metric/sources/sources.h"
-#include "core/kernel/surface/operators/geometric_approximation.h"
-#include "core/kernel/curved/surrogate/bezier_surrogate.h"
-#include "core/kernel/curved/surrogate/cubic_net_writers.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/surface/operators/geometric_approximation.h"
+#include "core/kernel/surface/ridge/line_corners.h"
+#include "core/kernel/volume/optim/lbfgs_pass_detail.h"
+#include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
@@ -333,21 +334,21 @@ void AdaptationLoop::compact() {
   if (curved()) {
     // The mid-edge nodes move with their faces.
     const int iprt = verb >= 3 ? 1 : 0;
-    cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
-               v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
-               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.fsufa,
-               v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
-               v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
-               v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-               v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+    dravik::detail::compact_curved_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                        v.meas,
+                                        {.lelem = v.stamps.tmark,
+                                         .lface = v.stamps.fmark,
+                                         .ledge = v.edges.ledge,
+                                         .gerbk = bkm.gerbk},
+                                        {.nnodh = road.nnop2, .bfaho = road.bfap2}, iprt);
     return;
   }
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = v.bkm->gerbk});
 }
 
 // The boundary layers (none unless iopt(40) asks), then their count.

@@ -10,11 +10,11 @@
 #include "core/kernel/curved/curved_adaptation/curved_adaptation.h"
 #include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/curved/highorder/p2_measures.h"
-#include "core/kernel/services/localisation/surface_metric_interpolation.h"
 #include "core/kernel/metric/algebra/surface_frames.h"
+#include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/services/localisation/surface_metric_interpolation.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/statistics.h"
-#include "core/kernel/metric/sources/sources.h"
 
 namespace dravik::detail {
 

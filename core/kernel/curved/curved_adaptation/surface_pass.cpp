@@ -15,14 +15,14 @@
 #include "core/kernel/curved/highorder/p2_edge_length.h"
 #include "core/kernel/curved/highorder/p2_measures.h"
 #include "core/kernel/curved/highorder/small_matrices.h"
-#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/list_filters.h"
-#include "core/kernel/volume/optim/surface_optimisation.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/quality_report.h"
-#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
+#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/volume/optim/surface_optimisation.h"
 
 namespace dravik::detail {
 
@@ -279,32 +279,26 @@ void CurvedPass::operators(int which) {
 void CurvedPass::compact() {
   const MeshView& v = v_;
   const int iprt2 = iprt_ - 1;
-  cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &c_.nnodh,
-             v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
-             v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, c_.bfaho, v.bnd.fsufa,
-             v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
-             v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
-             v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-             v.meas.qface, v.edges.ledge, bk_.gerbk, &iprt2);
+  dravik::detail::compact_curved_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = bk_.gerbk},
+                                      {.nnodh = c_.nnodh, .bfaho = c_.bfaho}, iprt2);
 }
 
 void CurvedPass::summary() {
   const MeshView& v = v_;
-  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, hemin = 0, amin = 0, amax = 0, qfmin = 0,
-         qfmax = 0;
-  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
-            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
-            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax,
-            &hemin, v.meas.aface, v.meas.qface, &amin, &amax, &qfmin, &qfmax);
+  const auto x = dravik::detail::stored_extremes(v.mesh, v.bnd, v.meas, *v.metric.iblmet);
   if (iprt_ <= 0) return;
   const double pct = 100.0 * istat_[3] / std::max(istat_[0], 1);
-  const std::string line =
-      ffmt::I(nins_, 10) + " inserted " + ffmt::I(nrem_, 10) + " removed  " + ffmt::I(nswa_, 10) +
-      " swapped  " + ffmt::I(0, 10) + " moved " + " unit " + ffmt::F(pct, 6, 2) + "%   quality" +
-      ffmt::F(qfmin * kFaceScale, 12, 1) + ffmt::F(std::min(qfmax * kFaceScale, 10000.0), 12, 1) +
-      "  height " + ffmt::E(std::sqrt(std::max(hemin, 0.0)), 12, 4);
+  const std::string line = ffmt::I(nins_, 10) + " inserted " + ffmt::I(nrem_, 10) + " removed  " +
+                           ffmt::I(nswa_, 10) + " swapped  " + ffmt::I(0, 10) + " moved " +
+                           " unit " + ffmt::F(pct, 6, 2) + "%   quality" +
+                           ffmt::F(x.qfmin * kFaceScale, 12, 1) +
+                           ffmt::F(std::min(x.qfmax * kFaceScale, 10000.0), 12, 1) + "  height " +
+                           ffmt::E(std::sqrt(std::max(x.hemin, 0.0)), 12, 4);
   std::printf("%s\n", line.c_str());
   const std::pair<const char*, const std::vector<int>*> tables[3] = {
       {"  --- insertion error ", &inser_},

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/curved/surrogate/patch_evaluation.h"
 #include "core/kernel/curved/surrogate/surrogate_net.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/live_entities.h"
 
 namespace {
 

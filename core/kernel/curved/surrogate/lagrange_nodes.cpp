@@ -4,8 +4,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/curved/surrogate/patch_evaluation.h"
+#include "core/kernel/services/common/list_line.h"
 #include "utils/tuple_hash.h"
 
 namespace {

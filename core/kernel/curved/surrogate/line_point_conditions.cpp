@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/curved/surrogate/line_surface_cad.h"
+#include "core/kernel/services/common/kernel_state.h"
 
 namespace dravik::detail {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/curved/surrogate/line_surface_cad.h"
+#include "core/kernel/services/common/kernel_state.h"
 
 namespace dravik::detail {
 

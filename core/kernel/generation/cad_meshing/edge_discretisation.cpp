@@ -10,10 +10,10 @@
 #include "core/cad/curvature_pk.h"
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/surface/lines/line_subdivision.h"
 #include "core/kernel/metric/algebra/gradation.h"
 #include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/surface_metric/curvature_metric.h"
+#include "core/kernel/surface/lines/line_subdivision.h"
 
 namespace dravik::detail::edgemesh {
 

@@ -5,17 +5,17 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/generation/meshers/box_mesh.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
 #include "core/kernel/generation/meshers/insertion_list.h"
-#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/subdomains.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/surface/ridge/edge_hash_setup.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -383,10 +383,12 @@ void FrontMesher::keep_inner_domains() {
     }
     bf(1, f) = 0;
   }
-  cmpmsh4(&o.nopt, o.iopt, o.izor, &m.ndimn, &m.nnode, m.npoin, m.nboun, m.nelem, m.nface, &m.nconi,
-          &m.nconr, m.coord, m.intmat, m.esuel, bnd.bface, bnd.fsufa, lfdom.data(), bnd.lpoib,
-          bnd.bconi, bnd.bconr, st.lpoin, st.pmark, st.tmark, st.fmark, st.mark, st.base, ms.colpoi,
-          ms.coltet, mt.met, ms.velem, ms.qelem, ms.helem, ms.aface, ms.qface, e.ledge, bkm.gerbk);
+  // The faces are compacted with their sub-domain numbers in place of their references.
+  dravik::detail::Boundary by_domain = bnd;
+  by_domain.lfasu = lfdom.data();
+  dravik::detail::compact_volume_mesh(
+      o.izor, o.iopt, m, by_domain, st, mt, ms,
+      {.lelem = st.tmark, .lface = st.fmark, .ledge = e.ledge, .gerbk = bkm.gerbk});
   std::copy(lfdom.begin(), lfdom.begin() + *m.nface, bnd.lfasu);
 }
 

@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
+#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/steiner_points.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/operators/tessellation_passes.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/zeroed_buffer.h"
-#include "core/kernel/volume/cavity/cavity_growth.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/generation/multilevel/ball_regeneration.h"
+#include "core/kernel/generation/multilevel/ball_work.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/local/checkers.h"
-#include "core/kernel/generation/multilevel/ball_regeneration.h"
-#include "core/kernel/generation/multilevel/ball_work.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_growth.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::detail {
 

@@ -3,14 +3,14 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/generation/multilevel/ball_work.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/services/quality/volume.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/driver_lists.h"
 #include "core/kernel/volume/cavity/triangle_angles.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/generation/multilevel/ball_work.h"
-#include "core/kernel/services/quality/triangle_quality.h"
-#include "core/kernel/services/quality/volume.h"
 
 namespace dravik::detail {
 

@@ -11,20 +11,20 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/volume/edge_operators/edge_operators.h"
-#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/volume/relocation/relocation.h"
-#include "core/kernel/volume/relocation/relocation_targets.h"
 #include "core/kernel/services/report/edge_order.h"
 #include "core/kernel/services/report/quality_report.h"
-#include "core/kernel/volume/swap/swap_drivers.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/edge_operators/edge_operators.h"
+#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
+#include "core/kernel/volume/relocation/relocation.h"
+#include "core/kernel/volume/relocation/relocation_targets.h"
+#include "core/kernel/volume/swap/swap_drivers.h"
 
 namespace dravik::detail {
 
@@ -465,11 +465,16 @@ void EdgeAdaptation::smoothing_stage() {
 void EdgeAdaptation::quality_report() {
   const VolumeMesh& v = m_.mesh;
   const Boundary& b = m_.bnd;
-  kr_prtqua(&v.ndimn, &v.nnode, &v.nconi, &v.nconr, &v.mpoin, &v.melem, &v.mface, &v.mboun, v.npoin,
-            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, b.bface, b.lfasu, b.fsufa,
-            b.bconi, b.bconr, &iblmet_, m_.meas.colpoi, m_.meas.coltet, m_.metric.met,
-            m_.meas.velem, m_.meas.qelem, m_.meas.helem, q_.vmin, q_.vmax, q_.qemin, q_.qemax,
-            &hemin_, m_.meas.aface, m_.meas.qface, q_.amin, q_.amax, q_.qfmin, q_.qfmax);
+  const auto x = stored_extremes(v, b, m_.meas, iblmet_);
+  *q_.vmin = x.vmin;
+  *q_.vmax = x.vmax;
+  *q_.qemin = x.qemin;
+  *q_.qemax = x.qemax;
+  hemin_ = x.hemin;
+  *q_.amin = x.amin;
+  *q_.amax = x.amax;
+  *q_.qfmin = x.qfmin;
+  *q_.qfmax = x.qfmax;
 }
 
 void EdgeAdaptation::pass_line() const {

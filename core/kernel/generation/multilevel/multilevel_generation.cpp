@@ -14,16 +14,16 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/zeroed_buffer.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/work_sizes.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/generation/multilevel/front_operators_forms.h"
 #include "core/kernel/generation/multilevel/multilevel.h"
 #include "core/kernel/generation/multilevel/multilevel_forms.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/length_histograms.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/work_sizes.h"
 #include "core/kernel/volume/volume_services/metric_filter.h"
 #include "core/kernel/volume/volume_services/point_acceptance.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
@@ -498,6 +498,11 @@ void kr_cart3d_multilev(
     const double* /*rfabk*/, int* marbk, int* tmrbk, int* /*fmrbk*/, int* nins, int* nop, int* nrej,
     const int* merror, int* inser, int* imem) {
   namespace dd = dravik::detail;
+  const dd::OperatorMesh mesh =
+      dd::operator_mesh_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nboun,
+                           nelem, nface, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                           lpoib, velem, qelem, helem, aface, qface, coltet);
+  const dd::Stamps stamps = dd::argument_stamps(base, lpoin, pmark, tmark, fmark, mark);
   dd::generate_multilevel(
       {.icart = *icart,
        .set = {.izor = izor,
@@ -510,9 +515,7 @@ void kr_cart3d_multilev(
        .iopt = iopt,
        .isopt = isopt,
        .dsopt = dsopt,
-       .m = dd::operator_mesh_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
-                                 nboun, nelem, nface, coord, intmat, esuel, bface, lfasu, fsufa,
-                                 bconi, bconr, lpoib, velem, qelem, helem, aface, qface, coltet),
+       .m = mesh,
        .npoin = npoin,
        .base = base,
        .lpoib = lpoib,
@@ -520,11 +523,33 @@ void kr_cart3d_multilev(
        .coord = coord,
        .met = met,
        .lines = {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
-       .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-       .advance = dd::front_advance_of(
-           izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark,
-           met, coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk,
-           metbk, gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk),
+       .stamps = stamps,
+       .advance = {.izor = izor,
+                   .mesh = dd::read_only_mesh(mesh),
+                   .coord = coord,
+                   .met = met,
+                   .bnd = dd::read_only_boundary(mesh),
+                   .stamps = stamps,
+                   .coltet = coltet,
+                   .lgerm = lgerm,
+                   .octree = {.npoci = npoci,
+                              .npocr = npocr,
+                              .mocta = mocta,
+                              .nocta = nocta,
+                              .locta = locta,
+                              .rocta = rocta},
+                   .bkm = {.npobk = npobk,
+                           .nelbk = nelbk,
+                           .nfabk = nfabk,
+                           .coobk = coobk,
+                           .metbk = metbk,
+                           .gerbk = gerbk,
+                           .intbk = intbk,
+                           .esubk = esubk,
+                           .bfabk = bfabk,
+                           .fsubk = fsubk,
+                           .marbk = marbk,
+                           .tmrbk = tmrbk}},
        .filter = {.npoci = *npoci,
                   .npocr = *npocr,
                   .mocta = *mocta,

@@ -137,8 +137,8 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
+#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 

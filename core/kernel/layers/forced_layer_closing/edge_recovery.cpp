@@ -12,9 +12,9 @@
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/swap/boundary_edge_swap.h"
 #include "core/kernel/volume/swap/swap_drivers.h"
-#include "core/kernel/services/topology/topology.h"
 
 namespace {
 

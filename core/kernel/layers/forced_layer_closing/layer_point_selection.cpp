@@ -15,18 +15,18 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/line_writers.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 #include "core/kernel/layers/forced_layer/edge_alignment.h"
 #include "core/kernel/layers/forced_layer/layer_point_moves_forms.h"
 #include "core/kernel/layers/forced_layer/line_tests.h"
 #include "core/kernel/layers/forced_layer_closing/layer_point_choice_forms.h"
+#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/point_edges.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
+#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 
 namespace dravik::detail {
 
@@ -37,16 +37,16 @@ struct SelectionRecords {
   Metric mt;
   Measures ms;
   Stamps st;
-  LayerFields fl;  // grapw: the gradient weighed, the caller's grapw or gradf
-  const int *bsurf, *blref;
-  int nblref;
-  int ilayer, nplay, front_stride;
-  const int* front;  // the layer points, front[front_stride * (i - 1)]
-  int* succ;         // blpoi, or ledg2
-  const double* sizlay;
-  int ilay1, ilay2, ilay3;
-  int* ledge;
-  bool report_only;  // the earlier variant: weighs the edges, changes nothing
+  LayerFields fl = {};  // grapw: the gradient weighed, the caller's grapw or gradf
+  const int *bsurf = nullptr, *blref = nullptr;
+  int nblref = 0;
+  int ilayer = 0, nplay = 0, front_stride = 1;
+  const int* front = nullptr;  // the layer points, front[front_stride * (i - 1)]
+  int* succ = nullptr;         // blpoi, or ledg2
+  const double* sizlay = nullptr;
+  int ilay1 = 0, ilay2 = 0, ilay3 = 0;
+  int* ledge = nullptr;
+  bool report_only = false;  // the earlier variant: weighs the edges, changes nothing
 };
 
 void select_layer_points(const SelectionRecords& r);
@@ -579,37 +579,6 @@ void dravik::detail::normalise_gradient(const SelectionRecords& r, double* gradf
 
 namespace {
 
-dravik::detail::SelectionRecords selection_records(
-    const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* nnmet,
-    const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
-    int* fsufa, int* bconi, double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
-    int* tmark, int* fmark, int* mark, double* velem, double* qelem, double* aface, double* qface,
-    int* colpoi, int* coltet, double* met) {
-  return {
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
-      .mt = {.nnmet = *nnmet, .met = met},
-      .ms = dravik::detail::argument_measures(velem, qelem, aface, qface, colpoi, coltet),
-      .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .fl = {},
-      .bsurf = nullptr,
-      .blref = nullptr,
-      .nblref = 0,
-      .ilayer = 0,
-      .nplay = 0,
-      .front_stride = 1,
-      .front = nullptr,
-      .succ = nullptr,
-      .sizlay = nullptr,
-      .ilay1 = 0,
-      .ilay2 = 0,
-      .ilay3 = 0,
-      .ledge = nullptr,
-      .report_only = false};
-}
-
 // The layer side: the front (every stride-th entry), its successors, the fields carried and the
 // gradient weighed (fl.grapw).
 void set_front(SelectionRecords& r, const dravik::detail::LayerFields& fl, const int* bsurf,
@@ -654,10 +623,13 @@ void blpoint(const int* ilayer, const int* nopt, const int* iopt, const double* 
     print_line(" ** entering blpoint ", *ilay1, *ilay2, *ilay3);
     return;
   }
-  SelectionRecords r = selection_records(
-      ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,
-      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
-      fmark, mark, velem, qelem, aface, qface, colpoi, coltet, met);
+  SelectionRecords r{
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .mt = {.nnmet = *nnmet, .met = met},
+      .ms = dravik::detail::argument_measures(velem, qelem, aface, qface, colpoi, coltet),
+      .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark)};
   set_front(r, {.dispw = dispw, .grapw = grapw, .metfd = metfd, .field = field}, bsurf, blref,
             *nblref, *ilayer, *nplay, *nldat, bldat, blpoi, sizlay, *ilay1, *ilay2, *ilay3, ledge,
             false);
@@ -682,10 +654,13 @@ void blpointold(const int* ilayer, const int* nopt, const int* iopt, const doubl
   (void)nopt, (void)iopt, (void)dopt, (void)npoli, (void)nstol, (void)nline, (void)nstos,
       (void)nsurf, (void)llin1, (void)llin2, (void)lsur1, (void)lsur2, (void)hessf, (void)nlay,
       (void)nfabo, (void)bfabo, (void)vpoin, (void)vpoi1, (void)medge, (void)inpoed, (void)ledg3;
-  SelectionRecords r = selection_records(
-      ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,
-      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
-      fmark, mark, velem, qelem, aface, qface, colpoi, coltet, met);
+  SelectionRecords r{
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .mt = {.nnmet = *nnmet, .met = met},
+      .ms = dravik::detail::argument_measures(velem, qelem, aface, qface, colpoi, coltet),
+      .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark)};
   set_front(r, {.dispw = dispw, .grapw = gradf, .metfd = usrmet1, .field = field}, bsurf, blref,
             *nblref, *ilayer, *nplay, 1, ledg1, ledg2, sizlay, *ilay1, *ilay2, *ilay3, ledge, true);
   dravik::run_entry([&] {

@@ -3,9 +3,9 @@
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
-#include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/ridge/hash_checks.h"
 

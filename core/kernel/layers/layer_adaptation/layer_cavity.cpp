@@ -1,14 +1,14 @@
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
+#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
 
 namespace {
 

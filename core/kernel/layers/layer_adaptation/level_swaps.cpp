@@ -3,12 +3,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
-#include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "utils/tuple_hash.h"
 
 namespace {

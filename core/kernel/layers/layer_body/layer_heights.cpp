@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/normal_links/layer_heights.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/options/option_slots.h"
 
 extern "C" {

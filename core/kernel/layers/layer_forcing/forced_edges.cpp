@@ -10,18 +10,18 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 #include "core/kernel/layers/forced_layer/column_links.h"
 #include "core/kernel/layers/forced_layer/line_tests.h"
 #include "core/kernel/layers/layer_forcing/forcing_forms.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/local/predicates.h"
 #include "core/kernel/services/local/triangle_normals.h"
-#include "core/kernel/volume/swap/aniso_swap.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
+#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
+#include "core/kernel/volume/swap/aniso_swap.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/layers/forced_layer/column_links.h"
+#include "core/kernel/layers/layer_forcing/forcing_forms.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
-#include "core/kernel/layers/forced_layer/column_links.h"
-#include "core/kernel/layers/layer_forcing/forcing_forms.h"
 #include "core/kernel/services/meshdb/compaction_engine.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
+#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 
 namespace dravik::detail {
 

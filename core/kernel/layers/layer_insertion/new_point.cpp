@@ -1,16 +1,16 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
+#include "core/kernel/metric/algebra/log_exp.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
-#include "core/kernel/metric/algebra/log_exp.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/point_projection.h"
 #include "core/kernel/surface/operators/surface_detail.h"
-#include "core/kernel/services/topology/topology.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
-#include "core/mesh/mesh_record.h"
-#include "core/mesh/normal_faces.h"
+#include "core/kernel/layers/normal_links/normal_links.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/quality/volume.h"
+#include "core/kernel/surface/normals/wall_directions.h"
+#include "core/kernel/surface/operators/steiner_points.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/volume/cavity/insmetgen.h"
-#include "core/kernel/services/quality/volume.h"
-#include "core/kernel/surface/operators/steiner_points.h"
-#include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/layers/normal_links/normal_links.h"
-#include "core/kernel/surface/normals/wall_directions.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/normal_faces.h"
 
 namespace {
 

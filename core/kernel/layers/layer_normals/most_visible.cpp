@@ -3,8 +3,8 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
+#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/minimise/minimise.h"
 

@@ -7,10 +7,10 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/io/line_writers.h"
+#include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
-#include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/quality/volume.h"
 #include "core/kernel/services/topology/topology.h"
 

@@ -8,10 +8,10 @@
 #include "core/dumps/layer_dumps.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/layers/layer_prisms/prism_building.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/search/crossings.h"
 #include "core/kernel/services/topology/topology.h"
 

@@ -8,9 +8,9 @@
 #include "core/dumps/prism_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/layers/layer_prisms/prism_lookup.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/services/common/list_line.h"
-#include "core/kernel/layers/layer_prisms/prism_lookup.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/layers/layer_prisms/prism_volumes.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/common/list_line.h"
-#include "core/kernel/layers/layer_prisms/prism_volumes.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "core/dumps/layer_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 

@@ -6,10 +6,10 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/metric/algebra/metric_detail.h"
 #include "core/kernel/metric/algebra/metric_print.h"
 #include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/element_geometry.h"
 
 namespace {

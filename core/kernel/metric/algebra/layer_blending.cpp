@@ -8,12 +8,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/metric/algebra/element_metric.h"
 #include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/metric/algebra/metric_detail.h"
 #include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/common/live_entities.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstddef>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/metric/algebra/metric_detail.h"
 #include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/metric/algebra/surface_frames.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/element_geometry.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/metric/algebra/surface_frames.h"
+#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/height_rules.h"
 #include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/common/height_rules.h"
 
 namespace dravik::detail {
 

@@ -5,8 +5,8 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/local/predicates.h"
 #include "core/kernel/metric/algebra/length_inversion.h"
+#include "core/kernel/services/local/predicates.h"
 
 namespace {
 

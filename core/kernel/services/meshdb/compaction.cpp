@@ -11,6 +11,7 @@
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/compaction_engine.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_slots.h"
 
@@ -114,28 +115,68 @@ void compact_and_check(const CompactedMesh& m, const CompactionRules& r, const P
 
 // cmpmsh4, and its curved form when bfaho is given: that one checks nothing on entry (iprt > 0
 // says so), and keeps and moves the faces' mid-edge nodes.
-void compact4(const int* iopt, int64_t* izor, const int* ndimn, const int* nnode, int* npoin,
-              int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr, double* coord,
-              int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi,
-              double* bconr, int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base,
-              int* colpoi, int* coltet, double* met, double* velem, double* qelem, double* helem,
-              double* aface, double* qface, int* ledge, int* gerbk, int* bfaho, int nnodh,
-              const int* iprt) {
-  if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
-  const bool curved = bfaho != nullptr;
-  if (curved && *iprt > 0) say(" ##   skip checktopo p2").write();
-  const int nn = *nnode;
+void compact4(int64_t* izor, const int* iopt, const dravik::detail::VolumeMesh& mesh,
+              const dravik::detail::Boundary& bnd, const dravik::detail::Stamps& stamps,
+              const dravik::detail::Metric& metric, const dravik::detail::Measures& meas,
+              const dravik::detail::CompactionWork& work, const dravik::detail::CurvedFaces& ho,
+              int iprt) {
+  if (dravik::detail::nothing_to_compact(izor, *mesh.nelem, *mesh.nface)) return;
+  const bool curved = ho.bfaho != nullptr;
+  if (curved && iprt > 0) say(" ##   skip checktopo p2").write();
   const CompactedMesh m = dravik::detail::compacted_mesh(
-      izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
-      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base, bfaho, nnodh);
+      izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin, mesh.nboun, mesh.nelem,
+      mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, bnd.lpoib,
+      bnd.bconi, bnd.bconr, stamps.lpoin, stamps.pmark, work.lelem, work.lface, stamps.mark,
+      stamps.base, ho.bfaho, ho.nnodh);
   if (!curved)
     check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (1) ");
-  Payload p = dravik::detail::main_road_payload(*ndimn, nn, coord, met, colpoi, gerbk, intmat,
-                                                esuel, coltet, ledge, velem, qelem, helem, bface,
-                                                fsufa, lfasu, aface, qface);
-  if (curved) p.face.ints[3] = {bfaho, nnodh, 3};
-  compact_and_check(m, curved ? kRules4P2 : kRules4, p, coltet, iopt);
+  Payload p = dravik::detail::main_road_payload(
+      mesh.ndimn, mesh.nnode, mesh.coord, metric.met, meas.colpoi, work.gerbk, mesh.intmat,
+      mesh.esuel, meas.coltet, work.ledge, meas.velem, meas.qelem, meas.helem, bnd.bface, bnd.fsufa,
+      bnd.lfasu, meas.aface, meas.qface);
+  if (curved) p.face.ints[3] = {ho.bfaho, ho.nnodh, 3};
+  compact_and_check(m, curved ? kRules4P2 : kRules4, p, meas.coltet, iopt);
 }
+
+// The mesh record of cmpmsh4's arguments, which give no capacities.
+dravik::detail::VolumeMesh compaction_mesh(const int* ndimn, const int* nnode, const int* nconi,
+                                           const int* nconr, int* npoin, int* nboun, int* nelem,
+                                           int* nface, double* coord, int* intmat, int* esuel) {
+  return {.ndimn = *ndimn,
+          .nnode = *nnode,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface,
+          .nboun = nboun,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel};
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void compact_volume_mesh(int64_t* izor, const int* iopt, const VolumeMesh& mesh,
+                         const Boundary& bnd, const Stamps& stamps, const Metric& metric,
+                         const Measures& meas, const CompactionWork& work) {
+  compact4(izor, iopt, mesh, bnd, stamps, metric, meas, work, {}, 0);
+}
+
+void compact_curved_mesh(int64_t* izor, const int* iopt, const VolumeMesh& mesh,
+                         const Boundary& bnd, const Stamps& stamps, const Metric& metric,
+                         const Measures& meas, const CompactionWork& work, const CurvedFaces& ho,
+                         int iprt) {
+  Measures kept = meas;
+  kept.helem = nullptr;  // left as the caller gave it
+  compact4(izor, iopt, mesh, bnd, stamps, metric, kept, work, ho, iprt);
+}
+
+}  // namespace dravik::detail
+
+namespace {
 
 // ---- the earlier generations -------------------------------------------------------------
 
@@ -258,9 +299,14 @@ void cmpmsh4(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* ndi
              int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark, int* lelem,
              int* lface, int* mark, int* base, int* colpoi, int* coltet, double* met, double* velem,
              double* qelem, double* helem, double* aface, double* qface, int* ledge, int* gerbk) {
-  compact4(iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat, esuel,
-           bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base, colpoi,
-           coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk, nullptr, 0, nullptr);
+  namespace dd = dravik::detail;
+  dd::compact_volume_mesh(
+      izor, iopt,
+      compaction_mesh(ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel),
+      dd::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      dd::argument_stamps(base, lpoin, pmark, nullptr, nullptr, mark), {.met = met},
+      dd::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
+      {.lelem = lelem, .lface = lface, .ledge = ledge, .gerbk = gerbk});
 }
 
 void cmpmsh4_p2(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* ndimn,
@@ -268,13 +314,17 @@ void cmpmsh4_p2(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* 
                 const int* nconi, const int* nconr, double* coord, int* intmat, int* esuel,
                 int* bface, int* bfaho, int* fsufa, int* lfasu, int* lpoib, int* bconi,
                 double* bconr, int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base,
-                int* colpoi, int* coltet, double* met, double* velem, double* qelem,
-                double* /*helem*/, double* aface, double* qface, int* ledge, int* gerbk,
-                const int* iprt) {
-  // helem is left as the caller gave it.
-  compact4(iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat, esuel,
-           bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base, colpoi,
-           coltet, met, velem, qelem, nullptr, aface, qface, ledge, gerbk, bfaho, *nnodh, iprt);
+                int* colpoi, int* coltet, double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, int* ledge, int* gerbk, const int* iprt) {
+  namespace dd = dravik::detail;
+  dd::compact_curved_mesh(
+      izor, iopt,
+      compaction_mesh(ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel),
+      dd::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      dd::argument_stamps(base, lpoin, pmark, nullptr, nullptr, mark), {.met = met},
+      dd::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
+      {.lelem = lelem, .lface = lface, .ledge = ledge, .gerbk = gerbk},
+      {.nnodh = *nnodh, .bfaho = bfaho}, *iprt);
 }
 
 void aux_rebuildedgesho(const int* nnode, const int* nnodh, const int* nnoli, const int* nnoeh,

@@ -5,11 +5,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/metric/algebra/metric_print.h"
 #include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_kernels.h"

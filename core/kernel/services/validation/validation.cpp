@@ -7,13 +7,13 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
+#include "core/kernel/metric/algebra/log_exp.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/volume/cavity/insmetgen.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/services/topology/topology.h"
 
 namespace {
 

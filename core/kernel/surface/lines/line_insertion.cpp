@@ -6,15 +6,15 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/surface/lines/lines_detail.h"
-#include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/mesh_walks/line_location.h"
+#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/surface/lines/lines_detail.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/services/common/list_line.h"
-#include "core/kernel/surface/lines/periodic_lines.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
+#include "core/kernel/surface/lines/periodic_lines.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/quadratic_surface_writer.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/metric/algebra/linear_solver.h"
+#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/search/point3.h"
 #include "core/kernel/services/topology/topology.h"
 

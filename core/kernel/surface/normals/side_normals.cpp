@@ -8,8 +8,8 @@
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/normals/most_normal.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/surface/normals/most_normal.h"
 #include "core/mesh/hash_ridges.h"
 #include "utils/tuple_hash.h"
 

@@ -7,9 +7,9 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/normals/most_normal.h"
 #include "core/kernel/services/search/point3.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/surface/normals/most_normal.h"
 
 namespace {
 

@@ -5,21 +5,21 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
+#include "core/kernel/metric/algebra/mapped_surface.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/metric/algebra/mapped_surface.h"
 #include "core/kernel/services/options/option_block.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"
+#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
 
 namespace {
 

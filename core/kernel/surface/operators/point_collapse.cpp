@@ -5,13 +5,11 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_view.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/edge_collapse.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
@@ -19,7 +17,9 @@
 #include "core/kernel/surface/operators/step_arguments.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
 
 namespace {
 
@@ -245,10 +245,14 @@ void remsrfpoin1(
     const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
     const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
     int* marbk, int* tmrbk, int* fmrbk, int* imem) {
-  dravik::detail::StepMesh m = dravik::detail::step_mesh_arguments(
-      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
-      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet);
+  dravik::detail::StepMesh m{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+      .metric = {.met = met},
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet)};
   m.gerbk = gerbk;
   m.lists = {.nffro = nffro, .lffro = lffro};
   dravik::detail::collapse_surface_points(

@@ -1,36 +1,13 @@
-// The step record of a surface routine from its exported argument list: the kernel option
-// block, the mesh, its boundary, stamps, metric and measures (colpoi: the point colours the
-// cavity operator keeps). No edge lists and no front. Beside it, the two things a point
-// operation of such a routine does with it: hand a ball to the cavity operator, and put the
-// faces it made into the front.
+// What a point operation of a surface routine does with its step record: hand a ball to the
+// cavity operator, and put the faces it made into the front.
 #pragma once
 
 #include "core/foundation/table.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/surface/operators/edge_operators.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
 
 namespace dravik::detail {
-
-inline StepMesh step_mesh_arguments(int64_t* izor, const int* nopt, int* iopt, double* dopt,
-                                    const int* ndimn, const int* nnode, const int* nconi,
-                                    const int* nconr, const int* mpoin, const int* melem,
-                                    const int* mface, const int* mboun, int* npoin, int* nelem,
-                                    int* nface, int* nboun, double* coord, int* intmat, int* esuel,
-                                    int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
-                                    int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
-                                    int* fmark, int* mark, double* met, double* velem,
-                                    double* qelem, double* helem, double* aface, double* qface,
-                                    int* colpoi, int* coltet) {
-  return StepMesh{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .metric = {.met = met},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet)};
-}
 
 // A ball handed to the cavity operator: faces fasup(1:nfsup) and tetrahedra elsup(1:nesup),
 // with their room.

@@ -5,16 +5,16 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/step_arguments.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
 
 namespace dravik::detail {
 namespace {
@@ -184,10 +184,14 @@ void remsrfpoin0(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
                  int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
                  const int* inpohb, const int* bhacb, int* /*memspa*/, int* icomp, int* imem) {
   *icomp = 0;
-  dravik::detail::StepMesh m = dravik::detail::step_mesh_arguments(
-      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
-      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet);
+  dravik::detail::StepMesh m{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+      .metric = {.met = met},
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet)};
   m.lists = {.nffro = nefro, .lffro = lefro};
   const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
       *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,

@@ -5,8 +5,6 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/meshdb/meshdb.h"
@@ -15,6 +13,8 @@
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/step_arguments.h"
 #include "core/kernel/surface/operators/surface_detail.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
 
 namespace dravik::detail {
 namespace {
@@ -222,10 +222,14 @@ void optsrfpoin0(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
                  int* nrej, const int* merror, int* inser, int* /*memspa*/, int* icomp, int* imem) {
   *nop = *nrej = *icomp = 0;
   *icrit = 1;
-  dravik::detail::StepMesh m = dravik::detail::step_mesh_arguments(
-      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
-      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, conpo, coltet);
+  dravik::detail::StepMesh m{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
+      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+      .metric = {.met = met},
+      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, conpo, coltet)};
   const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
       *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
       inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,

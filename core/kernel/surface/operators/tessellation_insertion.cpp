@@ -7,8 +7,6 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
@@ -18,6 +16,8 @@
 #include "core/kernel/surface/operators/surface_cavity.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/operators/tessellation_passes.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/local/checkers.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
+#include "core/mesh/hash_ridges.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "core/kernel/surface/ridge/line_extraction.h"
 
-#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/live_entities.h"
+#include "core/mesh/hash_ridges.h"
 
 namespace {
 

@@ -10,10 +10,8 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/curved/surrogate/projection/projection.h"
 #include "core/kernel/generation/cad_meshing/cad_localisation.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_view.h"
@@ -22,6 +20,7 @@
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/edge_insertion.h"
 #include "core/kernel/surface/operators/steiner_points.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
@@ -29,8 +28,9 @@
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
-#include "core/kernel/curved/surrogate/projection/projection.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
 
 namespace {
 

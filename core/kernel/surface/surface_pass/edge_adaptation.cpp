@@ -11,26 +11,26 @@
 #include "core/foundation/sort.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/report/quality_report.h"
 #include "core/kernel/services/report/surface_histograms.h"
-#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/surface/operators/edge_collapse.h"
 #include "core/kernel/surface/operators/edge_insertion.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/face_swaps.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
 #include "core/kernel/surface/operators/surface_detail.h"
+#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
 #include "core/kernel/surface/surface_pass/edge_swap_passes.h"
 #include "core/kernel/surface/surface_pass/frontal_optimisation.h"
 #include "core/kernel/surface/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/kernel/surface/surface_pass/vertex_smoothing.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::detail {
 
@@ -80,22 +80,16 @@ void surface_front(const MeshView& v, int itype, int* nffro, int* lffro) {
 }
 
 void pass_summary(const MeshView& v, int nins, int nrem, int nswa, int nmov, const int* istat) {
-  double vmin, vmax, qemin, qemax, hemin = 0, amin, amax, qfmin = 0, qfmax = 0;
-  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
-            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
-            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax,
-            &hemin, v.meas.aface, v.meas.qface, &amin, &amax, &qfmin, &qfmax);
+  const auto x = stored_extremes(v.mesh, v.bnd, v.meas, *v.metric.iblmet);
   if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] <= 0) return;
   const double pct = 100.0 * istat[3] / std::max(istat[0], 1);
-  const double qmin = qfmin * kFaceQualityScale;
-  const double qmax = std::min(qfmax * kFaceQualityScale, 10000.0);
+  const double qmin = x.qfmin * kFaceQualityScale;
+  const double qmax = std::min(x.qfmax * kFaceQualityScale, 10000.0);
   const std::string line = ffmt::I(nins, 10) + " inserted " + ffmt::I(nrem, 10) + " removed  " +
                            ffmt::I(nswa, 10) + " swapped  " + ffmt::I(nmov, 10) + " moved " +
                            " unit " + ffmt::F(pct, 6, 2) + "%   quality" + ffmt::F(qmin, 12, 1) +
                            ffmt::F(qmax, 12, 1) + "  height " +
-                           ffmt::E(std::sqrt(std::max(hemin, 0.0)), 12, 4);
+                           ffmt::E(std::sqrt(std::max(x.hemin, 0.0)), 12, 4);
   std::printf("\n%s\n", line.c_str());
 }
 
@@ -460,12 +454,12 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
       dump_surface_state(v, "surf-swap");
     }
   }
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.edges.ledg1, v.edges.ledg2,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.edges.ledg1,
+                                       .lface = v.edges.ledg2,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = v.bkm->gerbk});
   if (verbose < 1) return;
   geometric_report(v);
   face_histogram(v);

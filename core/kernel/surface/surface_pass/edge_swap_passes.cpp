@@ -5,7 +5,6 @@
 
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/report/surface_histograms.h"
@@ -15,6 +14,7 @@
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
 #include "core/kernel/surface/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace {
 

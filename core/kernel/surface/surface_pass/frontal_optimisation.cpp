@@ -9,21 +9,21 @@
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/curved/surrogate/projection/projection.h"
+#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/volume/relocation/relocation.h"
-#include "core/kernel/volume/relocation/relocation_targets.h"
 #include "core/kernel/services/report/quality_report.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
 #include "core/kernel/surface/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
-#include "core/kernel/curved/surrogate/projection/projection.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/relocation/relocation.h"
+#include "core/kernel/volume/relocation/relocation_targets.h"
 
 namespace {
 
@@ -209,17 +209,11 @@ Move relax_vertex(const SmoothingRecords& r, VertexMoveLists& w, const MoveTests
 
 // The quality bounds after a pass, and its line.
 void pass_line(const SmoothingRecords& r, int verbose, int nmov, int nrej, double sum) {
-  double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
-  kr_prtqua(&r.mesh.ndimn, &r.mesh.nnode, &r.mesh.nconi, &r.mesh.nconr, &r.mesh.mpoin,
-            &r.mesh.melem, &r.mesh.mface, &r.mesh.mboun, r.mesh.npoin, r.mesh.nelem, r.mesh.nface,
-            r.mesh.nboun, r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface, r.bnd.lfasu,
-            r.bnd.fsufa, r.bnd.bconi, r.bnd.bconr, r.metric.iblmet, r.meas.colpoi, r.meas.coltet,
-            r.metric.met, r.meas.velem, r.meas.qelem, r.meas.helem, &vmin, &vmax, &qemin, &qemax,
-            &hemin, r.meas.aface, r.meas.qface, &amin, &amax, &qfmin, &qfmax);
+  const auto x = stored_extremes(r.mesh, r.bnd, r.meas, *r.metric.iblmet);
   if (verbose >= 1) {
     const std::string line =
-        ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
-        ffmt::F(std::min(qfmax * kFaceQualityScale, 10000.0), 12, 1) +
+        ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(x.qfmin * kFaceQualityScale, 12, 1) +
+        ffmt::F(std::min(x.qfmax * kFaceQualityScale, 10000.0), 12, 1) +
         ffmt::E(std::sqrt(sum) / std::max(nmov, 1), 12, 4) + ffmt::I(nrej, 10) + " rejected ";
     std::printf("%s\n", line.c_str());
   }

@@ -14,14 +14,12 @@
 #include "core/io/periodic_conditions.h"
 #include "core/io/quad_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/generation/meshers/quad_recombination.h"
-#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/surface/operators/coarsening_lists.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
@@ -29,7 +27,9 @@
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/operators/surface_point_removal.h"
 #include "core/kernel/surface/operators/surface_regeneration.h"
+#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 
 namespace dravik::detail {
@@ -334,12 +334,11 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
 void regenerate_and_recombine(const MeshView& v, int* imem) {
   const VolumeMesh& m = v.mesh;
   adapt_surfaces_globally(v, imem);
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &m.ndimn, &m.nnode, m.npoin, m.nboun, m.nelem,
-          m.nface, &m.nconi, &m.nconr, m.coord, m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa,
-          v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
-          v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
-          v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-          v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, m, v.bnd, v.stamps, v.metric, v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = v.bkm->gerbk});
   const int nnod4 = 4, mquad = m.mface - *m.nface - 1;
   int nquad = 0;
   const std::ptrdiff_t past = *m.nface;

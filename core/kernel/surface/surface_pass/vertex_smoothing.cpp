@@ -6,13 +6,13 @@
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/volume/relocation/relocation.h"
-#include "core/kernel/volume/relocation/relocation_targets.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
-#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/relocation/relocation.h"
+#include "core/kernel/volume/relocation/relocation_targets.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/foundation/table.h"
-#include "core/kernel/volume/blobs/blob_forms.h"
-#include "core/kernel/volume/blobs/blobs.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/volume/blobs/blob_forms.h"
+#include "core/kernel/volume/blobs/blobs.h"
 
 namespace dravik::detail {
 

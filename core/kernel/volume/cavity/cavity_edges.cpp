@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/volume/cavity/cavity_lists.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/driver_lists.h"
-#include "core/kernel/volume/cavity/triangle_angles.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/volume/cavity/cavity_lists.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/driver_lists.h"
+#include "core/kernel/volume/cavity/triangle_angles.h"
 
 namespace {
 

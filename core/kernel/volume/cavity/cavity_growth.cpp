@@ -5,12 +5,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_scan.h"
-#include "core/kernel/volume/cavity/driver_lists.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/quality/volume.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_scan.h"
+#include "core/kernel/volume/cavity/driver_lists.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::cavity {
 

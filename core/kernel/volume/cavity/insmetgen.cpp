@@ -8,6 +8,9 @@
 
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
+#include "core/kernel/services/common/status.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
@@ -15,9 +18,6 @@
 #include "core/kernel/volume/cavity/driver_lists.h"
 #include "core/kernel/volume/cavity/reconnection.h"
 #include "core/kernel/volume/cavity/surface_treatment.h"
-#include "core/kernel/services/common/status.h"
-#include "core/kernel/services/quality/tet_quality.h"
-#include "core/kernel/services/quality/triangle_quality.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/volume/cavity/boundary_links.h"
-#include "core/kernel/volume/cavity/cavity_detail.h"
-#include "core/kernel/volume/cavity/cavity_growth.h"
-#include "core/kernel/volume/cavity/driver_lists.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/volume/cavity/boundary_links.h"
+#include "core/kernel/volume/cavity/cavity_detail.h"
+#include "core/kernel/volume/cavity/cavity_growth.h"
+#include "core/kernel/volume/cavity/driver_lists.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "core/foundation/hash_kernel.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_detail.h"
-#include "core/kernel/volume/cavity/cavity_growth.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/volume/cavity/cavity_detail.h"
+#include "core/kernel/volume/cavity/cavity_growth.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace {
 

@@ -11,6 +11,10 @@
 #include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/services/common/status.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/quality/volume.h"
+#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"
 #include "core/kernel/volume/cavity/cavity_edges.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"
@@ -19,10 +23,6 @@
 #include "core/kernel/volume/cavity/edge_hash_bookkeeping.h"
 #include "core/kernel/volume/cavity/surface_checks.h"
 #include "core/kernel/volume/cavity/triangle_angles.h"
-#include "core/kernel/services/common/status.h"
-#include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/quality/volume.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 
 namespace {
 

@@ -10,12 +10,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
-#include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/services/common/list_line.h"
-#include "core/kernel/volume/edge_operators/edge_operators.h"
-#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/quality/element_geometry.h"
@@ -23,6 +18,11 @@
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
+#include "core/kernel/volume/edge_operators/edge_operators.h"
+#include "core/kernel/volume/edge_operators/edge_operators_forms.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/volume/cavity/cavity_growth.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/cavity/cavity_records.h"
+#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
-#include "core/kernel/metric/algebra/log_exp.h"
+#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_growth.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/volume/optim/constrained_detail.h"
 #include "core/kernel/volume/optim/constrained_tets.h"
 #include "core/kernel/volume/optim/lbfgs_blob_calls.h"
 #include "core/kernel/volume/swap/sweep_detail.h"
-#include "core/kernel/services/topology/topology.h"
 
 namespace dravik::detail {
 

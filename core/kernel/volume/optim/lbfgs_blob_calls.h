@@ -3,8 +3,8 @@
 // the blob with its two minimiser states, and the move itself. Not exported.
 #pragma once
 
-#include "core/kernel/volume/blobs/blobs.h"
 #include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/volume/blobs/blobs.h"
 #include "core/kernel/volume/swap/sweep_detail.h"
 
 namespace dravik::detail {

@@ -19,12 +19,12 @@
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/common/mesh_view.h"
-#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/length_histograms.h"
-#include "core/kernel/volume/swap/sweep_detail.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/swap/sweep_detail.h"
 
 namespace dravik::detail {
 
@@ -240,12 +240,12 @@ inline void compact_pass_mesh(const MeshView& v) {
     std::copy(v.bnd.rface + 3 * (f - 1), v.bnd.rface + 3 * f, v.bnd.rface + 3 * n);
     ++n;
   }
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = v.bkm->gerbk});
 }
 
 // What ends an optimisation pass: the mesh compacted, the final reports, the output dump under

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/volume/optim/constrained_tets.h"
 #include "core/kernel/services/report/quality_histograms.h"
+#include "core/kernel/volume/optim/constrained_tets.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/common/mesh_view.h"
 #include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/optim/optim_detail.h"
 #include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/optim/smoothing_kernels.h"
 #include "core/kernel/volume/optim/surface_swap_passes.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/services/topology/topology.h"
 
 namespace {
 

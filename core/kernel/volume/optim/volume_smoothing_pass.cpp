@@ -5,11 +5,11 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/optim/optim_detail.h"
 #include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/optim/smoothing_kernels.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/foundation/table.h"
+#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/volume/cavity/insmetgen.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/volume/point_removal/point_removal.h"
 #include "core/kernel/volume/point_removal/point_removal_forms.h"
 #include "core/kernel/volume/volume_cavities/volume_cavities.h"

@@ -12,8 +12,8 @@
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/volume.h"
-#include "core/kernel/volume/swap/swap_detail.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/swap/swap_detail.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/quality/tet_quality.h"
-#include "core/kernel/volume/swap/aniso_swap.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
+#include "core/kernel/volume/swap/aniso_swap.h"
 
 namespace dravik::detail {
 

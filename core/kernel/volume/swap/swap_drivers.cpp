@@ -420,12 +420,16 @@ namespace dravik::detail {
 namespace {
 
 void quality_stats(const MeshView& v, const QualityStats& st, double& hemin) {
-  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
-            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
-            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, st.vmin, st.vmax, st.qemin,
-            st.qemax, &hemin, v.meas.aface, v.meas.qface, st.amin, st.amax, st.qfmin, st.qfmax);
+  const auto x = stored_extremes(v.mesh, v.bnd, v.meas, *v.metric.iblmet);
+  *st.vmin = x.vmin;
+  *st.vmax = x.vmax;
+  *st.qemin = x.qemin;
+  *st.qemax = x.qemax;
+  hemin = x.hemin;
+  *st.amin = x.amin;
+  *st.amax = x.amax;
+  *st.qfmin = x.qfmin;
+  *st.qfmax = x.qfmax;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_view.h"
 #include "core/kernel/services/meshdb/list_filters.h"
@@ -19,6 +18,7 @@
 #include "core/kernel/services/report/quality_histograms.h"
 #include "core/kernel/services/report/surface_histograms.h"
 #include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::detail {
 

@@ -10,10 +10,10 @@
 #include "core/foundation/table.h"
 #include "core/io/solution_writers.h"
 #include "core/io/step_pause.h"
+#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/volume_operators/background_point.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"
@@ -57,16 +57,18 @@ bool locate_candidate(const FrontAdvance& f, int npoin, int ip, const double* st
   for (int k = 1; k <= 3; ++k) co(k, n) = co(k, ip) + step[k - 1];
   int inear = 0, ibdry = 0, ierro = 0;
   double bary[4];
-  kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.base[ip - 1], &npoin, f.nface, f.nelem, f.coord,
-             f.bface, f.fsufa, f.intmat, f.esuel, f.tmark, f.mark, &inear, bary, &ibdry, &ierro);
+  kr_search2(&f.mesh.ndimn, &f.mesh.nnode, &n, co.col(n), &f.stamps.base[ip - 1], &npoin,
+             f.mesh.nface, f.mesh.nelem, f.coord, f.bnd.bface, f.bnd.fsufa, f.mesh.intmat,
+             f.mesh.esuel, f.stamps.tmark, f.stamps.mark, &inear, bary, &ibdry, &ierro);
   if (ierro != 0 || ibdry != 0 || inear < 1 || !in_domain(f, inear, tagvol, ndomn)) return false;
-  f.base[n - 1] = inear;
-  kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.gerbk[ip - 1], f.npobk, f.nfabk, f.nelbk, f.coobk,
-             f.bfabk, f.fsubk, f.intbk, f.esubk, f.tmrbk, f.marbk, &inear, bary, &ibdry, &ierro);
+  f.stamps.base[n - 1] = inear;
+  kr_search2(&f.mesh.ndimn, &f.mesh.nnode, &n, co.col(n), &f.bkm.gerbk[ip - 1], f.bkm.npobk,
+             f.bkm.nfabk, f.bkm.nelbk, f.bkm.coobk, f.bkm.bfabk, f.bkm.fsubk, f.bkm.intbk,
+             f.bkm.esubk, f.bkm.tmrbk, f.bkm.marbk, &inear, bary, &ibdry, &ierro);
   if (ierro != 0 || ibdry != 0 || inear < 1) return false;
-  f.gerbk[n - 1] = inear;
+  f.bkm.gerbk[n - 1] = inear;
   normalise_bary(bary);
-  background_metric(f.npobk, f.intbk, f.metbk, inear, bary, mt.col(n));
+  background_metric(f.bkm.npobk, f.bkm.intbk, f.bkm.metbk, inear, bary, mt.col(n));
   return true;
 }
 
@@ -77,28 +79,31 @@ bool build_candidate(const FrontAdvance& f, int npoin, int ip, double h, const d
   const int n = npoin + 1;
   const double along[3] = {s * h * d[0], s * h * d[1], s * h * d[2]};
   if (!locate_candidate(f, npoin, ip, along, tagvol, ndomn)) return false;
-  int germ = f.gerbk[n - 1], inear = 0, ibdry = 0, ierro = 0;
+  int germ = f.bkm.gerbk[n - 1], inear = 0, ibdry = 0, ierro = 0;
   double bary[4];
   const double step[3] = {co(1, n), co(2, n), co(3, n)};
-  adaplen(f.izor, f.ndimn, f.nnode, f.npobk, f.nelbk, f.coobk, f.metbk, f.intbk, f.esubk, f.marbk,
-          f.tmrbk, co.col(ip), mt.col(ip), co.col(n), mt.col(n), &germ, &ierro);
+  adaplen(f.izor, &f.mesh.ndimn, &f.mesh.nnode, f.bkm.npobk, f.bkm.nelbk, f.bkm.coobk, f.bkm.metbk,
+          f.bkm.intbk, f.bkm.esubk, f.bkm.marbk, f.bkm.tmrbk, co.col(ip), mt.col(ip), co.col(n),
+          mt.col(n), &germ, &ierro);
   DRAVIK_PASS_IERRO_AS(ierro, false);
-  f.gerbk[n - 1] = germ;
+  f.bkm.gerbk[n - 1] = germ;
   if (co(1, n) != step[0] || co(2, n) != step[1] || co(3, n) != step[2]) {
     // Moved along its line: the candidate may have left the tetrahedron it was found in.
-    kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.base[n - 1], &npoin, f.nface, f.nelem, f.coord,
-               f.bface, f.fsufa, f.intmat, f.esuel, f.tmark, f.mark, &inear, bary, &ibdry, &ierro);
+    kr_search2(&f.mesh.ndimn, &f.mesh.nnode, &n, co.col(n), &f.stamps.base[n - 1], &npoin,
+               f.mesh.nface, f.mesh.nelem, f.coord, f.bnd.bface, f.bnd.fsufa, f.mesh.intmat,
+               f.mesh.esuel, f.stamps.tmark, f.stamps.mark, &inear, bary, &ibdry, &ierro);
     if (ierro != 0 || ibdry != 0 || inear < 1 || !in_domain(f, inear, tagvol, ndomn)) return false;
-    f.base[n - 1] = inear;
+    f.stamps.base[n - 1] = inear;
   }
   // A step along a wall lands on it, and a point on a wall leaves a flat tetrahedron: no
   // candidate within the wall distance of any wall near it.
-  if (near_wall(*f.ndimn, npoin, f.coord, f.met, f.intmat, f.esuel, f.bface, f.coltet, f.tmark,
-                f.mark, f.base[n - 1], co.col(n), mt.col(n), kWallDistance))
+  if (near_wall(f.mesh.ndimn, npoin, f.coord, f.met, f.mesh.intmat, f.mesh.esuel, f.bnd.bface,
+                f.coltet, f.stamps.tmark, f.stamps.mark, f.stamps.base[n - 1], co.col(n), mt.col(n),
+                kWallDistance))
     return false;
   int ikeep = 0;
-  keeppoint(f.ndimn, f.npoci, f.npocr, f.mocta, f.nocta, &npoin, f.coord, f.met, co.col(n),
-            mt.col(n), f.locta, f.rocta, &ikeep, &ierro);
+  keeppoint(&f.mesh.ndimn, f.octree.npoci, f.octree.npocr, f.octree.mocta, f.octree.nocta, &npoin,
+            f.coord, f.met, co.col(n), mt.col(n), f.octree.locta, f.octree.rocta, &ikeep, &ierro);
   return ikeep == 1 && ierro == 0;
 }
 
@@ -279,10 +284,11 @@ void advance_front(const FrontAdvance& f, int icart, const int* iopt, const Adva
   const double hnor = -1, norm[3] = {0, 0, 0};
   auto directions = [&](int ip) {
     adddirlistvol(&icart, &ip, &hnor, norm, mt.col(ip), mt.col(ip), &heap.mhdir, &nhdir, heap.rhdir,
-                  heap.lhdir, f.izor, f.ndimn, f.nnode, pts.npoin, f.coord, f.met, &filter.npoci,
-                  &filter.npocr, &filter.mocta, filter.nocta, filter.locta, filter.rocta, f.npobk,
-                  f.nelbk, f.nfabk, f.coobk, f.metbk, f.gerbk, f.intbk, f.esubk, f.bfabk, f.fsubk,
-                  f.marbk, f.tmrbk, &ierro);
+                  heap.lhdir, f.izor, &f.mesh.ndimn, &f.mesh.nnode, pts.npoin, f.coord, f.met,
+                  &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, filter.locta,
+                  filter.rocta, f.bkm.npobk, f.bkm.nelbk, f.bkm.nfabk, f.bkm.coobk, f.bkm.metbk,
+                  f.bkm.gerbk, f.bkm.intbk, f.bkm.esubk, f.bkm.bfabk, f.bkm.fsubk, f.bkm.marbk,
+                  f.bkm.tmrbk, &ierro);
     return ierro == 0;
   };
   for (int k = 0; k < pts.npfro; ++k) {
@@ -304,7 +310,7 @@ void advance_front(const FrontAdvance& f, int icart, const int* iopt, const Adva
       }
       if (!build_candidate(f, *pts.npoin, ip, h, d, s, lines.tagvol, *lines.ndomn)) continue;
       const int npoi1 = *pts.npoin + 1;
-      if (!file_candidate(filter, *f.ndimn, pts.npoin, f.coord,
+      if (!file_candidate(filter, f.mesh.ndimn, pts.npoin, f.coord,
                           iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity))
         continue;
       pts.lpoib[npoi1 - 1] = 0;
@@ -332,9 +338,10 @@ void advance_front(const FrontAdvance& f, int icart, const int* iopt, const Adva
     if (nhdir == 0 && iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity) {
       const char mesh[] = "point_fr.meshb", sol[] = "point_fr.solb";
       const int isurf = 0;
-      zmfwrtmsh_edg(mesh, f.ndimn, pts.npoin, &npoi0, f.nelem, f.nface, f.coord, f.lgerm, f.intmat,
-                    f.coltet, f.bface, pts.lfasu, &isurf, sizeof mesh - 1);
-      zmfwrtmet(sol, f.ndimn, pts.npoin, f.met, sizeof sol - 1);
+      zmfwrtmsh_edg(mesh, &f.mesh.ndimn, pts.npoin, &npoi0, f.mesh.nelem, f.mesh.nface, f.coord,
+                    f.lgerm, f.mesh.intmat, f.coltet, f.bnd.bface, pts.lfasu, &isurf,
+                    sizeof mesh - 1);
+      zmfwrtmet(sol, &f.mesh.ndimn, pts.npoin, f.met, sizeof sol - 1);
     }
   }
 }
@@ -359,35 +366,79 @@ void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, con
                    const double* rocta, const int* /*iback*/, const int* npobk, const int* nelbk,
                    const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
                    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                   const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
-                   int* /*fmrbk*/, int* nrem, int* imem) {
-  const Front f = dravik::detail::front_advance_of(
-      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
-      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
-      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+                   const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                   int* nrem, int* imem) {
+  const Front f{.izor = izor,
+                .mesh = {.ndimn = *ndimn,
+                         .nnode = *nnode,
+                         .mpoin = *mpoin,
+                         .npoin = npoin,
+                         .nelem = nelem,
+                         .nface = nface,
+                         .coord = coord,
+                         .intmat = intmat,
+                         .esuel = esuel},
+                .coord = coord,
+                .met = met,
+                .bnd = {.bface = bface, .fsufa = fsufa},
+                .stamps = {.base = base, .tmark = tmark, .mark = mark},
+                .coltet = coltet,
+                .lgerm = lgerm,
+                .octree = {.npoci = npoci,
+                           .npocr = npocr,
+                           .mocta = mocta,
+                           .nocta = nocta,
+                           .locta = locta,
+                           .rocta = rocta},
+                .bkm = dravik::detail::background_mesh(
+                    npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk,
+                    intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)};
   dravik::detail::filter_heap(f, *mpoin, *npoin, nhdir, lhdir, rhdir, nrem, imem);
 }
 
-void kr_poifrontalsort(
-    const int* icart, int64_t* izor, const int* /*nopt*/, const int* iopt, const double* /*dopt*/,
-    const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
-    const int* mpoin, int* npoin, const int* nelem, const int* nface, const int* /*nboun*/,
-    double* coord, const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-    const int* fsufa, const int* /*bconi*/, const double* /*bconr*/, int* lpoib, int* base,
-    const int* ndomn, const int* tagvol, int* /*lpoin*/, int* pmark, int* tmark, int* /*fmark*/,
-    int* mark, double* met, const double* /*metsrf*/, const double* /*velem*/,
-    const double* /*qelem*/, const double* /*helem*/, const double* /*aface*/,
-    const double* /*qface*/, const int* /*iblmet*/, int* colpoi, const int* coltet, int* lgerm,
-    const int* npfro, const int* lpfro, int* conpo, const int* mhdir, int* lhdir, double* rhdir,
-    const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta, double* rocta,
-    const int* /*iback*/, const int* npobk, const int* nelbk, const int* nfabk, const double* coobk,
-    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
-    const int* fsubk, const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
-    int* /*fmrbk*/, const double* /*disbk*/, const double* /*grabk*/, int* imem) {
-  const Front f = dravik::detail::front_advance_of(
-      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
-      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
-      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+void kr_poifrontalsort(const int* icart, int64_t* izor, const int* /*nopt*/, const int* iopt,
+                       const double* /*dopt*/, const int* ndimn, const int* nnode,
+                       const int* /*nconi*/, const int* /*nconr*/, const int* mpoin, int* npoin,
+                       const int* nelem, const int* nface, const int* /*nboun*/, double* coord,
+                       const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+                       const int* fsufa, const int* /*bconi*/, const double* /*bconr*/, int* lpoib,
+                       int* base, const int* ndomn, const int* tagvol, int* /*lpoin*/, int* pmark,
+                       int* tmark, int* /*fmark*/, int* mark, double* met, const double* /*metsrf*/,
+                       const double* /*velem*/, const double* /*qelem*/, const double* /*helem*/,
+                       const double* /*aface*/, const double* /*qface*/, const int* /*iblmet*/,
+                       int* colpoi, const int* coltet, int* lgerm, const int* npfro,
+                       const int* lpfro, int* conpo, const int* mhdir, int* lhdir, double* rhdir,
+                       const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+                       double* rocta, const int* /*iback*/, const int* npobk, const int* nelbk,
+                       const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
+                       const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                       const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                       const double* /*disbk*/, const double* /*grabk*/, int* imem) {
+  const Front f{.izor = izor,
+                .mesh = {.ndimn = *ndimn,
+                         .nnode = *nnode,
+                         .mpoin = *mpoin,
+                         .npoin = npoin,
+                         .nelem = nelem,
+                         .nface = nface,
+                         .coord = coord,
+                         .intmat = intmat,
+                         .esuel = esuel},
+                .coord = coord,
+                .met = met,
+                .bnd = {.bface = bface, .fsufa = fsufa},
+                .stamps = {.base = base, .tmark = tmark, .mark = mark},
+                .coltet = coltet,
+                .lgerm = lgerm,
+                .octree = {.npoci = npoci,
+                           .npocr = npocr,
+                           .mocta = mocta,
+                           .nocta = nocta,
+                           .locta = locta,
+                           .rocta = rocta},
+                .bkm = dravik::detail::background_mesh(
+                    npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk,
+                    intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)};
   namespace dd = dravik::detail;
   dd::advance_front(f, *icart, iopt,
                     {.mpoin = *mpoin,

@@ -2,11 +2,11 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"
 #include "core/kernel/volume/volume_operators/remesh_reports.h"
 #include "core/kernel/volume/volume_operators/volume_operators.h"
@@ -87,12 +87,16 @@ void generate_cartesian(int icart, const OperatorSettings& set, const OperatorMe
   // The heap over the long-edge work arrays: lhdir in lelon, rhdir(4, .) in velon.
   const int mhdir = w.medge / 4;
   int npoi0 = *pts.npoin;
-  const FrontAdvance front = front_advance_of(
-      set.izor, &m.ndimn, &m.nnode, m.nelem, m.nface, pts.coord, m.intmat, m.esuel, m.bface,
-      m.fsufa, stamps.base, stamps.tmark, stamps.mark, pts.met, m.coltet, w.lgerm, &filter.npoci,
-      &filter.npocr, &filter.mocta, filter.nocta, filter.locta, filter.rocta, bkm.npobk, bkm.nelbk,
-      bkm.nfabk, bkm.coobk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
-      bkm.marbk, bkm.tmrbk);
+  const FrontAdvance front{.izor = set.izor,
+                           .mesh = read_only_mesh(m),
+                           .coord = pts.coord,
+                           .met = pts.met,
+                           .bnd = read_only_boundary(m),
+                           .stamps = stamps,
+                           .coltet = m.coltet,
+                           .lgerm = w.lgerm,
+                           .octree = filter_cells(filter),
+                           .bkm = bkm};
   advance_front(front, icart, set.iopt,
                 {.mpoin = pts.mpoin,
                  .npoin = pts.npoin,

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/volume_operators/background_point.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"
@@ -76,7 +76,7 @@ void advance_one_layer(const FrontAdvance& f, const AdvancePoints& pts, const Fi
       const double h = 1 / std::sqrt(val[e]);
       for (int s : {-1, 1}) {
         if (!build_candidate(f, *pts.npoin, ip, h, vec + 3 * e, s, nullptr, 0)) continue;
-        if (!file_candidate(filter, *f.ndimn, pts.npoin, f.coord, dump)) continue;
+        if (!file_candidate(filter, f.mesh.ndimn, pts.npoin, f.coord, dump)) continue;
         accept_front_point(pts, 0);
       }
     }
@@ -107,15 +107,16 @@ void advance_layer_front(const FrontAdvance& f, const AdvancePoints& pts, const 
     const int slot = *pts.npoin + 1;
     metnorcor(mt.col(slot), &height, n);
     int ikeep = 0, ierro = 0;
-    keeppoint(f.ndimn, f.npoci, f.npocr, f.mocta, f.nocta, pts.npoin, f.coord, f.met, co.col(slot),
-              mt.col(slot), f.locta, f.rocta, &ikeep, &ierro);
+    keeppoint(&f.mesh.ndimn, f.octree.npoci, f.octree.npocr, f.octree.mocta, f.octree.nocta,
+              pts.npoin, f.coord, f.met, co.col(slot), mt.col(slot), f.octree.locta, f.octree.rocta,
+              &ikeep, &ierro);
     if (ikeep != 1) {
       lf.lpnor[i] = 0;
       continue;
     }
     ++nkeep;
     // Refused by the filter's room: the entry stays for a later call.
-    if (!file_candidate(filter, *f.ndimn, pts.npoin, f.coord, dump)) continue;
+    if (!file_candidate(filter, f.mesh.ndimn, pts.npoin, f.coord, dump)) continue;
     accept_front_point(pts, pts.colpoi[ip - 1] + 1);
     lf.lpfro[i] = *pts.npoin;
   }
@@ -142,13 +143,35 @@ void kr_poifrontal(int64_t* izor, const int* /*nopt*/, const int* iopt, const do
                    double* rocta, const int* /*iback*/, const int* npobk, const int* nelbk,
                    const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
                    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                   const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
-                   int* /*fmrbk*/, int* imem) {
+                   const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                   int* imem) {
   namespace dd = dravik::detail;
-  const dd::FrontAdvance f = dd::front_advance_of(
-      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
-      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
-      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+  const dd::FrontAdvance f{
+      .izor = izor,
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .mpoin = *mpoin,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .coord = coord,
+      .met = met,
+      .bnd = {.bface = bface, .fsufa = fsufa},
+      .stamps = {.base = base, .tmark = tmark, .mark = mark},
+      .coltet = coltet,
+      .lgerm = lgerm,
+      .octree = {.npoci = npoci,
+                 .npocr = npocr,
+                 .mocta = mocta,
+                 .nocta = nocta,
+                 .locta = locta,
+                 .rocta = rocta},
+      .bkm = dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
+                                             nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                             lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)};
   dd::advance_one_layer(f,
                         {.mpoin = *mpoin,
                          .npoin = npoin,
@@ -183,13 +206,35 @@ void kr_poifrontbl(int64_t* izor, const int* /*nopt*/, const int* iopt, const do
                    double* rocta, const int* /*iback*/, const int* npobk, const int* nelbk,
                    const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
                    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                   const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
-                   int* /*fmrbk*/, int* imem) {
+                   const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                   int* imem) {
   namespace dd = dravik::detail;
-  const dd::FrontAdvance f = dd::front_advance_of(
-      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
-      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
-      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+  const dd::FrontAdvance f{
+      .izor = izor,
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .mpoin = *mpoin,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .coord = coord,
+      .met = met,
+      .bnd = {.bface = bface, .fsufa = fsufa},
+      .stamps = {.base = base, .tmark = tmark, .mark = mark},
+      .coltet = coltet,
+      .lgerm = lgerm,
+      .octree = {.npoci = npoci,
+                 .npocr = npocr,
+                 .mocta = mocta,
+                 .nocta = nocta,
+                 .locta = locta,
+                 .rocta = rocta},
+      .bkm = dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
+                                             nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                             lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)};
   dd::advance_layer_front(f,
                           {.mpoin = *mpoin,
                            .npoin = npoin,

@@ -7,18 +7,18 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/relocation/relocation.h"
 #include "core/kernel/volume/relocation/relocation_targets.h"
 #include "core/kernel/volume/swap/swap_drivers.h"
-#include "core/kernel/services/topology/topology.h"
 
 namespace dravik::detail {
 namespace {

@@ -200,69 +200,27 @@ void grow_delaunay_cavity(const OperatorSettings& set, const ReadOnly<VolumeMesh
                           const int* slver, int ipnew, const CavityGrowth& cav, int* iwarn,
                           int* ierro);
 
-// What a candidate of the advance is built from: the current mesh, the background, the filter.
-struct FrontAdvance {
-  int64_t* izor;
-  const int *ndimn, *nnode, *nelem, *nface;
-  double* coord;
-  const int *intmat, *esuel, *bface, *fsufa;
-  int *base, *tmark, *mark;
-  double* met;
-  const int* coltet;
-  int* lgerm;
-  const int *npoci, *npocr, *mocta, *nocta, *locta;
-  const double* rocta;
-  const int *npobk, *nelbk, *nfabk;
-  const double *coobk, *metbk;
-  int* gerbk;
-  const int *intbk, *esubk, *bfabk, *fsubk;
-  int *marbk, *tmrbk;
+// The point filter's octree as a candidate's test reads it: row sizes, room, cells and bounds.
+struct FilterCells {
+  const int *npoci = nullptr, *npocr = nullptr, *mocta = nullptr, *nocta = nullptr,
+            *locta = nullptr;
+  const double* rocta = nullptr;
 };
 
-// The advance's record, from the arguments of its exported routines.
-inline FrontAdvance front_advance_of(
-    int64_t* izor, const int* ndimn, const int* nnode, const int* nelem, const int* nface,
-    double* coord, const int* intmat, const int* esuel, const int* bface, const int* fsufa,
-    int* base, int* tmark, int* mark, double* met, const int* coltet, int* lgerm, const int* npoci,
-    const int* npocr, const int* mocta, const int* nocta, const int* locta, const double* rocta,
-    const int* npobk, const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
-    int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, int* marbk,
-    int* tmrbk) {
-  return {.izor = izor,
-          .ndimn = ndimn,
-          .nnode = nnode,
-          .nelem = nelem,
-          .nface = nface,
-          .coord = coord,
-          .intmat = intmat,
-          .esuel = esuel,
-          .bface = bface,
-          .fsufa = fsufa,
-          .base = base,
-          .tmark = tmark,
-          .mark = mark,
-          .met = met,
-          .coltet = coltet,
-          .lgerm = lgerm,
-          .npoci = npoci,
-          .npocr = npocr,
-          .mocta = mocta,
-          .nocta = nocta,
-          .locta = locta,
-          .rocta = rocta,
-          .npobk = npobk,
-          .nelbk = nelbk,
-          .nfabk = nfabk,
-          .coobk = coobk,
-          .metbk = metbk,
-          .gerbk = gerbk,
-          .intbk = intbk,
-          .esubk = esubk,
-          .bfabk = bfabk,
-          .fsubk = fsubk,
-          .marbk = marbk,
-          .tmrbk = tmrbk};
-}
+// What a candidate of the advance is built from: the current mesh with its boundary, whose
+// point slot npoin + 1 (coordinates, metric, germ) holds the candidate, the filter's octree and
+// the background. The mesh's capacities are not read.
+struct FrontAdvance {
+  int64_t* izor = nullptr;
+  ReadOnly<VolumeMesh> mesh;
+  double *coord = nullptr, *met = nullptr;
+  ReadOnly<Boundary> bnd;
+  Stamps stamps;
+  const int* coltet = nullptr;
+  int* lgerm = nullptr;
+  FilterCells octree;
+  ReadOnly<BackgroundMesh> bkm;
+};
 
 // The points the advance appends (room mpoin) and flags, from the front lpfro(1:npfro).
 struct AdvancePoints {
@@ -280,6 +238,14 @@ struct FilterOctree {
   int *nocta = nullptr, *locta = nullptr;
   double* rocta = nullptr;
 };
+inline FilterCells filter_cells(const FilterOctree& o) {
+  return {.npoci = &o.npoci,
+          .npocr = &o.npocr,
+          .mocta = &o.mocta,
+          .nocta = o.nocta,
+          .locta = o.locta,
+          .rocta = o.rocta};
+}
 
 // The heap of directions: entries lhdir, keys rhdir(4, mhdir).
 struct DirectionHeap {

@@ -2,8 +2,8 @@
 // arguments and calls it. Not exported.
 #pragma once
 
-#include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/volume/cavity/cavity_records.h"
 
 namespace dravik::detail {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/curved/surrogate/patch_evaluation.h"
+#include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

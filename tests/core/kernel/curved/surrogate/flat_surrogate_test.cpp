@@ -11,9 +11,9 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/curved/surrogate/bezier_surrogate.h"
 #include "core/kernel/curved/surrogate/patch_evaluation.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "surrogate_fixture.h"
 
 namespace dravik::test {

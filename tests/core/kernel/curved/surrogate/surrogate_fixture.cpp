@@ -5,11 +5,11 @@
 
 #include "boundary_fixture.h"
 #include "capture.h"
+#include "core/kernel/curved/surrogate/bezier_surrogate.h"
+#include "core/kernel/curved/surrogate/flat_surrogate.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/surface/normals/vertex_normals.h"
 #include "core/kernel/surface/ridge/line_corners.h"
-#include "core/kernel/curved/surrogate/bezier_surrogate.h"
-#include "core/kernel/curved/surrogate/flat_surrogate.h"
 #include "core/mesh/line_topology.h"
 
 namespace dravik::test {

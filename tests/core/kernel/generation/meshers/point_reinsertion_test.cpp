@@ -15,10 +15,10 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/generation/meshers/reinsert_stacks.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/sliver_flags.h"
 #include "host_jump.h"
 #include "topology_fixture.h"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/generation/meshers/box_mesh.h"
 #include "core/kernel/generation/meshers/cavity_tessellation.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"

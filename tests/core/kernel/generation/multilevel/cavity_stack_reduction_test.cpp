@@ -10,9 +10,9 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/generation/multilevel/front_operators.h"
 #include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "front_fixture.h"
 #include "host_jump.h"
 #include "topology_fixture.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/local/checkers.h"
 #include "core/kernel/generation/multilevel/multilevel.h"
+#include "core/kernel/services/local/checkers.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 #include "front_fixture.h"
 #include "host_jump.h"

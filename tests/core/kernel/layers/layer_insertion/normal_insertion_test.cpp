@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "host_jump.h"
 #include "layer_fixture.h"
 

@@ -16,8 +16,8 @@
 
 #include "capture.h"
 #include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
+#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "kernel_run.h"

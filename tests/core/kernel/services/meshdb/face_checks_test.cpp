@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "mesh_fixtures.h"
 
 namespace {

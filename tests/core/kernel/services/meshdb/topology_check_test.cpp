@@ -9,9 +9,9 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/mesh/hash_ridges.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/surface/ridge/line_corners.h"
+#include "core/mesh/hash_ridges.h"
 #include "surface_fixture.h"
 
 namespace dravik::test {

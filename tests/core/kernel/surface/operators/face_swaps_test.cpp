@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "surface_pass_mesh.h"
 
 namespace dravik::test {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/face_swaps.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "host_jump.h"
 #include "point_removal_call.h"
 #include "surface_stage.h"

@@ -17,8 +17,8 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/volume/cavity/triangle_angles.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/volume/cavity/triangle_angles.h"
 #include "mesh_fixtures.h"
 
 namespace {

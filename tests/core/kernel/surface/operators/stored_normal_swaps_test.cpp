@@ -12,8 +12,8 @@
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/mesh/hash_ridges.h"
-#include "surface_stage.h"
 #include "kernel_rows.h"
+#include "surface_stage.h"
 
 namespace {
 

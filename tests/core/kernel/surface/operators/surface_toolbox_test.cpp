@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "capture.h"
-#include "host_jump.h"
 #include "core/kernel/surface/operators/steiner_points.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
-#include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/operators/surface_delaunay.h"
+#include "core/kernel/surface/operators/surface_detail.h"
 #include "core/mesh/hash_ridges.h"
-#include "surface_stage.h"
+#include "host_jump.h"
 #include "kernel_rows.h"
+#include "surface_stage.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "capture.h"
-#include "core/mesh/hash_ridges.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/mesh/hash_ridges.h"
 #include "surface_fixture.h"
 #include "topology_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "topology_fixture.h"
 
 namespace dravik::test::topo {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 

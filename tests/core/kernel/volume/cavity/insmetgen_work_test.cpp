@@ -16,6 +16,8 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/driver_lists.h"
@@ -23,8 +25,6 @@
 #include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/volume/cavity/surface_checks.h"
 #include "core/kernel/volume/cavity/work_sizes.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/topology/topology.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 

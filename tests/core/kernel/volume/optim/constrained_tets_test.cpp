@@ -1,8 +1,8 @@
 // Constrained tetrahedra on the jittered lattice: the list against a recount from coordinates
 // and domains, its bounded room, and the swap on the list with its counts and the mesh it
 // leaves.
-#include "core/kernel/volume/optim/constrained_tets.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/volume/optim/constrained_tets.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 
 #include "capture.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/volume/optim/surface_optimisation.h"
 #include "core/kernel/volume/optim/surface_swap_passes.h"
 #include "core/kernel/volume/optim/volume_optimisation.h"
 #include "core/kernel/volume/optim/volume_smoothing_pass.h"
-#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/volume/swap/volume_swap_pass.h"
 #include "kernel_rows.h"
 #include "swap_mesh.h"

@@ -12,8 +12,8 @@
 
 #include "capture.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/volume/optim/surface_optimisation.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/volume/optim/surface_optimisation.h"
 #include "optim_calls.h"
 #include "text_fields.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
-#include "core/kernel/volume/placement/placement.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/volume/placement/placement.h"
 #include "placement_fixture.h"
 
 namespace {

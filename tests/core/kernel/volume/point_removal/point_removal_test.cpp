@@ -17,10 +17,10 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_cavities/volume_cavities.h"
 #include "folded_cube.h"
 #include "host_jump.h"

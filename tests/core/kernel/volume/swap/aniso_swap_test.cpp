@@ -12,8 +12,8 @@
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/volume/swap/edge_ring.h"
 #include "host_jump.h"
-#include "swap_cases.h"
 #include "kernel_rows.h"
+#include "swap_cases.h"
 
 namespace dravik::test {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "core/kernel/services/common/numbering.h"
 #include "host_jump.h"
-#include "swap_cases.h"
 #include "kernel_rows.h"
+#include "swap_cases.h"
 
 namespace dravik::test {
 namespace {

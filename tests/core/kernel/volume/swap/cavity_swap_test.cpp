@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "cavity_mesh.h"
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/delaunay.h"
 #include "host_jump.h"
-#include "swap_cases.h"
 #include "kernel_rows.h"
+#include "swap_cases.h"
 
 namespace dravik::test {
 namespace {

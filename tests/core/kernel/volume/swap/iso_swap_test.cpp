@@ -18,8 +18,8 @@
 #include "core/kernel/volume/swap/improvement_pass.h"
 #include "core/kernel/volume/swap/swap_detail.h"
 #include "host_jump.h"
-#include "swap_cases.h"
 #include "kernel_rows.h"
+#include "swap_cases.h"
 
 namespace dravik::test {
 namespace {

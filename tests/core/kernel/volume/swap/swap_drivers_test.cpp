@@ -15,8 +15,8 @@
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/swap/aniso_swap.h"
 #include "host_jump.h"
-#include "swap_cases.h"
 #include "kernel_rows.h"
+#include "swap_cases.h"
 
 namespace dravik::test {
 namespace {

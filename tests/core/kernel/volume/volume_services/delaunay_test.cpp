@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "text_fields.h"
 #include "kernel_rows.h"
+#include "text_fields.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/quality/volume.h"
-#include "topology_fixture.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "kernel_rows.h"
+#include "topology_fixture.h"
 
 namespace {
 
