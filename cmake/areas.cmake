@@ -74,10 +74,10 @@ set(DRAVIK_NO_UNITY_FILES
     core/kernel/volume/cavity/cavity_edges.cpp core/kernel/volume/cavity/edge_hash_bookkeeping.cpp
     core/kernel/volume/cavity/reconnection.cpp core/kernel/driver/kernel_entry.cpp
     core/kernel/driver/sequencer.cpp core/kernel/metric/estimate/flow_variables.cpp
-    core/kernel/services/meshdb/init.cpp core/kernel/metric/algebra/mapped_surface.cpp
-    core/kernel/surface/normals/most_normal.cpp core/kernel/surface/normals/vertex_normals.cpp
+    core/kernel/services/meshdb/init.cpp core/kernel/services/metric_algebra/mapped_surface.cpp
+    core/kernel/services/normals/most_normal.cpp core/kernel/services/normals/vertex_normals.cpp
     core/kernel/volume/optim/volume_optimisation.cpp core/kernel/volume/point_removal/removal_pass.cpp
-    core/kernel/surface/ridge/ridge_detection.cpp core/kernel/services/search/triangle_filters.cpp
+    core/kernel/services/ridge/ridge_detection.cpp core/kernel/services/search/triangle_filters.cpp
     core/kernel/metric/sources/source_file.cpp core/kernel/surface/operators/edge_insertion.cpp
     core/kernel/surface/operators/face_swaps.cpp core/kernel/surface/operators/steiner_points.cpp
     core/kernel/surface/operators/surface_report.cpp core/kernel/surface/operators/surface_point_placement.cpp
@@ -89,7 +89,7 @@ set(DRAVIK_NO_UNITY_FILES
     core/kernel/surface/operators/point_collapse.cpp core/mesh/options.cpp
     core/kernel/volume/edge_operators/split.cpp core/kernel/services/minimise/lbfgs.cpp
     core/kernel/volume/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp
-    core/kernel/curved/surrogate/cubic_net_writers.cpp)
+    core/kernel/surface/surrogate/cubic_net_writers.cpp)
 foreach(f ${DRAVIK_NO_UNITY_FILES})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()

@@ -11,7 +11,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "mesh_fixtures.h"
 

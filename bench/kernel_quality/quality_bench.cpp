@@ -9,7 +9,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "mesh_fixtures.h"
 

@@ -7,9 +7,9 @@
 #include "core/handles/handles.h"
 #include "core/input/parser.h"
 #include "core/io/kernel_readers.h"
-#include "core/kernel/metric/algebra/gradation.h"
-#include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/topology.h"
 

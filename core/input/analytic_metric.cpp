@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/kernel/metric/algebra/element_metric.h"
-#include "core/kernel/metric/algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/element_metric.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/metric/algebra/gradation.h"
-#include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
 #include "core/kernel/services/meshdb/subdomains.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/line_corners.h"
+#include "core/kernel/services/ridge/line_corners.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

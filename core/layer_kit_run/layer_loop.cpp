@@ -10,12 +10,12 @@
 
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input_steps.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/report/quality_report.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/geometry_normals.h"

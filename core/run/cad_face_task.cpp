@@ -20,7 +20,7 @@
 #include "core/kernel/generation/meshers/front_mesh.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/options/option_block.h"
-#include "core/kernel/surface/ridge/line_extraction.h"
+#include "core/kernel/services/ridge/line_extraction.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"

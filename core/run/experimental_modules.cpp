@@ -13,7 +13,7 @@
 #include "core/input/mesh_input.h"
 #include "core/kernel/metric/estimate/exact_error_norms.h"
 #include "core/kernel/services/mesh_walks/surface_projection.h"
-#include "core/kernel/surface/normals/vertex_normals.h"
+#include "core/kernel/services/normals/vertex_normals.h"
 #include "core/mesh/mesh_sizing.h"
 
 namespace {

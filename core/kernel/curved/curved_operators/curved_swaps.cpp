@@ -7,7 +7,7 @@
 #include "core/kernel/curved/curved_operators/edge_pass.h"
 #include "core/kernel/curved/curved_operators/operator_lists.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/curved/highorder/p2_measures.h"
+#include "core/kernel/services/highorder/p2_measures.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/face_swaps.h"
 

@@ -11,15 +11,15 @@
 #include "core/kernel/curved/curved_operators/operator_lists.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/normals/side_normals.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/surface/normals/side_normals.h"
 #include "core/kernel/surface/operators/boundary_filters.h"
 #include "core/kernel/surface/operators/edge_point.h"
 #include "core/kernel/surface/operators/point_projection.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::detail {

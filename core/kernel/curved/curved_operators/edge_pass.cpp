@@ -4,9 +4,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/curved/curved_operators/operator_lists.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
+#include "core/kernel/services/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/surface/operators/edge_operators.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
-#include "core/kernel/surface/ridge/work_space.h"
 
 namespace dravik::detail {
 

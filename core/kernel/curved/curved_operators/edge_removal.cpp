@@ -8,10 +8,10 @@
 #include "core/kernel/curved/curved_operators/operator_lists.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/edge_collapse.h"
 #include "core/kernel/surface/operators/edge_insertion.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/kernel/surface/surface_cavities/protected_domains.h"
 
 namespace dravik::detail {

@@ -9,11 +9,11 @@
 #include "core/foundation/fortran_format.h"
 #include "core/io/high_order_writers.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/curved/highorder/p2_measures.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/highorder/p2_measures.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 
 namespace dravik::detail {
 namespace {

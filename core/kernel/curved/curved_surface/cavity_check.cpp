@@ -13,7 +13,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/curved/highorder/p2_measures.h"
+#include "core/kernel/services/highorder/p2_measures.h"
 
 namespace dravik::detail {
 namespace {

@@ -17,10 +17,10 @@
 #include "core/kernel/curved/curved_surface/neighbour_upkeep.h"
 #include "core/kernel/curved/curved_surface/node_relocation.h"
 #include "core/kernel/curved/curved_surface/star.h"
-#include "core/kernel/curved/highorder/p2_measures.h"
-#include "core/kernel/metric/algebra/log_exp.h"
+#include "core/kernel/services/highorder/p2_measures.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::detail {

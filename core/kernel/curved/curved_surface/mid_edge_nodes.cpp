@@ -8,8 +8,8 @@
 #include "core/foundation/table.h"
 #include "core/kernel/curved/curved_surface/cavity_check.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace dravik::detail {

@@ -12,14 +12,14 @@
 #include "core/foundation/table.h"
 #include "core/io/flow_solver_files.h"
 #include "core/io/generator_input.h"
-#include "core/kernel/curved/surrogate/boundary_renumbering.h"
-#include "core/kernel/curved/surrogate/line_point_conditions.h"
-#include "core/kernel/curved/surrogate/line_surface_tables.h"
+#include "core/kernel/services/normals/line_tangents.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/ridge/line_extraction.h"
 #include "core/kernel/services/search/point_octree.h"
 #include "core/kernel/services/search/unit_box.h"
-#include "core/kernel/surface/normals/line_tangents.h"
-#include "core/kernel/surface/ridge/line_extraction.h"
+#include "core/kernel/surface/surrogate/boundary_renumbering.h"
+#include "core/kernel/surface/surrogate/line_point_conditions.h"
+#include "core/kernel/surface/surrogate/line_surface_tables.h"
 
 namespace dravik::detail {
 

@@ -1,7 +1,7 @@
 #include "core/kernel/generation/cad_meshing/cad_surrogate.h"
 
 #include "core/cad/cad_queries.h"
-#include "core/kernel/curved/surrogate/surrogate_net.h"
+#include "core/kernel/surface/surrogate/surrogate_net.h"
 
 extern "C" void kr_egadscadp3(int64_t* izor, const int* ndimn, const int* nnode, const int* nnodh,
                               const int* nnoeh, const int* nconi, const int* nconr,

@@ -10,9 +10,9 @@
 #include "core/cad/curvature_pk.h"
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/gradation.h"
-#include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/surface_metric/curvature_metric.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/surface/lines/line_subdivision.h"
 
 namespace dravik::detail::edgemesh {

@@ -5,7 +5,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/volume_services/delaunay.h"
 

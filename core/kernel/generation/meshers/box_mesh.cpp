@@ -7,11 +7,11 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/ridge/edge_hash_setup.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/ridge/edge_hash_setup.h"
 
 namespace {
 

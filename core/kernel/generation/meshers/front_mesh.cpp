@@ -14,7 +14,7 @@
 #include "core/kernel/services/meshdb/subdomains.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/triangle_quality.h"
-#include "core/kernel/surface/ridge/edge_hash_setup.h"
+#include "core/kernel/services/ridge/edge_hash_setup.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 #include "core/mesh/hash_ridges.h"

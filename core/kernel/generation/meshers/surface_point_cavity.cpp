@@ -13,9 +13,9 @@
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/report/length_report.h"
 
 namespace dravik::detail {

@@ -10,10 +10,10 @@
 #include "core/kernel/layers/boundary_layer/layer_rules.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"
 
 namespace {

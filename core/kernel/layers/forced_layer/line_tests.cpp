@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/kernel/metric/algebra/linear_solver.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/local/predicates.h"
 #include "core/kernel/services/local/triangle_normals.h"
+#include "core/kernel/services/metric_algebra/linear_solver.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 
 namespace dravik::detail {
 

@@ -12,10 +12,10 @@
 #include "core/kernel/layers/layer_insertion/interface_check.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/normals/wall_directions.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/volume.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/surface/normals/wall_directions.h"
 #include "core/mesh/normal_faces.h"
 
 namespace dravik::detail {

@@ -4,11 +4,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/search/adjacency.h"
 #include "core/kernel/services/search/heaps.h"
 

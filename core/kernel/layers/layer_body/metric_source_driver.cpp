@@ -14,12 +14,12 @@
 #include "core/kernel/layers/layer_body/metric_sources.h"
 #include "core/kernel/layers/layer_body/wall_body_sources.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/options/option_block.h"
 
 namespace {

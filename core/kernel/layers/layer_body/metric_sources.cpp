@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
-#include "core/kernel/metric/algebra/surface_frames.h"
 #include "core/kernel/metric/estimate/boundary_corrections.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/surface_frames.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/normals/most_normal.h"
+#include "core/kernel/services/normals/wall_directions.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/surface/normals/most_normal.h"
-#include "core/kernel/surface/normals/wall_directions.h"
 
 namespace {
 

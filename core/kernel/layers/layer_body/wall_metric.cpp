@@ -4,10 +4,10 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
-#include "core/kernel/metric/algebra/element_metric.h"
-#include "core/kernel/metric/algebra/linear_solver.h"
-#include "core/kernel/metric/algebra/spectral.h"
-#include "core/kernel/metric/algebra/surface_frames.h"
+#include "core/kernel/services/metric_algebra/element_metric.h"
+#include "core/kernel/services/metric_algebra/linear_solver.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/surface_frames.h"
 
 namespace {
 

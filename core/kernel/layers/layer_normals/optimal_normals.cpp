@@ -10,8 +10,8 @@
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/surface/normals/most_normal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 
 namespace {
 

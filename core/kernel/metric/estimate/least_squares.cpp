@@ -8,9 +8,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/metric/algebra/spectral.h"
-#include "core/kernel/metric/algebra/surface_frames.h"
 #include "core/kernel/metric/estimate/recovery_detail.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/surface_frames.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 #include "core/kernel/services/topology/topology.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "core/foundation/exit.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/estimate/wall_layer_metric.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 #include "ocrel/ocrel.h"
 
 namespace {

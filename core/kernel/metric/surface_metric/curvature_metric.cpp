@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/search/point3.h"
 
 extern "C" void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a,

@@ -7,7 +7,6 @@
 #include "core/dumps/walk_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/measures.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/localisation/full_location.h"
@@ -16,6 +15,7 @@
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
 

@@ -1,8 +1,8 @@
 #include "core/kernel/services/localisation/surface_metric_interpolation.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/mapped_surface.h"
 #include "core/kernel/services/mesh_walks/field_interpolation.h"
+#include "core/kernel/services/metric_algebra/mapped_surface.h"
 
 extern "C" {
 

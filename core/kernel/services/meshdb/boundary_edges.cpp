@@ -6,9 +6,9 @@
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
-#include "core/kernel/surface/ridge/line_corners.h"
-#include "core/kernel/surface/ridge/line_extraction.h"
+#include "core/kernel/services/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/line_corners.h"
+#include "core/kernel/services/ridge/line_extraction.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "core/kernel/services/meshdb/compaction_engine.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/work_space.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/compaction_engine.h"
 #include "core/kernel/services/meshdb/list_filters.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/work_space.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/mapped_surface.h"
-#include "core/kernel/metric/algebra/metric_print.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/mapped_surface.h"
+#include "core/kernel/services/metric_algebra/metric_print.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/report/length_report.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/metric_print.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/metric_algebra/metric_print.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/report/histogram_rows.h"
 

@@ -1,7 +1,7 @@
 // Vertex balls and the neighbour queries built on them.
 #include "core/foundation/hash_kernel.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/point_edges.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"

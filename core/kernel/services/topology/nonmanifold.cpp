@@ -1,8 +1,8 @@
 // Shells, balls and lines that see through internal faces and non-manifold surface edges.
 #include "core/kernel/services/common/status.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 
 using dravik::detail::Ints;
 using dravik::detail::print_line;

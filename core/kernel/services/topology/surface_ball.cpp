@@ -1,9 +1,9 @@
 // Surface balls: the boundary faces around a boundary vertex, and the surface edges there.
 #include "core/foundation/hash_kernel.h"
 #include "core/kernel/services/common/status.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 
 using dravik::detail::Ints;
 using dravik::detail::print_line;

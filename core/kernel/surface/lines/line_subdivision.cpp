@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/length_inversion.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/length_inversion.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/surface/lines/lines_detail.h"
 #include "core/kernel/surface/lines/splines.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/surface/lines/lines_detail.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

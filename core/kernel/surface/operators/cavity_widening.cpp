@@ -7,16 +7,16 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/quality/volume.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/surface/operators/frontal_detail.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
 #include "core/kernel/surface/operators/surface_detail.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
 
 namespace {

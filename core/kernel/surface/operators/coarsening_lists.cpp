@@ -1,9 +1,9 @@
 #include "core/kernel/surface/operators/coarsening_lists.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "core/foundation/exit.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/refinement_height.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/height_rules.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
 #include "core/kernel/services/meshdb/list_filters.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/refinement_height.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::detail {

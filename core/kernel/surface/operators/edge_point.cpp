@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/gradation.h"
-#include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/metric/algebra/length_inversion.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/length_inversion.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 

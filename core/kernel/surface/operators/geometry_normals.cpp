@@ -4,8 +4,6 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/result_memo.h"
-#include "core/kernel/curved/surrogate/patch_evaluation.h"
-#include "core/kernel/curved/surrogate/projection/projection.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/common/status.h"
@@ -13,6 +11,8 @@
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/surface_detail.h"
+#include "core/kernel/surface/surrogate/patch_evaluation.h"
+#include "core/kernel/surface/surrogate/projection/projection.h"
 
 namespace dravik::detail {
 namespace {

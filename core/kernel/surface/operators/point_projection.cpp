@@ -5,12 +5,12 @@
 #include "core/cad/cad_services.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/curved/surrogate/projection/projection.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"
+#include "core/kernel/surface/surrogate/projection/projection.h"
 
 namespace dravik::detail {
 

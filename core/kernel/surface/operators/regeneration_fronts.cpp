@@ -3,8 +3,8 @@
 #include "core/foundation/table.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 
 namespace {
 

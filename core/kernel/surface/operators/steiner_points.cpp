@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/quality/volume.h"
-#include "core/kernel/surface/normals/most_normal.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

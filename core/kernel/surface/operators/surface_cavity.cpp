@@ -7,11 +7,11 @@
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_delaunay.h"
 #include "core/kernel/surface/operators/surface_detail.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
 
 namespace dravik::detail {

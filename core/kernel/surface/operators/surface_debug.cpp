@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/kernel/metric/algebra/spectral.h"
-#include "core/kernel/metric/algebra/surface_frames.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/surface_frames.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/length_inversion.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/length_inversion.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/surface/operators/frontal_detail.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"

@@ -10,11 +10,12 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/approximation_checks.h"
 #include "core/kernel/surface/operators/point_collapse.h"
@@ -22,7 +23,6 @@
 #include "core/kernel/surface/operators/regeneration_fronts.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/operators/surface_report.h"
-#include "core/kernel/surface/ridge/work_space.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 
 namespace dravik::detail {

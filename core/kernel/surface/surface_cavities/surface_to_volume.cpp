@@ -10,8 +10,8 @@
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
 #include "core/kernel/volume/cavity/cavity_edges.h"
 
 namespace {

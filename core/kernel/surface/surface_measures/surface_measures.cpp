@@ -7,9 +7,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

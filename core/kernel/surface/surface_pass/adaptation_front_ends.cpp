@@ -7,7 +7,7 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/options/option_block.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/surface/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
 

@@ -11,7 +11,7 @@
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "core/kernel/volume/cavity/boundary_links.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"

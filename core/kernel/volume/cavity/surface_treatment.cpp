@@ -14,7 +14,7 @@
 #include "core/kernel/services/common/status.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/volume.h"
-#include "core/kernel/surface/ridge/edge_queries.h"
+#include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"
 #include "core/kernel/volume/cavity/cavity_edges.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"

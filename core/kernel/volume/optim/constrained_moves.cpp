@@ -5,11 +5,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

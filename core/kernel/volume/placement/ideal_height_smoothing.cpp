@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/volume/placement/placement.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/meshdb/list_filters.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

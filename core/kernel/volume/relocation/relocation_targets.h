@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 
 namespace dravik::detail {
 

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/local/predicates.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/topology/topology.h"

@@ -17,7 +17,7 @@
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/quality_histograms.h"
 #include "core/kernel/services/report/surface_histograms.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::detail {

@@ -12,7 +12,7 @@
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/volume/swap/best_swap.h"
 #include "core/kernel/volume/swap/cavity_swap.h"
 #include "core/kernel/volume/swap/sweep_detail.h"

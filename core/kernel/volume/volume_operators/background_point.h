@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 
 namespace dravik::detail {
 

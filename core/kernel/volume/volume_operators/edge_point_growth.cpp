@@ -1,12 +1,12 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/length_inversion.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/length_inversion.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/volume/volume_operators/background_point.h"
 #include "core/kernel/volume/volume_operators/earlier_edges.h"

@@ -5,7 +5,7 @@
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"
 #include "core/kernel/volume/volume_operators/remesh_reports.h"

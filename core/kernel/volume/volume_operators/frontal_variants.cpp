@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/volume_operators/background_point.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"

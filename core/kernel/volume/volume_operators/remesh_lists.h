@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/refinement_height.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/meshdb/list_filters.h"
+#include "core/kernel/services/metric_algebra/refinement_height.h"
 
 namespace dravik::detail {
 

@@ -7,11 +7,11 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
-#include "core/kernel/metric/algebra/edge_length.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"

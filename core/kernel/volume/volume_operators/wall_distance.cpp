@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/edge_length.h"
-#include "core/kernel/metric/algebra/log_exp.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/kernel/services/meshdb/fast_compaction.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/quality/tet_quality.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/swap/sweep_detail.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"

@@ -4,10 +4,10 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/metric/algebra/metric_print.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/metric_print.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 
 using dravik::ffmt::List;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // judges with these, so that they agree on which cavities the operator may be handed.
 #pragma once
 
-#include "core/kernel/metric/algebra/measures.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

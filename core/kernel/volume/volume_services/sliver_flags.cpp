@@ -1,7 +1,7 @@
 #include "core/kernel/volume/volume_services/sliver_flags.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/metric/algebra/measures.h"
+#include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

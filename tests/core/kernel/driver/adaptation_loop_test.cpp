@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "kernel_run.h"
 #include "tests/core/io/section_reader.h"

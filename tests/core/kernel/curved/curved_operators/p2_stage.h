@@ -11,7 +11,7 @@
 
 #include "core/kernel/curved/curved_operators/curved_operators.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/curved/highorder/p2_measures.h"
+#include "core/kernel/services/highorder/p2_measures.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_stage.h"

@@ -22,7 +22,7 @@
 #include "core/mesh/hash_ridges.h"
 #include "face_patch.h"
 #include "tests/core/cad/cad_record_fixture.h"
-#include "tests/core/kernel/curved/surrogate/surrogate_fixture.h"
+#include "tests/core/kernel/surface/surrogate/surrogate_fixture.h"
 
 namespace {
 

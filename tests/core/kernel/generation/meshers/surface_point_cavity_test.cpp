@@ -15,7 +15,7 @@
 
 #include "capture.h"
 #include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "host_jump.h"
 #include "in_folder.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "remesh_fixture.h"

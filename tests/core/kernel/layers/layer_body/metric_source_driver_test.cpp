@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/mesh/mesh_record.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/intersection.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/density.h"
 #include "core/kernel/metric/estimate/lp_driver.h"
+#include "core/kernel/services/metric_algebra/density.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/topology/topology.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/metric/algebra/gradation.h"
-#include "core/kernel/metric/algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "surface_run.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/intersection.h"
-#include "core/kernel/metric/algebra/spectral.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "host_jump.h"

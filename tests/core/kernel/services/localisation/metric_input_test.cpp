@@ -16,7 +16,7 @@
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
-#include "core/kernel/metric/algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "metric_input_call.h"

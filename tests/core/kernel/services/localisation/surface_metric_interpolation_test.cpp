@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/log_exp.h"
-#include "core/kernel/metric/algebra/spectral.h"
-#include "core/kernel/metric/algebra/surface_frames.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/metric_algebra/surface_frames.h"
 #include "topology_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "surface_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/ridge/line_corners.h"
+#include "core/kernel/services/ridge/line_corners.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_fixture.h"
 

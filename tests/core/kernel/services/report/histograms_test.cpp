@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/element_metric.h"
+#include "core/kernel/services/metric_algebra/element_metric.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"

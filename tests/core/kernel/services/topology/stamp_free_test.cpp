@@ -7,7 +7,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 #include "topology_fixture.h"
 

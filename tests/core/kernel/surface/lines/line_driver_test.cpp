@@ -16,7 +16,7 @@
 
 #include "capture.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "core/mesh/mesh_record.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/edge_point.h"
 #include "core/kernel/surface/operators/point_projection.h"

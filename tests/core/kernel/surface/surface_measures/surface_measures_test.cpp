@@ -9,7 +9,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/algebra/element_metric.h"
+#include "core/kernel/services/metric_algebra/element_metric.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 

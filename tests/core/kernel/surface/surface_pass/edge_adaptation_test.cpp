@@ -14,7 +14,7 @@
 #include "capture.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"
 #include "text_fields.h"

@@ -22,7 +22,7 @@
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/hash_checks.h"
 #include "core/kernel/surface/surface_pass/global_surface_adaptation.h"
 #include "global_adaptation_call.h"
 #include "tests/core/io/work_dir.h"

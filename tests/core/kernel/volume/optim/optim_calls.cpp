@@ -7,7 +7,7 @@
 
 #include "capture.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/surface/ridge/work_space.h"
+#include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/volume/optim/surface_optimisation.h"
 #include "core/kernel/volume/optim/surface_swap_passes.h"
 #include "core/kernel/volume/optim/volume_optimisation.h"
