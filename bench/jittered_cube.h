@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cavity_mesh.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/quality/triangle_quality.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/services/quality/triangle_quality.h"
 #include "swap_mesh.h"
 
 namespace dravik::bench {

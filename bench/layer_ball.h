@@ -10,7 +10,7 @@
 
 #include "bench/bench_clock.h"
 #include "capture.h"
-#include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "layer_fixture.h"
 
 namespace dravik::bench {

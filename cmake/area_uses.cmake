@@ -8,16 +8,16 @@ set(DRAVIK_FLOORS base libraries records services operators meshing passes drive
 set(DRAVIK_PEER_FLOORS passes)
 
 # Floor "base": the foundation, and the libraries that stand on nothing of the engine.
-set(DRAVIK_FLOOR_base core/foundation trellio core/cad/model)
+set(DRAVIK_FLOOR_base core/foundation trellio core/cad_model)
 set(DRAVIK_USES_core/foundation "")
 set(DRAVIK_USES_trellio "")
 # The CAD layer over the geometry kernel (cmake/cad_kernel.cmake links it).
-set(DRAVIK_USES_core/cad/model "")
+set(DRAVIK_USES_core/cad_model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
-set(DRAVIK_FLOOR_libraries kovala ocrel pintaro utils core/partition core/kernel/common core/kernel/options
-    core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
-    core/kernel/normal_links core/kernel/minimise core/kit_layer ruzarezo/log_simplex
+set(DRAVIK_FLOOR_libraries kovala ocrel pintaro utils core/partition core/kernel/services/common core/kernel/services/options
+    core/kernel/services/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
+    core/kernel/layers/normal_links core/kernel/services/minimise core/kit_layer ruzarezo/log_simplex
     ruzarezo/metric_study)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
@@ -27,22 +27,22 @@ set(DRAVIK_USES_utils core/foundation)
 # The interface zone of a remeshed sub-domain (process-parallel runs).
 set(DRAVIK_USES_core/partition core/foundation)
 # The kernel's shared state, numbering, range checks and array routines.
-set(DRAVIK_USES_core/kernel/common core/foundation)
-set(DRAVIK_USES_core/kernel/options core/foundation)
-set(DRAVIK_USES_core/kernel/highorder core/foundation)
+set(DRAVIK_USES_core/kernel/services/common core/foundation)
+set(DRAVIK_USES_core/kernel/services/options core/foundation)
+set(DRAVIK_USES_core/kernel/services/highorder core/foundation)
 # The viewer-format mesh object: entity type codes and node orderings, mesh and solution files,
 # the conversion of high-order solutions to the uniform node basis, queries and writers.
-set(DRAVIK_USES_utils/nub_interface core/foundation trellio utils core/kernel/highorder)
+set(DRAVIK_USES_utils/nub_interface core/foundation trellio utils core/kernel/services/highorder)
 # The boundary-layer builder's record layout, the law of its layer heights, and the chains of its
 # normals (the layer dumps read them).
-set(DRAVIK_USES_core/kernel/normal_links core/foundation)
+set(DRAVIK_USES_core/kernel/layers/normal_links core/foundation)
 # Our boundary-layer kit: its parameters, wall normals, kept layers and their merge.
-set(DRAVIK_USES_core/kit_layer core/kernel/normal_links)
+set(DRAVIK_USES_core/kit_layer core/kernel/layers/normal_links)
 # The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
-set(DRAVIK_USES_core/kernel/minimise core/foundation)
+set(DRAVIK_USES_core/kernel/services/minimise core/foundation)
 # The metric tool's element kernel: reference node sets of Lagrange elements, polynomials through
 # nodal values, quadrature rules.
-set(DRAVIK_USES_ruzarezo/element_kernel core/foundation core/kernel/highorder utils/nub_interface
+set(DRAVIK_USES_ruzarezo/element_kernel core/foundation core/kernel/services/highorder utils/nub_interface
     ruzarezo/log_simplex)
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
 # the log-simplex metric and its variants, polynomial factorisation, metric intersection in the
@@ -51,7 +51,7 @@ set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
 # Routines for studying metrics by hand, over the log-simplex core and the quadrature rules.
 set(DRAVIK_USES_ruzarezo/metric_study core/foundation ruzarezo/log_simplex ruzarezo/element_kernel)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
-set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model ruzarezo/log_simplex
+set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad_model ruzarezo/log_simplex
     ruzarezo/element_kernel)
 
 # Floor "records": the records, the files and the diagnostic dumps.
@@ -59,419 +59,419 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
-set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+set(DRAVIK_USES_core/cad core/foundation trellio core/cad_model core/kernel/services/highorder
     ruzarezo/log_simplex
     ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
 # The flow-solver files read the process count and index of the kernel state.
-set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad
-    core/kernel/common)
+set(DRAVIK_USES_core/io core/foundation core/kernel/services/options trellio core/mesh core/cad
+    core/kernel/services/common)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
-set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kernel/normal_links
+set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/services/common core/kernel/layers/normal_links
     core/mesh core/io)
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
-set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kernel/local core/kernel/search
-    core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surrogate
-    core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
-    core/kernel/sources core/kernel/localisation core/kernel/surface_measures
-    core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
-    core/kernel/field_features
-    core/kernel/volume_cavities core/kernel/volume_services core/background
-    core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
+set(DRAVIK_FLOOR_services core/kernel/generation/domain_split core/kernel/services/quality core/kernel/services/local core/kernel/services/search
+    core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/services/normals core/kernel/surface/surrogate
+    core/kernel/surface/surrogate/projection core/kernel/metric/surface_metric core/kernel/metric/estimate
+    core/kernel/metric/sources core/kernel/services/localisation core/kernel/surface/surface_measures
+    core/kernel/volume/vertex_degrees core/kernel/layers/forced_layer core/kernel/surface/surface_cavities
+    core/kernel/generation/field_features
+    core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/background
+    core/kernel/services/topology_dumps core/kernel/layers/layer_prisms core/kernel/curved/curved_surface
     ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
 # With the frozen metric of a sub-domain's interface and the cavities of its interface zone.
-set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/common core/kernel/search
-    core/kernel/metric core/kernel/topology core/kernel/volume_services)
+set(DRAVIK_USES_core/kernel/generation/domain_split core/foundation core/kernel/services/common core/kernel/services/search
+    core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/volume/volume_services)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
-set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
+set(DRAVIK_USES_core/kernel/services/quality core/foundation core/kernel/services/common)
 # Interpolation errors of the metric tool's element kernel against test functions and CAD faces,
 # with its diagnostic mesh and solution writers: above the CAD layer, which the kernel serves.
-set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad/model utils/nub_interface
+set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad_model utils/nub_interface
     ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic)
 # The optimal metric of a degree-k solution at every vertex, on a CAD face, and its scaling to
 # a complexity: over the log-simplex core, the element kernel and the CAD layer.
-set(DRAVIK_USES_ruzarezo/optimal_metric core/foundation core/cad/model ruzarezo/log_simplex
+set(DRAVIK_USES_ruzarezo/optimal_metric core/foundation core/cad_model ruzarezo/log_simplex
     ruzarezo/element_kernel)
 # The metric tool's command layer and its drivers (metric files, error norms, test solutions,
 # curved surfaces); the point octree copies a metric onto a second mesh.
-set(DRAVIK_USES_ruzarezo/tool core/foundation trellio core/cad/model utils/nub_interface
-    core/kernel/search ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic
+set(DRAVIK_USES_ruzarezo/tool core/foundation trellio core/cad_model utils/nub_interface
+    core/kernel/services/search ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic
     ruzarezo/optimal_metric ruzarezo/interpolation_error)
-set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
-set(DRAVIK_USES_core/kernel/search core/foundation ocrel core/kernel/common)
+set(DRAVIK_USES_core/kernel/services/local core/foundation core/kernel/services/common core/dumps)
+set(DRAVIK_USES_core/kernel/services/search core/foundation ocrel core/kernel/services/common)
 # The metric algebra, with the writers of fields drawn through it.
-set(DRAVIK_USES_core/kernel/metric core/foundation trellio kovala core/kernel/common
-    core/kernel/options core/mesh core/io core/kernel/quality core/kernel/local)
-set(DRAVIK_USES_core/kernel/ridge core/foundation core/kernel/common core/mesh core/kernel/quality
-    core/kernel/local core/kernel/metric)
+set(DRAVIK_USES_core/kernel/services/metric_algebra core/foundation trellio kovala core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/kernel/services/quality core/kernel/services/local)
+set(DRAVIK_USES_core/kernel/services/ridge core/foundation core/kernel/services/common core/mesh core/kernel/services/quality
+    core/kernel/services/local core/kernel/services/metric_algebra)
 # Dumps of a surface neighbourhood found by the topology queries.
-set(DRAVIK_USES_core/kernel/topology_dumps core/foundation trellio core/io core/kernel/topology)
+set(DRAVIK_USES_core/kernel/services/topology_dumps core/foundation trellio core/io core/kernel/services/topology)
 # Neighbours, balls, shells and walks of the volume mesh, and the shell and ball appends of
 # cavity lists.
-set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
-    core/kernel/ridge)
-set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kernel/options
-    core/kernel/highorder core/mesh core/kernel/local core/kernel/search core/kernel/ridge)
+set(DRAVIK_USES_core/kernel/services/topology core/foundation core/kernel/services/common core/kernel/services/metric_algebra
+    core/kernel/services/ridge)
+set(DRAVIK_USES_core/kernel/services/meshdb core/foundation core/kernel/services/common core/kernel/services/options
+    core/kernel/services/highorder core/mesh core/kernel/services/local core/kernel/services/search core/kernel/services/ridge)
 # The mesh quality report: element measures in the metric, above both; the curved mesh's
 # reports measure its curved faces and edges, the latter against a background surface.
-set(DRAVIK_USES_core/kernel/report core/foundation core/kernel/common core/kernel/options
-    core/kernel/quality core/kernel/metric core/kernel/highorder core/kernel/meshdb
-    core/kernel/mesh_walks)
+set(DRAVIK_USES_core/kernel/services/report core/foundation core/kernel/services/common core/kernel/services/options
+    core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/highorder core/kernel/services/meshdb
+    core/kernel/services/mesh_walks)
 # Walks that locate a point in any tetrahedral mesh or on its boundary surface and lines, the
 # fields interpolated from where they land, and the wall distance.
-set(DRAVIK_USES_core/kernel/mesh_walks core/foundation core/kernel/common core/mesh core/dumps
-    core/kernel/quality core/kernel/search core/kernel/topology core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/services/mesh_walks core/foundation core/kernel/services/common core/mesh core/dumps
+    core/kernel/services/quality core/kernel/services/search core/kernel/services/topology core/kernel/services/meshdb)
 # The cavity operator every local change goes through.
-set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/mesh core/io core/dumps
-    core/kernel/quality core/kernel/local core/kernel/ridge core/kernel/topology core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/volume/cavity core/foundation core/kernel/services/common core/mesh core/io core/dumps
+    core/kernel/services/quality core/kernel/services/local core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb)
 # Normals of the boundary surface, side normals at ridges, line tangents.
-set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common core/mesh core/io
-    core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/services/normals core/foundation utils core/kernel/services/common core/mesh core/io
+    core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb)
 # The boundary surrogate (cubic or flat Bezier net, its evaluation, Lagrange nodes and the
 # files of curved surfaces drawn from the net), which the background reader builds; its
 # projection sits above the background's point location.
 # The discrete CAD recovered from face references writes its surface and geometry files.
-set(DRAVIK_USES_core/kernel/surrogate core/foundation trellio utils core/kernel/common core/io
-    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/normals core/dumps)
-set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
-    core/kernel/mesh_walks core/kernel/surrogate)
+set(DRAVIK_USES_core/kernel/surface/surrogate core/foundation trellio utils core/kernel/services/common core/io
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/normals core/dumps)
+set(DRAVIK_USES_core/kernel/surface/surrogate/projection core/foundation core/kernel/services/topology
+    core/kernel/services/mesh_walks core/kernel/surface/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
 # and propagation into the volume over the wall distance; the boundary dump of the curved road.
-set(DRAVIK_USES_core/kernel/surface_metric core/foundation kovala core/kernel/common
-    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
-    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/normals)
+set(DRAVIK_USES_core/kernel/metric/surface_metric core/foundation kovala core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/search core/kernel/services/metric_algebra
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/services/normals)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
 # fields and exact-error norms; the supersonic shadow marking around bodies.
-set(DRAVIK_USES_core/kernel/estimate core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/kernel/quality core/kernel/local core/kernel/metric core/kernel/topology
-    core/kernel/meshdb core/kernel/mesh_walks core/kernel/search)
+set(DRAVIK_USES_core/kernel/metric/estimate core/foundation core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/kernel/services/quality core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/services/search)
 # User size sources: the source file and its records, applied to the metric of the mesh and of
 # new points; distance sources on the background mesh.
-set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common core/mesh core/io
-    core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/mesh_walks core/kernel/estimate)
+set(DRAVIK_USES_core/kernel/metric/sources core/foundation ocrel core/kernel/services/common core/mesh core/io
+    core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/mesh_walks core/kernel/metric/estimate)
 # Localisation in a background and interpolation from it that needs the metric or the files:
 # metric input from another mesh (and the full mesh reader it uses), surface metrics,
 # located distances to the background, boundary vertices and CAD lines placed on it.
-set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/common
-    core/kernel/options core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks)
+set(DRAVIK_USES_core/kernel/services/localisation core/foundation trellio core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks)
 # Curved (P2) surface meshes of the plane: point location by face inversion and backtracking,
 # the curved edge-length cost of a node over a background mesh, the sample tessellation dump;
 # the mid-edge nodes of a straight mesh (metric logarithms and exponentials); the star of a
 # point over a curved cavity and the upkeep of the mesh's edge hash (the mesh record); the
 # bisector's dump of the curved mesh under the kernel debug flag.
-set(DRAVIK_USES_core/kernel/curved_surface core/foundation core/io core/dumps core/kernel/common
-    core/kernel/highorder core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
-    core/kernel/metric core/mesh)
+set(DRAVIK_USES_core/kernel/curved/curved_surface core/foundation core/io core/dumps core/kernel/services/common
+    core/kernel/services/highorder core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks
+    core/kernel/services/metric_algebra core/mesh)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
-set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric
-    core/kernel/topology core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/surface/surface_measures core/foundation core/kernel/services/common core/kernel/services/metric_algebra
+    core/kernel/services/topology core/kernel/services/meshdb)
 # Vertex degree statistics.
-set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
-    core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/volume/vertex_degrees core/foundation core/kernel/services/common core/kernel/services/topology
+    core/kernel/services/meshdb)
 # Features of a vertex field on a surface: its critical points and level lines, and the bands
 # between levels along a Reeb graph, whose walk locates, checks and inserts points on the surface.
-set(DRAVIK_USES_core/kernel/field_features core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/kernel/topology core/kernel/volume_services core/kernel/local
-    core/kernel/metric core/kernel/meshdb core/kernel/ridge core/kernel/mesh_walks
-    core/kernel/cavity)
+set(DRAVIK_USES_core/kernel/generation/field_features core/foundation core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/kernel/services/topology core/kernel/volume/volume_services core/kernel/services/local
+    core/kernel/services/metric_algebra core/kernel/services/meshdb core/kernel/services/ridge core/kernel/services/mesh_walks
+    core/kernel/volume/cavity)
 # Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
-set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local core/kernel/metric core/kernel/meshdb core/kernel/quality)
+set(DRAVIK_USES_core/kernel/layers/forced_layer core/foundation core/kernel/services/common core/kernel/services/topology
+    core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/meshdb core/kernel/services/quality)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
-set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/cavity)
+set(DRAVIK_USES_core/kernel/surface/surface_cavities core/foundation core/kernel/services/common core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/volume/cavity)
 # Volume cavities of point insertion and removal: initial cavities, extensions, hulls.
-set(DRAVIK_USES_core/kernel/volume_cavities core/foundation core/kernel/common core/dumps
-    core/kernel/topology)
+set(DRAVIK_USES_core/kernel/volume/volume_cavities core/foundation core/kernel/services/common core/dumps
+    core/kernel/services/topology)
 # What the volume operators stand on: the Delaunay cavity in the metric, the point filter and
 # the acceptance of new points, the background volume, the flags of flat tetrahedra.
-set(DRAVIK_USES_core/kernel/volume_services core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/cavity core/kernel/sources)
+set(DRAVIK_USES_core/kernel/volume/volume_services core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/volume/cavity core/kernel/metric/sources)
 # Boundary-layer prisms over wall faces: their validity, the heights of the layer normals, and
 # their split into tetrahedra glued into the mesh.
-set(DRAVIK_USES_core/kernel/layer_prisms core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search core/kernel/topology core/kernel/meshdb core/kernel/local core/dumps)
+set(DRAVIK_USES_core/kernel/layers/layer_prisms core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/search core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/local core/dumps)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
-set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/local
-    core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/meshdb
-    core/kernel/mesh_walks core/kernel/normals core/kernel/surrogate core/kernel/surface_metric
-    core/kernel/volume_services)
+set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/services/local
+    core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/meshdb
+    core/kernel/services/mesh_walks core/kernel/services/normals core/kernel/surface/surrogate core/kernel/metric/surface_metric
+    core/kernel/volume/volume_services)
 
 # Floor "operators": the local operators (surface changes, swaps and their sweeps, volume
 # collapse and insertion, point removal, relocation, generation).
-set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
-    core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
-    core/kernel/volume_operators core/kernel/surface core/kernel/placement
-    core/kernel/background_metric core/kernel/layer_body
-    core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
-    core/kernel/curved_operators core/kernel/flow_export core/kernel/layer_forcing
-    core/kernel/layer_columns core/kernel/forced_layer_closing)
+set(DRAVIK_FLOOR_operators core/kernel/generation/meshers core/kernel/volume/relocation core/kernel/volume/swap
+    core/kernel/volume/edge_operators core/kernel/volume/validation core/kernel/volume/point_removal
+    core/kernel/volume/volume_operators core/kernel/surface/operators core/kernel/volume/placement
+    core/kernel/metric/background_metric core/kernel/layers/layer_body
+    core/kernel/layers/layer_insertion core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation
+    core/kernel/layers/layer_insertion_mono core/kernel/generation/multilevel core/kernel/surface/lines core/kernel/volume/blobs
+    core/kernel/curved/curved_operators core/kernel/curved/flow_export core/kernel/layers/layer_forcing
+    core/kernel/layers/layer_columns core/kernel/layers/forced_layer_closing)
 # The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
 # to the background; then split into sub-layers, smoothed, checked for crossing columns and
 # compacted.
-set(DRAVIK_USES_core/kernel/layer_columns core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search core/kernel/topology core/kernel/local core/kernel/meshdb
-    core/kernel/layer_prisms core/kernel/swap core/dumps core/kernel/layer_normals core/mesh)
+set(DRAVIK_USES_core/kernel/layers/layer_columns core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/search core/kernel/services/topology core/kernel/services/local core/kernel/services/meshdb
+    core/kernel/layers/layer_prisms core/kernel/volume/swap core/dumps core/kernel/layers/layer_normals core/mesh)
 # Finishing a boundary layer forced into an existing mesh: the edges that stand in the way of
 # its normals, swapped away or split; walks from layer points and the a-priori next layer; the
 # edges of the layer surfaces; the layer part written and its border edges recovered; the
 # passes that sort and count the edges of the region next to the wall, the scan of the wall's
 # colours and the degree and quality report.
-set(DRAVIK_USES_core/kernel/forced_layer_closing core/foundation core/kernel/common core/dumps
-    core/kernel/local core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
-    core/kernel/swap core/kernel/edge_operators core/kernel/forced_layer core/io
-    core/kernel/options core/kernel/metric core/kernel/quality core/kernel/report
-    core/kernel/vertex_degrees)
+set(DRAVIK_USES_core/kernel/layers/forced_layer_closing core/foundation core/kernel/services/common core/dumps
+    core/kernel/services/local core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks
+    core/kernel/volume/swap core/kernel/volume/edge_operators core/kernel/layers/forced_layer core/io
+    core/kernel/services/options core/kernel/services/metric_algebra core/kernel/services/quality core/kernel/services/report
+    core/kernel/volume/vertex_degrees)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
-set(DRAVIK_USES_core/kernel/flow_export core/foundation core/kernel/common core/kernel/options core/mesh core/io
-    core/kernel/search core/kernel/ridge core/kernel/normals core/kernel/surrogate
+set(DRAVIK_USES_core/kernel/curved/flow_export core/foundation core/kernel/services/common core/kernel/services/options core/mesh core/io
+    core/kernel/services/search core/kernel/services/ridge core/kernel/services/normals core/kernel/surface/surrogate
     core/background)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
-set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
-    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
-    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
-    core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface core/kernel/local
-    core/kernel/volume_operators core/kernel/report)
+set(DRAVIK_USES_core/kernel/generation/meshers core/foundation trellio core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/search core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity
+    core/kernel/surface/surface_cavities core/kernel/volume/volume_services core/kernel/surface/operators core/kernel/services/local
+    core/kernel/volume/volume_operators core/kernel/services/report)
 # Multilevel volume point generation: candidates filtered level by level in a coarsened metric,
 # and the checks of its point fronts; the insertion and removal of point fronts through the
 # cavity operator, and the cavity reduction they run. Beside it the earlier variants: the
 # edge-based volume adaptation, sampled edge lengths in a background metric, anisotropic test
 # metrics, the vertex move by ball regeneration (its new tetrahedra checked by the local
 # checker), the ring edge swap, frontal candidate points and the plane cut.
-set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local
-    core/kernel/volume_services core/kernel/quality core/kernel/metric core/dumps
-    core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/localisation
-    core/kernel/volume_cavities core/kernel/volume_operators core/kernel/point_removal
-    core/kernel/options core/io core/kernel/report core/kernel/relocation
-    core/kernel/edge_operators core/kernel/swap)
+set(DRAVIK_USES_core/kernel/generation/multilevel core/foundation core/kernel/services/common core/kernel/services/topology
+    core/kernel/services/local
+    core/kernel/volume/volume_services core/kernel/services/quality core/kernel/services/metric_algebra core/dumps
+    core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/services/localisation
+    core/kernel/volume/volume_cavities core/kernel/volume/volume_operators core/kernel/volume/point_removal
+    core/kernel/services/options core/io core/kernel/services/report core/kernel/volume/relocation
+    core/kernel/volume/edge_operators core/kernel/volume/swap)
 # Vertex relocation under metric and quality control, and the targets of a move.
-set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
-    core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/volume/relocation core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb)
 # Columns of a layer grown inside an existing mesh along its normals: the drivers, and the
 # edges they force by face swaps and edge splits.
-set(DRAVIK_USES_core/kernel/layer_forcing core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local core/kernel/forced_layer core/kernel/swap core/kernel/edge_operators
-    core/kernel/meshdb core/kernel/report core/dumps)
+set(DRAVIK_USES_core/kernel/layers/layer_forcing core/foundation core/kernel/services/common core/kernel/services/topology
+    core/kernel/services/local core/kernel/layers/forced_layer core/kernel/volume/swap core/kernel/volume/edge_operators
+    core/kernel/services/meshdb core/kernel/services/report core/dumps)
 # Edge split and edge collapse under metric and quality control.
-set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common core/kernel/quality
-    core/kernel/local core/kernel/metric core/kernel/topology core/kernel/normals
-    core/kernel/cavity core/kernel/forced_layer)
+set(DRAVIK_USES_core/kernel/volume/edge_operators core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/normals
+    core/kernel/volume/cavity core/kernel/layers/forced_layer)
 # The stand-alone check of the neighbour database against the cavity operator.
-set(DRAVIK_USES_core/kernel/validation core/foundation core/kernel/common core/io core/mesh
-    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity)
+set(DRAVIK_USES_core/kernel/volume/validation core/foundation core/kernel/services/common core/io core/mesh
+    core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb core/kernel/volume/cavity)
 # Vertex placement by element quality in the metric: the blob cost, ideal-height smoothing,
 # conjugate-gradient moves of a ball's vertices located in the background.
-set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
-    core/kernel/minimise)
+set(DRAVIK_USES_core/kernel/volume/placement core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks
+    core/kernel/services/minimise)
 # Blobs of tetrahedra grown by vertex balls, moved together by the L-BFGS minimiser with the
 # metric re-read from the background between cycles; the minimiser's option record.
-set(DRAVIK_USES_core/kernel/blobs core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/mesh_walks core/kernel/minimise core/kernel/placement)
+set(DRAVIK_USES_core/kernel/volume/blobs core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/metric_algebra core/kernel/services/mesh_walks core/kernel/services/minimise core/kernel/volume/placement)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
-set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
-    core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
-    core/kernel/report core/kernel/cavity core/kernel/volume_services core/kernel/topology
-    core/kernel/forced_layer core/dumps)
+set(DRAVIK_USES_core/kernel/volume/swap core/foundation core/kernel/services/common core/kernel/services/options core/mesh
+    core/kernel/services/quality core/kernel/services/local core/kernel/services/search core/kernel/services/ridge core/kernel/services/meshdb
+    core/kernel/services/report core/kernel/volume/cavity core/kernel/volume/volume_services core/kernel/services/topology
+    core/kernel/layers/forced_layer core/dumps)
 # Point removal by re-connecting a cavity to its best hull vertex through the cavity operator.
-set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity
-    core/kernel/volume_cavities core/kernel/volume_services core/kernel/report
-    core/kernel/mesh_walks core/kernel/options core/dumps core/io)
+set(DRAVIK_USES_core/kernel/volume/point_removal core/foundation core/kernel/services/common core/kernel/services/quality
+    core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb core/kernel/volume/cavity
+    core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/kernel/services/report
+    core/kernel/services/mesh_walks core/kernel/services/options core/dumps core/io)
 # The volume operators: short-edge collapse, Delaunay point insertion and point creation (the
 # boundary-layer front takes the layer heights, surface flags and wall body of the layer areas);
 # the earlier edge passes swap edge rings and relocate vertices; the earlier candidate filter
 # queries the point octree.
-set(DRAVIK_USES_core/kernel/volume_operators core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge core/kernel/topology
-    core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/sources
-    core/kernel/volume_cavities core/kernel/volume_services core/kernel/layer_body
-    core/kernel/layer_prisms core/kernel/swap core/kernel/relocation core/kernel/quality
-    core/kernel/search)
+set(DRAVIK_USES_core/kernel/volume/volume_operators core/foundation core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/dumps core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/metric/sources
+    core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/kernel/layers/layer_body
+    core/kernel/layers/layer_prisms core/kernel/volume/swap core/kernel/volume/relocation core/kernel/services/quality
+    core/kernel/services/search)
 # The surface operators: collapse, insertion, swaps, projection of boundary points.
-set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common core/kernel/options
-    core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
-    core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
-    core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services core/dumps
-    core/kernel/search)
+set(DRAVIK_USES_core/kernel/surface/operators core/foundation utils core/kernel/services/common core/kernel/services/options
+    core/mesh core/cad core/io core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
+    core/kernel/volume/cavity core/kernel/services/normals core/kernel/surface/surrogate core/kernel/surface/surrogate/projection
+    core/kernel/metric/sources core/kernel/surface/surface_cavities core/kernel/volume/volume_services core/dumps
+    core/kernel/services/search)
 # Boundary lines remeshed to the metric: curve fits of a line, its metric subdivision, periodic
 # images of a master line, the insertion of the new points and collapse of the old ones through
 # the cavity operator, and the driver over every line of the mesh.
-set(DRAVIK_USES_core/kernel/lines core/foundation core/kernel/common core/kernel/options core/mesh
-    core/cad core/io core/dumps core/kernel/quality core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
-    core/kernel/cavity core/kernel/surface_cavities core/kernel/surface)
+set(DRAVIK_USES_core/kernel/surface/lines core/foundation core/kernel/services/common core/kernel/services/options core/mesh
+    core/cad core/io core/dumps core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
+    core/kernel/volume/cavity core/kernel/surface/surface_cavities core/kernel/surface/operators)
 # Growth of one boundary layer: insertion of the next layer's points along the front normals
 # through the cavity operator, and the upkeep of the interface between layer and free volume.
-set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/dumps core/kernel/normal_links core/kernel/quality core/kernel/local
-    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
-    core/kernel/cavity core/kernel/surface)
+set(DRAVIK_USES_core/kernel/layers/layer_insertion core/foundation core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/dumps core/kernel/layers/normal_links core/kernel/services/quality core/kernel/services/local
+    core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks
+    core/kernel/volume/cavity core/kernel/surface/operators)
 # Adaptation of a new layer: its cavity tests, interface edge lengths, the layer cavity
 # operator, interface splits, collapses and swaps, and swaps between levels.
-set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/common
-    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/metric
-    core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
-    core/kernel/layer_insertion core/kernel/mesh_walks)
+set(DRAVIK_USES_core/kernel/layers/layer_adaptation core/foundation utils core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/volume/cavity core/kernel/volume/volume_services
+    core/kernel/layers/layer_insertion core/kernel/services/mesh_walks)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines,
 # the layer metric of a background mesh and the forced layer's preparation.
-set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion
-    core/kernel/search core/kernel/mesh_walks core/kernel/estimate core/kernel/forced_layer)
+set(DRAVIK_USES_core/kernel/layers/layer_body core/foundation core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/normals core/kernel/layers/normal_links core/kernel/layers/layer_insertion
+    core/kernel/services/search core/kernel/services/mesh_walks core/kernel/metric/estimate core/kernel/layers/forced_layer)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points.
-set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
-    core/kernel/topology core/kernel/quality core/kernel/normal_links core/kernel/layer_body
-    core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals core/kernel/cavity
-    core/kernel/surface core/mesh)
+set(DRAVIK_USES_core/kernel/layers/layer_insertion_mono core/foundation core/kernel/services/common
+    core/kernel/services/topology core/kernel/services/quality core/kernel/layers/normal_links core/kernel/layers/layer_body
+    core/kernel/layers/layer_insertion core/kernel/services/meshdb core/kernel/services/normals core/kernel/volume/cavity
+    core/kernel/surface/operators core/mesh)
 
 # The operators of the curved surface adaptation: swaps, splits of long curved edges and collapses
 # of short ones through the curved cavity operator, with the surface operators' point creation,
 # closeness filters and line cavities; the diagnostic meshes of the swaps and of the insertion's
 # cavities.
-set(DRAVIK_USES_core/kernel/curved_operators core/foundation core/kernel/common
-    core/kernel/options core/mesh core/io core/dumps core/kernel/highorder
-    core/kernel/curved_surface core/kernel/meshdb core/kernel/ridge core/kernel/topology
-    core/kernel/normals core/kernel/sources core/kernel/surface_cavities core/kernel/surface)
+set(DRAVIK_USES_core/kernel/curved/curved_operators core/foundation core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/highorder
+    core/kernel/curved/curved_surface core/kernel/services/meshdb core/kernel/services/ridge core/kernel/services/topology
+    core/kernel/services/normals core/kernel/metric/sources core/kernel/surface/surface_cavities core/kernel/surface/operators)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.
-set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
-    core/kernel/options core/io core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
-    core/kernel/localisation)
+set(DRAVIK_USES_core/kernel/metric/background_metric core/foundation core/kernel/services/common
+    core/kernel/services/options core/io core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/mesh_walks core/kernel/metric/surface_metric core/kernel/metric/estimate
+    core/kernel/services/localisation)
 
 # Extrusion normals of boundary layers: wall edge tags and boundary conditions of the normals,
 # their smoothing, the most visible point of a cavity.
-set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common core/io core/dumps
-    core/kernel/normal_links core/kernel/quality core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/mesh_walks core/kernel/estimate core/kernel/forced_layer
-    core/kernel/minimise)
+set(DRAVIK_USES_core/kernel/layers/layer_normals core/foundation core/kernel/services/common core/io core/dumps
+    core/kernel/layers/normal_links core/kernel/services/quality core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/normals core/kernel/services/mesh_walks core/kernel/metric/estimate core/kernel/layers/forced_layer
+    core/kernel/services/minimise)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
-set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
+set(DRAVIK_FLOOR_meshing core/kernel/generation/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
 # localisation of the boundary mesh on the CAD model (faces, edges, parameters); the cubic
 # surrogate shaped by the CAD model; the high-order nodes of a face's triangles placed through
 # the CAD face.
-set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
-    core/kernel/lines core/kernel/highorder ruzarezo/element_kernel core/kernel/normals
-    core/kernel/surrogate
-    core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
-    core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)
+set(DRAVIK_USES_core/kernel/generation/cad_meshing core/foundation core/kernel/services/options core/cad_model utils
+    core/kernel/surface/lines core/kernel/services/highorder ruzarezo/element_kernel core/kernel/services/normals
+    core/kernel/surface/surrogate
+    core/mesh core/cad core/io core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity
+    core/kernel/metric/surface_metric core/kernel/volume/volume_services core/background core/kernel/surface/operators)
 
 # Floor "passes": the passes, side by side: none uses another.
-set(DRAVIK_FLOOR_passes core/kernel/surface_pass core/kernel/volume_pass core/kernel/optim
-    core/kernel/boundary_layer core/kernel/sliver_removal)
+set(DRAVIK_FLOOR_passes core/kernel/surface/surface_pass core/kernel/volume/volume_pass core/kernel/volume/optim
+    core/kernel/layers/boundary_layer core/kernel/volume/sliver_removal)
 # The surface passes: edge swap passes, vertex smoothing, frontal optimisation, projection
 # onto the geometry, edge-based adaptation and its front ends.
-set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/kernel/common core/kernel/options
-    core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
-    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/mesh_walks core/kernel/cavity core/kernel/surrogate/projection
-    core/kernel/surface_cavities core/kernel/relocation core/kernel/surface core/kernel/cad_meshing
-    core/kernel/volume_services core/kernel/generation)
+set(DRAVIK_USES_core/kernel/surface/surface_pass core/foundation core/kernel/services/common core/kernel/services/options
+    core/cad core/io core/dumps core/kernel/services/quality core/kernel/services/search core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/surface/surrogate/projection
+    core/kernel/surface/surface_cavities core/kernel/volume/relocation core/kernel/surface/operators core/kernel/generation/cad_meshing
+    core/kernel/volume/volume_services core/kernel/generation/meshers)
 # The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
-set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/kernel/common core/kernel/options
-    core/io core/kernel/quality core/kernel/ridge core/kernel/meshdb core/kernel/cavity
-    core/kernel/volume_services core/kernel/swap core/kernel/volume_operators)
+set(DRAVIK_USES_core/kernel/volume/volume_pass core/foundation core/kernel/services/common core/kernel/services/options
+    core/io core/kernel/services/quality core/kernel/services/ridge core/kernel/services/meshdb core/kernel/volume/cavity
+    core/kernel/volume/volume_services core/kernel/volume/swap core/kernel/volume/volume_operators)
 # The final optimisation passes: vertex smoothing kernels, volume reinsertion, swap and
 # smoothing passes, surface smoothing and swap passes.
-set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel/options core/mesh
-    core/io core/dumps core/kernel/quality core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
-    core/kernel/cavity core/kernel/volume_services core/kernel/relocation core/kernel/swap
-    core/kernel/surface core/kernel/blobs)
+set(DRAVIK_USES_core/kernel/volume/optim core/foundation core/kernel/services/common core/kernel/services/options core/mesh
+    core/io core/dumps core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
+    core/kernel/volume/cavity core/kernel/volume/volume_services core/kernel/volume/relocation core/kernel/volume/swap
+    core/kernel/surface/operators core/kernel/volume/blobs)
 # Removal of the slivers of a generated mesh by the swap kernel, and the cut of a boundary sliver.
-set(DRAVIK_USES_core/kernel/sliver_removal core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/kernel/quality core/kernel/local core/kernel/report core/kernel/cavity
-    core/kernel/volume_services core/kernel/swap)
+set(DRAVIK_USES_core/kernel/volume/sliver_removal core/foundation core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/kernel/services/quality core/kernel/services/local core/kernel/services/report core/kernel/volume/cavity
+    core/kernel/volume/volume_services core/kernel/volume/swap)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
-set(DRAVIK_USES_core/kernel/boundary_layer core/foundation trellio core/kernel/common core/kernel/options
-    core/mesh core/io core/dumps core/kernel/quality core/kernel/meshdb core/kernel/metric
-    core/kernel/mesh_walks core/kernel/normal_links core/kernel/layer_insertion
-    core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)
+set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/meshdb core/kernel/services/metric_algebra
+    core/kernel/services/mesh_walks core/kernel/layers/normal_links core/kernel/layers/layer_insertion
+    core/kernel/layers/layer_body core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
-set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved_adaptation)
-set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kernel/options core/mesh
-    core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/report core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
-    core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
-    core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
-    core/kernel/background_metric core/kernel/generation core/kernel/layer_body
-    core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate
-    core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation
-    core/kernel/field_features core/kernel/domain_split)
+set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved/curved_adaptation)
+set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/services/common core/kernel/services/options core/mesh
+    core/io core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/report core/kernel/services/mesh_walks core/kernel/metric/surface_metric core/kernel/metric/estimate
+    core/kernel/metric/sources core/kernel/volume/volume_services core/kernel/surface/operators core/kernel/surface/surface_pass
+    core/kernel/volume/volume_pass core/kernel/volume/optim core/kernel/layers/boundary_layer
+    core/kernel/metric/background_metric core/kernel/generation/meshers core/kernel/layers/layer_body
+    core/kernel/surface/lines core/kernel/services/ridge core/kernel/services/localisation core/kernel/surface/surrogate
+    core/kernel/services/highorder core/kernel/curved/curved_surface core/kernel/curved/curved_adaptation
+    core/kernel/generation/field_features core/kernel/generation/domain_split)
 # The curved surface adaptation: the pass over the curved operators and its driver.
-set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
-    core/kernel/options core/io core/kernel/highorder core/kernel/meshdb core/kernel/metric
-    core/kernel/localisation core/kernel/report core/kernel/ridge core/kernel/sources
-    core/kernel/surface core/kernel/optim core/kernel/curved_operators)
+set(DRAVIK_USES_core/kernel/curved/curved_adaptation core/foundation core/kernel/services/common
+    core/kernel/services/options core/io core/kernel/services/highorder core/kernel/services/meshdb core/kernel/services/metric_algebra
+    core/kernel/services/localisation core/kernel/services/report core/kernel/services/ridge core/kernel/metric/sources
+    core/kernel/surface/operators core/kernel/volume/optim core/kernel/curved/curved_operators)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run sulvane)
-set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/options core/mesh
-    core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
-    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surface_metric
-    core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
-    core/kernel/surface core/kernel/background_metric)
-set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kernel/common pintaro
-    core/kernel/domain_split
-    core/kernel/metric
-    core/kernel/options core/mesh core/io core/kernel/search core/kernel/topology
-    core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background
-    core/kernel/optim core/kernel/driver core/kernel/boundary_layer core/kernel/generation
-    core/input core/kernel/estimate core/kernel/layer_body core/kernel/localisation
-    core/kernel/metric core/kernel/mesh_walks core/kernel/normals
+set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/services/options core/mesh
+    core/cad core/io core/dumps core/kernel/services/quality core/kernel/services/search core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/services/normals core/kernel/metric/surface_metric
+    core/kernel/metric/estimate core/kernel/metric/sources core/kernel/services/localisation core/background
+    core/kernel/surface/operators core/kernel/metric/background_metric)
+set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kernel/services/common pintaro
+    core/kernel/generation/domain_split
+    core/kernel/services/metric_algebra
+    core/kernel/services/options core/mesh core/io core/kernel/services/search core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/report core/kernel/volume/volume_services core/background
+    core/kernel/volume/optim core/kernel/driver core/kernel/layers/boundary_layer core/kernel/generation/meshers
+    core/input core/kernel/metric/estimate core/kernel/layers/layer_body core/kernel/services/localisation
+    core/kernel/services/metric_algebra core/kernel/services/mesh_walks core/kernel/services/normals
     # Meshing a CAD model without an input mesh: the face tasks run the passes on their meshes.
-    kovala core/cad core/cad/model core/kernel/cad_meshing core/kernel/ridge
+    kovala core/cad core/cad_model core/kernel/generation/cad_meshing core/kernel/services/ridge
     # Curved face meshes glued: the node order of curved triangles; a record's lines remeshed.
-    core/kernel/highorder core/kernel/lines
+    core/kernel/services/highorder core/kernel/surface/lines
     # The distance of face meshes to their faces: polynomials through the triangles' nodes.
     ruzarezo/element_kernel ruzarezo/log_simplex)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
-set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps
-    core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/normals core/kernel/volume_services core/background core/kernel/optim core/input
+set(DRAVIK_USES_core/handles core/foundation core/kernel/services/options core/mesh core/io core/dumps
+    core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/normals core/kernel/volume/volume_services core/background core/kernel/volume/optim core/input
     core/run)
 
 # The kit-driven boundary-layer run: its options and data file, the exchange record, the layer
 # loop over the cavity operator.
-set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/common core/kernel/options
-    core/mesh core/io core/dumps core/kit_layer core/kernel/quality core/kernel/metric
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
-    core/kernel/cavity core/kernel/surface core/background core/input core/run)
+set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/services/common core/kernel/services/options
+    core/mesh core/io core/dumps core/kit_layer core/kernel/services/quality core/kernel/services/metric_algebra
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
+    core/kernel/volume/cavity core/kernel/surface/operators core/background core/input core/run)
 
 # The plasma-device library: a mesh and its field read, critical points and level sets of the
 # field gathered into a line mesh, the domain it bounds meshed by the front generator.
 set(DRAVIK_USES_sulvane core/foundation core/mesh core/io core/input core/run
-    core/kernel/common core/kernel/field_features)
+    core/kernel/services/common core/kernel/generation/field_features)
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/foundation ${LAPACK_LIBRARIES})
-set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
-set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
-set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/kernel/services/metric_algebra ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/kernel/metric/surface_metric ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/kernel/services/minimise ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_utils/nub_interface ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_ruzarezo/element_kernel ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS} ${LAPACK_LIBRARIES})
-set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})
+set(DRAVIK_LINKS_core/kernel/metric/sources ${CMAKE_DL_LIBS})

@@ -1,5 +1,5 @@
 # One static library per source folder, named kro_<path with underscores>
-# (core/kernel/topology -> kro_core_kernel_topology). Folders are found, not listed; each one
+# (core/kernel/services/topology -> kro_core_kernel_services_topology). Folders are found, not listed; each one
 # declares in cmake/area_uses.cmake its floor and the areas it uses, and the graph runs one
 # way: down the floors or along one, never up (cmake/floors.cmake).
 set(DRAVIK_AREA_ROOTS core trellio kovala ocrel pintaro utils ruzarezo sulvane)
@@ -70,26 +70,26 @@ endfunction()
 # every area are compiled in batches of eight, which roughly halves the library's build.
 set(DRAVIK_NO_UNITY_FILES
     core/background/boundary_localisation.cpp core/io/option_files.cpp core/mesh/hybrid.cpp
-    core/kernel/mesh_walks/point_location.cpp core/kernel/mesh_walks/surface_walks.cpp
-    core/kernel/cavity/cavity_edges.cpp core/kernel/cavity/edge_hash_bookkeeping.cpp
-    core/kernel/cavity/reconnection.cpp core/kernel/driver/kernel_entry.cpp
-    core/kernel/driver/sequencer.cpp core/kernel/estimate/flow_variables.cpp
-    core/kernel/meshdb/init.cpp core/kernel/metric/mapped_surface.cpp
-    core/kernel/normals/most_normal.cpp core/kernel/normals/vertex_normals.cpp
-    core/kernel/optim/volume_optimisation.cpp core/kernel/point_removal/removal_pass.cpp
-    core/kernel/ridge/ridge_detection.cpp core/kernel/search/triangle_filters.cpp
-    core/kernel/sources/source_file.cpp core/kernel/surface/edge_insertion.cpp
-    core/kernel/surface/face_swaps.cpp core/kernel/surface/steiner_points.cpp
-    core/kernel/surface/surface_report.cpp core/kernel/surface/surface_point_placement.cpp
-    core/kernel/surface_metric/quadric_fit.cpp core/kernel/surface_metric/surface_metric_driver.cpp
-    core/kernel/surface_pass/edge_adaptation.cpp core/kernel/surface_pass/edge_swap_passes.cpp
-    core/kernel/surface_pass/vertex_smoothing.cpp core/kernel/swap/iso_swap.cpp
-    core/kernel/volume_operators/frontal_generation.cpp
-    core/kernel/volume_operators/long_edges.cpp core/kernel/mesh_walks/wall_distance.cpp
-    core/kernel/surface/point_collapse.cpp core/mesh/options.cpp
-    core/kernel/edge_operators/split.cpp core/kernel/minimise/lbfgs.cpp
-    core/kernel/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp
-    core/kernel/surrogate/cubic_net_writers.cpp)
+    core/kernel/services/mesh_walks/point_location.cpp core/kernel/services/mesh_walks/surface_walks.cpp
+    core/kernel/volume/cavity/cavity_edges.cpp core/kernel/volume/cavity/edge_hash_bookkeeping.cpp
+    core/kernel/volume/cavity/reconnection.cpp core/kernel/driver/kernel_entry.cpp
+    core/kernel/driver/sequencer.cpp core/kernel/metric/estimate/flow_variables.cpp
+    core/kernel/services/meshdb/init.cpp core/kernel/services/metric_algebra/mapped_surface.cpp
+    core/kernel/services/normals/most_normal.cpp core/kernel/services/normals/vertex_normals.cpp
+    core/kernel/volume/optim/volume_optimisation.cpp core/kernel/volume/point_removal/removal_pass.cpp
+    core/kernel/services/ridge/ridge_detection.cpp core/kernel/services/search/triangle_filters.cpp
+    core/kernel/metric/sources/source_file.cpp core/kernel/surface/operators/edge_insertion.cpp
+    core/kernel/surface/operators/face_swaps.cpp core/kernel/surface/operators/steiner_points.cpp
+    core/kernel/surface/operators/surface_report.cpp core/kernel/surface/operators/surface_point_placement.cpp
+    core/kernel/metric/surface_metric/quadric_fit.cpp core/kernel/metric/surface_metric/surface_metric_driver.cpp
+    core/kernel/surface/surface_pass/edge_adaptation.cpp core/kernel/surface/surface_pass/edge_swap_passes.cpp
+    core/kernel/surface/surface_pass/vertex_smoothing.cpp core/kernel/volume/swap/iso_swap.cpp
+    core/kernel/volume/volume_operators/frontal_generation.cpp
+    core/kernel/volume/volume_operators/long_edges.cpp core/kernel/services/mesh_walks/wall_distance.cpp
+    core/kernel/surface/operators/point_collapse.cpp core/mesh/options.cpp
+    core/kernel/volume/edge_operators/split.cpp core/kernel/services/minimise/lbfgs.cpp
+    core/kernel/volume/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp
+    core/kernel/surface/surrogate/cubic_net_writers.cpp)
 foreach(f ${DRAVIK_NO_UNITY_FILES})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()

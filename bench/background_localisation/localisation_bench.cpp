@@ -25,7 +25,7 @@
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/mesh_walks/volume_location.h"
+#include "core/kernel/services/mesh_walks/volume_location.h"
 #include "mesh_fixtures.h"
 #include "trellio/trellio.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

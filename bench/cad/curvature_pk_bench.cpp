@@ -17,7 +17,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/cad/curvature_pk.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 
 jmp_buf ex_buf__;

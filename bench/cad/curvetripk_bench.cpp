@@ -8,7 +8,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "tests/core/kernel/cad_meshing/face_patch.h"
+#include "tests/core/kernel/generation/cad_meshing/face_patch.h"
 
 jmp_buf ex_buf__;
 

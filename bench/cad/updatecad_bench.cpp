@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input.h"
-#include "core/kernel/cad_meshing/cad_localisation.h"
+#include "core/kernel/generation/cad_meshing/cad_localisation.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "mesh_readback.h"
 
 namespace {

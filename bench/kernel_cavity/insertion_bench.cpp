@@ -9,7 +9,7 @@
 #include "bench/bench_clock.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/cavity/reconnection.h"
+#include "core/kernel/volume/cavity/reconnection.h"
 
 jmp_buf ex_buf__;
 

@@ -11,9 +11,9 @@
 #include "bench/bench_clock.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/cavity/insmetgen_work.h"
-#include "core/kernel/cavity/work_sizes.h"
-#include "core/kernel/common/numbering.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/volume/cavity/insmetgen_work.h"
+#include "core/kernel/volume/cavity/work_sizes.h"
 
 jmp_buf ex_buf__;
 

@@ -15,8 +15,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/curved_surface/curved_surface.h"
-#include "core/kernel/curved_surface/edge_length_costs.h"
+#include "core/kernel/curved/curved_surface/curved_surface.h"
+#include "core/kernel/curved/curved_surface/edge_length_costs.h"
 #include "curved_square.h"
 
 jmp_buf ex_buf__;

@@ -8,7 +8,7 @@
 
 #include "bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/surrogate/discrete_cad.h"
+#include "core/kernel/surface/surrogate/discrete_cad.h"
 #include "cube_surface.h"
 
 jmp_buf ex_buf__;

@@ -12,7 +12,7 @@
 #include "bench/bench_clock.h"
 #include "kernel_run.h"
 
-#include "core/kernel/options/option_slots.h"
+#include "core/kernel/services/options/option_slots.h"
 
 jmp_buf ex_buf__;
 

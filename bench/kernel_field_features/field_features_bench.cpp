@@ -10,9 +10,9 @@
 #include "bench/bench_clock.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/field_features/critical_points.h"
-#include "core/kernel/field_features/iso_lines.h"
-#include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/generation/field_features/critical_points.h"
+#include "core/kernel/generation/field_features/iso_lines.h"
+#include "core/kernel/volume/volume_services/point_filter.h"
 #include "mesh_fixtures.h"
 
 jmp_buf ex_buf__;

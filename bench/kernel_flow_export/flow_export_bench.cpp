@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "core/kernel/flow_export/boundary_to_cad.h"
+#include "core/kernel/curved/flow_export/boundary_to_cad.h"
 #include "kernel_run.h"
 #include "tests/core/io/cube_ggen.h"
 

@@ -14,8 +14,8 @@
 #include "bench/layer_ball.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
+#include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "layer_fixture.h"
 
 jmp_buf ex_buf__;

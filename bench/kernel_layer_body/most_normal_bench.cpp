@@ -8,7 +8,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/normals/wall_directions.h"
+#include "core/kernel/services/normals/wall_directions.h"
 
 jmp_buf ex_buf__;
 

@@ -9,7 +9,7 @@
 #include "bench/bench_clock.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/edge_operators/edge_operators.h"
+#include "core/kernel/volume/edge_operators/edge_operators.h"
 
 jmp_buf ex_buf__;
 

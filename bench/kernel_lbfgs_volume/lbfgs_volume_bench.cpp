@@ -18,7 +18,7 @@
 #include "bench/stdout_pipe.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/optim/lbfgs_volume_pass.h"
+#include "core/kernel/volume/optim/lbfgs_volume_pass.h"
 
 jmp_buf ex_buf__;
 

@@ -20,9 +20,9 @@
 #include "bench/bench_clock.h"
 #include "bench/cube_surface.h"
 #include "core/background/background_octrees.h"
-#include "core/kernel/localisation/boundary_full_location.h"
-#include "core/kernel/mesh_walks/surface_projection.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/services/localisation/boundary_full_location.h"
+#include "core/kernel/services/mesh_walks/surface_projection.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 
 jmp_buf ex_buf__;
 

@@ -24,7 +24,7 @@
 #include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/mesh_walks/volume_walks.h"
+#include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "topology_fixture.h"
 #include "trellio/trellio.h"
 

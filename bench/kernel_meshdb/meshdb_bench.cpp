@@ -8,8 +8,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/search/adjacency.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/search/adjacency.h"
 #include "mesh_fixtures.h"
 
 jmp_buf ex_buf__;

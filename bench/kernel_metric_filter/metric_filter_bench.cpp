@@ -21,9 +21,9 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/symmetric_eigen.h"
-#include "core/kernel/multilevel/multilevel.h"
-#include "core/kernel/volume_services/metric_filter.h"
-#include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/generation/multilevel/multilevel.h"
+#include "core/kernel/volume/volume_services/metric_filter.h"
+#include "core/kernel/volume/volume_services/point_filter.h"
 
 jmp_buf ex_buf__;
 

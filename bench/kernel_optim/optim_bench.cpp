@@ -21,12 +21,12 @@
 #include "bench/jittered_cube.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/optim/volume_optimisation.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/quality/triangle_quality.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/volume/optim/volume_optimisation.h"
 #include "swap_mesh.h"
 
 jmp_buf ex_buf__;

@@ -10,9 +10,9 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/minimise/minimise.h"
-#include "core/kernel/placement/placement.h"
-#include "tests/core/kernel/placement/placement_fixture.h"
+#include "core/kernel/services/minimise/minimise.h"
+#include "core/kernel/volume/placement/placement.h"
+#include "tests/core/kernel/volume/placement/placement_fixture.h"
 
 jmp_buf ex_buf__;
 

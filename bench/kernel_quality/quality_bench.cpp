@@ -9,8 +9,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/edge_length.h"
-#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/quality/tet_quality.h"
 #include "mesh_fixtures.h"
 
 jmp_buf ex_buf__;

@@ -11,11 +11,11 @@
 #include "boundary_fixture.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/normals/vertex_normals.h"
-#include "core/kernel/ridge/edge_hash_setup.h"
-#include "core/kernel/ridge/hash_checks.h"
-#include "core/kernel/ridge/line_corners.h"
-#include "core/kernel/ridge/ridge_detection.h"
+#include "core/kernel/services/normals/vertex_normals.h"
+#include "core/kernel/services/ridge/edge_hash_setup.h"
+#include "core/kernel/services/ridge/hash_checks.h"
+#include "core/kernel/services/ridge/line_corners.h"
+#include "core/kernel/services/ridge/ridge_detection.h"
 #include "core/mesh/hash_ridges.h"
 
 jmp_buf ex_buf__;

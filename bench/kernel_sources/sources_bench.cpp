@@ -13,8 +13,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/metric/mapped_surface.h"
-#include "core/kernel/sources/sources.h"
+#include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/services/metric_algebra/mapped_surface.h"
 
 jmp_buf ex_buf__;
 

@@ -16,8 +16,8 @@
 #include "bench/bench_clock.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/surrogate/patch_evaluation.h"
-#include "core/kernel/surrogate/projection/projection.h"
+#include "core/kernel/surface/surrogate/patch_evaluation.h"
+#include "core/kernel/surface/surrogate/projection/projection.h"
 #include "surrogate_fixture.h"
 
 jmp_buf ex_buf__;

@@ -11,9 +11,9 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/swap/best_swap.h"
-#include "core/kernel/swap/candidate_quality.h"
-#include "core/kernel/swap/improvement_pass.h"
+#include "core/kernel/volume/swap/best_swap.h"
+#include "core/kernel/volume/swap/candidate_quality.h"
+#include "core/kernel/volume/swap/improvement_pass.h"
 #include "swap_mesh.h"
 
 jmp_buf ex_buf__;

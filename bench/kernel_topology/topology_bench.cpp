@@ -7,7 +7,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/topology/topology.h"
+#include "core/kernel/services/topology/topology.h"
 #include "topology_fixture.h"
 
 jmp_buf ex_buf__;

@@ -11,13 +11,13 @@
 #include "bench/bench_clock.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/cavity/reconnection.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/volume_operators/volume_operators.h"
-#include "core/kernel/volume_services/point_acceptance.h"
-#include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/reconnection.h"
+#include "core/kernel/volume/volume_operators/volume_operators.h"
+#include "core/kernel/volume/volume_services/point_acceptance.h"
+#include "core/kernel/volume/volume_services/point_filter.h"
 
 jmp_buf ex_buf__;
 

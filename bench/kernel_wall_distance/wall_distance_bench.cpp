@@ -12,8 +12,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/mesh_walks/wall_distance.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "mesh_fixtures.h"
 
 jmp_buf ex_buf__;

@@ -6,8 +6,8 @@
 #include "core/background/allocation.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/search/face_octree.h"
-#include "core/kernel/search/unit_box.h"
+#include "core/kernel/services/search/face_octree.h"
+#include "core/kernel/services/search/unit_box.h"
 
 namespace {
 

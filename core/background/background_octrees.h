@@ -5,7 +5,7 @@
 // coordinates. A failed allocation ends the run with code 5.
 #pragma once
 
-#include "core/kernel/search/point_octree.h"
+#include "core/kernel/services/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
 
 #ifdef __cplusplus

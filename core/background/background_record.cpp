@@ -4,7 +4,7 @@
 
 #include "core/background/allocation.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/volume_services/background_volume.h"
+#include "core/kernel/volume/volume_services/background_volume.h"
 
 namespace {
 

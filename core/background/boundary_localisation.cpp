@@ -7,13 +7,13 @@
 #include "core/background/background_reader.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
-#include "core/kernel/local/predicates.h"
-#include "core/kernel/mesh_walks/boundary_germs.h"
-#include "core/kernel/mesh_walks/field_interpolation.h"
-#include "core/kernel/mesh_walks/point_location.h"
-#include "core/kernel/metric/log_exp.h"
-#include "core/kernel/normals/vertex_normals.h"
-#include "core/kernel/search/face_octree.h"
+#include "core/kernel/services/local/predicates.h"
+#include "core/kernel/services/mesh_walks/boundary_germs.h"
+#include "core/kernel/services/mesh_walks/field_interpolation.h"
+#include "core/kernel/services/mesh_walks/point_location.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/normals/vertex_normals.h"
+#include "core/kernel/services/search/face_octree.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

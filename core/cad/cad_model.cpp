@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "trellio/trellio.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

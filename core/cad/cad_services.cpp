@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/cad/model/model.h"
-#include "core/kernel/highorder/bezier_tables.h"
-#include "core/kernel/highorder/face_nodes.h"
+#include "core/cad_model/model.h"
+#include "core/kernel/services/highorder/bezier_tables.h"
+#include "core/kernel/services/highorder/face_nodes.h"
 #include "core/mesh/mesh_record.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
 

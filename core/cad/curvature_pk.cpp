@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/cad/evaluate_pk.h"
-#include "core/cad/model/model.h"
 #include "core/cad/taylor_expansion.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/symmetric_eigen.h"
 #include "ruzarezo/log_simplex/intersection_2d.h"
 #include "ruzarezo/log_simplex/log_simplex.h"

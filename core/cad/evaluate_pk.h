@@ -2,7 +2,7 @@
 // evaluates itself.
 #pragma once
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
 #include "core/dumps/dump_frame.h"
 #include "core/foundation/exit.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/normal_links/normal_links.h"
+#include "core/kernel/layers/normal_links/normal_links.h"
 #include "trellio/trellio.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
-#include "core/foundation/bounding_box.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "core/handles/handles.h"
 #include "core/input/parser.h"
 #include "core/io/kernel_readers.h"
-#include "core/kernel/metric/gradation.h"
-#include "core/kernel/metric/intersection.h"
-#include "core/kernel/metric/spectral.h"
-#include "core/kernel/options/option_slots.h"
-#include "core/kernel/topology/topology.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/topology/topology.h"
 
 namespace dravik::detail {
 

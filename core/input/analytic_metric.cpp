@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/kernel/metric/element_metric.h"
-#include "core/kernel/metric/intersection.h"
+#include "core/kernel/services/metric_algebra/element_metric.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/meshdb/tet_verdict.h"
-#include "core/kernel/quality/element_geometry.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/meshdb/tet_verdict.h"
+#include "core/kernel/services/quality/element_geometry.h"
 #include "core/mesh/surface_topology.h"
 #include "trellio/file_names.h"
 

@@ -14,7 +14,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/periodic_input.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/sources/sources.h"
+#include "core/kernel/metric/sources/sources.h"
 #include "core/mesh/element_readers.h"
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"

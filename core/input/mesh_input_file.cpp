@@ -25,7 +25,7 @@
 #include "core/io/kernel_readers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/sources/sources.h"
+#include "core/kernel/metric/sources/sources.h"
 #include "core/mesh/element_readers.h"
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "core/foundation/timer.h"
-#include "core/kernel/report/quality_report.h"
+#include "core/kernel/services/report/quality_report.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 

@@ -12,12 +12,13 @@
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/meshdb/subdomains.h"
-#include "core/kernel/metric/gradation.h"
-#include "core/kernel/metric/intersection.h"
-#include "core/kernel/ridge/line_corners.h"
-#include "core/kernel/sources/sources.h"
-#include "core/kernel/surface_metric/surface_metric_driver.h"
+#include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/metric/surface_metric/surface_metric_driver.h"
+#include "core/kernel/services/meshdb/subdomains.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/ridge/line_corners.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {
@@ -58,14 +59,8 @@ void surface_metric(DravikMesh& m, double* metsurf) {
       dravik::detail::volume_mesh_of(&m), dravik::detail::boundary_of(&m), {.nsurf = &m.nsurf},
       {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
       {.nnmet = m.nnmet, .met = metsurf}, metfabo.data(),
-      {.medge = m.medge,
-       .inpoed = flat(m.inpoed),
-       .ledge = m.ledge,
-       .ledg1 = m.ledg1,
-       .ledg2 = m.ledg2,
-       .ledg3 = m.ledg3,
-       .vedge = m.vedge,
-       .vedg1 = m.vedg1},
+      dravik::detail::argument_edges(&m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3,
+                                     m.vedge, m.vedg1),
       &ntagsrf);
 }
 
@@ -80,12 +75,13 @@ void repatch(DravikMesh& m) {
   std::copy(lfdom.data(), lfdom.data() + m.nface, m.lfasu);
 }
 
-void grade(const DravikParser& par, DravikMesh& m) {
+// The gradation the adaptation loop runs: -hgrad reaches both through the kernel option block.
+void grade(DravikMesh& m) {
   int nedge = dravik::detail::mesh_edges(&m);
   std::printf("  number of edges %lld \n", static_cast<long long>(nedge));
   Scratch<int> work(static_cast<size_t>(std::max(m.npoin, 1)), "gradation work");
-  double hgra = par.hgra, fac = 0.1;
-  int law = 3, niter = 50;
+  double hgra = m.dopt[DRAVIK_DOPT_GRADATION - 1], fac = m.dopt[DRAVIK_DOPT_GRADATION_FACTOR - 1];
+  int law = m.iopt[DRAVIK_IOPT_GRADATION_LAW - 1], niter = m.iopt[DRAVIK_IOPT_GRADATION_SWEEPS - 1];
   gradation3_kovala(&m.nopt, m.iopt, &m.ndimn, &m.npoin, &nedge, &hgra, &law, &niter, &fac,
                     flat(m.coord), flat(m.inpoed), flat(m.usrmet1), work.data());
 }
@@ -120,7 +116,7 @@ void preprocess(DravikParser* par, DravikMesh* msh) {
     std::puts("  intersection with back metric done ");
   }
   if (par->Repatch == 1) repatch(m);
-  if (par->hgra > 1) grade(*par, m);
+  if (par->hgra > 1) grade(m);
   int ncutmin = 0, ncutmax = 0;
   truncsize(&m.ndimn, &m.npoin, &par->hmin, &par->hmax, &par->rmax, flat(m.usrmet1), &ncutmin,
             &ncutmax);

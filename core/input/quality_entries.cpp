@@ -9,11 +9,11 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/background_metric/background_metric.h"
-#include "core/kernel/report/length_histograms.h"
-#include "core/kernel/report/quality_histograms.h"
-#include "core/kernel/report/quality_report.h"
-#include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/metric/background_metric/background_metric.h"
+#include "core/kernel/services/report/length_histograms.h"
+#include "core/kernel/services/report/quality_histograms.h"
+#include "core/kernel/services/report/quality_report.h"
+#include "core/kernel/services/report/surface_histograms.h"
 #include "core/mesh/mesh_sizing.h"
 
 namespace {

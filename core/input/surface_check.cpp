@@ -9,9 +9,9 @@
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/cavity/triangle_angles.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/surface/slivers.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/surface/operators/slivers.h"
+#include "core/kernel/volume/cavity/triangle_angles.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/surface_topology.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/kernel/normal_links/layer_heights.h"
+#include "core/kernel/layers/normal_links/layer_heights.h"
 #include "core/kit_layer/layer_kit_hooks.h"
 
 namespace {

@@ -9,19 +9,18 @@
 #include "core/cad/cad_mesh_points.h"
 #include "core/cad/cad_model.h"
 #include "core/cad/cad_queries.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/memory.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
-#include "core/kernel/cad_meshing/entity_selection.h"
-#include "core/kernel/cad_meshing/face_metrics.h"
-#include "core/kernel/cad_meshing/high_order_nodes.h"
-#include "core/kernel/generation/front_mesh.h"
-#include "core/kernel/mesh_walks/volume_walks.h"
-#include "core/kernel/meshdb/compaction.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/ridge/line_extraction.h"
+#include "core/kernel/generation/cad_meshing/entity_selection.h"
+#include "core/kernel/generation/cad_meshing/face_metrics.h"
+#include "core/kernel/generation/cad_meshing/high_order_nodes.h"
+#include "core/kernel/generation/meshers/front_mesh.h"
+#include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/ridge/line_extraction.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
@@ -507,18 +506,6 @@ extern "C" int dravik_genSurfMesh(DravikMesh* msh, int* ierro, int* imem) {
       });
   dravik_FreeParser(&par);
   if (msh->npoin == 0) *ierro = 1;
-  return 1;
-}
-
-extern "C" int dravik_compressMesh(DravikMesh* msh) {
-  DravikMesh& m = *msh;
-  int ndimn = m.ndimn, nnode = m.nnode, nconi = m.nconi, nconr = m.nconr;
-  cmpmsh4(&m.nopt, m.iopt, &m.imsh, &ndimn, &nnode, &m.npoin, &m.nboun, &m.nelem, &m.nface, &nconi,
-          &nconr, &m.coord[0][0], m.intmat != nullptr ? &m.intmat[0][0] : nullptr,
-          m.esuel != nullptr ? &m.esuel[0][0] : nullptr, &m.bface[0][0], &m.fsufa[0][0], m.lfasu,
-          m.lpoib, &m.bconi[0][0], &m.bconr[0][0], m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark,
-          m.base, m.colpoi, m.coltet, &m.usrmet1[0][0], m.velem, m.vele1, m.helem, m.aface, m.qface,
-          m.ledge, m.gerbk);
   return 1;
 }
 

@@ -9,16 +9,17 @@
 #include "core/background/background_reader.h"
 #include "core/background/background_record.h"
 #include "core/background/boundary_localisation.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/cad_meshing/high_order_nodes.h"
-#include "core/kernel/common/array_operations.h"
-#include "core/kernel/lines/line_driver.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/ridge/line_corners.h"
+#include "core/kernel/generation/cad_meshing/high_order_nodes.h"
+#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/ridge/line_corners.h"
+#include "core/kernel/surface/lines/line_driver.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/run/cad_surface_mesher.h"
 #include "core/run/kernel_view.h"
@@ -203,4 +204,16 @@ extern "C" int dravik_checkuuvxyz(int /*ipoin*/, ego /*edge*/, double /*u*/, ego
   if (st != CAD_SUCCESS) st = EG_invEvaluate(face, xyz, at, res);
   if (st == CAD_SUCCESS) uv[0] = at[0], uv[1] = at[1];
   return st;
+}
+
+extern "C" int dravik_compressMesh(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  int ndimn = m.ndimn, nnode = m.nnode, nconi = m.nconi, nconr = m.nconr;
+  cmpmsh4(&m.nopt, m.iopt, &m.imsh, &ndimn, &nnode, &m.npoin, &m.nboun, &m.nelem, &m.nface, &nconi,
+          &nconr, &m.coord[0][0], m.intmat != nullptr ? &m.intmat[0][0] : nullptr,
+          m.esuel != nullptr ? &m.esuel[0][0] : nullptr, &m.bface[0][0], &m.fsufa[0][0], m.lfasu,
+          m.lpoib, &m.bconi[0][0], &m.bconr[0][0], m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark,
+          m.base, m.colpoi, m.coltet, &m.usrmet1[0][0], m.velem, m.vele1, m.helem, m.aface, m.qface,
+          m.ledge, m.gerbk);
+  return 1;
 }

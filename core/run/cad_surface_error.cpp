@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/run/cad_surface_mesher.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
 #include "ruzarezo/element_kernel/pk_polynomial.h"

@@ -7,8 +7,8 @@
 #include <stdint.h>
 
 #include "core/cad/cad_hash_table.h"
-#include "core/kernel/cad_meshing/edge_discretisation.h"
-#include "core/kernel/cad_meshing/face_tessellation.h"
+#include "core/kernel/generation/cad_meshing/edge_discretisation.h"
+#include "core/kernel/generation/cad_meshing/face_tessellation.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 

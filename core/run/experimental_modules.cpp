@@ -11,9 +11,9 @@
 #include "core/background/boundary_localisation.h"
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input.h"
-#include "core/kernel/estimate/exact_error_norms.h"
-#include "core/kernel/mesh_walks/surface_projection.h"
-#include "core/kernel/normals/vertex_normals.h"
+#include "core/kernel/metric/estimate/exact_error_norms.h"
+#include "core/kernel/services/mesh_walks/surface_projection.h"
+#include "core/kernel/services/normals/vertex_normals.h"
 #include "core/mesh/mesh_sizing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/background/background_record.h"
-#include "core/kernel/search/point_octree.h"
+#include "core/kernel/services/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 

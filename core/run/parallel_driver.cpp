@@ -22,7 +22,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
 #include "core/io/subdomain_files.h"
-#include "core/kernel/domain_split/domain_split.h"
+#include "core/kernel/generation/domain_split/domain_split.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/work_estimate.h"
 #include "kovala/kovala.h"

@@ -19,11 +19,11 @@
 #include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
-#include "core/kernel/boundary_layer/layer_driver.h"
-#include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/kernel_entry.h"
-#include "core/kernel/generation/front_mesh.h"
-#include "core/kernel/options/option_slots.h"
+#include "core/kernel/generation/meshers/front_mesh.h"
+#include "core/kernel/layers/boundary_layer/layer_driver.h"
+#include "core/kernel/services/common/missing_routine.h"
+#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/run/cad_surface_mesher.h"
@@ -70,9 +70,6 @@ std::string input_clash(const std::string& output, const DravikParser& par) {
   return {};
 }
 
-// The per-reference tables of the record keep entry 0 unused: the kernel counts from 1.
-int* by_reference(int* table) { return table != nullptr ? table + 1 : nullptr; }
-
 // A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
 bool remeshes(const DravikParser& p) {
   return p.Vol != -1 || p.SkipSrf != 1 || p.Optim == 2 || p.Optim == 3;
@@ -81,99 +78,6 @@ bool remeshes(const DravikParser& p) {
 void release_background(DravikBackMesh& bak, DravikOctree& oct) {
   dravik_FreeBackMsh(&bak);
   dravik_FreeOctree(&oct);
-}
-
-// The records of the mesh record that the run's kernel calls hand alike.
-dravik::detail::VolumeMesh volume_mesh(DravikMesh& m) {
-  return {.ndimn = m.ndimn,
-          .nnode = m.nnode,
-          .nconi = m.nconi,
-          .nconr = m.nconr,
-          .mpoin = m.mpoin,
-          .melem = m.melem,
-          .mface = m.mface,
-          .mboun = m.mboun,
-          .npoin = &m.npoin,
-          .nelem = &m.nelem,
-          .nface = &m.nface,
-          .nboun = &m.nboun,
-          .coord = flat(m.coord),
-          .intmat = flat(m.intmat),
-          .esuel = flat(m.esuel)};
-}
-
-dravik::detail::Stamps stamps(DravikMesh& m) {
-  return {.base = m.base,
-          .lpoin = m.lpoin,
-          .pmark = m.pmark,
-          .tmark = m.tmark,
-          .fmark = m.fmark,
-          .mark = &m.mark};
-}
-
-dravik::detail::Measures measures(DravikMesh& m) {
-  return {.velem = m.velem,
-          .qelem = m.vele1,
-          .helem = m.helem,
-          .aface = m.aface,
-          .qface = m.qface,
-          .colpoi = m.colpoi,
-          .coltet = m.coltet};
-}
-
-dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> background_surface_of(DravikBackMesh& b,
-                                                                                  int* iback) {
-  return {.iback = iback,
-          .npoib = &b.npoib,
-          .nboub = &b.nboub,
-          .nfacb = &b.nfacb,
-          .nedgb = &b.nedgb,
-          .np2ed = &b.np2ed,
-          .coorb = flat(b.coorb),
-          .metbb = flat(b.met),
-          .bfacb = flat(b.bfacb),
-          .lfasb = b.lfasb,
-          .fsufb = flat(b.fsufb),
-          .rfacb = flat(b.rface),
-          .inpoeb = flat(b.inpoeb),
-          .ledgb = b.ledgb,
-          .hp2ed = b.hp2ed,
-          .lp2ed = b.lp2ed,
-          .lpobb = b.lpobb,
-          .bboni = flat(b.bboni),
-          .bbonr = flat(b.bbonr),
-          .markb = &b.mark,
-          .pmarb = b.pmark,
-          .fmarb = b.fmark,
-          .emarb = b.emark,
-          .fbasb = b.base,
-          .nnodh = &b.nnodh,
-          .nnoeh = &b.nnoeh,
-          .inpohb = flat(b.inpohb),
-          .bhacb = b.bhacb};
-}
-
-dravik::detail::BackgroundMesh background_mesh_of(DravikMesh& m) {
-  return {.npobk = &m.npobk,
-          .nbobk = &m.nbobk,
-          .nelbk = &m.nelbk,
-          .nfabk = &m.nfabk,
-          .coobk = flat(m.coobk),
-          .lpbbk = m.lpbbk,
-          .bcibk = flat(m.bcibk),
-          .bcrbk = flat(m.bcrbk),
-          .metbk = flat(m.metbk),
-          .gerbk = m.gerbk,
-          .intbk = flat(m.intbk),
-          .esubk = flat(m.esubk),
-          .bfabk = flat(m.bfabk),
-          .fsubk = flat(m.fsubk),
-          .lfabk = m.lfabk,
-          .rfabk = flat(m.rfabk),
-          .marbk = &m.marbk,
-          .tmrbk = m.tmrbk,
-          .fmrbk = m.fmrbk,
-          .dirbk = flat(m.dirbk)};
 }
 
 }  // namespace
@@ -360,100 +264,24 @@ void mesh_front(DravikParser& par, DravikMesh& m) {
   par.GenVol = 0;
 }
 
-void with_kernel_view(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o,
-                      const KernelViewUse& use) {
-  int npoli = 1, nstol = 1, nstos = 1;
-  int llin1 = 0, llin2 = 0, lsur1 = 0;
-  int iback = 1;
-  // The kernel finds the records again through these handles.
-  par.ipar = reinterpret_cast<int64_t>(&par);
-  m.imsh = reinterpret_cast<lint>(&m);
-  const ReadOnly<BackgroundSurface> back = background_surface_of(b, &iback);
-  BackgroundOctree octree{.npoci = &o.npoci,
-                          .npocr = &o.npocr,
-                          .nocta = &o.nocta,
-                          .locta = o.locta,
-                          .rocta = o.rocta,
-                          .comin = o.comin,
-                          .cosca = &o.cosca,
-                          .ocbox = o.ocbox};
-  const BackgroundMesh bkm = background_mesh_of(m);
-  const ReadOnly<BackgroundMesh> bkm_read = bkm;
-  const LinesSurfaces lines{.npoli = &npoli,
-                            .nstol = &nstol,
-                            .nline = &m.nline,
-                            .nstos = &nstos,
-                            .nsurf = &m.nsurf,
-                            .llin1 = &llin1,
-                            .llin2 = &llin2,
-                            .lsur1 = &lsur1,
-                            .lsur2 = m.lsur2,
-                            .bsurf = flat(m.bsurf),
-                            .tagsrf = by_reference(m.tagsrf),
-                            .fxsurf = by_reference(m.fxsurf),
-                            .taglin = by_reference(m.taglin),
-                            .mdomn = m.mdomn,
-                            .ndomn = &m.ndomn,
-                            .tagvol = m.tagvol};
-  const MeshView v{.opt = {.izor = &m.imsh, .nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt},
-                   .mesh = volume_mesh(m),
-                   .bnd = {.bface = flat(m.bface),
-                           .lfasu = m.lfasu,
-                           .fsufa = flat(m.fsufa),
-                           .rface = flat(m.rface),
-                           .bconi = flat(m.bconi),
-                           .bconr = flat(m.bconr),
-                           .lpoib = m.lpoib},
-                   .lines = lines,
-                   .metric = {.nnmet = m.nnmet,
-                              .met = flat(m.usrmet1),
-                              .metsrf = flat(m.usrmet2),
-                              .hessf = flat(m.usrmet3)},
-                   .meas = measures(m),
-                   .stamps = stamps(m),
-                   .edges = {.medge = m.medge,
-                             .inpoed = flat(m.inpoed),
-                             .ledge = m.ledge,
-                             .ledg1 = m.ledg1,
-                             .ledg2 = m.ledg2,
-                             .ledg3 = m.ledg3,
-                             .vedge = m.vedge,
-                             .vedg1 = m.vedg1},
-                   .work = {.vpoin = m.vpoin,
-                            .vpoi1 = m.vpoi1,
-                            .dispw = m.dispw,
-                            .mesup = m.mesup,
-                            .mfsup = m.mfsup,
-                            .esup1 = m.esup1,
-                            .fsup1 = m.fsup1,
-                            .esup2 = m.esup2},
-                   .layer = {.blref = by_reference(m.blref)},
-                   .sol = dravik::detail::solution_of(m),
-                   .back = &back,
-                   .octree = &octree,
-                   .bkm = &bkm_read};
-  use(v, lines, bkm);
-}
-
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
   run_kernel(par, m, b, o, mode, EntryRoad::kMain);
 }
 
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode,
                 EntryRoad road) {
-  with_kernel_view(par, m, b, o,
-                   [&](const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm) {
-                     kernel_entry(v, lines, bkm,
-                                  {.ipar = &par.ipar,
-                                   .imod = mode,
-                                   .inpnam = par.InpNam,
-                                   .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
-                                   .outnam = par.OutNam,
-                                   .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
-                                   .road = road,
-                                   .nnop2 = m.nnodh,
-                                   .bfaho = m.bfaho});
-                   });
+  with_kernel_view(par, m, b, o, [&](MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm) {
+    kernel_entry(v, lines, bkm,
+                 {.ipar = &par.ipar,
+                  .imod = mode,
+                  .inpnam = par.InpNam,
+                  .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
+                  .outnam = par.OutNam,
+                  .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
+                  .road = road,
+                  .nnop2 = m.nnodh,
+                  .bfaho = m.bfaho});
+  });
 }
 
 }  // namespace dravik::detail

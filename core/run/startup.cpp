@@ -7,9 +7,9 @@
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/volume_services/filter_record.h"
-#include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/volume/volume_services/filter_record.h"
+#include "core/kernel/volume/volume_services/point_filter.h"
 #include "core/run/vertex_merge.h"
 
 namespace {

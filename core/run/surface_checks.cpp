@@ -10,7 +10,7 @@
 #include "core/foundation/hash_faces.h"
 #include "core/io/kernel_diagnostics.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/generation/surface_crossings.h"
+#include "core/kernel/generation/meshers/surface_crossings.h"
 #include "core/run/vertex_merge.h"
 
 extern "C" {

@@ -8,9 +8,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/symmetric_eigen.h"
-#include "core/kernel/metric/element_metric.h"
-#include "core/kernel/metric/intersection.h"
-#include "core/kernel/metric/log_exp.h"
+#include "core/kernel/services/metric_algebra/element_metric.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "kovala/kovala.h"
 
 double dravik::detail::root_det(const double* m) {

@@ -3,7 +3,7 @@
 // thread.
 #pragma once
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/log_simplex/polynomial.h"
 
 #ifdef __cplusplus

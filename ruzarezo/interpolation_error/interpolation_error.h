@@ -6,7 +6,7 @@
 // file that cannot be written ends the run (file error), naming it.
 #pragma once
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "utils/nub_interface/nub_object.h"
 
 #ifdef __cplusplus

@@ -5,7 +5,7 @@
 // m11 m12 m13 m22 m23 m33 in 3D.
 #pragma once
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/log_simplex/polynomial.h"
 
 #ifdef __cplusplus

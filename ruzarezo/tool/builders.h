@@ -3,7 +3,7 @@
 // measures the P2 triangles of "CarreP2.mesh".
 #pragma once
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/tool/command_line.h"
 
 #ifdef __cplusplus

@@ -3,7 +3,7 @@
 // straight or second-order parameter triangles of a CAD face lifted onto it.
 #pragma once
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/tool/command_line.h"
 
 #ifdef __cplusplus

@@ -10,7 +10,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/symmetric_eigen.h"
-#include "core/kernel/search/octree_wrappers.h"
+#include "core/kernel/services/search/octree_wrappers.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/element_kernel/element_maps.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"

@@ -33,7 +33,7 @@ if(STEP STREQUAL "tree")
   # entries, handles, mesh files, the plasma-device and viewer-format libraries) and the records
   # those take; nothing of the kernel's own.
   set(headers core/background/background_record.h core/foundation/exit.h
-      core/handles/handles.h core/input/messages.h core/kernel/search/point_octree.h
+      core/handles/handles.h core/input/messages.h core/kernel/services/search/point_octree.h
       core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
       core/run/startup.h sulvane/sulvane.h trellio/trellio.h utils/nub_interface/entity_types.h
       utils/nub_interface/nub_interface.h utils/nub_interface/nub_object.h

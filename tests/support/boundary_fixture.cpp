@@ -4,8 +4,8 @@
 #include <set>
 
 #include "capture.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 #include "trellio/trellio.h"
 

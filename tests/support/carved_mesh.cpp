@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "capture.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {

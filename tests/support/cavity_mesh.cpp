@@ -5,13 +5,13 @@
 #include <map>
 #include <sstream>
 
-#include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/cavity/insmetgen.h"
-#include "core/kernel/cavity/reconnection.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/quality/triangle_quality.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/services/quality/triangle_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/cavity/insmetgen.h"
+#include "core/kernel/volume/cavity/reconnection.h"
 #include "core/mesh/hash_ridges.h"
 #include "topology_fixture.h"
 

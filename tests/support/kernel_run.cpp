@@ -11,7 +11,7 @@
 
 #include "capture.h"
 #include "core/input/mesh_input.h"
-#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/run_entries.h"
 #include "host_jump.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cavity_mesh.h"
-#include "core/kernel/normal_links/layer_arrays.h"
+#include "core/kernel/layers/normal_links/layer_arrays.h"
 
 namespace dravik::test {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "trellio/trellio.h"
 
 namespace dravik::test {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/multilevel/multilevel.h"
+#include "core/kernel/generation/multilevel/multilevel.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 #include "remesh_fixture.h"
 
 namespace dravik::test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/mesh/options.h"
 #include "core/input/parser.h"
+#include "core/mesh/options.h"
 
 namespace dravik::test {
 

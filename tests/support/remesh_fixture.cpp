@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "capture.h"
-#include "core/kernel/local/checkers.h"
-#include "core/kernel/metric/edge_length.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/volume_services/background_volume.h"
+#include "core/kernel/services/local/checkers.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/volume_services/background_volume.h"
 #include "topology_fixture.h"
 
 namespace dravik::test {

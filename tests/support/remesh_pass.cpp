@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/volume_pass/volume_pass.h"
+#include "core/kernel/volume/volume_pass/volume_pass.h"
 #include "remesh_fixture.h"
 
 namespace dravik::test {

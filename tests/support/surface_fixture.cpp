@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "capture.h"
-#include "core/kernel/surface_pass/adaptation_front_ends.h"
-#include "core/kernel/surface_pass/cad_projection.h"
-#include "core/kernel/surface_pass/edge_adaptation.h"
-#include "core/kernel/surface_pass/frontal_optimisation.h"
+#include "core/kernel/surface/surface_pass/adaptation_front_ends.h"
+#include "core/kernel/surface/surface_pass/cad_projection.h"
+#include "core/kernel/surface/surface_pass/edge_adaptation.h"
+#include "core/kernel/surface/surface_pass/frontal_optimisation.h"
 #include "host_jump.h"
 
 namespace dravik::test {

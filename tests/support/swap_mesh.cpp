@@ -6,9 +6,9 @@
 #include <numeric>
 #include <random>
 
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/local/checkers.h"
-#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/local/checkers.h"
+#include "core/kernel/services/quality/tet_quality.h"
 
 namespace dravik::test {
 

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "cavity_mesh.h"
-#include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace dravik::test {
 

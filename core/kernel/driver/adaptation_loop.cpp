@@ -15,51 +15,53 @@
 #include "core/io/high_order_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/user_hooks.h"
-#include "core/kernel/background_metric/background_metric.h"
-#include "core/kernel/boundary_layer/layer_driver.h"
-#include "core/kernel/common/array_operations.h"
-#include "core/kernel/common/kernel_state.h"
-#include "core/kernel/common/live_entities.h"
-#include "core/kernel/common/status.h"
-#include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
-#include "core/kernel/domain_split/interface_metric.h"
+#include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/driver/entry_records.h"
 #include "core/kernel/driver/sequencer.h"
-#include "core/kernel/estimate/fields_to_metric.h"
-#include "core/kernel/field_features/critical_points.h"
-#include "core/kernel/field_features/reeb_lines.h"
-#include "core/kernel/highorder/p2_boundary_validity.h"
-#include "core/kernel/local/triangle_normals.h"
-#include "core/kernel/mesh_walks/wall_distance.h"
-#include "core/kernel/meshdb/compaction.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/metric/density.h"
-#include "core/kernel/metric/gradation.h"
-#include "core/kernel/metric/gradation_variants.h"
-#include "core/kernel/metric/intersection.h"
-#include "core/kernel/metric/layer_blending.h"
-#include "core/kernel/metric/log_exp.h"
-#include "core/kernel/metric/measures.h"
-#include "core/kernel/metric/metric_detail.h"
-#include "core/kernel/metric/spectral.h"
-#include "core/kernel/optim/lbfgs_pass_detail.h"
-#include "core/kernel/optim/optim_view.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/curved_reports.h"
-#include "core/kernel/report/length_histograms.h"
-#include "core/kernel/report/quality_histograms.h"
-#include "core/kernel/report/quality_report.h"
-#include "core/kernel/report/statistics.h"
-#include "core/kernel/report/surface_histograms.h"
-#include "core/kernel/ridge/line_corners.h"
-#include "core/kernel/sources/sources.h"
-#include "core/kernel/surface/geometric_approximation.h"
-#include "core/kernel/surrogate/bezier_surrogate.h"
-#include "core/kernel/surrogate/cubic_net_writers.h"
-#include "core/kernel/topology/topology.h"
-#include "core/kernel/volume_services/background_volume.h"
+#include "core/kernel/generation/domain_split/interface_metric.h"
+#include "core/kernel/generation/field_features/critical_points.h"
+#include "core/kernel/generation/field_features/reeb_lines.h"
+#include "core/kernel/layers/boundary_layer/layer_driver.h"
+#include "core/kernel/metric/background_metric/background_metric.h"
+#include "core/kernel/metric/estimate/fields_to_metric.h"
+#include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/services/common/status.h"
+#include "core/kernel/services/highorder/p2_boundary_validity.h"
+#include "core/kernel/services/local/triangle_normals.h"
+#include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/density.h"
+#include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/gradation_variants.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/layer_blending.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/metric_algebra/measures.h"
+#include "core/kernel/services/metric_algebra/metric_detail.h"
+#include "core/kernel/services/metric_algebra/spectral.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/report/curved_reports.h"
+#include "core/kernel/services/report/length_histograms.h"
+#include "core/kernel/services/report/quality_histograms.h"
+#include "core/kernel/services/report/quality_report.h"
+#include "core/kernel/services/report/statistics.h"
+#include "core/kernel/services/report/surface_histograms.h"
+#include "core/kernel/services/ridge/line_corners.h"
+#include "core/kernel/services/topology/topology.h"
+#include "core/kernel/surface/operators/geometric_approximation.h"
+#include "core/kernel/surface/surrogate/bezier_surrogate.h"
+#include "core/kernel/surface/surrogate/cubic_net_writers.h"
+#include "core/kernel/volume/optim/lbfgs_pass_detail.h"
+#include "core/kernel/volume/optim/optim_view.h"
+#include "core/kernel/volume/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/references.h"
@@ -178,9 +180,8 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                 const char* name, int name_len, const LoopRoad& road, const char* outnam,
-                 int outnam_len)
+  AdaptationLoop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                 int name_len, const LoopRoad& road, const char* outnam, int outnam_len)
       : v(v),
         lines(lines),
         bkm(bkm),
@@ -246,9 +247,9 @@ class AdaptationLoop {
   void set_hmax(double lbdmin);
   void report_edges();
 
-  const MeshView& v;
-  const LinesSurfaces& lines;  // the layer road reserves its domains in them
-  const BackgroundMesh& bkm;
+  MeshView& v;
+  LinesSurfaces& lines;  // the layer road reserves its domains in them
+  BackgroundMesh& bkm;
   const char* name;
   const int name_len;
   // The name the layered mesh is written after.
@@ -333,21 +334,21 @@ void AdaptationLoop::compact() {
   if (curved()) {
     // The mid-edge nodes move with their faces.
     const int iprt = verb >= 3 ? 1 : 0;
-    cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
-               v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
-               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.fsufa,
-               v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
-               v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
-               v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-               v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+    dravik::detail::compact_curved_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                        v.meas,
+                                        {.lelem = v.stamps.tmark,
+                                         .lface = v.stamps.fmark,
+                                         .ledge = v.edges.ledge,
+                                         .gerbk = bkm.gerbk},
+                                        {.nnodh = road.nnop2, .bfaho = road.bfap2}, iprt);
     return;
   }
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = v.bkm->gerbk});
 }
 
 // The boundary layers (none unless iopt(40) asks), then their count.
@@ -1109,9 +1110,8 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len, const LoopRoad& road, const char* outnam,
-                     int outnam_len) {
+void adaptation_loop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                     int name_len, const LoopRoad& road, const char* outnam, int outnam_len) {
   dravik::run_entry(
       [&] { AdaptationLoop(v, lines, bkm, name, name_len, road, outnam, outnam_len).run(); });
 }
@@ -1141,105 +1141,18 @@ extern "C" void kr_lpadap(
     int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
     double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
-  // The boundary-layer kind of the loop is its own.
-  int iblmet = 0;
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
-  dravik::detail::BackgroundOctree octree_{.npoci = npoci,
-                                           .npocr = npocr,
-                                           .nocta = nocta,
-                                           .locta = locta,
-                                           .rocta = rocta,
-                                           .comin = comin,
-                                           .cosca = cosca,
-                                           .ocbox = ocbox};
-  const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                            .nbobk = nbobk,
-                                            .nelbk = nelbk,
-                                            .nfabk = nfabk,
-                                            .coobk = coobk,
-                                            .lpbbk = lpbbk,
-                                            .bcibk = bcibk,
-                                            .bcrbk = bcrbk,
-                                            .metbk = metbk,
-                                            .gerbk = gerbk,
-                                            .intbk = intbk,
-                                            .esubk = esubk,
-                                            .bfabk = bfabk,
-                                            .fsubk = fsubk,
-                                            .lfabk = lfabk,
-                                            .rfabk = rfabk,
-                                            .marbk = marbk,
-                                            .tmrbk = tmrbk,
-                                            .fmrbk = fmrbk,
-                                            .dirbk = dirbk};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
-  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
-                                            .nstol = nstol,
-                                            .nline = nline,
-                                            .nstos = nstos,
-                                            .nsurf = nsurf,
-                                            .llin1 = llin1,
-                                            .llin2 = llin2,
-                                            .lsur1 = lsur1,
-                                            .lsur2 = lsur2,
-                                            .bsurf = bsurf,
-                                            .tagsrf = tagsrf,
-                                            .fxsurf = fxsurf,
-                                            .taglin = taglin,
-                                            .mdomn = *mdomn,
-                                            .ndomn = ndomn,
-                                            .tagvol = tagvol};
-  dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
-      .lines = lines,
-      .metric = {.nnmet = *nnmet,
-                 .met = met,
-                 .metsrf = metsrf,
-                 .hessf = hessf,
-                 .mettmp = mettmp,
-                 .iblmet = &iblmet},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
-                .ledg3 = ledg3,
-                .vedge = vedge,
-                .vedg1 = vedg1},
-      .work = {.vpoin = vpoin,
-               .vpoi1 = vpoi1,
-               .dispw = dispw,
-               .facwp = facwp,
-               .mesup = *mesup,
-               .mfsup = *mfsup,
-               .esup1 = esup1,
-               .fsup1 = fsup1,
-               .esup2 = esup2},
-      .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
-      .sol = {.nuref = nuref,
-              .luref = luref,
-              .ruref = ruref,
-              .nhrbx = nhrbx,
-              .lhrbx = lhrbx,
-              .chrbx = chrbx,
-              .ntype = ntype,
-              .neqns = neqns,
-              .netot = netot,
-              .nttur = nttur,
-              .unkno = unkno,
-              .untur = untur,
-              .field = field,
-              .gradf = gradf},
-      .back = &back_,
-      .octree = &octree_,
-      .bkm = &bkm_read};
-  dravik::detail::adaptation_loop(v, lines, bkm_, name, name_len);
+  dravik::detail::LoopRecords r(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin,
+      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol,
+      nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,
+      ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, nuref, luref, ruref, nhrbx,
+      lhrbx, chrbx, ntype, neqns, netot, nttur, unkno, untur, field, gradf, hessf, met, metsrf,
+      vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet, velem,
+      qelem, helem, aface, qface, rface, nfabo, bfabo, fsubo, dispw, facwp, mesup, mfsup, esup1,
+      fsup1, esup2, mettmp, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
+      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+      fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox,
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
+  dravik::detail::adaptation_loop(r.view, r.lines, r.bkm, name, name_len);
 }

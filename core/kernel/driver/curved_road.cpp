@@ -8,11 +8,12 @@
 #include "core/foundation/fortran_format.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
-#include "core/kernel/curved_surface/curved_surface.h"
-#include "core/kernel/meshdb/compaction.h"
-#include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/curved_reports.h"
+#include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
+#include "core/kernel/curved/curved_surface/curved_surface.h"
+#include "core/kernel/services/meshdb/compaction.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
+#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/report/curved_reports.h"
 #include "core/mesh/mesh_record.h"
 
 namespace dravik::detail {
@@ -37,8 +38,7 @@ void refuse_off_the_curved_road(const MeshView& v) {
   }
 }
 
-void curved_road(const MeshView& v, const BackgroundMesh& bkm,
-                 const std::function<void()>& heights) {
+void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<void()>& heights) {
   using ffmt::List;
   auto io = [&](int k) -> int& { return v.opt.iopt[k - 1]; };
   DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
@@ -76,13 +76,13 @@ void curved_road(const MeshView& v, const BackgroundMesh& bkm,
   report();
   int istra = 0, imem = 0;
   remesh_curved_surface(v, bkm, c, &istra, iprt, imem);
-  cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &c.nnodh,
-             v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
-             v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, c.bfaho, v.bnd.fsufa,
-             v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
-             v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
-             v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-             v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+  dravik::detail::compact_curved_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
+                                      v.meas,
+                                      {.lelem = v.stamps.tmark,
+                                       .lface = v.stamps.fmark,
+                                       .ledge = v.edges.ledge,
+                                       .gerbk = bkm.gerbk},
+                                      {.nnodh = c.nnodh, .bfaho = c.bfaho}, iprt);
   heights();
   istra = 2;
   remesh_curved_surface(v, bkm, c, &istra, iprt, imem);

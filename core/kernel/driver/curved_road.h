@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 
@@ -15,7 +15,6 @@ void refuse_off_the_curved_road(const MeshView& v);
 
 // In place of the surface, layer and volume stages; heights makes the loop's height
 // statistics between the two driver calls.
-void curved_road(const MeshView& v, const BackgroundMesh& bkm,
-                 const std::function<void()>& heights);
+void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<void()>& heights);
 
 }  // namespace dravik::detail

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 
@@ -36,10 +36,10 @@ bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* 
                       int len);
 // The passes of one adaptation stage, as kr_unitmsh runs them: stage istra 1 the surface, 2 the
 // volume, else both.
-void run_sequence(const MeshView& v, int* nunit, int istra, int* imem);
+void run_sequence(MeshView& v, int* nunit, int istra, int* imem);
 // The same for the local-work-space twin (kr_unitmsh_locwk); metbk is the view's background
 // metric, writable: the surface stage scales it and puts it back.
-void run_sequence_locwk(const MeshView& v, double* metbk, int* nunit, int istra, int* imem);
+void run_sequence_locwk(MeshView& v, double* metbk, int* nunit, int istra, int* imem);
 // Which adaptation loop runs. The twins share the metric stages of the linear loop and remesh
 // in passes of both stages; they report no CAD deviation and keep no edge-hash fallback at
 // gradation. The second-order loop takes the given P2 faces (nnop2 nodes each in bfap2) on its
@@ -56,9 +56,9 @@ struct LoopRoad {
 // passes read through the view. The layer road writes the tables of `lines`, which the view reads.
 // The layered mesh is named after `outnam` when given (two runs on one input keep theirs apart),
 // else after the input `name`.
-void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len, const LoopRoad& road = {},
-                     const char* outnam = nullptr, int outnam_len = 0);
+void adaptation_loop(MeshView& v, LinesSurfaces& lines, BackgroundMesh& bkm, const char* name,
+                     int name_len, const LoopRoad& road = {}, const char* outnam = nullptr,
+                     int outnam_len = 0);
 
 // "  ## ERROR: KR_MAIN: CANNOT ALLOCATE <label> ", then exit code 5.
 [[noreturn]] void cannot_allocate(const char* label);

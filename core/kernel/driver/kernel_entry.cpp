@@ -4,19 +4,20 @@
 #include <string>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/background_metric/background_metric.h"
-#include "core/kernel/common/kernel_state.h"
-#include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
-#include "core/kernel/estimate/hessian_recovery.h"
-#include "core/kernel/generation/front_mesh.h"
-#include "core/kernel/generation/volume_generation.h"
-#include "core/kernel/layer_body/forced_layers.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/metric/intersection.h"
-#include "core/kernel/options/option_block.h"
-#include "core/kernel/options/option_slots.h"
-#include "core/kernel/surface_metric/surface_metric_driver.h"
+#include "core/kernel/driver/entry_records.h"
+#include "core/kernel/generation/meshers/front_mesh.h"
+#include "core/kernel/generation/meshers/volume_generation.h"
+#include "core/kernel/layers/layer_body/forced_layers.h"
+#include "core/kernel/metric/background_metric/background_metric.h"
+#include "core/kernel/metric/estimate/hessian_recovery.h"
+#include "core/kernel/metric/surface_metric/surface_metric_driver.h"
+#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/services/common/missing_routine.h"
+#include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/references.h"
 
@@ -24,11 +25,11 @@ namespace {
 
 constexpr const char* kCaller = "KR_MAIN";
 
-// Column ip of a by its intersection with column ip of b, in place: a failed intersection
-// leaves the column as it was.
-void intersect_into(double* a, const double* b, int ip) {
+// Column ip of met by its intersection with column ip of metsurf, in place: a failed
+// intersection leaves the column as it was.
+void intersect_into(double* met, const double* metsurf, int ip) {
   int iinc = 0;
-  intermet3(a + 6 * (ip - 1), b + 6 * (ip - 1), a + 6 * (ip - 1), &iinc);
+  intermet3(met + 6 * (ip - 1), metsurf + 6 * (ip - 1), met + 6 * (ip - 1), &iinc);
 }
 
 // The volume modes fill or thin a tetrahedral mesh; given a surface alone they would hand it
@@ -84,7 +85,7 @@ void refuse_plane_without_surface(int iback, int nfacb) {
 
 namespace dravik::detail {
 
-void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const BackgroundMesh& bkm,
+void kernel_entry(MeshView& view, LinesSurfaces& lines_in, BackgroundMesh& bkm,
                   const RunArguments& run) {
   // The option block by its 1-based slot names.
   auto io = [&view](int k) -> int& { return view.opt.iopt[k - 1]; };
@@ -163,20 +164,20 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
     if (io(DRAVIK_IOPT_HESSIAN_METHOD) == KRO_HESS_GIVEN)
       given_hessians = dravik::detail::zeroed_work<double>(
           static_cast<long long>(v.metric.nnmet) * v.mesh.mpoin, "SRFMET");
-    double* const srfmet = given_hessians ? given_hessians.get() : v.metric.hessf;
+    double* const metsurf = given_hessians ? given_hessians.get() : v.metric.hessf;
     if (second_order) report_line(" this routine ");
     dravik::detail::surface_metric(
-        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps, {.nnmet = v.metric.nnmet, .met = srfmet},
-        fabom.get(), v.edges, &ntag,
+        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
+        {.nnmet = v.metric.nnmet, .met = metsurf}, fabom.get(), v.edges, &ntag,
         second_order && run.nnop2 > 0 ? SurfaceMetricRoad::kCurved : SurfaceMetricRoad::kGraded);
     if (second_order) report_line(" end this routine ");
     if (ntag > 0) {
       for (int ib = 0; ib < *v.mesh.nboun; ++ib)
-        intersect_into(v.metric.metsrf, srfmet, v.bnd.bconi[6 * ib]);
+        intersect_into(v.metric.metsrf, metsurf, v.bnd.bconi[6 * ib]);
       int doit = 0;
       kr_getpropasrfmet(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doit);
       if (doit == 1)
-        for (int ip = 1; ip <= *v.mesh.npoin; ++ip) intersect_into(v.metric.met, srfmet, ip);
+        for (int ip = 1; ip <= *v.mesh.npoin; ++ip) intersect_into(v.metric.met, metsurf, ip);
     }
     given_hessians.reset();
     if (verb >= 3) {
@@ -252,115 +253,18 @@ extern "C" void kr_main(
     int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
   (void)isrf;
   (void)nedge;
-  // The view of the run: the entry's arrays under the kernel's names.
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
-  dravik::detail::BackgroundOctree octree_{.npoci = npoci,
-                                           .npocr = npocr,
-                                           .nocta = nocta,
-                                           .locta = locta,
-                                           .rocta = rocta,
-                                           .comin = comin,
-                                           .cosca = cosca,
-                                           .ocbox = ocbox};
-  const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                            .nbobk = nbobk,
-                                            .nelbk = nelbk,
-                                            .nfabk = nfabk,
-                                            .coobk = coobk,
-                                            .lpbbk = lpbbk,
-                                            .bcibk = bcibk,
-                                            .bcrbk = bcrbk,
-                                            .metbk = metbk,
-                                            .gerbk = gerbk,
-                                            .intbk = intbk,
-                                            .esubk = esubk,
-                                            .bfabk = bfabk,
-                                            .fsubk = fsubk,
-                                            .lfabk = lfabk,
-                                            .rfabk = rfabk,
-                                            .marbk = marbk,
-                                            .tmrbk = tmrbk,
-                                            .fmrbk = fmrbk,
-                                            .dirbk = dirbk};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
-  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
-                                            .nstol = nstol,
-                                            .nline = nline,
-                                            .nstos = nstos,
-                                            .nsurf = nsurf,
-                                            .llin1 = llin1,
-                                            .llin2 = llin2,
-                                            .lsur1 = lsur1,
-                                            .lsur2 = lsur2,
-                                            .bsurf = bsurf,
-                                            .tagsrf = tagsrf,
-                                            .fxsurf = fxsurf,
-                                            .taglin = taglin,
-                                            .mdomn = *mdomn,
-                                            .ndomn = ndomn,
-                                            .tagvol = tagvol};
-  const dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
-      .lines = lines,
-      .metric = {.nnmet = *nnmet, .met = usrmet1, .metsrf = usrmet2, .hessf = usrmet3},
-      .meas = {.velem = velem,
-               .qelem = vele1,
-               .helem = helem,
-               .aface = aface,
-               .qface = qface,
-               .colpoi = colpoi,
-               .coltet = coltet},
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = lelem,
-                 .fmark = lface,
-                 .mark = mark},
-      .edges = {.medge = *medge,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
-                .ledg3 = ledg3,
-                .vedge = vedge,
-                .vedg1 = vedg1},
-      .work = {.vpoin = vpoin,
-               .vpoi1 = vpoi1,
-               .dispw = dispw,
-               .mesup = *mesup,
-               .mfsup = *mfsup,
-               .esup1 = esup1,
-               .fsup1 = fsup1,
-               .esup2 = esup2},
-      .layer = {.blref = blref},
-      .sol = {.nuref = nuref,
-              .luref = luref,
-              .ruref = ruref,
-              .nhrbx = nhrbx,
-              .lhrbx = lhrbx,
-              .chrbx = chrbx,
-              .ntype = ntype,
-              .neqns = neqns,
-              .netot = netot,
-              .nttur = nttur,
-              .unkno = unkno,
-              .untur = untur,
-              .field = field,
-              .gradf = gradf},
-      .back = &back_,
-      .octree = &octree_,
-      .bkm = &bkm_read};
-  dravik::detail::kernel_entry(v, lines, bkm_,
-                               {.ipar = ipar,
-                                .imod = *imod,
-                                .inpnam = inpnam,
-                                .inpnam_len = inpnam_len,
-                                .outnam = outnam,
-                                .outnam_len = outnam_len});
+  dravik::detail::MainRecords r(
+      izor, ipar, imod, inpnam, outnam, ndimn, nnode, nconi, nconr, nopt, iopt, dopt, mpoin, melem,
+      mface, mboun, medge, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, fsufa, lfasu,
+      rface, bconi, bconr, base, lpoib, lpoin, mark, pmark, lelem, lface, colpoi, coltet, npoli,
+      nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin,
+      mdomn, ndomn, tagvol, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur,
+      unkno, untur, field, dispw, nnmet, gradf, usrmet1, usrmet2, usrmet3, mesup, mfsup, esup1,
+      fsup1, esup2, velem, vele1, helem, aface, qface, inpoed, ledge, ledg1, ledg2, ledg3, vedge,
+      vedg1, vpoin, vpoi1, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
+      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+      fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox,
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk, inpnam_len, outnam_len);
+  dravik::detail::kernel_entry(r.view, r.lines, r.bkm, r.run);
 }

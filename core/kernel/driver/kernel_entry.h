@@ -45,7 +45,7 @@ void kr_main(int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inp
 #ifdef __cplusplus
 }
 
-#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 
@@ -73,7 +73,7 @@ struct RunArguments {
 // (metric.mettmp, metric.iblmet, work.facwp and the layer's nfabo, bfabo, fsubo); bkm is the
 // writable form of *view.bkm, which the adaptation loop rebuilds; `lines` is the writable form
 // of view.lines, for the roads that name surfaces and reserve layer domains.
-void kernel_entry(const MeshView& view, const LinesSurfaces& lines, const BackgroundMesh& bkm,
+void kernel_entry(MeshView& view, LinesSurfaces& lines, BackgroundMesh& bkm,
                   const RunArguments& run);
 
 }  // namespace dravik::detail

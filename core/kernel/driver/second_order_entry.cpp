@@ -1,7 +1,6 @@
 #include "core/kernel/driver/second_order_entry.h"
 
-#include "core/kernel/common/mesh_view.h"
-#include "core/kernel/driver/kernel_entry.h"
+#include "core/kernel/driver/entry_records.h"
 
 extern "C" void kr_mainp2(
     int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inpnam, const char* outnam,
@@ -28,118 +27,21 @@ extern "C" void kr_mainp2(
     int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
   (void)isrf;
   (void)nedge;
-  // The view of the run: the entry's arrays under the kernel's names.
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
-  dravik::detail::BackgroundOctree octree_{.npoci = npoci,
-                                           .npocr = npocr,
-                                           .nocta = nocta,
-                                           .locta = locta,
-                                           .rocta = rocta,
-                                           .comin = comin,
-                                           .cosca = cosca,
-                                           .ocbox = ocbox};
-  const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                            .nbobk = nbobk,
-                                            .nelbk = nelbk,
-                                            .nfabk = nfabk,
-                                            .coobk = coobk,
-                                            .lpbbk = lpbbk,
-                                            .bcibk = bcibk,
-                                            .bcrbk = bcrbk,
-                                            .metbk = metbk,
-                                            .gerbk = gerbk,
-                                            .intbk = intbk,
-                                            .esubk = esubk,
-                                            .bfabk = bfabk,
-                                            .fsubk = fsubk,
-                                            .lfabk = lfabk,
-                                            .rfabk = rfabk,
-                                            .marbk = marbk,
-                                            .tmrbk = tmrbk,
-                                            .fmrbk = fmrbk,
-                                            .dirbk = dirbk};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
-  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
-                                            .nstol = nstol,
-                                            .nline = nline,
-                                            .nstos = nstos,
-                                            .nsurf = nsurf,
-                                            .llin1 = llin1,
-                                            .llin2 = llin2,
-                                            .lsur1 = lsur1,
-                                            .lsur2 = lsur2,
-                                            .bsurf = bsurf,
-                                            .tagsrf = tagsrf,
-                                            .fxsurf = fxsurf,
-                                            .taglin = taglin,
-                                            .mdomn = *mdomn,
-                                            .ndomn = ndomn,
-                                            .tagvol = tagvol};
-  const dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
-      .lines = lines,
-      .metric = {.nnmet = *nnmet, .met = usrmet1, .metsrf = usrmet2, .hessf = usrmet3},
-      .meas = {.velem = velem,
-               .qelem = vele1,
-               .helem = helem,
-               .aface = aface,
-               .qface = qface,
-               .colpoi = colpoi,
-               .coltet = coltet},
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = lelem,
-                 .fmark = lface,
-                 .mark = mark},
-      .edges = {.medge = *medge,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
-                .ledg3 = ledg3,
-                .vedge = vedge,
-                .vedg1 = vedg1},
-      .work = {.vpoin = vpoin,
-               .vpoi1 = vpoi1,
-               .dispw = dispw,
-               .mesup = *mesup,
-               .mfsup = *mfsup,
-               .esup1 = esup1,
-               .fsup1 = fsup1,
-               .esup2 = esup2},
-      .layer = {.blref = blref},
-      .sol = {.nuref = nuref,
-              .luref = luref,
-              .ruref = ruref,
-              .nhrbx = nhrbx,
-              .lhrbx = lhrbx,
-              .chrbx = chrbx,
-              .ntype = ntype,
-              .neqns = neqns,
-              .netot = netot,
-              .nttur = nttur,
-              .unkno = unkno,
-              .untur = untur,
-              .field = field,
-              .gradf = gradf},
-      .back = &back_,
-      .octree = &octree_,
-      .bkm = &bkm_read};
-  dravik::detail::kernel_entry(v, lines, bkm_,
-                               {.ipar = ipar,
-                                .imod = *imod,
-                                .inpnam = inpnam,
-                                .inpnam_len = inpnam_len,
-                                .outnam = outnam,
-                                .outnam_len = outnam_len,
-                                .road = dravik::detail::EntryRoad::kSecondOrder,
-                                .nnop2 = *nnop2,
-                                .bfaho = bfaho});
+  dravik::detail::MainRecords r(
+      izor, ipar, imod, inpnam, outnam, ndimn, nnode, nconi, nconr, nopt, iopt, dopt, mpoin, melem,
+      mface, mboun, medge, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, fsufa, lfasu,
+      rface, bconi, bconr, base, lpoib, lpoin, mark, pmark, lelem, lface, colpoi, coltet, npoli,
+      nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin,
+      mdomn, ndomn, tagvol, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur,
+      unkno, untur, field, dispw, nnmet, gradf, usrmet1, usrmet2, usrmet3, mesup, mfsup, esup1,
+      fsup1, esup2, velem, vele1, helem, aface, qface, inpoed, ledge, ledg1, ledg2, ledg3, vedge,
+      vedg1, vpoin, vpoi1, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
+      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+      fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox,
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk, inpnam_len, outnam_len);
+  r.run.road = dravik::detail::EntryRoad::kSecondOrder;
+  r.run.nnop2 = *nnop2;
+  r.run.bfaho = bfaho;
+  dravik::detail::kernel_entry(r.view, r.lines, r.bkm, r.run);
 }

@@ -10,20 +10,20 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
-#include "core/kernel/common/list_line.h"
-#include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
-#include "core/kernel/lines/line_driver.h"
-#include "core/kernel/localisation/surface_metric_interpolation.h"
-#include "core/kernel/mesh_walks/wall_distance.h"
-#include "core/kernel/metric/surface_frames.h"
-#include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/statistics.h"
-#include "core/kernel/ridge/work_space.h"
-#include "core/kernel/sources/sources.h"
-#include "core/kernel/surface_pass/global_surface_adaptation.h"
-#include "core/kernel/surface_pass/surface_pass_view.h"
-#include "core/kernel/volume_pass/volume_pass_view.h"
+#include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/services/common/missing_routine.h"
+#include "core/kernel/services/localisation/surface_metric_interpolation.h"
+#include "core/kernel/services/mesh_walks/wall_distance.h"
+#include "core/kernel/services/metric_algebra/surface_frames.h"
+#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/report/statistics.h"
+#include "core/kernel/services/ridge/work_space.h"
+#include "core/kernel/surface/lines/line_driver.h"
+#include "core/kernel/surface/surface_pass/global_surface_adaptation.h"
+#include "core/kernel/surface/surface_pass/surface_pass_view.h"
+#include "core/kernel/volume/volume_pass/volume_pass_view.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ namespace {
 // local-work-space twin: the surface stage in the boundary metric scaled to each vertex's
 // surface frame, the volume passes in work memory, no CAD projection, and the line road
 // straight to the line pass, its edge swaps always run.
-void sequence(const MeshView& v, int* nunit, int istra, int* imem, double* metbk) {
+void sequence(MeshView& v, int* nunit, int istra, int* imem, double* metbk) {
   const bool locwk = metbk != nullptr;
   dravik::run_entry([&] {
     auto io = [&v](int slot) -> int& { return v.opt.iopt[slot - 1]; };
@@ -198,15 +198,87 @@ void sequence(const MeshView& v, int* nunit, int istra, int* imem, double* metbk
 
 }  // namespace
 
-void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
+void run_sequence(MeshView& v, int* nunit, int istra, int* imem) {
   sequence(v, nunit, istra, imem, nullptr);
 }
 
-void run_sequence_locwk(const MeshView& v, double* metbk, int* nunit, int istra, int* imem) {
+void run_sequence_locwk(MeshView& v, double* metbk, int* nunit, int istra, int* imem) {
   sequence(v, nunit, istra, imem, metbk);
 }
 
 }  // namespace dravik::detail
+
+namespace {
+
+// The records of kr_unitmsh's arguments, which its local-work-space twin shares (the edge
+// lengths vedg1 and the line metric are not read). The view points at the background records
+// held here: built in place, never copied.
+struct SequenceArguments {
+  SequenceArguments(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                    const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                    int* lfasu, int* fsufa, int* bconi, double* bconr, int* nline, int* nsurf,
+                    int* bsurf, int* tagsrf, int* blref, int* fxsurf, int* taglin, const int* mdomn,
+                    int* ndomn, int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark,
+                    int* tmark, int* fmark, int* mark, double* met, double* metsrf, double* velem,
+                    double* qelem, double* helem, double* aface, double* qface, double* rface,
+                    int* iblmet, int* colpoi, int* coltet, double* dispw, int* facwp,
+                    const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+                    double* vedge, int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb,
+                    int* np2ed, double* coorb, double* metbb, int* bfacb, int* lfasb, int* fsufb,
+                    double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+                    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                    int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk,
+                    int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk,
+                    double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk,
+                    int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk)
+      : back(dravik::detail::background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
+                                                metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                                                hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
+                                                fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb)),
+        bkm(dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
+                                            metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
+                                            marbk, tmrbk, fmrbk, nullptr)),
+        view{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+             .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                                                   mboun, npoin, nelem, nface, nboun, coord, intmat,
+                                                   esuel),
+             .bnd =
+                 dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
+             .lines = {.nline = nline,
+                       .nsurf = nsurf,
+                       .bsurf = bsurf,
+                       .tagsrf = tagsrf,
+                       .fxsurf = fxsurf,
+                       .taglin = taglin,
+                       .mdomn = *mdomn,
+                       .ndomn = ndomn,
+                       .tagvol = tagvol},
+             .metric = {.met = met, .metsrf = metsrf, .iblmet = iblmet},
+             .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi,
+                                                       coltet),
+             .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+             .edges = {.medge = *medge,
+                       .inpoed = inpoed,
+                       .ledge = ledge,
+                       .ledg1 = ledg1,
+                       .ledg2 = ledg2,
+                       .ledg3 = ledg3,
+                       .vedge = vedge},
+             .work = {.dispw = dispw, .facwp = facwp},
+             .layer = {.blref = blref},
+             .back = &back,
+             .bkm = &bkm} {}
+  SequenceArguments(const SequenceArguments&) = delete;
+  SequenceArguments& operator=(const SequenceArguments&) = delete;
+
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm;
+  dravik::detail::MeshView view;
+};
+
+}  // namespace
 
 extern "C" {
 
@@ -230,42 +302,17 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* /*ibladp
                 int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk,
                 int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
                 int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
-  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
-  dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
-      .lines = {.nline = nline,
-                .nsurf = nsurf,
-                .bsurf = bsurf,
-                .tagsrf = tagsrf,
-                .fxsurf = fxsurf,
-                .taglin = taglin,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
-      .metric = {.met = met, .metsrf = metsrf, .iblmet = iblmet},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
-                .ledg3 = ledg3,
-                .vedge = vedge},
-      .work = {.dispw = dispw, .facwp = facwp},
-      .layer = {.blref = blref},
-      .back = &back_,
-      .bkm = &bkm_};
-  dravik::detail::run_sequence(v, nunit, *istra, imem);
+  SequenceArguments r(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                      mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                      bconi, bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,
+                      ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, metsrf,
+                      velem, qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, dispw,
+                      facwp, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, iback, npoib, nboub,
+                      nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                      hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                      nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
+                      metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::run_sequence(r.view, nunit, *istra, imem);
 }
 
 void kr_unitmsh_locwk(
@@ -286,42 +333,17 @@ void kr_unitmsh_locwk(
     int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
     double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
-  const auto back_ = dravik::detail::background_surface(
-      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
-  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
-  dravik::detail::MeshView v{
-      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),
-      .lines = {.nline = nline,
-                .nsurf = nsurf,
-                .bsurf = bsurf,
-                .tagsrf = tagsrf,
-                .fxsurf = fxsurf,
-                .taglin = taglin,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
-      .metric = {.met = met, .metsrf = metsrf, .iblmet = iblmet},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge,
-                .inpoed = inpoed,
-                .ledge = ledge,
-                .ledg1 = ledg1,
-                .ledg2 = ledg2,
-                .ledg3 = ledg3,
-                .vedge = vedge},
-      .work = {.dispw = dispw, .facwp = facwp},
-      .layer = {.blref = blref},
-      .back = &back_,
-      .bkm = &bkm_};
-  dravik::detail::run_sequence_locwk(v, metbk, nunit, *istra, imem);
+  SequenceArguments r(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                      mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                      bconi, bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,
+                      ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, metsrf,
+                      velem, qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, dispw,
+                      facwp, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, iback, npoib, nboub,
+                      nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                      hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                      nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
+                      metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::run_sequence_locwk(r.view, metbk, nunit, *istra, imem);
 }
 
 }  // extern "C"

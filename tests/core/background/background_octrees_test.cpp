@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/search/point_octree.h"
+#include "core/kernel/services/search/point_octree.h"
 #include "mesh_fixtures.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/mesh_walks/line_location.h"
-#include "core/kernel/mesh_walks/point_location.h"
-#include "core/kernel/mesh_walks/surface_links.h"
+#include "core/kernel/services/mesh_walks/line_location.h"
+#include "core/kernel/services/mesh_walks/point_location.h"
+#include "core/kernel/services/mesh_walks/surface_links.h"
 #include "core/mesh/hash_ridges.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"

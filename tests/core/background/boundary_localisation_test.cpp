@@ -22,7 +22,7 @@
 #include "boundary_fixture.h"
 #include "capture.h"
 #include "core/background/background_reader.h"
-#include "core/kernel/mesh_walks/boundary_germs.h"
+#include "core/kernel/services/mesh_walks/boundary_germs.h"
 #include "core/mesh/hash_ridges.h"
 #include "cube_background.h"
 #include "host_jump.h"

@@ -13,7 +13,7 @@
 #include "capture.h"
 #include "core/cad/cad_mesh_points.h"
 #include "core/cad/curvature_pk.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "trellio/trellio.h"
 
 namespace {

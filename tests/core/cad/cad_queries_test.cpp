@@ -9,7 +9,7 @@
 
 #include "cad_record_fixture.h"
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/mesh/mesh_record.h"
 
 namespace dravik::test {

@@ -15,8 +15,8 @@
 
 #include "cad_record_fixture.h"
 #include "capture.h"
-#include "core/cad/model/model.h"
 #include "core/cad/user_cad.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "tests/core/cad/cad_record_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/foundation/hilbert.h"
 #include "core/foundation/bounding_box.h"
+#include "core/foundation/hilbert.h"
 
 namespace {
 

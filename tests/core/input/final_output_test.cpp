@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/preprocessing.h"
 #include "core/input/quality_entries.h"
+#include "core/kernel/services/options/option_slots.h"
 #include "input_fixture.h"
 #include "mesh_fixtures.h"
 #include "tests/core/mesh/mesh_input_fixture.h"
@@ -160,6 +162,37 @@ TEST(Prepo, WritesTheBackgroundAndTheOutputThenEndsWithCode3) {
   EXPECT_EQ(int_lines(back, ZmfCorners, 1).size(), 8u);
   EXPECT_EQ(int_lines(back, ZmfNormalAtVertices, 2).size(), 129u);
   EXPECT_EQ(read_solution(stem + ".back.solb").lines.size(), 129u);
+}
+
+// The gradation a run reports: its factor, law, sweeps and growth a sweep ("Mesh-Gradation"
+// line); false when it reports none.
+bool reported_gradation(const std::string& out, double* hgra, int* law, int* niter, double* fac) {
+  const size_t at = out.find("  Mesh-Gradation ");
+  return at != std::string::npos &&
+         std::sscanf(out.c_str() + at, " Mesh-Gradation %lf law %d iter. max. %d fac. %lf", hgra,
+                     law, niter, fac) == 4;
+}
+
+// -hgrad grades the metric of the preprocessing road with the gradation the adaptation loop
+// runs, as the kernel option block hands it to the loop.
+TEST(Prepo, GradesAsTheAdaptationLoopDoes) {
+  Cube adapt([](DravikParser& p) { p.hgra = 1.3; });
+  ASSERT_EQ(adapt.code, 0) << adapt.err;
+  const double* dopt = adapt.msh.dopt;
+  const int* iopt = adapt.msh.iopt;
+  Cube pre([](DravikParser& p) {
+    p.Prepo = 1;
+    p.hgra = 1.3;
+    InputRun::set(p.OutNam, temp_dir() + "/out.meshb");
+  });
+  ASSERT_EQ(pre.code, 3) << pre.err;
+  double hgra = 0, fac = 0;
+  int law = 0, niter = 0;
+  ASSERT_TRUE(reported_gradation(pre.out, &hgra, &law, &niter, &fac)) << pre.out;
+  EXPECT_EQ(hgra, dopt[DRAVIK_DOPT_GRADATION - 1]);
+  EXPECT_EQ(law, iopt[DRAVIK_IOPT_GRADATION_LAW - 1]);
+  EXPECT_EQ(niter, iopt[DRAVIK_IOPT_GRADATION_SWEEPS - 1]);
+  EXPECT_NEAR(fac, dopt[DRAVIK_DOPT_GRADATION_FACTOR - 1], 1e-15);
 }
 
 TEST(Prepo, BackgroundNames) {

@@ -15,8 +15,8 @@
 
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
-#include "core/mesh/hash_ridges.h"
 #include "core/mesh/element_readers.h"
+#include "core/mesh/hash_ridges.h"
 #include "input_fixture.h"
 #include "mesh_fixtures.h"
 #include "parse_helper.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/input/mesh_input.h"
-#include "core/kernel/estimate/analytic_fields.h"
+#include "core/kernel/metric/estimate/analytic_fields.h"
 #include "input_fixture.h"
 #include "mesh_fixtures.h"
 #include "tests/core/mesh/mesh_input_fixture.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "host_jump.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/domain_split/domain_split.h"
-#include "core/kernel/search/adjacency.h"
+#include "core/kernel/generation/domain_split/domain_split.h"
+#include "core/kernel/services/search/adjacency.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 #include "run_folder.h"

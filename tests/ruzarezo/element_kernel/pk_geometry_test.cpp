@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "core/kernel/highorder/bezier_tables.h"
+#include "core/kernel/services/highorder/bezier_tables.h"
 
 namespace {
 

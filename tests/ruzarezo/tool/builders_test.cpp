@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/interpolation_error/interpolation_error.h"
 #include "ruzarezo/tool/metric_driver.h"

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "core/cad/model/model.h"
+#include "core/cad_model/model.h"
 #include "ruzarezo/interpolation_error/interpolation_error.h"
 #include "ruzarezo/tool/metric_driver.h"
 #include "tool_run.h"

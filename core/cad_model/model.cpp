@@ -1,0 +1,708 @@
+// Contexts, model loading and the topology of the CAD layer.
+#include "core/cad_model/model.h"
+
+#include <stdlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <BRepBndLib.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Hyperbola.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Parabola.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Reader.hxx>
+#include <Interface_Static.hxx>
+#include <STEPControl_Reader.hxx>
+#include <Standard_Failure.hxx>
+#include <Standard_Version.hxx>
+#include <TColStd_SequenceOfAsciiString.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Wire.hxx>
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <fstream>
+#include <iterator>
+
+#include "core/cad_model/model_impl.h"
+
+using namespace dravik::detail::cadk;
+
+namespace {
+
+constexpr int kMajor = 1;
+constexpr int kMinor = 0;
+
+template <class T>
+ego new_object(int oclass, int mtype, ego owner, T* impl, ModelData* model) {
+  ego obj = new egObject{};
+  obj->magic = CAD_MAGIC;
+  obj->oclass = oclass;
+  obj->mtype = mtype;
+  obj->owner = owner;
+  obj->impl = static_cast<Impl*>(impl);
+  if (model != nullptr) model->owned.push_back(obj);
+  return obj;
+}
+
+void delete_object(ego obj) {
+  delete static_cast<Impl*>(obj->impl);
+  obj->magic = 0;
+  obj->impl = nullptr;
+  delete obj;
+}
+
+void delete_model(ego model) {
+  auto* data = static_cast<ModelData*>(static_cast<Impl*>(model->impl));
+  for (ego obj : data->owned) delete_object(obj);
+  data->owned.clear();
+  delete_object(model);
+}
+
+int surface_kind(const Handle(Geom_Surface) & s) {
+  if (s->IsKind(STANDARD_TYPE(Geom_Plane))) return CAD_PLANE;
+  if (s->IsKind(STANDARD_TYPE(Geom_SphericalSurface))) return CAD_SPHERICAL;
+  if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) return CAD_CYLINDRICAL;
+  if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution))) return CAD_REVOLUTION;
+  if (s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))) return CAD_TOROIDAL;
+  if (s->IsKind(STANDARD_TYPE(Geom_ConicalSurface))) return CAD_CONICAL;
+  if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion))) return CAD_EXTRUSION;
+  if (s->IsKind(STANDARD_TYPE(Geom_BezierSurface))) return CAD_BEZIER_SURFACE;
+  if (s->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) return CAD_BSPLINE_SURFACE;
+  if (s->IsKind(STANDARD_TYPE(Geom_OffsetSurface))) return CAD_OFFSET_SURFACE;
+  if (s->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface))) return CAD_TRIMMED_SURFACE;
+  return CAD_OTHER_GEOM;
+}
+
+int curve_kind(const Handle(Geom_Curve) & c) {
+  if (c->IsKind(STANDARD_TYPE(Geom_Line))) return CAD_LINE;
+  if (c->IsKind(STANDARD_TYPE(Geom_Circle))) return CAD_CIRCLE;
+  if (c->IsKind(STANDARD_TYPE(Geom_Ellipse))) return CAD_ELLIPSE;
+  if (c->IsKind(STANDARD_TYPE(Geom_Parabola))) return CAD_PARABOLA;
+  if (c->IsKind(STANDARD_TYPE(Geom_Hyperbola))) return CAD_HYPERBOLA;
+  if (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) return CAD_TRIMMED;
+  if (c->IsKind(STANDARD_TYPE(Geom_BezierCurve))) return CAD_BEZIER;
+  if (c->IsKind(STANDARD_TYPE(Geom_BSplineCurve))) return CAD_BSPLINE;
+  if (c->IsKind(STANDARD_TYPE(Geom_OffsetCurve))) return CAD_OFFSET;
+  return CAD_OTHER_GEOM;
+}
+
+// Geometry objects, with the objects of the geometry they are built on (the basis of a trimmed
+// or offset curve or surface, the generating curve of a swept surface), made once at opening so
+// that the objects never change afterwards.
+ego curve_object(const Handle(Geom_Curve) & c, ego model, ModelData* md) {
+  auto* cd = new CurveData;
+  cd->curve = c;
+  ego obj = new_object(CAD_CURVE, curve_kind(c), model, cd, md);
+  if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) {
+    cd->ref = curve_object(t->BasisCurve(), model, md);
+  } else if (auto o = Handle(Geom_OffsetCurve)::DownCast(c)) {
+    cd->ref = curve_object(o->BasisCurve(), model, md);
+  }
+  return obj;
+}
+
+ego surface_object(const Handle(Geom_Surface) & s, ego model, ModelData* md) {
+  auto* sd = new SurfaceData;
+  sd->surface = s;
+  ego obj = new_object(CAD_SURFACE, surface_kind(s), model, sd, md);
+  if (auto r = Handle(Geom_SurfaceOfRevolution)::DownCast(s)) {
+    sd->ref = curve_object(r->BasisCurve(), model, md);
+  } else if (auto e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s)) {
+    sd->ref = curve_object(e->BasisCurve(), model, md);
+  } else if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) {
+    sd->ref = surface_object(t->BasisSurface(), model, md);
+  } else if (auto o = Handle(Geom_OffsetSurface)::DownCast(s)) {
+    sd->ref = surface_object(o->BasisSurface(), model, md);
+  }
+  return obj;
+}
+
+// Orders the edges of a wire along the wire; the plain exploration order when the wire cannot
+// be walked (open or badly connected wires).
+void loop_edges(const TopoDS_Wire& wire, const TopoDS_Face& face,
+                const TopTools_IndexedMapOfShape& emap, const BodyData& body, LoopData* loop) {
+  try {
+    for (BRepTools_WireExplorer it(wire, face); it.More(); it.Next()) {
+      const int k = emap.FindIndex(it.Current());
+      if (k < 1) continue;
+      loop->edges.push_back(body.edges[k - 1]);
+      loop->senses.push_back(it.Current().Orientation() == TopAbs_REVERSED ? CAD_REVERSE
+                                                                           : CAD_FORWARD);
+    }
+  } catch (const Standard_Failure&) {
+    loop->edges.clear();
+    loop->senses.clear();
+  }
+  if (!loop->edges.empty()) return;
+  for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next()) {
+    const int k = emap.FindIndex(it.Current());
+    if (k < 1) continue;
+    loop->edges.push_back(body.edges[k - 1]);
+    loop->senses.push_back(it.Current().Orientation() == TopAbs_REVERSED ? CAD_REVERSE
+                                                                         : CAD_FORWARD);
+  }
+}
+
+ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
+  auto* bd = new BodyData;
+  bd->shape = shape;
+  ego body = new_object(CAD_BODY, btype, model, bd, md);
+
+  TopTools_IndexedMapOfShape vmap, emap, fmap;
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vmap);
+  TopExp::MapShapes(shape, TopAbs_EDGE, emap);
+  TopExp::MapShapes(shape, TopAbs_FACE, fmap);
+
+  for (int i = 1; i <= vmap.Extent(); ++i) {
+    auto* nd = new NodeData;
+    nd->vertex = TopoDS::Vertex(vmap(i));
+    const gp_Pnt p = BRep_Tool::Pnt(nd->vertex);
+    nd->xyz[0] = p.X();
+    nd->xyz[1] = p.Y();
+    nd->xyz[2] = p.Z();
+    bd->nodes.push_back(new_object(CAD_NODE, 0, model, nd, md));
+  }
+
+  for (int i = 1; i <= emap.Extent(); ++i) {
+    auto* ed = new EdgeData;
+    ed->edge = TopoDS::Edge(emap(i));
+    BRep_Tool::Range(ed->edge, ed->range[0], ed->range[1]);
+    int etype = CAD_TWONODE;
+    if (BRep_Tool::Degenerated(ed->edge)) {
+      etype = CAD_DEGENERATE;
+    } else {
+      double f, l;
+      ed->curve = BRep_Tool::Curve(ed->edge, f, l);
+    }
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(TopoDS::Edge(ed->edge.Oriented(TopAbs_FORWARD)), v1, v2);
+    for (const TopoDS_Vertex* v : {&v1, &v2}) {
+      if (v->IsNull() || (ed->nnode == 1 && v->IsSame(v1))) continue;
+      ed->nodes[ed->nnode++] = bd->nodes[vmap.FindIndex(*v) - 1];
+    }
+    if (etype != CAD_DEGENERATE && ed->nnode == 1) etype = CAD_ONENODE;
+    ego edge = new_object(CAD_EDGE, etype, model, ed, md);
+    if (!ed->curve.IsNull()) edge->geom = curve_object(ed->curve, model, md);
+    bd->edges.push_back(edge);
+  }
+
+  for (int i = 1; i <= fmap.Extent(); ++i) {
+    auto* fd = new FaceData;
+    fd->face = TopoDS::Face(fmap(i));
+    fd->surface = BRep_Tool::Surface(fd->face);
+    BRepTools::UVBounds(fd->face, fd->box[0], fd->box[1], fd->box[2], fd->box[3]);
+    const int sense = fd->face.Orientation() == TopAbs_REVERSED ? CAD_REVERSE : CAD_FORWARD;
+    ego face = new_object(CAD_FACE, sense, model, fd, md);
+    if (!fd->surface.IsNull()) face->geom = surface_object(fd->surface, model, md);
+    const TopoDS_Wire outer = BRepTools::OuterWire(fd->face);
+    for (TopExp_Explorer it(fd->face, TopAbs_WIRE); it.More(); it.Next()) {
+      const TopoDS_Wire wire = TopoDS::Wire(it.Current());
+      auto* ld = new LoopData;
+      loop_edges(wire, fd->face, emap, *bd, ld);
+      ego loop = new_object(CAD_LOOP, wire.Closed() ? CAD_CLOSEDLOOP : CAD_OPENLOOP, model, ld, md);
+      fd->loops.push_back(loop);
+      fd->loop_senses.push_back(wire.IsSame(outer) ? CAD_FORWARD : CAD_REVERSE);
+    }
+    bd->faces.push_back(face);
+  }
+  return body;
+}
+
+// Bodies: solids, then shells outside solids, then faces outside shells.
+int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
+  auto* md = new ModelData;
+  md->shape = shape;
+  ego m = new_object(CAD_MODEL, 0, context, md, nullptr);
+  try {
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
+      md->bodies.push_back(build_body(it.Current(), CAD_SOLIDBODY, m, md));
+    for (TopExp_Explorer it(shape, TopAbs_SHELL, TopAbs_SOLID); it.More(); it.Next())
+      md->bodies.push_back(build_body(it.Current(), CAD_SHEETBODY, m, md));
+    for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next())
+      md->bodies.push_back(build_body(it.Current(), CAD_FACEBODY, m, md));
+  } catch (const Standard_Failure&) {
+    delete_model(m);
+    return CAD_GEOMERR;
+  }
+  if (md->bodies.empty()) {
+    delete_model(m);
+    return CAD_EMPTY;
+  }
+  data_of<ContextData>(context, CAD_CONTEXT)->models.push_back(m);
+  *model = m;
+  return CAD_SUCCESS;
+}
+
+enum class Format { kNone, kStep, kIges, kBrep, kRefused };
+
+Format format_of_name(const char* name) {
+  const char* dot = strrchr(name, '.');
+  if (dot == nullptr) return Format::kNone;
+  std::string ext(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "step" || ext == "stp") return Format::kStep;
+  if (ext == "iges" || ext == "igs") return Format::kIges;
+  if (ext == "brep" || ext == "brp" || ext == "rle") return Format::kBrep;
+  if (ext == "egads" || ext == "lite") return Format::kRefused;
+  return Format::kNone;
+}
+
+Format format_of_bytes(const char* bytes, size_t n) {
+  size_t i = 0;
+  while (i < n && std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
+  const std::string head(bytes + i, std::min<size_t>(n - i, 256));
+  if (head.rfind("ISO-10303-21", 0) == 0) return Format::kStep;
+  if (head.find("CASCADE Topology") != std::string::npos ||
+      head.find("DBRep_DrawableShape") != std::string::npos)
+    return Format::kBrep;
+  // IGES: fixed 80-column records, the first a start record ('S' in column 73).
+  if (n >= 80 && bytes[72] == 'S') {
+    const char* nl = static_cast<const char*>(memchr(bytes, '\n', std::min<size_t>(n, 84)));
+    if (nl == nullptr || nl - bytes >= 80) return Format::kIges;
+  }
+  return Format::kNone;
+}
+
+// STEP lengths come in the file's own unit, as the mesh that goes with it does.
+void keep_step_units(STEPControl_Reader& reader) {
+  TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
+  reader.FileUnits(lengths, angles, solid_angles);
+  if (lengths.Length() < 1) return;
+  std::string unit = lengths.Value(1).ToCString();
+  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const char* const known[] = {"MM", "M", "CM", "KM", "UM", "INCH", "FT", "MI", "MIL"};
+  for (const char* k : known) {
+    if (unit == k) {
+      Interface_Static::SetCVal("xstep.cascade.unit", k);
+      return;
+    }
+  }
+}
+
+// The BRep reader loops for ever on some damaged texts (a shape list cut short): a text that is
+// not whole is refused unread, and a whole one is read first in a child process under a time
+// bound, so that a reader that does not end costs that bound and not the run.
+double brep_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
+
+int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape) {
+  if (!dravik::detail::cad_brep_text_whole(bytes, n)) return CAD_READERR;
+  if (const int st = dravik::detail::cad_brep_trial_read(bytes, n, brep_time_bound(n));
+      st != CAD_SUCCESS)
+    return st;
+  try {
+    std::istringstream in(std::string(bytes, n));
+    BRep_Builder builder;
+    BRepTools::Read(*shape, in, builder);
+  } catch (const Standard_Failure&) {
+    return CAD_READERR;
+  }
+  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+}
+
+int read_brep_file(const char* name, TopoDS_Shape* shape) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return CAD_NOFILE;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return CAD_NOFILE;
+  return read_brep_bytes(bytes.data(), bytes.size(), shape);
+}
+
+int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
+  try {
+    if (format == Format::kStep) {
+      STEPControl_Reader reader;
+      if (reader.ReadFile(name) != IFSelect_RetDone) return CAD_READERR;
+      keep_step_units(reader);
+      if (reader.TransferRoots() < 1) return CAD_READERR;
+      *shape = reader.OneShape();
+    } else if (format == Format::kIges) {
+      IGESControl_Reader reader;
+      if (reader.ReadFile(name) != IFSelect_RetDone) return CAD_READERR;
+      if (reader.TransferRoots() < 1) return CAD_READERR;
+      *shape = reader.OneShape();
+    } else if (format == Format::kBrep) {
+      return read_brep_file(name, shape);
+    } else {
+      return CAD_FORMAT;
+    }
+  } catch (const Standard_Failure&) {
+    return CAD_READERR;
+  }
+  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+}
+
+// Readers that need a file read a private copy of the bytes, removed right after.
+int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape) {
+  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape);
+  const char* tmp = getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                     "/dravik-cad-XXXXXX" + (format == Format::kStep ? ".step" : ".iges");
+  const int fd = mkstemps(path.data(), 5);
+  if (fd < 0) return CAD_NOFILE;
+  size_t done = 0;
+  bool ok = true;
+  while (done < n) {
+    const ssize_t w = write(fd, bytes + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (close(fd) != 0) ok = false;
+  const int status = ok ? read_shape_file(path.c_str(), format, shape) : CAD_NOFILE;
+  unlink(path.c_str());
+  return status;
+}
+
+}  // namespace
+
+namespace dravik::detail::cadk {
+
+Handle(Geom_Surface) surface_of(ego obj) {
+  if (auto* f = data_of<FaceData>(obj, CAD_FACE)) return f->surface;
+  if (auto* s = data_of<SurfaceData>(obj, CAD_SURFACE)) return s->surface;
+  return nullptr;
+}
+
+Handle(Geom_Curve) curve_of(ego obj) {
+  if (auto* e = data_of<EdgeData>(obj, CAD_EDGE)) return e->curve;
+  if (auto* c = data_of<CurveData>(obj, CAD_CURVE)) return c->curve;
+  return nullptr;
+}
+
+}  // namespace dravik::detail::cadk
+
+int EG_revision(int* major, int* minor, const char** kernel) {
+  if (major != nullptr) *major = kMajor;
+  if (minor != nullptr) *minor = kMinor;
+  if (kernel != nullptr) *kernel = OCC_VERSION_COMPLETE;
+  return CAD_SUCCESS;
+}
+
+int EG_open(ego* context) {
+  if (context == nullptr) return CAD_NULLOBJ;
+  *context = new_object(CAD_CONTEXT, 0, nullptr, new ContextData, nullptr);
+  return CAD_SUCCESS;
+}
+
+int EG_close(ego context) {
+  auto* cd = data_of<ContextData>(context, CAD_CONTEXT);
+  if (cd == nullptr) return context == nullptr ? CAD_NULLOBJ : CAD_NOTOBJ;
+  for (ego m : cd->models) delete_model(m);
+  cd->models.clear();
+  delete_object(context);
+  return CAD_SUCCESS;
+}
+
+int EG_loadModel(ego context, int flags, const char* name, ego* model) {
+  if (model != nullptr) *model = nullptr;
+  if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
+  if (name == nullptr || model == nullptr) return CAD_NULLOBJ;
+  if (flags != 0) return CAD_RANGE;
+  const Format format = format_of_name(name);
+  if (format == Format::kNone || format == Format::kRefused) return CAD_FORMAT;
+  if (access(name, R_OK) != 0) return CAD_NOFILE;
+  TopoDS_Shape shape;
+  const int status = read_shape_file(name, format, &shape);
+  if (status != CAD_SUCCESS) return status;
+  return build_model(context, shape, model);
+}
+
+int EG_importModel(ego context, size_t nbytes, const char* bytes, ego* model) {
+  if (model != nullptr) *model = nullptr;
+  if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
+  if (bytes == nullptr || model == nullptr) return CAD_NULLOBJ;
+  if (nbytes == 0) return CAD_RANGE;
+  const Format format = format_of_bytes(bytes, nbytes);
+  if (format == Format::kNone) return CAD_FORMAT;
+  TopoDS_Shape shape;
+  const int status = read_shape_bytes(bytes, nbytes, format, &shape);
+  if (status != CAD_SUCCESS) return status;
+  return build_model(context, shape, model);
+}
+
+int EG_getBoundingBox(ego topo, double* bbox) {
+  if (const int s = check_obj(topo); s != CAD_SUCCESS) return s;
+  if (bbox == nullptr) return CAD_NULLOBJ;
+  if (auto* n = data_of<NodeData>(topo, CAD_NODE)) {
+    for (int k = 0; k < 3; ++k) bbox[k] = bbox[k + 3] = n->xyz[k];
+    return CAD_SUCCESS;
+  }
+  TopoDS_Shape shape;
+  if (auto* m = data_of<ModelData>(topo, CAD_MODEL))
+    shape = m->shape;
+  else if (auto* b = data_of<BodyData>(topo, CAD_BODY))
+    shape = b->shape;
+  else if (auto* f = data_of<FaceData>(topo, CAD_FACE))
+    shape = f->face;
+  else if (auto* e = data_of<EdgeData>(topo, CAD_EDGE))
+    shape = e->edge;
+  else
+    return CAD_WRONGCLASS;
+  try {
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(shape, box, false, false);
+    if (box.IsVoid()) return CAD_EMPTY;
+    box.Get(bbox[0], bbox[1], bbox[2], bbox[3], bbox[4], bbox[5]);
+  } catch (const Standard_Failure&) {
+    return CAD_GEOMERR;
+  }
+  return CAD_SUCCESS;
+}
+
+int EG_getTopology(ego topo, ego* geom, int* oclass, int* mtype, double* data, int* nchild,
+                   ego** children, int** senses) {
+  if (const int s = check_obj(topo); s != CAD_SUCCESS) return s;
+  ego g = nullptr;
+  int n = 0;
+  ego* kids = nullptr;
+  int* sns = nullptr;
+  switch (topo->oclass) {
+    case CAD_MODEL: {
+      auto* m = data_of<ModelData>(topo, CAD_MODEL);
+      n = static_cast<int>(m->bodies.size());
+      kids = m->bodies.data();
+      break;
+    }
+    case CAD_BODY:
+      break;
+    case CAD_FACE: {
+      auto* f = data_of<FaceData>(topo, CAD_FACE);
+      g = topo->geom;
+      if (data != nullptr) std::copy(f->box, f->box + 4, data);
+      n = static_cast<int>(f->loops.size());
+      kids = f->loops.data();
+      sns = f->loop_senses.data();
+      break;
+    }
+    case CAD_LOOP: {
+      auto* l = data_of<LoopData>(topo, CAD_LOOP);
+      n = static_cast<int>(l->edges.size());
+      kids = l->edges.data();
+      sns = l->senses.data();
+      break;
+    }
+    case CAD_EDGE: {
+      auto* e = data_of<EdgeData>(topo, CAD_EDGE);
+      g = topo->geom;
+      if (data != nullptr) std::copy(e->range, e->range + 2, data);
+      n = e->nnode;
+      kids = e->nodes;
+      break;
+    }
+    case CAD_NODE: {
+      auto* v = data_of<NodeData>(topo, CAD_NODE);
+      if (data != nullptr) std::copy(v->xyz, v->xyz + 3, data);
+      break;
+    }
+    default:
+      return CAD_WRONGCLASS;
+  }
+  if (geom != nullptr) *geom = g;
+  if (oclass != nullptr) *oclass = topo->oclass;
+  if (mtype != nullptr) *mtype = topo->mtype;
+  if (nchild != nullptr) *nchild = n;
+  if (children != nullptr) *children = n > 0 ? kids : nullptr;
+  if (senses != nullptr) *senses = n > 0 ? sns : nullptr;
+  return CAD_SUCCESS;
+}
+
+int EG_getBodyTopos(ego body, ego ref, int oclass, int* ntopos, ego** topos) {
+  if (ntopos != nullptr) *ntopos = 0;
+  if (topos != nullptr) *topos = nullptr;
+  auto* b = data_of<BodyData>(body, CAD_BODY);
+  if (b == nullptr) return check_obj(body) == CAD_SUCCESS ? CAD_WRONGCLASS : check_obj(body);
+  if (ntopos == nullptr) return CAD_NULLOBJ;
+  const std::vector<ego>* all = nullptr;
+  TopAbs_ShapeEnum kind;
+  if (oclass == CAD_FACE) {
+    all = &b->faces;
+    kind = TopAbs_FACE;
+  } else if (oclass == CAD_EDGE) {
+    all = &b->edges;
+    kind = TopAbs_EDGE;
+  } else if (oclass == CAD_NODE) {
+    all = &b->nodes;
+    kind = TopAbs_VERTEX;
+  } else {
+    return CAD_WRONGCLASS;
+  }
+  std::vector<ego> list;
+  if (ref == nullptr) {
+    list = *all;
+  } else {
+    TopoDS_Shape within;
+    if (auto* f = data_of<FaceData>(ref, CAD_FACE))
+      within = f->face;
+    else if (auto* e = data_of<EdgeData>(ref, CAD_EDGE))
+      within = e->edge;
+    else
+      return check_obj(ref) == CAD_SUCCESS ? CAD_WRONGCLASS : check_obj(ref);
+    if (ref->owner != body->owner) return CAD_RANGE;
+    TopTools_IndexedMapOfShape sub;
+    TopExp::MapShapes(within, kind, sub);
+    for (ego t : *all) {
+      const TopoDS_Shape* s = nullptr;
+      if (oclass == CAD_FACE)
+        s = &data_of<FaceData>(t, CAD_FACE)->face;
+      else if (oclass == CAD_EDGE)
+        s = &data_of<EdgeData>(t, CAD_EDGE)->edge;
+      else
+        s = &data_of<NodeData>(t, CAD_NODE)->vertex;
+      if (sub.Contains(*s)) list.push_back(t);
+    }
+  }
+  *ntopos = static_cast<int>(list.size());
+  if (topos == nullptr || list.empty()) return CAD_SUCCESS;
+  auto* out = static_cast<ego*>(malloc(list.size() * sizeof(ego)));
+  if (out == nullptr) {
+    *ntopos = 0;
+    return CAD_MALLOC;
+  }
+  std::copy(list.begin(), list.end(), out);
+  *topos = out;
+  return CAD_SUCCESS;
+}
+
+void EG_free(void* ptr) { free(ptr); }
+
+int EG_attributeRet(ego obj, const char* name, int* atype, int* len, const int** ints,
+                    const double** reals, const char** str) {
+  if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;
+  if (name == nullptr) return CAD_NULLOBJ;
+  const auto* data = static_cast<const Impl*>(obj->impl);
+  for (const auto& [key, values] : data->int_attributes) {
+    if (key != name) continue;
+    if (atype != nullptr) *atype = CAD_ATTRINT;
+    if (len != nullptr) *len = static_cast<int>(values.size());
+    if (ints != nullptr) *ints = values.data();
+    if (reals != nullptr) *reals = nullptr;
+    if (str != nullptr) *str = nullptr;
+    return CAD_SUCCESS;
+  }
+  return CAD_NOTFOUND;
+}
+
+namespace dravik::detail {
+
+bool cad_brep_text_whole(const char* bytes, size_t n) {
+  const std::string_view text(bytes, n);
+  const size_t at = text.find("\nTShapes ");
+  if (at == std::string_view::npos) return false;
+  size_t pos = at + 9;
+  long count = 0;
+  while (pos < n && std::isdigit(static_cast<unsigned char>(text[pos])) && count < 1000000000L)
+    count = 10 * count + (text[pos++] - '0');
+  if (count < 1) return false;
+  // Each shape ends its sub-shape line with "*"; the root follows the last.
+  long ended = 0;
+  size_t root = std::string_view::npos;
+  for (size_t line = text.find('\n', pos); line != std::string_view::npos && line + 1 < n;) {
+    const size_t start = line + 1, stop = std::min(text.find('\n', start), n);
+    std::string_view l = text.substr(start, stop - start);
+    while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
+    if (!l.empty() && l.back() == '*') {
+      ++ended;
+      root = std::string_view::npos;
+    } else if (!l.empty() && ended == count && root == std::string_view::npos) {
+      root = start;
+    } else if (!l.empty() && ended == count) {
+      return false;  // more than the root after the shapes
+    }
+    line = stop < n ? stop : std::string_view::npos;
+  }
+  if (ended != count || root == std::string_view::npos) return false;
+  char sign = 0;
+  long index = 0, location = -1;
+  char tail = 0;
+  const std::string line(text.substr(root, std::min(text.find('\n', root), n) - root));
+  if (std::sscanf(line.c_str(), " %c%ld %ld %c", &sign, &index, &location, &tail) != 3)
+    return false;
+  return (sign == '+' || sign == '-') && index >= 1 && index <= count && location >= 0;
+}
+
+int cad_brep_trial_read(const char* bytes, size_t n, double seconds) {
+  // The child writes nothing the parent had buffered.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return CAD_READERR;
+  if (child == 0) {
+    int ok = 0;
+    try {
+      std::istringstream in(std::string(bytes, n));
+      BRep_Builder builder;
+      TopoDS_Shape shape;
+      BRepTools::Read(shape, in, builder);
+      ok = shape.IsNull() ? 0 : 1;
+    } catch (...) {
+      ok = 0;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (int wait_us = 1000;; wait_us = std::min(2 * wait_us, 100000)) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return CAD_READERR;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (spent.count() > seconds) {
+      kill(child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return CAD_TIMEOUT;
+    }
+    usleep(static_cast<useconds_t>(wait_us));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? CAD_SUCCESS : CAD_READERR;
+}
+
+int cad_set_int_attribute(ego obj, const char* name, const int* values, int n) {
+  if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;
+  if (name == nullptr || obj->impl == nullptr || n < 0 || (n > 0 && values == nullptr))
+    return CAD_NULLOBJ;
+  auto& list = static_cast<Impl*>(obj->impl)->int_attributes;
+  std::vector<int> v(values, values + n);
+  for (auto& [key, old] : list)
+    if (key == name) {
+      old = std::move(v);
+      return CAD_SUCCESS;
+    }
+  list.emplace_back(name, std::move(v));
+  return CAD_SUCCESS;
+}
+
+}  // namespace dravik::detail
