@@ -222,7 +222,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation/meshers core/kernel/volume/rel
     core/kernel/layers/layer_insertion core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation
     core/kernel/layers/layer_insertion_mono core/kernel/generation/multilevel core/kernel/surface/lines core/kernel/volume/blobs
     core/kernel/curved/curved_operators core/kernel/curved/flow_export core/kernel/layers/layer_forcing
-    core/kernel/layers/layer_columns core/kernel/layers/forced_layer_closing)
+    core/kernel/layers/layer_columns core/kernel/layers/forced_layer_closing core/kernel/volume/smoothing)
 # The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
 # to the background; then split into sub-layers, smoothed, checked for crossing columns and
@@ -406,18 +406,27 @@ set(DRAVIK_USES_core/kernel/surface/surface_pass core/foundation core/kernel/ser
     core/kernel/services/mesh_walks core/kernel/volume/cavity
     core/kernel/surface/surrogate/projection core/kernel/surface/surface_cavities
     core/kernel/volume/relocation core/kernel/surface/operators core/kernel/volume/volume_services
-    core/background core/cad_model core/mesh core/kernel/surface/surrogate)
+    core/background core/cad_model core/mesh core/kernel/surface/surrogate core/kernel/volume/swap
+    core/kernel/volume/smoothing)
 # The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
 set(DRAVIK_USES_core/kernel/volume/volume_pass core/foundation core/kernel/services/common core/kernel/services/options
     core/io core/kernel/services/quality core/kernel/services/ridge core/kernel/services/meshdb core/kernel/volume/cavity
     core/kernel/volume/volume_services core/kernel/volume/swap core/kernel/volume/volume_operators)
-# The final optimisation passes: vertex smoothing kernels, volume reinsertion, swap and
-# smoothing passes, surface smoothing and swap passes.
-set(DRAVIK_USES_core/kernel/volume/optim core/foundation core/kernel/services/common core/kernel/services/options core/mesh
-    core/io core/dumps core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
-    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
-    core/kernel/volume/cavity core/kernel/volume/volume_services core/kernel/volume/relocation core/kernel/volume/swap
-    core/kernel/surface/operators core/kernel/volume/blobs)
+# The vertex smoothing kernels over records, and what the volume and surface optimisation passes
+# share: banners, reports and the ball lists lent to the kernels.
+set(DRAVIK_USES_core/kernel/volume/smoothing core/foundation core/dumps core/io
+    core/kernel/services/common core/kernel/services/mesh_walks core/kernel/services/meshdb
+    core/kernel/services/metric_algebra core/kernel/services/options core/kernel/services/quality
+    core/kernel/services/report core/kernel/services/topology core/kernel/volume/relocation
+    core/kernel/volume/swap)
+# The final volume optimisation passes: volume reinsertion, swap and smoothing passes, worst
+# blobs moved by L-BFGS.
+set(DRAVIK_USES_core/kernel/volume/optim core/foundation core/kernel/services/common
+    core/kernel/services/options core/mesh core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/report core/kernel/services/mesh_walks core/kernel/volume/cavity
+    core/kernel/volume/volume_services core/kernel/volume/swap core/kernel/volume/blobs
+    core/kernel/volume/smoothing)
 # Removal of the slivers of a generated mesh by the swap kernel, and the cut of a boundary sliver.
 set(DRAVIK_USES_core/kernel/volume/sliver_removal core/foundation core/kernel/services/common core/kernel/services/options
     core/mesh core/io core/kernel/services/quality core/kernel/services/local core/kernel/services/report core/kernel/volume/cavity
@@ -441,9 +450,11 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/services/common c
     core/kernel/generation/field_features core/kernel/generation/domain_split)
 # The curved surface adaptation: the pass over the curved operators and its driver.
 set(DRAVIK_USES_core/kernel/curved/curved_adaptation core/foundation core/kernel/services/common
-    core/kernel/services/options core/io core/kernel/services/highorder core/kernel/services/meshdb core/kernel/services/metric_algebra
-    core/kernel/services/localisation core/kernel/services/report core/kernel/services/ridge core/kernel/metric/sources
-    core/kernel/surface/operators core/kernel/volume/optim core/kernel/curved/curved_operators)
+    core/kernel/services/options core/io core/kernel/services/highorder core/kernel/services/meshdb
+    core/kernel/services/metric_algebra core/kernel/services/localisation
+    core/kernel/services/report core/kernel/services/ridge core/kernel/metric/sources
+    core/kernel/surface/operators core/kernel/curved/curved_operators
+    core/kernel/surface/surface_pass)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run sulvane)
@@ -466,12 +477,15 @@ set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kern
     # Curved face meshes glued: the node order of curved triangles; a record's lines remeshed.
     core/kernel/services/highorder core/kernel/surface/lines
     # The distance of face meshes to their faces: polynomials through the triangles' nodes.
-    ruzarezo/element_kernel ruzarezo/log_simplex)
+    ruzarezo/element_kernel ruzarezo/log_simplex
+    # The surface optimisation of the CAD face tasks.
+    core/kernel/surface/surface_pass)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
-set(DRAVIK_USES_core/handles core/foundation core/kernel/services/options core/mesh core/io core/dumps
-    core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
-    core/kernel/services/normals core/kernel/volume/volume_services core/background core/kernel/volume/optim core/input
-    core/run)
+set(DRAVIK_USES_core/handles core/foundation core/kernel/services/options core/mesh core/io
+    core/dumps core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/normals core/kernel/volume/volume_services core/background
+    core/kernel/volume/optim core/input core/run core/kernel/surface/surface_pass)
 
 # The kit-driven boundary-layer run: its options and data file, the exchange record, the layer
 # loop over the cavity operator.
