@@ -67,8 +67,7 @@ set(DRAVIK_USES_core/cad core/foundation trellio core/cad_model core/kernel/serv
 set(DRAVIK_USES_core/io core/foundation core/kernel/services/options trellio core/mesh core/cad
     core/kernel/services/common)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
-set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/services/common core/kernel/layers/normal_links
-    core/mesh core/io)
+set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/services/common core/mesh core/io)
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
@@ -81,7 +80,11 @@ set(DRAVIK_FLOOR_services core/kernel/generation/domain_split core/kernel/servic
     core/kernel/generation/field_features
     core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/background
     core/kernel/services/topology_dumps core/kernel/layers/layer_prisms core/kernel/curved/curved_surface
-    ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool)
+    ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool core/kernel/layers/layer_dumps)
+# Diagnostic dumps of the boundary-layer build: layer points and normals, extruded points, split
+# prisms, boundary faces kept or removed.
+set(DRAVIK_USES_core/kernel/layers/layer_dumps core/foundation trellio core/io core/dumps
+    core/kernel/layers/normal_links)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
 # With the frozen metric of a sub-domain's interface and the cavities of its interface zone.
 set(DRAVIK_USES_core/kernel/generation/domain_split core/foundation core/kernel/services/common core/kernel/services/search
@@ -205,8 +208,9 @@ set(DRAVIK_USES_core/kernel/volume/volume_services core/foundation core/kernel/s
     core/kernel/volume/cavity core/kernel/metric/sources)
 # Boundary-layer prisms over wall faces: their validity, the heights of the layer normals, and
 # their split into tetrahedra glued into the mesh.
-set(DRAVIK_USES_core/kernel/layers/layer_prisms core/foundation core/kernel/services/common core/kernel/services/quality
-    core/kernel/services/search core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/local core/dumps)
+set(DRAVIK_USES_core/kernel/layers/layer_prisms core/foundation core/kernel/services/common
+    core/kernel/services/quality core/kernel/services/search core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/local core/dumps core/kernel/layers/layer_dumps)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/services/local
     core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/meshdb
@@ -242,7 +246,7 @@ set(DRAVIK_USES_core/kernel/layers/forced_layer_closing core/foundation core/ker
     core/kernel/services/mesh_walks core/kernel/volume/swap core/kernel/volume/edge_operators
     core/kernel/layers/forced_layer core/io core/kernel/services/options
     core/kernel/services/metric_algebra core/kernel/services/quality core/kernel/services/report
-    core/kernel/volume/vertex_degrees core/kernel/services/search)
+    core/kernel/volume/vertex_degrees core/kernel/services/search core/kernel/layers/layer_dumps)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/curved/flow_export core/foundation core/kernel/services/common core/kernel/services/options core/mesh core/io
     core/kernel/services/search core/kernel/services/ridge core/kernel/services/normals core/kernel/surface/surrogate
@@ -275,7 +279,8 @@ set(DRAVIK_USES_core/kernel/volume/relocation core/foundation core/kernel/servic
 set(DRAVIK_USES_core/kernel/layers/layer_forcing core/foundation core/kernel/services/common
     core/kernel/services/topology core/kernel/services/local core/kernel/layers/forced_layer
     core/kernel/volume/swap core/kernel/volume/edge_operators core/kernel/services/meshdb
-    core/kernel/services/report core/dumps core/kernel/services/search)
+    core/kernel/services/report core/dumps core/kernel/services/search
+    core/kernel/layers/layer_dumps)
 # Edge split and edge collapse under metric and quality control.
 set(DRAVIK_USES_core/kernel/volume/edge_operators core/foundation core/kernel/services/common
     core/kernel/services/quality core/kernel/services/local core/kernel/services/metric_algebra
@@ -379,7 +384,7 @@ set(DRAVIK_USES_core/kernel/layers/layer_normals core/foundation core/kernel/ser
     core/dumps core/kernel/layers/normal_links core/kernel/services/quality
     core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/normals
     core/kernel/services/mesh_walks core/kernel/metric/estimate core/kernel/services/minimise
-    core/kernel/services/search)
+    core/kernel/services/search core/kernel/layers/layer_dumps)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/generation/cad_meshing)
@@ -432,10 +437,13 @@ set(DRAVIK_USES_core/kernel/volume/sliver_removal core/foundation core/kernel/se
     core/mesh core/io core/kernel/services/quality core/kernel/services/local core/kernel/services/report core/kernel/volume/cavity
     core/kernel/volume/volume_services core/kernel/volume/swap)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
-set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio core/kernel/services/common core/kernel/services/options
-    core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/meshdb core/kernel/services/metric_algebra
-    core/kernel/services/mesh_walks core/kernel/layers/normal_links core/kernel/layers/layer_insertion
-    core/kernel/layers/layer_body core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation)
+set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio
+    core/kernel/services/common core/kernel/services/options core/mesh core/io core/dumps
+    core/kernel/services/quality core/kernel/services/meshdb core/kernel/services/metric_algebra
+    core/kernel/services/mesh_walks core/kernel/layers/normal_links
+    core/kernel/layers/layer_insertion core/kernel/layers/layer_body
+    core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation
+    core/kernel/layers/layer_dumps)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved/curved_adaptation)
