@@ -67,8 +67,7 @@ set(DRAVIK_USES_core/cad core/foundation trellio core/cad_model core/kernel/serv
 set(DRAVIK_USES_core/io core/foundation core/kernel/services/options trellio core/mesh core/cad
     core/kernel/services/common)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
-set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/services/common core/kernel/layers/normal_links
-    core/mesh core/io)
+set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/services/common core/mesh core/io)
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
@@ -81,7 +80,11 @@ set(DRAVIK_FLOOR_services core/kernel/generation/domain_split core/kernel/servic
     core/kernel/generation/field_features
     core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/background
     core/kernel/services/topology_dumps core/kernel/layers/layer_prisms core/kernel/curved/curved_surface
-    ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool)
+    ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool core/kernel/layers/layer_dumps)
+# Diagnostic dumps of the boundary-layer build: layer points and normals, extruded points, split
+# prisms, boundary faces kept or removed.
+set(DRAVIK_USES_core/kernel/layers/layer_dumps core/foundation trellio core/io core/dumps
+    core/kernel/layers/normal_links)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
 # With the frozen metric of a sub-domain's interface and the cavities of its interface zone.
 set(DRAVIK_USES_core/kernel/generation/domain_split core/foundation core/kernel/services/common core/kernel/services/search
@@ -103,7 +106,9 @@ set(DRAVIK_USES_ruzarezo/tool core/foundation trellio core/cad_model utils/nub_i
     core/kernel/services/search ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic
     ruzarezo/optimal_metric ruzarezo/interpolation_error)
 set(DRAVIK_USES_core/kernel/services/local core/foundation core/kernel/services/common core/dumps)
-set(DRAVIK_USES_core/kernel/services/search core/foundation ocrel core/kernel/services/common)
+# Adjacency, octrees, crossings and closest faces; lines against planes, lines and tetrahedra.
+set(DRAVIK_USES_core/kernel/services/search core/foundation ocrel core/kernel/services/common
+    core/kernel/services/local core/kernel/services/metric_algebra)
 # The metric algebra, with the writers of fields drawn through it.
 set(DRAVIK_USES_core/kernel/services/metric_algebra core/foundation trellio kovala core/kernel/services/common
     core/kernel/services/options core/mesh core/io core/kernel/services/quality core/kernel/services/local)
@@ -136,8 +141,11 @@ set(DRAVIK_USES_core/kernel/services/normals core/foundation utils core/kernel/s
 # files of curved surfaces drawn from the net), which the background reader builds; its
 # projection sits above the background's point location.
 # The discrete CAD recovered from face references writes its surface and geometry files.
-set(DRAVIK_USES_core/kernel/surface/surrogate core/foundation trellio utils core/kernel/services/common core/io
-    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/normals core/dumps)
+# The quadtree tessellation of a CAD face, its vertices carrying curvature metrics.
+set(DRAVIK_USES_core/kernel/surface/surrogate core/foundation trellio utils
+    core/kernel/services/common core/io core/kernel/services/ridge core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/normals core/dumps core/cad core/cad_model
+    core/kernel/metric/surface_metric core/kernel/services/metric_algebra core/mesh)
 set(DRAVIK_USES_core/kernel/surface/surrogate/projection core/foundation core/kernel/services/topology
     core/kernel/services/mesh_walks core/kernel/surface/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
@@ -181,9 +189,11 @@ set(DRAVIK_USES_core/kernel/generation/field_features core/foundation core/kerne
     core/mesh core/io core/kernel/services/topology core/kernel/volume/volume_services core/kernel/services/local
     core/kernel/services/metric_algebra core/kernel/services/meshdb core/kernel/services/ridge core/kernel/services/mesh_walks
     core/kernel/volume/cavity)
-# Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
-set(DRAVIK_USES_core/kernel/layers/forced_layer core/foundation core/kernel/services/common core/kernel/services/topology
-    core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/meshdb core/kernel/services/quality)
+# Tests of the boundary layer forced into an existing mesh (its band, the crossings of rays), and
+# how far its wall points may move.
+set(DRAVIK_USES_core/kernel/layers/forced_layer core/foundation core/kernel/services/common
+    core/kernel/services/topology core/kernel/services/local core/kernel/services/metric_algebra
+    core/kernel/services/meshdb core/kernel/services/quality core/kernel/services/search)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
 set(DRAVIK_USES_core/kernel/surface/surface_cavities core/foundation core/kernel/services/common core/kernel/services/ridge
@@ -198,8 +208,9 @@ set(DRAVIK_USES_core/kernel/volume/volume_services core/foundation core/kernel/s
     core/kernel/volume/cavity core/kernel/metric/sources)
 # Boundary-layer prisms over wall faces: their validity, the heights of the layer normals, and
 # their split into tetrahedra glued into the mesh.
-set(DRAVIK_USES_core/kernel/layers/layer_prisms core/foundation core/kernel/services/common core/kernel/services/quality
-    core/kernel/services/search core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/local core/dumps)
+set(DRAVIK_USES_core/kernel/layers/layer_prisms core/foundation core/kernel/services/common
+    core/kernel/services/quality core/kernel/services/search core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/local core/dumps core/kernel/layers/layer_dumps)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/services/local
     core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/meshdb
@@ -215,30 +226,33 @@ set(DRAVIK_FLOOR_operators core/kernel/generation/meshers core/kernel/volume/rel
     core/kernel/layers/layer_insertion core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation
     core/kernel/layers/layer_insertion_mono core/kernel/generation/multilevel core/kernel/surface/lines core/kernel/volume/blobs
     core/kernel/curved/curved_operators core/kernel/curved/flow_export core/kernel/layers/layer_forcing
-    core/kernel/layers/layer_columns core/kernel/layers/forced_layer_closing)
+    core/kernel/layers/layer_columns core/kernel/layers/forced_layer_closing core/kernel/volume/smoothing)
 # The earlier layer builder: one layer of prism columns on the wall faces, each cut into three
 # tetrahedra, closed, linked, repaired by the 4-4 swap of their side diagonals and linked back
 # to the background; then split into sub-layers, smoothed, checked for crossing columns and
-# compacted.
-set(DRAVIK_USES_core/kernel/layers/layer_columns core/foundation core/kernel/services/common core/kernel/services/quality
-    core/kernel/services/search core/kernel/services/topology core/kernel/services/local core/kernel/services/meshdb
-    core/kernel/layers/layer_prisms core/kernel/volume/swap core/dumps core/kernel/layers/layer_normals core/mesh)
+# compacted; the edge swaps that judge a ring by the layer band its tetrahedra lie in.
+set(DRAVIK_USES_core/kernel/layers/layer_columns core/foundation core/kernel/services/common
+    core/kernel/services/quality core/kernel/services/search core/kernel/services/topology
+    core/kernel/services/local core/kernel/services/meshdb core/kernel/layers/layer_prisms
+    core/kernel/volume/swap core/dumps core/kernel/layers/layer_normals core/mesh
+    core/kernel/layers/forced_layer)
 # Finishing a boundary layer forced into an existing mesh: the edges that stand in the way of
 # its normals, swapped away or split; walks from layer points and the a-priori next layer; the
 # edges of the layer surfaces; the layer part written and its border edges recovered; the
 # passes that sort and count the edges of the region next to the wall, the scan of the wall's
 # colours and the degree and quality report.
-set(DRAVIK_USES_core/kernel/layers/forced_layer_closing core/foundation core/kernel/services/common core/dumps
-    core/kernel/services/local core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks
-    core/kernel/volume/swap core/kernel/volume/edge_operators core/kernel/layers/forced_layer core/io
-    core/kernel/services/options core/kernel/services/metric_algebra core/kernel/services/quality core/kernel/services/report
-    core/kernel/volume/vertex_degrees)
+set(DRAVIK_USES_core/kernel/layers/forced_layer_closing core/foundation core/kernel/services/common
+    core/dumps core/kernel/services/local core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/mesh_walks core/kernel/volume/swap core/kernel/volume/edge_operators
+    core/kernel/layers/forced_layer core/io core/kernel/services/options
+    core/kernel/services/metric_algebra core/kernel/services/quality core/kernel/services/report
+    core/kernel/volume/vertex_degrees core/kernel/services/search core/kernel/layers/layer_dumps)
 # The boundary tied to the CAD description of the generator input, for a flow solver.
 set(DRAVIK_USES_core/kernel/curved/flow_export core/foundation core/kernel/services/common core/kernel/services/options core/mesh core/io
     core/kernel/services/search core/kernel/services/ridge core/kernel/services/normals core/kernel/surface/surrogate
     core/background)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
-# cavity operator, quadrilateral recombination.
+# cavity operator.
 set(DRAVIK_USES_core/kernel/generation/meshers core/foundation trellio core/kernel/services/common
     core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/search core/kernel/services/metric_algebra
     core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity
@@ -262,13 +276,16 @@ set(DRAVIK_USES_core/kernel/volume/relocation core/foundation core/kernel/servic
     core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb)
 # Columns of a layer grown inside an existing mesh along its normals: the drivers, and the
 # edges they force by face swaps and edge splits.
-set(DRAVIK_USES_core/kernel/layers/layer_forcing core/foundation core/kernel/services/common core/kernel/services/topology
-    core/kernel/services/local core/kernel/layers/forced_layer core/kernel/volume/swap core/kernel/volume/edge_operators
-    core/kernel/services/meshdb core/kernel/services/report core/dumps)
+set(DRAVIK_USES_core/kernel/layers/layer_forcing core/foundation core/kernel/services/common
+    core/kernel/services/topology core/kernel/services/local core/kernel/layers/forced_layer
+    core/kernel/volume/swap core/kernel/volume/edge_operators core/kernel/services/meshdb
+    core/kernel/services/report core/dumps core/kernel/services/search
+    core/kernel/layers/layer_dumps)
 # Edge split and edge collapse under metric and quality control.
-set(DRAVIK_USES_core/kernel/volume/edge_operators core/foundation core/kernel/services/common core/kernel/services/quality
-    core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/normals
-    core/kernel/volume/cavity core/kernel/layers/forced_layer)
+set(DRAVIK_USES_core/kernel/volume/edge_operators core/foundation core/kernel/services/common
+    core/kernel/services/quality core/kernel/services/local core/kernel/services/metric_algebra
+    core/kernel/services/topology core/kernel/services/normals core/kernel/volume/cavity
+    core/kernel/services/search)
 # The stand-alone check of the neighbour database against the cavity operator.
 set(DRAVIK_USES_core/kernel/volume/validation core/foundation core/kernel/services/common core/io core/mesh
     core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb core/kernel/volume/cavity)
@@ -282,26 +299,27 @@ set(DRAVIK_USES_core/kernel/volume/placement core/foundation core/kernel/service
 set(DRAVIK_USES_core/kernel/volume/blobs core/foundation core/kernel/services/common core/kernel/services/quality
     core/kernel/services/metric_algebra core/kernel/services/mesh_walks core/kernel/services/minimise core/kernel/volume/placement)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
-set(DRAVIK_USES_core/kernel/volume/swap core/foundation core/kernel/services/common core/kernel/services/options core/mesh
-    core/kernel/services/quality core/kernel/services/local core/kernel/services/search core/kernel/services/ridge core/kernel/services/meshdb
-    core/kernel/services/report core/kernel/volume/cavity core/kernel/volume/volume_services core/kernel/services/topology
-    core/kernel/layers/forced_layer core/dumps)
+set(DRAVIK_USES_core/kernel/volume/swap core/foundation core/kernel/services/common
+    core/kernel/services/options core/mesh core/kernel/services/quality core/kernel/services/local
+    core/kernel/services/search core/kernel/services/ridge core/kernel/services/meshdb
+    core/kernel/services/report core/kernel/volume/cavity core/kernel/volume/volume_services
+    core/kernel/services/topology core/dumps)
 # Point removal by re-connecting a cavity to its best hull vertex through the cavity operator.
 set(DRAVIK_USES_core/kernel/volume/point_removal core/foundation core/kernel/services/common core/kernel/services/quality
     core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb core/kernel/volume/cavity
     core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/kernel/services/report
     core/kernel/services/mesh_walks core/kernel/services/options core/dumps core/io)
-# The volume operators: short-edge collapse, Delaunay point insertion and point creation (the
-# boundary-layer front takes the layer heights, surface flags and wall body of the layer areas);
-# the earlier edge passes swap edge rings and relocate vertices; the earlier candidate filter
+# The volume operators: short-edge collapse, Delaunay point insertion and point creation; the
+# earlier edge passes swap edge rings and relocate vertices; the earlier candidate filter
 # queries the point octree.
-set(DRAVIK_USES_core/kernel/volume/volume_operators core/foundation core/kernel/services/common core/kernel/services/options
-    core/mesh core/io core/dumps core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology
-    core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/metric/sources
-    core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/kernel/layers/layer_body
-    core/kernel/layers/layer_prisms core/kernel/volume/swap core/kernel/volume/relocation core/kernel/services/quality
-    core/kernel/services/search)
-# The surface operators: collapse, insertion, swaps, projection of boundary points.
+set(DRAVIK_USES_core/kernel/volume/volume_operators core/foundation core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/dumps core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/metric/sources
+    core/kernel/volume/volume_cavities core/kernel/volume/volume_services core/kernel/volume/swap
+    core/kernel/volume/relocation core/kernel/services/quality core/kernel/services/search)
+# The surface operators: collapse, insertion, swaps, projection of boundary points; the
+# recombination of a triangulated surface into quadrilaterals.
 set(DRAVIK_USES_core/kernel/surface/operators core/foundation utils core/kernel/services/common core/kernel/services/options
     core/mesh core/cad core/io core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
     core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
@@ -329,11 +347,14 @@ set(DRAVIK_USES_core/kernel/layers/layer_adaptation core/foundation utils core/k
     core/kernel/layers/layer_insertion core/kernel/services/mesh_walks)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines,
-# the layer metric of a background mesh and the forced layer's preparation.
-set(DRAVIK_USES_core/kernel/layers/layer_body core/foundation core/kernel/services/common core/kernel/services/options
-    core/mesh core/io core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
+# the layer metric of a background mesh and the forced layer's preparation; the layer front
+# that frontal generation grows from.
+set(DRAVIK_USES_core/kernel/layers/layer_body core/foundation core/kernel/services/common
+    core/kernel/services/options core/mesh core/io core/kernel/services/quality
+    core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
     core/kernel/services/normals core/kernel/layers/normal_links core/kernel/layers/layer_insertion
-    core/kernel/services/search core/kernel/services/mesh_walks core/kernel/metric/estimate core/kernel/layers/forced_layer)
+    core/kernel/services/search core/kernel/services/mesh_walks core/kernel/metric/estimate
+    core/kernel/layers/forced_layer core/kernel/layers/layer_prisms)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points.
 set(DRAVIK_USES_core/kernel/layers/layer_insertion_mono core/foundation core/kernel/services/common
@@ -359,55 +380,70 @@ set(DRAVIK_USES_core/kernel/metric/background_metric core/foundation core/kernel
 
 # Extrusion normals of boundary layers: wall edge tags and boundary conditions of the normals,
 # their smoothing, the most visible point of a cavity.
-set(DRAVIK_USES_core/kernel/layers/layer_normals core/foundation core/kernel/services/common core/io core/dumps
-    core/kernel/layers/normal_links core/kernel/services/quality core/kernel/services/topology core/kernel/services/meshdb
-    core/kernel/services/normals core/kernel/services/mesh_walks core/kernel/metric/estimate core/kernel/layers/forced_layer
-    core/kernel/services/minimise)
+set(DRAVIK_USES_core/kernel/layers/layer_normals core/foundation core/kernel/services/common core/io
+    core/dumps core/kernel/layers/normal_links core/kernel/services/quality
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/normals
+    core/kernel/services/mesh_walks core/kernel/metric/estimate core/kernel/services/minimise
+    core/kernel/services/search core/kernel/layers/layer_dumps)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/generation/cad_meshing)
-# Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
-# localisation of the boundary mesh on the CAD model (faces, edges, parameters); the cubic
+# Quadtree tessellation of CAD faces and the filtering of its points into a face mesh; the cubic
 # surrogate shaped by the CAD model; the high-order nodes of a face's triangles placed through
 # the CAD face.
-set(DRAVIK_USES_core/kernel/generation/cad_meshing core/foundation core/kernel/services/options core/cad_model utils
-    core/kernel/surface/lines core/kernel/services/highorder ruzarezo/element_kernel core/kernel/services/normals
-    core/kernel/surface/surrogate
-    core/mesh core/cad core/io core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/ridge
-    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/mesh_walks core/kernel/volume/cavity
-    core/kernel/metric/surface_metric core/kernel/volume/volume_services core/background core/kernel/surface/operators)
+set(DRAVIK_USES_core/kernel/generation/cad_meshing core/foundation core/cad_model utils
+    core/kernel/surface/lines core/kernel/services/highorder ruzarezo/element_kernel
+    core/kernel/services/normals core/kernel/surface/surrogate core/mesh core/cad core/io
+    core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/volume/cavity core/kernel/metric/surface_metric
+    core/kernel/volume/volume_services core/kernel/surface/operators)
 
 # Floor "passes": the passes, side by side: none uses another.
 set(DRAVIK_FLOOR_passes core/kernel/surface/surface_pass core/kernel/volume/volume_pass core/kernel/volume/optim
     core/kernel/layers/boundary_layer core/kernel/volume/sliver_removal)
 # The surface passes: edge swap passes, vertex smoothing, frontal optimisation, projection
-# onto the geometry, edge-based adaptation and its front ends.
-set(DRAVIK_USES_core/kernel/surface/surface_pass core/foundation core/kernel/services/common core/kernel/services/options
-    core/cad core/io core/dumps core/kernel/services/quality core/kernel/services/search core/kernel/services/metric_algebra
-    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
-    core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/surface/surrogate/projection
-    core/kernel/surface/surface_cavities core/kernel/volume/relocation core/kernel/surface/operators core/kernel/generation/cad_meshing
-    core/kernel/volume/volume_services core/kernel/generation/meshers)
+# onto the geometry and the localisation of the boundary mesh on the CAD model (faces, edges,
+# parameters), edge-based adaptation and its front ends.
+set(DRAVIK_USES_core/kernel/surface/surface_pass core/foundation core/kernel/services/common
+    core/kernel/services/options core/cad core/io core/dumps core/kernel/services/quality
+    core/kernel/services/search core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/mesh_walks core/kernel/volume/cavity
+    core/kernel/surface/surrogate/projection core/kernel/surface/surface_cavities
+    core/kernel/volume/relocation core/kernel/surface/operators core/kernel/volume/volume_services
+    core/background core/cad_model core/mesh core/kernel/surface/surrogate core/kernel/volume/swap
+    core/kernel/volume/smoothing)
 # The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
 set(DRAVIK_USES_core/kernel/volume/volume_pass core/foundation core/kernel/services/common core/kernel/services/options
     core/io core/kernel/services/quality core/kernel/services/ridge core/kernel/services/meshdb core/kernel/volume/cavity
     core/kernel/volume/volume_services core/kernel/volume/swap core/kernel/volume/volume_operators)
-# The final optimisation passes: vertex smoothing kernels, volume reinsertion, swap and
-# smoothing passes, surface smoothing and swap passes.
-set(DRAVIK_USES_core/kernel/volume/optim core/foundation core/kernel/services/common core/kernel/services/options core/mesh
-    core/io core/dumps core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
-    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
-    core/kernel/volume/cavity core/kernel/volume/volume_services core/kernel/volume/relocation core/kernel/volume/swap
-    core/kernel/surface/operators core/kernel/volume/blobs)
+# The vertex smoothing kernels over records, and what the volume and surface optimisation passes
+# share: banners, reports and the ball lists lent to the kernels.
+set(DRAVIK_USES_core/kernel/volume/smoothing core/foundation core/dumps core/io
+    core/kernel/services/common core/kernel/services/mesh_walks core/kernel/services/meshdb
+    core/kernel/services/metric_algebra core/kernel/services/options core/kernel/services/quality
+    core/kernel/services/report core/kernel/services/topology core/kernel/volume/relocation
+    core/kernel/volume/swap)
+# The final volume optimisation passes: volume reinsertion, swap and smoothing passes, worst
+# blobs moved by L-BFGS.
+set(DRAVIK_USES_core/kernel/volume/optim core/foundation core/kernel/services/common
+    core/kernel/services/options core/mesh core/kernel/services/metric_algebra
+    core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb
+    core/kernel/services/report core/kernel/services/mesh_walks core/kernel/volume/cavity
+    core/kernel/volume/volume_services core/kernel/volume/swap core/kernel/volume/blobs
+    core/kernel/volume/smoothing)
 # Removal of the slivers of a generated mesh by the swap kernel, and the cut of a boundary sliver.
 set(DRAVIK_USES_core/kernel/volume/sliver_removal core/foundation core/kernel/services/common core/kernel/services/options
     core/mesh core/io core/kernel/services/quality core/kernel/services/local core/kernel/services/report core/kernel/volume/cavity
     core/kernel/volume/volume_services core/kernel/volume/swap)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
-set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio core/kernel/services/common core/kernel/services/options
-    core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/meshdb core/kernel/services/metric_algebra
-    core/kernel/services/mesh_walks core/kernel/layers/normal_links core/kernel/layers/layer_insertion
-    core/kernel/layers/layer_body core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation)
+set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio
+    core/kernel/services/common core/kernel/services/options core/mesh core/io core/dumps
+    core/kernel/services/quality core/kernel/services/meshdb core/kernel/services/metric_algebra
+    core/kernel/services/mesh_walks core/kernel/layers/normal_links
+    core/kernel/layers/layer_insertion core/kernel/layers/layer_body
+    core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation
+    core/kernel/layers/layer_dumps)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved/curved_adaptation)
@@ -422,9 +458,11 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/services/common c
     core/kernel/generation/field_features core/kernel/generation/domain_split)
 # The curved surface adaptation: the pass over the curved operators and its driver.
 set(DRAVIK_USES_core/kernel/curved/curved_adaptation core/foundation core/kernel/services/common
-    core/kernel/services/options core/io core/kernel/services/highorder core/kernel/services/meshdb core/kernel/services/metric_algebra
-    core/kernel/services/localisation core/kernel/services/report core/kernel/services/ridge core/kernel/metric/sources
-    core/kernel/surface/operators core/kernel/volume/optim core/kernel/curved/curved_operators)
+    core/kernel/services/options core/io core/kernel/services/highorder core/kernel/services/meshdb
+    core/kernel/services/metric_algebra core/kernel/services/localisation
+    core/kernel/services/report core/kernel/services/ridge core/kernel/metric/sources
+    core/kernel/surface/operators core/kernel/curved/curved_operators
+    core/kernel/surface/surface_pass)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run sulvane)
@@ -447,12 +485,15 @@ set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kern
     # Curved face meshes glued: the node order of curved triangles; a record's lines remeshed.
     core/kernel/services/highorder core/kernel/surface/lines
     # The distance of face meshes to their faces: polynomials through the triangles' nodes.
-    ruzarezo/element_kernel ruzarezo/log_simplex)
+    ruzarezo/element_kernel ruzarezo/log_simplex
+    # The surface optimisation of the CAD face tasks.
+    core/kernel/surface/surface_pass)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
-set(DRAVIK_USES_core/handles core/foundation core/kernel/services/options core/mesh core/io core/dumps
-    core/kernel/services/metric_algebra core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
-    core/kernel/services/normals core/kernel/volume/volume_services core/background core/kernel/volume/optim core/input
-    core/run)
+set(DRAVIK_USES_core/handles core/foundation core/kernel/services/options core/mesh core/io
+    core/dumps core/kernel/services/metric_algebra core/kernel/services/ridge
+    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
+    core/kernel/services/normals core/kernel/volume/volume_services core/background
+    core/kernel/volume/optim core/input core/run core/kernel/surface/surface_pass)
 
 # The kit-driven boundary-layer run: its options and data file, the exchange record, the layer
 # loop over the cavity operator.

@@ -89,7 +89,8 @@ set(DRAVIK_NO_UNITY_FILES
     core/kernel/surface/operators/point_collapse.cpp core/mesh/options.cpp
     core/kernel/volume/edge_operators/split.cpp core/kernel/services/minimise/lbfgs.cpp
     core/kernel/volume/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp
-    core/kernel/surface/surrogate/cubic_net_writers.cpp)
+    core/kernel/surface/surrogate/cubic_net_writers.cpp core/kernel/surface/surface_pass/cad_localisation.cpp
+    core/kernel/surface/surrogate/face_quadtree.cpp)
 foreach(f ${DRAVIK_NO_UNITY_FILES})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()

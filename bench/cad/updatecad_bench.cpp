@@ -17,7 +17,7 @@
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input.h"
-#include "core/kernel/generation/cad_meshing/cad_localisation.h"
+#include "core/kernel/surface/surface_pass/cad_localisation.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 

@@ -20,6 +20,7 @@
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/quality_report.h"
 #include "core/kernel/services/report/statistics.h"
+#include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/volume_services/background_volume.h"
 #include "core/mesh/references.h"

@@ -19,7 +19,7 @@
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/report/quality_report.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/volume/optim/optim_view.h"
+#include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/run/cad_surface_mesher.h"
 #include "core/run/kernel_view.h"
 #include "core/run/run_entries.h"

@@ -57,6 +57,7 @@
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
+#include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/kernel/surface/surrogate/bezier_surrogate.h"
 #include "core/kernel/surface/surrogate/cubic_net_writers.h"
 #include "core/kernel/volume/optim/lbfgs_pass_detail.h"

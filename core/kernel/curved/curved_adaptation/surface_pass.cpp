@@ -22,7 +22,7 @@
 #include "core/kernel/services/report/quality_report.h"
 #include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
-#include "core/kernel/volume/optim/surface_optimisation.h"
+#include "core/kernel/surface/surface_pass/surface_optimisation.h"
 
 namespace dravik::detail {
 

@@ -2,7 +2,7 @@
 // face's derivatives and principal curvatures), in the (u, v) plane or in space.
 #pragma once
 
-#include "core/kernel/generation/cad_meshing/face_tessellation.h"
+#include "core/kernel/surface/surrogate/face_quadtree.h"
 #include "core/mesh/mesh_record.h"
 
 #ifdef __cplusplus

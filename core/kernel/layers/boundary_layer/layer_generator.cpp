@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/dumps/layer_dumps.h"
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -19,6 +18,7 @@
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/common/list_line.h"

@@ -7,17 +7,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/dumps/layer_dumps.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/layers/forced_layer/line_tests.h"
 #include "core/kernel/layers/forced_layer_closing/layer_edges.h"
 #include "core/kernel/layers/forced_layer_closing/layer_walks.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/search/line_tests.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace dravik::detail {

@@ -8,12 +8,12 @@
 #include "core/dumps/ball_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/layers/forced_layer/line_tests.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/search/line_tests.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/layers/layer_columns/layer_swap.h"
 #include "core/kernel/layers/layer_prisms/prism_lookup.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
-#include "core/kernel/volume/swap/layer_swap.h"
 
 namespace {
 

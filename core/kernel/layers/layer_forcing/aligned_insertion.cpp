@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/dumps/layer_dumps.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -17,6 +16,7 @@
 #include "core/kernel/layers/forced_layer/column_links.h"
 #include "core/kernel/layers/forced_layer/edge_alignment.h"
 #include "core/kernel/layers/forced_layer/layer_point_moves_forms.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_forcing/forcing_forms.h"
 #include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/common/kernel_state.h"

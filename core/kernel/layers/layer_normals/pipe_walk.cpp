@@ -6,12 +6,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/layers/forced_layer/line_tests.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/metric/estimate/boundary_corrections.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/numbering.h"
+#include "core/kernel/services/search/line_tests.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

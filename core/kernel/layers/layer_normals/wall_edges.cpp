@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/dumps/layer_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/io/line_writers.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/common/list_line.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dumps/layer_dumps.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_prisms/prism_building.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/dumps/layer_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
 #include "core/kernel/services/common/list_line.h"

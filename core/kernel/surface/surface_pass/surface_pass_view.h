@@ -136,4 +136,17 @@ void swap_surface_edges(const SwapRecords& r, int* icrit, const double* htar2, i
 void optimise_surface_edges(const SwapRecords& r, int* lheel, int* lhelp, double* rheel,
                             const double* qunck0, int* memspa, int* imem);
 
+// kr_optimsrf: stat_qua(nstat_qua), stat_len(nstat_len) receive the final statistics. The pass
+// and the two below read the surfaces and domains, and the layer-metric flag iblmet, from `lines`
+// and `iblmet` only (never from v.lines or v.metric.iblmet).
+void optimise_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, int nstat_qua,
+                      double* stat_qua, int nstat_len, double* stat_len);
+
+// kr_movsrf and kr_swpsrf over the view; the face list works in ledge and vedge, its length
+// left in nefro. The face swaps keep the surfaces fixed that fxsurf flags.
+void smooth_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, int* nefro,
+                    int nstat_move, int* stat_move);
+void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
+                        int* nefro, int nstat_swap, int* stat_swap);
+
 }  // namespace dravik::detail

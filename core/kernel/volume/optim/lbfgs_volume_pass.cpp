@@ -21,7 +21,7 @@
 #include "core/kernel/volume/optim/constrained_detail.h"
 #include "core/kernel/volume/optim/constrained_tets.h"
 #include "core/kernel/volume/optim/lbfgs_pass_detail.h"
-#include "core/kernel/volume/optim/optim_detail.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/optim/quality_statistics.h"
 #include "core/kernel/volume/optim/worst_blob_detail.h"

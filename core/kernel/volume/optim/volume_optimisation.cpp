@@ -16,7 +16,7 @@
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/volume/cavity/insmetgen.h"
-#include "core/kernel/volume/optim/optim_detail.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/optim/volume_smoothing_pass.h"
 #include "core/kernel/volume/swap/cavity_swap.h"

@@ -7,9 +7,10 @@
 #include "core/foundation/table.h"
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/volume/optim/optim_detail.h"
 #include "core/kernel/volume/optim/optim_view.h"
-#include "core/kernel/volume/optim/smoothing_kernels.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
+#include "core/kernel/volume/smoothing/smoothing_kernels.h"
+#include "core/kernel/volume/smoothing/smoothing_view.h"
 
 namespace {
 

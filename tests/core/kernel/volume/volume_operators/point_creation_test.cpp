@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/layers/layer_body/layer_front.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/options/option_slots.h"

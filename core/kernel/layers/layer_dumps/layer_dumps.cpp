@@ -1,4 +1,4 @@
-#include "core/dumps/layer_dumps.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The boundary of sphere.mesh localised on the analytic unit sphere, read with the mesh as its
 // CAD model: every surface point found on face 1 at its own place; references the model lacks
 // warned about and left failed; no model, nothing done; debug files only when asked.
-#include "core/kernel/generation/cad_meshing/cad_localisation.h"
+#include "core/kernel/surface/surface_pass/cad_localisation.h"
 
 #include <gtest/gtest.h>
 

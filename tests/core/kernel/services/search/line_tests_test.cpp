@@ -1,5 +1,5 @@
 // Line, face and tetrahedron tests against hand values on the unit corner tetrahedron.
-#include "core/kernel/layers/forced_layer/line_tests.h"
+#include "core/kernel/services/search/line_tests.h"
 
 #include <gtest/gtest.h>
 

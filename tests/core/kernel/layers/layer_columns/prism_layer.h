@@ -11,7 +11,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/volume/swap/layer_swap.h"
+#include "core/kernel/layers/layer_columns/layer_swap.h"
 #include "topology_fixture.h"
 
 namespace dravik::test::layer {

@@ -1,5 +1,5 @@
-// The boundary-layer front for frontal generation: the layer heights, the surfaces that carry a
-// layer, and one (point, normal) entry per normal of each layer point of the wall body.
+#include "core/kernel/layers/layer_body/layer_front.h"
+
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -11,7 +11,6 @@
 #include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/common/mesh_records.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/volume/volume_operators/point_creation.h"
 
 namespace {
 

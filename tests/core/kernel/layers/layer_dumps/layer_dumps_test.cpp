@@ -1,6 +1,6 @@
 // The boundary-layer and prism dumps read back through trellio, their fatal ends on codes they
 // cannot draw, and the prism-top dump's vertex limit.
-#include "core/dumps/layer_dumps.h"
+#include "core/kernel/layers/layer_dumps/layer_dumps.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "core/io/writer_frame.h"
 #include "core/kernel/layers/normal_links/normal_links.h"
 #include "core/kernel/services/common/kernel_state.h"
-#include "dump_readback.h"
 #include "host_jump.h"
+#include "tests/core/dumps/dump_readback.h"
 #include "tests/core/io/work_dir.h"
 #include "trellio/trellio.h"
 

@@ -1,4 +1,4 @@
-#include "core/kernel/layers/forced_layer/line_tests.h"
+#include "core/kernel/services/search/line_tests.h"
 
 #include <cmath>
 

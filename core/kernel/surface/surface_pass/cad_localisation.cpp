@@ -1,4 +1,4 @@
-#include "core/kernel/generation/cad_meshing/cad_localisation.h"
+#include "core/kernel/surface/surface_pass/cad_localisation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/kernel/volume/optim/surface_optimisation.h"
+#include "core/kernel/surface/surface_pass/surface_optimisation.h"
 
 #include <algorithm>
 
@@ -12,10 +12,11 @@
 #include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/volume/optim/optim_detail.h"
-#include "core/kernel/volume/optim/optim_view.h"
-#include "core/kernel/volume/optim/smoothing_kernels.h"
-#include "core/kernel/volume/optim/surface_swap_passes.h"
+#include "core/kernel/surface/surface_pass/surface_pass_view.h"
+#include "core/kernel/surface/surface_pass/surface_swap_passes.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
+#include "core/kernel/volume/smoothing/smoothing_kernels.h"
+#include "core/kernel/volume/smoothing/smoothing_view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/kernel/generation/meshers/quad_recombination.h"
+#include "core/kernel/surface/operators/quad_recombination.h"
 
 #include <algorithm>
 #include <cstdio>

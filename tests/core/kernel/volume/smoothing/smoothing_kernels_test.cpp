@@ -2,7 +2,7 @@
 // background: the result codes of the volume kernel, the retries, the weight cap of the optimal
 // position; the surface kernel's refusals (normal turned by 60 degrees, no background face, no
 // optimal position) and the dump of the boundary-face rule.
-#include "core/kernel/volume/optim/smoothing_kernels.h"
+#include "core/kernel/volume/smoothing/smoothing_kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/kernel/volume/optim/surface_swap_passes.h"
+#include "core/kernel/surface/surface_pass/surface_swap_passes.h"
 
 #include <algorithm>
 
@@ -14,9 +14,9 @@
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/face_swaps.h"
 #include "core/kernel/surface/operators/surface_detail.h"
+#include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
-#include "core/kernel/volume/optim/optim_detail.h"
-#include "core/kernel/volume/optim/optim_view.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/swap/boundary_edge_swap.h"
 #include "core/mesh/hash_ridges.h"
 

@@ -13,8 +13,8 @@
 #include "capture.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/volume/optim/surface_optimisation.h"
-#include "optim_calls.h"
+#include "core/kernel/surface/surface_pass/surface_optimisation.h"
+#include "tests/core/kernel/volume/optim/optim_calls.h"
 #include "text_fields.h"
 
 namespace dravik::test {

@@ -1,7 +1,7 @@
 // Recombination of triangle pairs into quadrilaterals on small hand-made surfaces: pairs of
 // one reference merge with the orientation of the first triangle, lone triangles end
 // degenerate, and the capacities are honoured.
-#include "core/kernel/generation/meshers/quad_recombination.h"
+#include "core/kernel/surface/operators/quad_recombination.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/kernel/volume/optim/smoothing_kernels.h"
+#include "core/kernel/volume/smoothing/smoothing_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +19,9 @@
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/topology/topology.h"
-#include "core/kernel/volume/optim/optim_detail.h"
-#include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/relocation/relocation_targets.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
+#include "core/kernel/volume/smoothing/smoothing_view.h"
 
 namespace {
 

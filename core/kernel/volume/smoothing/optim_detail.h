@@ -1,6 +1,6 @@
-// What the optimisation passes of this area share beyond what they share with the volume sweeps
-// (core/kernel/volume/swap/sweep_detail.h): the triangle quality scale, the banner and report lines,
-// and the ball lists lent to the vertex kernels. Not exported.
+// What the optimisation passes of the volume and the surface share beyond what they share with
+// the volume sweeps (core/kernel/volume/swap/sweep_detail.h): the triangle quality scale, the
+// banner and report lines, and the ball lists lent to the vertex kernels. Not exported.
 #pragma once
 
 #include <stdint.h>

@@ -2,7 +2,7 @@
 // (layer 2), each prism split into three tetrahedra so that the columns agree on their sides.
 // Every swap is checked against brute force: positive triple products, the database sound,
 // each prism's volume kept, the old diagonal gone and the new one in the rewritten tetrahedra.
-#include "core/kernel/volume/swap/layer_swap.h"
+#include "core/kernel/layers/layer_columns/layer_swap.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // force (a tetrahedron is in the band when its four vertices lie in one prism and in both
 // layers), and every swap against the whole-database check, the owners of the boundary faces
 // and the base-front links of their vertices.
-#include "core/kernel/volume/swap/layer_edge_swap.h"
+#include "core/kernel/layers/layer_columns/layer_edge_swap.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "core/kernel/generation/cad_meshing/face_tessellation.h"
+#include "core/kernel/surface/surrogate/face_quadtree.h"
 #include "core/kernel/services/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
 

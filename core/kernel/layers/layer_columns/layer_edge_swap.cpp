@@ -1,4 +1,4 @@
-#include "core/kernel/volume/swap/layer_edge_swap.h"
+#include "core/kernel/layers/layer_columns/layer_edge_swap.h"
 
 #include <algorithm>
 #include <cstdio>
