@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "swap_mesh.h"

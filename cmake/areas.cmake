@@ -87,7 +87,7 @@ set(DRAVIK_NO_UNITY_FILES
     core/kernel/volume/volume_operators/frontal_generation.cpp
     core/kernel/volume/volume_operators/long_edges.cpp core/kernel/services/mesh_walks/wall_distance.cpp
     core/kernel/surface/operators/point_collapse.cpp core/mesh/options.cpp
-    core/kernel/volume/edge_operators/split.cpp core/kernel/services/minimise/lbfgs.cpp
+    core/kernel/volume/edge_operators/split.cpp core/kernel/base/minimise/lbfgs.cpp
     core/kernel/volume/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp
     core/kernel/surface/surrogate/cubic_net_writers.cpp core/kernel/surface/surface_pass/cad_localisation.cpp
     core/kernel/surface/surrogate/face_quadtree.cpp)

@@ -1,7 +1,7 @@
 # cmake -DSOURCE_DIR=<root> -P check_option_slots.cmake
 # Fails when code under core/ or tests/ addresses a slot of the kernel option block by its bare
 # number (iopt[70], io(71), dopt(84), ...) instead of its name in
-# core/kernel/services/options/option_slots.h. Comments may quote slot numbers; declarations of whole
+# core/kernel/base/options/option_slots.h. Comments may quote slot numbers; declarations of whole
 # blocks (int iopt[100]) are not slots.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp ${SOURCE_DIR}/core/*.c

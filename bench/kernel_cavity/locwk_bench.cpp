@@ -11,7 +11,7 @@
 #include "bench/bench_clock.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/cavity/insmetgen_work.h"
 #include "core/kernel/volume/cavity/work_sizes.h"
 

@@ -10,9 +10,8 @@
 #include <string>
 
 #include "bench/bench_clock.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "kernel_run.h"
-
-#include "core/kernel/services/options/option_slots.h"
 
 jmp_buf ex_buf__;
 

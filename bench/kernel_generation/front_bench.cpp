@@ -10,8 +10,8 @@
 #include "bench/bench_clock.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/generation/meshers/front_mesh.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 

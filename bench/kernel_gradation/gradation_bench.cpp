@@ -11,8 +11,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "mesh_fixtures.h"
 
 jmp_buf ex_buf__;

@@ -8,8 +8,8 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/highorder/p2_edge_length.h"
-#include "core/kernel/services/highorder/p2_measures.h"
+#include "core/kernel/base/highorder/p2_edge_length.h"
+#include "core/kernel/base/highorder/p2_measures.h"
 
 jmp_buf ex_buf__;
 

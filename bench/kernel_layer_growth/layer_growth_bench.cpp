@@ -13,7 +13,7 @@
 
 #include "bench/bench_clock.h"
 #include "bench/stdout_pipe.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/run/run_entries.h"
 #include "host_jump.h"
 #include "in_folder.h"

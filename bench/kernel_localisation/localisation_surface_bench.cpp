@@ -19,10 +19,10 @@
 
 #include "bench/bench_clock.h"
 #include "bench/cube_surface.h"
-#include "core/background/background_octrees.h"
 #include "core/kernel/services/localisation/boundary_full_location.h"
 #include "core/kernel/services/mesh_walks/surface_projection.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/search/background_octrees.h"
 
 jmp_buf ex_buf__;
 

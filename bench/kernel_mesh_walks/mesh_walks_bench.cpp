@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "topology_fixture.h"
 #include "trellio/trellio.h"
 

@@ -10,7 +10,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/minimise/minimise.h"
+#include "core/kernel/base/minimise/minimise.h"
 #include "core/kernel/volume/placement/placement.h"
 #include "tests/core/kernel/volume/placement/placement_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "bench/bench_clock.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "surface_stage.h"
 
 jmp_buf ex_buf__;

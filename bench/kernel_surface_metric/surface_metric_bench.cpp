@@ -14,10 +14,10 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/surface_metric/metric_propagation.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "kovala/kovala.h"
 #include "surface_run.h"
 

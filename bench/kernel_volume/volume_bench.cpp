@@ -11,7 +11,7 @@
 #include "bench/bench_clock.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/reconnection.h"

@@ -12,7 +12,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "remesh_fixture.h"
 
 jmp_buf ex_buf__;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/background/allocation.h"
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
@@ -30,6 +29,7 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/line_topology.h"
 #include "core/mesh/renumbering.h"
+#include "core/mesh/row_allocation.h"
 #include "core/mesh/surface_topology.h"
 #include "trellio/file_names.h"
 #include "trellio/record.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/background/allocation.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/volume/volume_services/background_volume.h"
+#include "core/mesh/row_allocation.h"
 
 namespace {
 

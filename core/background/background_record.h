@@ -16,48 +16,48 @@ extern "C" {
 #endif
 
 typedef struct Dravik_BackMesh {
-  int ndimn;      /* 3 */
-  int nnode;      /* 4 */
-  int nnmet;      /* 6 */
-  int nconi;      /* 6 */
-  int nconr;      /* 5 */
-  int npoib;      /* points: read ones, then the surrogate's control points */
-  int nboub;      /* boundary-vertex rows */
-  int nfacb;      /* triangles */
-  int nnodh;      /* nodes per row of bhacb: 7 */
-  int nnoeh;      /* nodes per row of inpohb: 2 */
+  int ndimn;          /* 3 */
+  int nnode;          /* 4 */
+  int nnmet;          /* 6 */
+  int nconi;          /* 6 */
+  int nconr;          /* 5 */
+  int npoib;          /* points: read ones, then the surrogate's control points */
+  int nboub;          /* boundary-vertex rows */
+  int nfacb;          /* triangles */
+  int nnodh;          /* nodes per row of bhacb: 7 */
+  int nnoeh;          /* nodes per row of inpohb: 2 */
   kro_double3* coorb; /* capacity mpoib */
   kro_int4* bfacb;    /* three points and the reference */
   kro_int4* fsufb;    /* neighbour across edges 1..3; negative cycles at edges of 3 or more */
-  int* lfasb;     /* reference */
-  int* lfdob;     /* sub-domain of each triangle */
-  int* lpobb;     /* boundary-vertex row of each point, 0 when none; capacity mpoib */
+  int* lfasb;         /* reference */
+  int* lfdob;         /* sub-domain of each triangle */
+  int* lpobb;         /* boundary-vertex row of each point, 0 when none; capacity mpoib */
   kro_int6* bboni;    /* point, two surface references, kind, owner reference, line edges */
   kro_double5* bbonr; /* columns 3..5: unit normal */
-  int* lpnew;     /* read number -> stored number */
+  int* lpnew;         /* read number -> stored number */
   kro_double6* met;   /* metric of every point; capacity mpoib */
   kro_double3* rface; /* unit normal of each triangle */
-  int nsurf;      /* largest face reference */
-  int mcomp;      /* capacity of ccomp: 100000 */
+  int nsurf;          /* largest face reference */
+  int mcomp;          /* capacity of ccomp: 100000 */
   int ncomp;
-  kro_int2* ccomp; /* sub-domain components */
-  int* base;    /* a triangle holding the point; capacity mpoib */
-  int mark;     /* running stamp of fmark, pmark, emark */
-  int* fmark;   /* per triangle */
-  int* pmark;   /* per point; capacity mpoib */
-  int* emark;   /* per line edge */
-  int nedgb;    /* line edges */
+  kro_int2* ccomp;  /* sub-domain components */
+  int* base;        /* a triangle holding the point; capacity mpoib */
+  int mark;         /* running stamp of fmark, pmark, emark */
+  int* fmark;       /* per triangle */
+  int* pmark;       /* per point; capacity mpoib */
+  int* emark;       /* per line edge */
+  int nedgb;        /* line edges */
   kro_int4* inpoeb; /* end points, then the neighbouring line edge beyond end 1 and end 2 */
-  int* ledgb;   /* line reference */
-  int np2ed;    /* 2 nedgb */
-  int* lp2ed;   /* the line edges of each point, point after point */
-  int* hp2ed;   /* start of each point's list in lp2ed */
-  int nhshe;    /* heads of the line-edge hash */
-  int nhshl;    /* link cells of the line-edge hash */
+  int* ledgb;       /* line reference */
+  int np2ed;        /* 2 nedgb */
+  int* lp2ed;       /* the line edges of each point, point after point */
+  int* hp2ed;       /* start of each point's list in lp2ed */
+  int nhshe;        /* heads of the line-edge hash */
+  int nhshl;        /* link cells of the line-edge hash */
   int* hshed;
   kro_int2* hshln;
   kro_int2* inpohb; /* surrogate nodes of each line edge, nedgb + 1 rows */
-  int* bhacb;   /* surrogate nodes of each triangle, 7 a row, nfacb + 1 rows */
+  int* bhacb;       /* surrogate nodes of each triangle, 7 a row, nfacb + 1 rows */
 } DravikBackMesh;
 
 /* An empty record with its component table (ccomp, 100000 pairs); null does nothing. A failed

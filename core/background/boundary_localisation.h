@@ -6,8 +6,8 @@
 // working surface and the interpolation of fields from the background volume.
 #pragma once
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_record.h"
+#include "core/kernel/services/search/background_octrees.h"
 
 #ifdef __cplusplus
 extern "C" {

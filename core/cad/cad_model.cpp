@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/cad_model/model.h"
-#include "trellio/trellio.h"
 
 namespace {
 
@@ -215,14 +214,6 @@ extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
   msh->infedg = nullptr;
   msh->othedg = nullptr;
   return 1;
-}
-
-extern "C" int cad_writecadinmesh(int64_t MshIdx, DravikMesh* msh) {
-  if (msh == nullptr || msh->cadmod == nullptr || msh->cadnbytes <= 0 || msh->cadstream == nullptr)
-    return 0;
-  std::printf(" cadbytes %d bytes %p \n", msh->cadnbytes, static_cast<void*>(msh->cadstream));
-  std::fflush(stdout);
-  return ZmfWriteByteFlow(MshIdx, msh->cadstream, msh->cadnbytes) ? 1 : -1;
 }
 
 extern "C" void cad_readcadinmesh(void) {}

@@ -26,11 +26,6 @@ int dravik_openCAD(const char* file, DravikMesh* msh);
    not fit the record). */
 int cad_getcadbytes(const char* file, int* nbytes, char** stream);
 
-/* Appends the record's CAD bytes to the open mesh file as its ByteFlow section, after
-   " cadbytes %d bytes %p ". 1 when written; 0, writing nothing, when the record is null or
-   holds no open model or no bytes; -1 when the section could not be written. */
-int cad_writecadinmesh(int64_t MshIdx, DravikMesh* msh);
-
 /* Fixed answers kept for callers of the record's CAD link: they do nothing. */
 void cad_readcadinmesh(void);
 void cad_assignCadEdges(void);

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/cad_model/model.h"
-#include "core/kernel/services/highorder/bezier_tables.h"
-#include "core/kernel/services/highorder/face_nodes.h"
+#include "core/kernel/base/highorder/bezier_tables.h"
+#include "core/kernel/base/highorder/face_nodes.h"
 #include "core/mesh/mesh_record.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
 

@@ -5,7 +5,7 @@
 #include "core/dumps/dump_frame.h"
 #include "core/foundation/exit.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "trellio/trellio.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "core/handles/handles.h"
 #include "core/input/parser.h"
 #include "core/io/kernel_readers.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace dravik::detail {

@@ -1,8 +1,8 @@
 #include "core/input/parser_to_kernel.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 
 extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, int* iopt,
                                   double* dopt) {

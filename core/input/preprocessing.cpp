@@ -12,12 +12,12 @@
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
 #include "core/kernel/services/meshdb/subdomains.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -110,8 +110,8 @@ void preprocess(DravikParser* par, DravikMesh* msh) {
       const int v = m.bconi[ib - 1][0];
       if (v < 1 || v > m.npoin) continue;
       int iinc = 0;
-      intermet3(m.usrmet1[v - 1], metsurf.data() + 6 * static_cast<size_t>(v - 1),
-                m.usrmet1[v - 1], &iinc);
+      intermet3(m.usrmet1[v - 1], metsurf.data() + 6 * static_cast<size_t>(v - 1), m.usrmet1[v - 1],
+                &iinc);
     }
     std::puts("  intersection with back metric done ");
   }

@@ -15,7 +15,7 @@
 #include "core/foundation/process_stops.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 
 namespace dravik::detail {
 

@@ -15,7 +15,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/flow_solver_files.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 
 namespace dravik::detail {
 

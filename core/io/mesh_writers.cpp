@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/cad/cad_model.h"
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
 #include "core/mesh/mesh_record.h"
@@ -876,3 +875,11 @@ int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int
 }
 
 }  // extern "C"
+
+extern "C" int cad_writecadinmesh(int64_t MshIdx, DravikMesh* msh) {
+  if (msh == nullptr || msh->cadmod == nullptr || msh->cadnbytes <= 0 || msh->cadstream == nullptr)
+    return 0;
+  std::printf(" cadbytes %d bytes %p \n", msh->cadnbytes, static_cast<void*>(msh->cadstream));
+  std::fflush(stdout);
+  return ZmfWriteByteFlow(MshIdx, msh->cadstream, msh->cadnbytes) ? 1 : -1;
+}

@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include "core/mesh/mesh_record.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -198,6 +200,11 @@ int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int
                  const int* mface, const double* coord, const int* intmat, const int* tetvois,
                  const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
                  const int* bconi, const double* bconr, int len);
+
+/* Appends the record's CAD bytes to the open mesh file as its ByteFlow section, after
+   " cadbytes %d bytes %p ". 1 when written; 0, writing nothing, when the record is null or
+   holds no open model or no bytes; -1 when the section could not be written. */
+int cad_writecadinmesh(int64_t MshIdx, DravikMesh* msh);
 
 #ifdef __cplusplus
 }

@@ -7,7 +7,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/io/text_files.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 
 namespace {
 

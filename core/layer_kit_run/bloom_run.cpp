@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input.h"
@@ -15,6 +14,7 @@
 #include "core/input/option_ranges.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kit_layer/layer_kit.h"
 #include "core/layer_kit_run/kit_run.h"
 #include "core/mesh/mesh_sizing.h"
@@ -33,15 +33,15 @@ int name_length(const char* name) { return static_cast<int>(strlen(name)); }
 
 // The arrays of the exchange record, as one list (the kit may hand others in their place).
 std::vector<void*> exchange_arrays(const KroBloom& k) {
-  return {k.ibcibf, k.TfrRef, k.iqibf, k.Tfr, k.Qfr, k.TetRef, k.Tet, k.Pyr,
-          k.Pri,    k.Hex,    k.VfrBlmSiz, k.VfrBlmDel, k.Crd, k.CrdNew};
+  return {k.ibcibf, k.TfrRef, k.iqibf, k.Tfr,       k.Qfr,       k.TetRef, k.Tet,
+          k.Pyr,    k.Pri,    k.Hex,   k.VfrBlmSiz, k.VfrBlmDel, k.Crd,    k.CrdNew};
 }
 
 void write_mesh_with_flags(const char* name, DravikMesh& m, int nelem, const int* refs) {
   const int len = name_length(name);
-  zmfwrtmshgeo(&m.imsh, name, &m.ndimn, &m.npoin, &nelem, &m.nface, flat(m.coord),
-               flat(m.intmat), flat(m.esuel), flat(m.bface), flat(m.fsufa), refs,
-               &m.nboun, flat(m.bconi), flat(m.bconr), len);
+  zmfwrtmshgeo(&m.imsh, name, &m.ndimn, &m.npoin, &nelem, &m.nface, flat(m.coord), flat(m.intmat),
+               flat(m.esuel), flat(m.bface), flat(m.fsufa), refs, &m.nboun, flat(m.bconi),
+               flat(m.bconr), len);
 }
 
 struct BloomRun {
@@ -137,14 +137,15 @@ struct BloomRun {
 
     KroBloom& k = kroblm;
     if (bloom3_set_mesh_data(k.nface, msh.nequa, k.nelem, 0, 0, 0, msh.npoin, 1, &k.ibcibf,
-                             k.TfrRef, k.iqibf, k.Tfr, k.Qfr, k.TetRef, k.Tet, k.Pyr, k.Pri,
-                             k.Hex, &k.VfrBlmSiz, &k.VfrBlmDel, k.Crd, &k.CrdNew, met) != 0)
+                             k.TfrRef, k.iqibf, k.Tfr, k.Qfr, k.TetRef, k.Tet, k.Pyr, k.Pri, k.Hex,
+                             &k.VfrBlmSiz, &k.VfrBlmDel, k.Crd, &k.CrdNew, met) != 0)
       fprintf(stderr, "\n  ## ERROR: The mesh is not correctly set by Bloom3\n");
     printf("\n --- Bloom3 checking the input mesh\n");
     if (bloom3_check_bsurf() != 0)
       fprintf(stderr, "\n  ## ERROR: The surface is not admissible for Bloom3\n");
     printf("\n --- Boundary layer mesh generation\n\n");
-    if (par.Verbose >= kDumpVerbosity) write_mesh_with_flags("input_debug.meshb", msh, msh.nelem, k.ibcibf + 1);
+    if (par.Verbose >= kDumpVerbosity)
+      write_mesh_with_flags("input_debug.meshb", msh, msh.nelem, k.ibcibf + 1);
 
     dravik_growbl(&par, &msh, &bak, &opt, &kroblm);
 
@@ -167,9 +168,8 @@ struct BloomRun {
     if (par.Verbose >= kDumpVerbosity) {
       const char* name = "final_debug.meshb";
       int ndimn = 3;
-      zmfwrtmsh63(name, &ndimn, &k.npoin, &k.nelem, &k.nface, flat(k.Crd + 1),
-                  flat(k.Tet + 1), k.TetRef + 1, flat(k.Tfr + 1), k.TfrRef + 1,
-                  name_length(name));
+      zmfwrtmsh63(name, &ndimn, &k.npoin, &k.nelem, &k.nface, flat(k.Crd + 1), flat(k.Tet + 1),
+                  k.TetRef + 1, flat(k.Tfr + 1), k.TfrRef + 1, name_length(name));
       write_mesh_with_flags("final_debug_zor.meshb", msh, k.nelem, msh.lfasu);
     }
 
@@ -177,11 +177,10 @@ struct BloomRun {
     dravik_updateDravikMeshfromKroBlm(&kroblm, &msh);
 
     const int written = zmfwrtmshgeobloom(
-        nullptr, par.OutNam, &msh.ndimn, &msh.npoin, &msh.nelem, &msh.nepyr, &msh.nepri,
-        &msh.nehex, &msh.nface, &msh.nequa, flat(msh.coord), msh.colpoi, flat(msh.intmat),
-        msh.coltet, flat(msh.pyrel), msh.colpyr, flat(msh.priel), msh.colpri,
-        flat(msh.hexel), msh.colhex, flat(msh.bface), msh.lfasu, flat(msh.quael),
-        msh.colqua, name_length(par.OutNam));
+        nullptr, par.OutNam, &msh.ndimn, &msh.npoin, &msh.nelem, &msh.nepyr, &msh.nepri, &msh.nehex,
+        &msh.nface, &msh.nequa, flat(msh.coord), msh.colpoi, flat(msh.intmat), msh.coltet,
+        flat(msh.pyrel), msh.colpyr, flat(msh.priel), msh.colpri, flat(msh.hexel), msh.colhex,
+        flat(msh.bface), msh.lfasu, flat(msh.quael), msh.colqua, name_length(par.OutNam));
     if (written != DRAVIK_WRITE_OK) dravik::raise_write_failure(par.OutNam);
     dravik_printBLHistoryHistogramm(opt.NbrLay, &kroblm);
   }
@@ -219,15 +218,17 @@ void dravik_printBLHistoryHistogramm(int endLay, KroBloom* kroblm) {
   }
   printf("  -- BL progression statistics. Total number of BL vertices %lld (%lld are imprinting)\n",
          static_cast<long long>(k.nblnodeb), static_cast<long long>(k.NBLiVer));
-  printf("                        # ver ended (= remesher + BL inserter)\t   # imprint/symmetry ver "
-         "ended (= remesher + BL inserter)\n");
+  printf(
+      "                        # ver ended (= remesher + BL inserter)\t   # imprint/symmetry ver "
+      "ended (= remesher + BL inserter)\n");
   for (int i = 1; i <= n && k.LayNbvEnd && k.LayNbiEnd; ++i) {
     const long long v0 = k.LayNbvEnd[i][0], v1 = k.LayNbvEnd[i][1];
     const long long i0 = k.LayNbiEnd[i][0], i1 = k.LayNbiEnd[i][1];
     const double pv = k.nblnodeb > 0 ? 100.0 * static_cast<double>(v0 + v1) / k.nblnodeb : 0.0;
     const double pi = k.NBLiVer > 0 ? 100.0 * static_cast<double>(i0 + i1) / k.NBLiVer : 0.0;
-    printf("     Layer %3d : %9lld =  %9lld + %9lld (%4.2f%%)\t\t%9lld =  %9lld + %9lld (%4.2f%%)\n",
-           i, v0 + v1, v0, v1, pv, i0 + i1, i0, i1, pi);
+    printf(
+        "     Layer %3d : %9lld =  %9lld + %9lld (%4.2f%%)\t\t%9lld =  %9lld + %9lld (%4.2f%%)\n",
+        i, v0 + v1, v0, v1, pv, i0 + i1, i0, i1, pi);
   }
   printf("\n");
 }

@@ -10,7 +10,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input_steps.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
@@ -68,9 +68,9 @@ void rebase(DravikMesh& m, int* base, int* fbase, int nfac0, int nele0) {
 int ball_of(DravikMesh& m, int ip, int ielem, int iface, int* mesup, int* nesup, int* elsup,
             int* ilsup, int* mfsup, int* nfsup, int* fasup, int* ifsup) {
   int ierr = 0;
-  ball3mc(&m.nnode, &m.npoin, &m.nface, &m.nelem, flat(m.bface), flat(m.fsufa),
-          flat(m.intmat), flat(m.esuel), m.fmark, m.tmark, &m.mark, &ip, &iface, &ielem,
-          mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, &ierr);
+  ball3mc(&m.nnode, &m.npoin, &m.nface, &m.nelem, flat(m.bface), flat(m.fsufa), flat(m.intmat),
+          flat(m.esuel), m.fmark, m.tmark, &m.mark, &ip, &iface, &ielem, mesup, nesup, elsup, ilsup,
+          mfsup, nfsup, fasup, ifsup, &ierr);
   return ierr;
 }
 
@@ -110,9 +110,9 @@ void compact_tets(DravikMesh& m, int* nfree, int* lfree) {
   int nele00 = 0, nefro = 0, lefro = 0, nefr1 = 0, lefr1 = 0, icon = 0, conel = 0, memspa = 0;
   const int nele0 = m.nelem;
   cmprestetfast(&m.imsh, &m.ndimn, &m.nnode, &m.npoin, &nele00, &nele0, &m.nelem, &m.nface,
-                flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface),
-                flat(m.fsufa), m.lfasu, &m.mark, m.tmark, m.coltet, m.base, m.velem, m.vele1,
-                m.helem, &nefro, &lefro, &nefr1, &lefr1, &icon, &conel, nfree, lfree, &memspa);
+                flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), flat(m.fsufa), m.lfasu,
+                &m.mark, m.tmark, m.coltet, m.base, m.velem, m.vele1, m.helem, &nefro, &lefro,
+                &nefr1, &lefr1, &icon, &conel, nfree, lfree, &memspa);
 }
 
 // The kit refused a layer: its line, then the run ends (the entry releases what it holds).
@@ -228,9 +228,9 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
             continue;
           }
           dravik_blinsertpoint(par, &m, bak, &k, &niopt, w.iiopt, w.diopt, m.base, m.ledge,
-                               w.conpo.data(), &v, &mfree, &nfree, m.ledg2, &mesup,
-                               w.elsup.data(), w.ilsup.data(), &mfsup, w.fasup.data(),
-                               w.ifsup.data(), &nstat, w.istat, w.rstat, &imem, &ierr);
+                               w.conpo.data(), &v, &mfree, &nfree, m.ledg2, &mesup, w.elsup.data(),
+                               w.ilsup.data(), &mfsup, w.fasup.data(), w.ifsup.data(), &nstat,
+                               w.istat, w.rstat, &imem, &ierr);
           if (ierr != 0) {
             ++nstop;
             if (last) {
@@ -298,9 +298,10 @@ void dravik_blbmovepoint(DravikParser* par, DravikMesh* msh, KroBloom* kroblm, c
   *ierro = 0;
   const int ielem = base[ip - 1], iface = fbase[ip - 1];
   if (ielem < 1 || iface < 1) {
-    printf("  ## warning : kro_bloom : dravik_blbmovepoint : invalid base/fbase for point %d ! "
-           "ielem =%d iface=%d \n",
-           ip, ielem, iface);
+    printf(
+        "  ## warning : kro_bloom : dravik_blbmovepoint : invalid base/fbase for point %d ! "
+        "ielem =%d iface=%d \n",
+        ip, ielem, iface);
     if (ielem >= 1) {
       const int* t = m.intmat[ielem - 1];
       printf("                                                 %d %d %d %d\n", t[0], t[1], t[2],
@@ -311,9 +312,10 @@ void dravik_blbmovepoint(DravikParser* par, DravikMesh* msh, KroBloom* kroblm, c
   }
   const int* face = m.bface[iface - 1];
   if (face[0] <= 0) {
-    printf("  ## warning : kro_bloom : dravik_blbmovepoint : invalid base/fbase for point %d ! "
-           "face %d %d %d \n",
-           ip, face[0], face[1], face[2]);
+    printf(
+        "  ## warning : kro_bloom : dravik_blbmovepoint : invalid base/fbase for point %d ! "
+        "face %d %d %d \n",
+        ip, face[0], face[1], face[2]);
     *ierro = 1;
     return;
   }
@@ -321,9 +323,8 @@ void dravik_blbmovepoint(DravikParser* par, DravikMesh* msh, KroBloom* kroblm, c
   memcpy(old, m.coord[ip - 1], sizeof old);
   memcpy(m.coord[ip - 1], kroblm->CrdNew[ip], sizeof old);
   const double* p = m.coord[ip - 1];
-  const double dist =
-      sqrt((p[0] - old[0]) * (p[0] - old[0]) + (p[1] - old[1]) * (p[1] - old[1]) +
-           (p[2] - old[2]) * (p[2] - old[2]));
+  const double dist = sqrt((p[0] - old[0]) * (p[0] - old[0]) + (p[1] - old[1]) * (p[1] - old[1]) +
+                           (p[2] - old[2]) * (p[2] - old[2]));
   if (dist < 1e-18) {
     fxpoi[ip] = 1;
     return;
@@ -331,9 +332,10 @@ void dravik_blbmovepoint(DravikParser* par, DravikMesh* msh, KroBloom* kroblm, c
   int nesup = 0, nfsup = 0;
   int ierr = ball_of(m, ip, ielem, iface, mesup, &nesup, elsup, ilsup, mfsup, &nfsup, fasup, ifsup);
   if (ierr != 0) {
-    printf("  ## warning : kro_bloom : ball3mc fails (error %d): dravik_blbmovepoint : point %d "
-           "(%d/%d)! \n",
-           ierr, ip, ielem, iface);
+    printf(
+        "  ## warning : kro_bloom : ball3mc fails (error %d): dravik_blbmovepoint : point %d "
+        "(%d/%d)! \n",
+        ierr, ip, ielem, iface);
     memcpy(m.coord[ip - 1], old, sizeof old);
     *ierro = ierr;
     return;
@@ -359,11 +361,11 @@ void dravik_blbmovepoint(DravikParser* par, DravikMesh* msh, KroBloom* kroblm, c
   if (imet == 0) m.gerbk[ip - 1] = inear;
 }
 
-void dravik_blinsertpoint(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak,
-                          KroBloom* kroblm, int* niopt, int* iiopt, double* diopt, int* base,
-                          int* fbase, int* conpo, int* ipoin, int* mfree, int* nfree, int* lfree,
-                          int* mesup, int* elsup, int* ilsup, int* mfsup, int* fasup, int* ifsup,
-                          int* nstat, int* istat, double* rstat, int* imem, int* ierro) {
+void dravik_blinsertpoint(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak, KroBloom* kroblm,
+                          int* niopt, int* iiopt, double* diopt, int* base, int* fbase, int* conpo,
+                          int* ipoin, int* mfree, int* nfree, int* lfree, int* mesup, int* elsup,
+                          int* ilsup, int* mfsup, int* fasup, int* ifsup, int* nstat, int* istat,
+                          double* rstat, int* imem, int* ierro) {
   (void)par;
   DravikMesh& m = *msh;
   const int ip = *ipoin;
@@ -408,8 +410,10 @@ void dravik_blinsertpoint(DravikParser* par, DravikMesh* msh, DravikBackMesh* ba
       if (sr < 1 || sr > m.nsurf || m.blref[sr] != -1) continue;
       printf(" point %d insertion on a symmetry plane surf %d \n", ip, sr);
       ifsup[ngefa++] = fasup[i];
-      if (first == 0) first = sr;
-      else if (sr != first) another = true;
+      if (first == 0)
+        first = sr;
+      else if (sr != first)
+        another = true;
     }
     const bool one_symmetry = first != 0 && !another;
     if (one_symmetry) {
@@ -466,9 +470,10 @@ void dravik_blupdatemet(DravikMesh* msh, int* ipoin, int* inear, int* ierro) {
   DravikMesh& m = *msh;
   *ierro = 0;
   if (*inear < 1 || *inear > m.nelbk) {
-    printf("  ** internal : invalid backgroud germ %d provided to dravik_blupdatemet for point "
-           "%d \n",
-           *inear, *ipoin);
+    printf(
+        "  ** internal : invalid backgroud germ %d provided to dravik_blupdatemet for point "
+        "%d \n",
+        *inear, *ipoin);
     *ierro = 1;
     return;
   }
@@ -476,8 +481,8 @@ void dravik_blupdatemet(DravikMesh* msh, int* ipoin, int* inear, int* ierro) {
   double bary[4] = {0, 0, 0, 0};
   int ibdry = 0, ierr = 0;
   kr_search0(&m.ndimn, &m.nnode, ipoin, m.coord[*ipoin - 1], &germ, &m.npobk, &m.nelbk,
-             flat(m.coobk), flat(m.intbk), flat(m.esubk), m.tmrbk, &m.marbk, inear, bary,
-             &ibdry, &ierr);
+             flat(m.coobk), flat(m.intbk), flat(m.esubk), m.tmrbk, &m.marbk, inear, bary, &ibdry,
+             &ierr);
   *ierro = ierr;
   if (*inear < 1 || *inear > m.nelbk) {
     if (*ierro == 0) *ierro = 1;
@@ -488,12 +493,11 @@ void dravik_blupdatemet(DravikMesh* msh, int* ipoin, int* inear, int* ierro) {
   if (sum > 0.0)
     for (double& b : bary) b /= sum;
   const int four = 4;
-  interpmetlog(&m.npobk, &four, m.intbk[*inear - 1], flat(m.metbk), bary,
-               m.usrmet1[*ipoin - 1]);
+  interpmetlog(&m.npobk, &four, m.intbk[*inear - 1], flat(m.metbk), bary, m.usrmet1[*ipoin - 1]);
 }
 
-void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* ipoin,
-                         int* ipnew, int* bconi, double* bconr, double* coop, int* ierro) {
+void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* ipoin, int* ipnew,
+                         int* bconi, double* bconr, double* coop, int* ierro) {
   DravikMesh& m = *msh;
   const int ib = m.lpoib[*ipoin - 1];
   *ierro = 0;
@@ -508,12 +512,12 @@ void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* 
   int found = 0, ierr = 0, clo = 0, iprt = 0;
   double bar[3] = {0, 0, 0}, coon[3] = {0, 0, 0}, dst = 0;
   kr_guesssurloc2(&m.ndimn, &m.nnode, &m.npobk, &m.nfabk, flat(m.coobk), flat(m.bfabk),
-                  flat(m.fsubk), m.lfabk, flat(m.rfabk), &m.marbk, m.fmrbk, coop, zero,
-                  isurf, &germ_old, &found, &ierr);
+                  flat(m.fsubk), m.lfabk, flat(m.rfabk), &m.marbk, m.fmrbk, coop, zero, isurf,
+                  &germ_old, &found, &ierr);
   if (ierr == 0)
-    kr_surloc0(&m.ndimn, &m.nnode, &m.npobk, &m.nfabk, flat(m.coobk), flat(m.bfabk),
-               m.lfabk, flat(m.fsubk), flat(m.rfabk), &m.marbk, m.fmrbk, coop, ipnew, zero,
-               isurf, &found, &clo, bar, coon, &dst, &iprt, &ierr);
+    kr_surloc0(&m.ndimn, &m.nnode, &m.npobk, &m.nfabk, flat(m.coobk), flat(m.bfabk), m.lfabk,
+               flat(m.fsubk), flat(m.rfabk), &m.marbk, m.fmrbk, coop, ipnew, zero, isurf, &found,
+               &clo, bar, coon, &dst, &iprt, &ierr);
   if (ierr != 0) {
     printf("  creation of point on bak surface failed %d  isurf %d  point %d \n", ierr, *isurf,
            *ipoin);
@@ -525,13 +529,12 @@ void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* 
   const int every = 0;
   int bfound = 0, bclo = 0;
   kr_guesssurloc2(&bak->ndimn, &bak->nnode, &bak->npoib, &bak->nfacb, flat(bak->coorb),
-                  flat(bak->bfacb), flat(bak->fsufb), bak->lfasb, flat(bak->rface),
-                  &bak->mark, bak->fmark, coop, zero, &every, &bgerm, &bfound, &ierr);
+                  flat(bak->bfacb), flat(bak->fsufb), bak->lfasb, flat(bak->rface), &bak->mark,
+                  bak->fmark, coop, zero, &every, &bgerm, &bfound, &ierr);
   if (ierr == 0)
     kr_surloc0(&bak->ndimn, &bak->nnode, &bak->npoib, &bak->nfacb, flat(bak->coorb),
-               flat(bak->bfacb), bak->lfasb, flat(bak->fsufb), flat(bak->rface),
-               &bak->mark, bak->fmark, coop, ipnew, zero, isurf, &bfound, &bclo, bar, coon, &dst,
-               &iprt, &ierr);
+               flat(bak->bfacb), bak->lfasb, flat(bak->fsufb), flat(bak->rface), &bak->mark,
+               bak->fmark, coop, ipnew, zero, isurf, &bfound, &bclo, bar, coon, &dst, &iprt, &ierr);
   if (ierr != 0) {
     printf("    projection on geometry failed %d  point %d \n", ierr, *ipoin);
     *ierro = ierr;
@@ -540,8 +543,7 @@ void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* 
   bconr[0] = bconr[1] = 0.0;
   int ipclo = bclo;
   projnormal(&bak->nconi, &bak->nconr, &bak->npoib, &bak->nboub, bak->lpobb, flat(bak->bboni),
-             flat(bak->bbonr), flat(bak->bfacb), flat(bak->rface), bar, &ipclo,
-             bconr + 2, ierro);
+             flat(bak->bbonr), flat(bak->bfacb), flat(bak->rface), bar, &ipclo, bconr + 2, ierro);
 }
 
 void dravik_setImprintBoundaryVertices(KroBloom* kroblm) {

@@ -4,20 +4,20 @@
 #include <cstring>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/background/background_record.h"
 #include "core/background/boundary_localisation.h"
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/generation/cad_meshing/face_metrics.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/element_metric.h"
 #include "core/kernel/services/metric_algebra/gradation_variants.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/report/quality_report.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/run/cad_surface_mesher.h"

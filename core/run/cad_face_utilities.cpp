@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/background/background_record.h"
 #include "core/background/boundary_localisation.h"
@@ -14,11 +13,12 @@
 #include "core/input/parser_to_kernel.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/generation/cad_meshing/high_order_nodes.h"
-#include "core/kernel/services/common/array_operations.h"
 #include "core/kernel/services/meshdb/compaction.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/ridge/line_corners.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kernel/surface/lines/line_driver.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/run/cad_surface_mesher.h"

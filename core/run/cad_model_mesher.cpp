@@ -20,9 +20,9 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/base/highorder/pk_face_validity.h"
+#include "core/kernel/base/highorder/triangle_orderings.h"
 #include "core/kernel/generation/cad_meshing/entity_selection.h"
-#include "core/kernel/services/highorder/pk_face_validity.h"
-#include "core/kernel/services/highorder/triangle_orderings.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/volume/volume_services/filter_record.h"
@@ -290,18 +290,30 @@ struct Glued {
 
 const char* surface_name(ego face) {
   switch (face->geom != nullptr ? face->geom->mtype : CAD_OTHER_GEOM) {
-    case CAD_PLANE: return "plane";
-    case CAD_SPHERICAL: return "sphere";
-    case CAD_CYLINDRICAL: return "cylinder";
-    case CAD_REVOLUTION: return "surface of revolution";
-    case CAD_TOROIDAL: return "torus";
-    case CAD_CONICAL: return "cone";
-    case CAD_EXTRUSION: return "extrusion";
-    case CAD_BEZIER_SURFACE: return "Bezier surface";
-    case CAD_BSPLINE_SURFACE: return "B-spline surface";
-    case CAD_OFFSET_SURFACE: return "offset surface";
-    case CAD_TRIMMED_SURFACE: return "trimmed surface";
-    default: return "surface of another kind";
+    case CAD_PLANE:
+      return "plane";
+    case CAD_SPHERICAL:
+      return "sphere";
+    case CAD_CYLINDRICAL:
+      return "cylinder";
+    case CAD_REVOLUTION:
+      return "surface of revolution";
+    case CAD_TOROIDAL:
+      return "torus";
+    case CAD_CONICAL:
+      return "cone";
+    case CAD_EXTRUSION:
+      return "extrusion";
+    case CAD_BEZIER_SURFACE:
+      return "Bezier surface";
+    case CAD_BSPLINE_SURFACE:
+      return "B-spline surface";
+    case CAD_OFFSET_SURFACE:
+      return "offset surface";
+    case CAD_TRIMMED_SURFACE:
+      return "trimmed surface";
+    default:
+      return "surface of another kind";
   }
 }
 

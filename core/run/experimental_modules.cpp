@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
 #include "core/foundation/exit.h"
@@ -14,6 +13,7 @@
 #include "core/kernel/metric/estimate/exact_error_norms.h"
 #include "core/kernel/services/mesh_walks/surface_projection.h"
 #include "core/kernel/services/normals/vertex_normals.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_sizing.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "core/background/background_record.h"
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/services/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"

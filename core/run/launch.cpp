@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_record.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
@@ -21,8 +20,9 @@
 #include "core/input/messages.h"
 #include "core/input/option_ranges.h"
 #include "core/input/parser.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kernel/services/search/point_octree.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/mesh/mesh_sizing.h"

@@ -43,7 +43,7 @@ int kro_localizebdry(DravikMesh* msh, DravikMesh* bak, int* lptag, int* seed, in
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

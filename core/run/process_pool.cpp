@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
 #include "core/foundation/memory.h"
@@ -30,6 +29,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/parser.h"
 #include "core/io/subdomain_files.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/partition/interface_zone.h"
 #include "core/run/run_entries.h"
@@ -541,8 +541,8 @@ void dravik_adapshared(int64_t, int* gidmax, int ite, int NbrProc, double PhyMem
                        int NbrIntSrf, int* IntSrf, int NbrDom, int* NumDom, int* NumItf,
                        double* wrk, DravikParser par) {
   dravik::run_entry([&] {
-    dravik::detail::adapt_pieces({nullptr, "split"}, nullptr, gidmax, ite, NbrProc, PhyMem,
-                                 nsurf, NbrIntSrf, IntSrf, NbrDom, NumDom, NumItf, wrk, par);
+    dravik::detail::adapt_pieces({nullptr, "split"}, nullptr, gidmax, ite, NbrProc, PhyMem, nsurf,
+                                 NbrIntSrf, IntSrf, NbrDom, NumDom, NumItf, wrk, par);
   });
 }
 

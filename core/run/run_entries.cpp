@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
 #include "core/foundation/exit.h"
@@ -19,11 +18,12 @@
 #include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
+#include "core/kernel/base/common/missing_routine.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/driver/kernel_entry.h"
 #include "core/kernel/generation/meshers/front_mesh.h"
 #include "core/kernel/layers/boundary_layer/layer_driver.h"
-#include "core/kernel/services/common/missing_routine.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/run/cad_surface_mesher.h"
@@ -97,10 +97,11 @@ void refuse_unbuilt_modes(const DravikParser& p) {
   // handed a P2 mesh.
   if (p.GenPk > 2) {
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: -pk %d: CURVED MESHES ARE BUILT OF DEGREE 2 ONLY (-pk 2; -pk 1 "
-                 "FOR STRAIGHT ONES) \n",
-                 p.GenPk);
+    std::fprintf(
+        stderr,
+        "  ## ERROR: DRAVIK: -pk %d: CURVED MESHES ARE BUILT OF DEGREE 2 ONLY (-pk 2; -pk 1 "
+        "FOR STRAIGHT ONES) \n",
+        p.GenPk);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (p.VolNew != 1 && p.Vol != -1 && !optimise_only) {

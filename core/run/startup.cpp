@@ -7,7 +7,7 @@
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/volume/volume_services/filter_record.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 #include "core/run/vertex_merge.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/kernel/services/highorder/bezier_tables.h"
+#include "core/kernel/base/highorder/bezier_tables.h"
 #include "utils/nub_interface/entity_types.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 #include "trellio/trellio.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 

@@ -19,9 +19,9 @@
 
 #include "boundary_fixture.h"
 #include "capture.h"
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/hash_ridges.h"
 #include "host_jump.h"
 #include "topology_fixture.h"

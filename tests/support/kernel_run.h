@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/background/background_record.h"
 #include "core/kernel/driver/kernel_entry.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "trellio/trellio.h"
 

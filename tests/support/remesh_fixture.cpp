@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/volume/volume_services/background_volume.h"
 #include "topology_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 

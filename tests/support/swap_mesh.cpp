@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/quality/tet_quality.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 
 namespace dravik::test::topo {
 

@@ -1,6 +1,6 @@
 #include "utils/nub_interface/entity_types.h"
 
-#include "core/kernel/services/highorder/solid_orderings.h"
+#include "core/kernel/base/highorder/solid_orderings.h"
 
 namespace {
 

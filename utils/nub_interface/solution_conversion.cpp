@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/foundation/factorial.h"
-#include "core/kernel/services/highorder/solid_orderings.h"
+#include "core/kernel/base/highorder/solid_orderings.h"
 #include "trellio/trellio.h"
 #include "utils/nub_interface/entity_types.h"
 #include "utils/nub_interface/nub_interface.h"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/kernel/services/highorder/bezier_tables.h"
+#include "core/kernel/base/highorder/bezier_tables.h"
 #include "utils/nub_interface/entity_types.h"
 #include "utils/nub_interface/nub_topology.h"
 #include "utils/nub_interface/object_kinds.h"

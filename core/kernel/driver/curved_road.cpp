@@ -8,11 +8,11 @@
 #include "core/foundation/fortran_format.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/compaction_view.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/curved_reports.h"
 #include "core/mesh/mesh_record.h"
 

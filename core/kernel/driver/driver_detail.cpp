@@ -9,7 +9,7 @@
 #include "core/io/optim_statistics.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 
 namespace dravik::detail {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

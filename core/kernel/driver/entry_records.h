@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/driver/kernel_entry.h"
-#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 

@@ -4,6 +4,10 @@
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/missing_routine.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/entry_records.h"
 #include "core/kernel/generation/meshers/front_mesh.h"
@@ -12,12 +16,8 @@
 #include "core/kernel/metric/background_metric/background_metric.h"
 #include "core/kernel/metric/estimate/hessian_recovery.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/missing_routine.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/references.h"
 

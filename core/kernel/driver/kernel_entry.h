@@ -45,7 +45,7 @@ void kr_main(int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inp
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

@@ -15,6 +15,7 @@
 
 #include "capture.h"
 #include "core/cad_model/model.h"
+#include "core/io/mesh_writers.h"
 #include "trellio/trellio.h"
 
 namespace {

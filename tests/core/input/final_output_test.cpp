@@ -11,7 +11,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/preprocessing.h"
 #include "core/input/quality_entries.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "input_fixture.h"
 #include "mesh_fixtures.h"
 #include "tests/core/mesh/mesh_input_fixture.h"

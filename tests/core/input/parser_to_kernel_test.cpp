@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 #include "parse_helper.h"
 

@@ -14,7 +14,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "tests/core/io/record_file.h"

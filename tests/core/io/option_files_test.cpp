@@ -14,7 +14,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "host_jump.h"
 #include "tests/core/io/work_dir.h"
 #include "tests/trellio/fixture.h"

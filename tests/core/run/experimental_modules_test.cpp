@@ -9,10 +9,10 @@
 
 #include "capture.h"
 #include "command_options.h"
-#include "core/background/background_octrees.h"
 #include "core/background/background_reader.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_sizing.h"
 #include "host_jump.h"
 #include "run_folder.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "core/kernel/services/highorder/bezier_tables.h"
+#include "core/kernel/base/highorder/bezier_tables.h"
 
 namespace {
 

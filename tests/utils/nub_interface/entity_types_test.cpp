@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/highorder/solid_orderings.h"
+#include "core/kernel/base/highorder/solid_orderings.h"
 #include "published_orderings.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/highorder/bezier_tables.h"
+#include "core/kernel/base/highorder/bezier_tables.h"
 #include "nub_fixtures.h"
 #include "published_orderings.h"
 #include "utils/nub_interface/nub_topology.h"

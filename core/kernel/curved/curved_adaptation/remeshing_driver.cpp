@@ -7,13 +7,13 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/timer.h"
 #include "core/io/high_order_writers.h"
+#include "core/kernel/base/highorder/p2_measures.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_adaptation/curved_adaptation.h"
 #include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/metric/sources/sources.h"
-#include "core/kernel/services/highorder/p2_measures.h"
 #include "core/kernel/services/localisation/surface_metric_interpolation.h"
 #include "core/kernel/services/metric_algebra/surface_frames.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/statistics.h"
 
 namespace dravik::detail {

@@ -3,12 +3,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/io/high_order_writers.h"
+#include "core/kernel/base/highorder/p2_measures.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_operators/curved_operators.h"
 #include "core/kernel/curved/curved_operators/edge_pass.h"
 #include "core/kernel/curved/curved_operators/operator_lists.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/services/highorder/p2_measures.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/face_swaps.h"
 
 namespace dravik::detail {

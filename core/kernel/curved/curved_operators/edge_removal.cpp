@@ -3,11 +3,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_operators/curved_operators.h"
 #include "core/kernel/curved/curved_operators/edge_pass.h"
 #include "core/kernel/curved/curved_operators/operator_lists.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/edge_collapse.h"

@@ -12,8 +12,8 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/highorder/p2_measures.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/services/highorder/p2_measures.h"
 
 namespace dravik::detail {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/highorder/newton_minimisers.h"
-#include "core/kernel/services/highorder/p2_measures.h"
-#include "core/kernel/services/highorder/small_matrices.h"
+#include "core/kernel/base/highorder/newton_minimisers.h"
+#include "core/kernel/base/highorder/p2_measures.h"
+#include "core/kernel/base/highorder/small_matrices.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 

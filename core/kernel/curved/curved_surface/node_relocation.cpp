@@ -12,12 +12,12 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/base/highorder/newton_minimisers.h"
+#include "core/kernel/base/highorder/p2_edge_length.h"
+#include "core/kernel/base/highorder/p2_measures.h"
+#include "core/kernel/base/highorder/small_matrices.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
 #include "core/kernel/curved/curved_surface/edge_length_costs.h"
-#include "core/kernel/services/highorder/newton_minimisers.h"
-#include "core/kernel/services/highorder/p2_edge_length.h"
-#include "core/kernel/services/highorder/p2_measures.h"
-#include "core/kernel/services/highorder/small_matrices.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 

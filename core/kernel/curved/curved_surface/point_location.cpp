@@ -11,8 +11,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/base/highorder/curved_inversion.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/services/highorder/curved_inversion.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/topology.h"

@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/io/flow_solver_files.h"
 #include "core/io/generator_input.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/normals/line_tangents.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/line_extraction.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kernel/services/search/point_octree.h"
 #include "core/kernel/services/search/unit_box.h"
 #include "core/kernel/surface/surrogate/boundary_renumbering.h"

@@ -11,7 +11,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/highorder/triangle_orderings.h"
+#include "core/kernel/base/highorder/triangle_orderings.h"
 #include "core/kernel/services/normals/line_tangents.h"
 #include "core/kernel/services/ridge/line_extraction.h"
 #include "core/kernel/services/topology/topology.h"

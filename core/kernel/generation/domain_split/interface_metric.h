@@ -28,7 +28,7 @@ void kr_pararesitfmet(const int* itfref, const int* ndimn, const int* nnode, con
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -30,7 +30,7 @@ void get_bordernodes(const int* nopt, const int* iopt, const double* dopt, const
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -74,8 +74,8 @@ void kro_listisomsh(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndim
 
 #include <vector>
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/generation/field_features/critical_points.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -70,8 +70,8 @@ void kro_xtremisomsh(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndi
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/generation/field_features/iso_lines.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

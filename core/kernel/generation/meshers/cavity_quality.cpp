@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/volume/volume_services/sliver_flags.h"
 

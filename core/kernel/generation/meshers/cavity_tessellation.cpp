@@ -5,8 +5,8 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/report/quality_histograms.h"
 #include "core/kernel/services/topology/shell_lists.h"

@@ -42,7 +42,7 @@ void kr_mshgenfr(int64_t* izor, int* imod, int* nopt, int* iopt, double* dopt, i
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

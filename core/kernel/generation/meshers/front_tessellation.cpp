@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/steiner_points.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
 #include "core/kernel/surface/operators/surface_detail.h"

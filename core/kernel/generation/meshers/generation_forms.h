@@ -4,7 +4,7 @@
 // generator that holds the records calls them directly. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/foundation/bounding_box.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 
 namespace {

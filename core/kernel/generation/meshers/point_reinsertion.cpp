@@ -2,8 +2,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/meshers/reinsert_stacks.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/report/quality_histograms.h"

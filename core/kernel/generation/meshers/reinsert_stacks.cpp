@@ -5,8 +5,8 @@
 
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/volume_services/delaunay.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/meshers/surface_point_cavity.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/search/crossings.h"
 #include "core/kernel/services/topology/topology.h"

@@ -37,7 +37,7 @@ void kr_mshgen(int64_t* izor, int* imod, const char* name, int* nopt, int* iopt,
 #endif
 
 #ifdef __cplusplus
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -1,9 +1,9 @@
 #include <utility>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/multilevel/ball_regeneration.h"
 #include "core/kernel/generation/multilevel/ball_work.h"
-#include "core/kernel/services/common/list_line.h"
 
 namespace dravik::detail {
 

@@ -3,8 +3,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/multilevel/ball_work.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/quality/volume.h"

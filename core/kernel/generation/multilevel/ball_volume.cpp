@@ -1,9 +1,9 @@
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/multilevel/ball_work.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace dravik::detail {

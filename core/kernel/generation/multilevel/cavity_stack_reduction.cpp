@@ -2,10 +2,10 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/generation/multilevel/front_operators.h"
 #include "core/kernel/generation/multilevel/front_operators_forms.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/volume/volume_services/reduction_rules.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/volume/volume_services/cavity_forms.h"
 
 namespace dravik::detail {

@@ -4,9 +4,9 @@
 
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/multilevel/earlier_entries.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/topology/topology.h"

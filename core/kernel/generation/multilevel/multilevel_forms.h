@@ -1,7 +1,7 @@
 // Internal forms of the multilevel generation's routines over the kernel's records.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/generation/multilevel/earlier_entries.h"
-#include "core/kernel/services/common/list_line.h"
 
 namespace dravik::detail {
 

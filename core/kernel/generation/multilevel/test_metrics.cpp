@@ -8,7 +8,7 @@
 #include "core/foundation/symmetric_eigen.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

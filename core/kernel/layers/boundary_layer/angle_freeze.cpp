@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/boundary_layer/layer_growth.h"
 #include "core/kernel/layers/boundary_layer/layer_rules.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/volume.h"
 

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 extern "C" {
 #endif

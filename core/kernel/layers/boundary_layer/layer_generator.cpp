@@ -13,6 +13,8 @@
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/boundary_layer/layer_growth.h"
 #include "core/kernel/layers/boundary_layer/layer_rules.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
@@ -21,11 +23,9 @@
 #include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // one layer, over the kernel's mesh view and the layer state the driver allocates.
 #pragma once
 
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
-#include "core/kernel/services/common/mesh_view.h"
 
 extern "C" {
 

@@ -1,7 +1,8 @@
 // One layer of the boundary-layer growth: the next layer's vertices stepped along the normals
 // and frozen where the layer must stop (by colour, metric length or a sharp bend of the next
 // layer), and the statistics of an inserted layer. Kernel routines, every argument by address,
-// arrays 1-based and column-major with the layouts of core/kernel/layers/normal_links/layer_arrays.h.
+// arrays 1-based and column-major with the layouts of
+// core/kernel/layers/normal_links/layer_arrays.h.
 #pragma once
 
 #include <stdint.h>
@@ -137,8 +138,8 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 

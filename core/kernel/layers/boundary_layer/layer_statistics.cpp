@@ -6,12 +6,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/boundary_layer/layer_growth.h"
 #include "core/kernel/layers/boundary_layer/layer_rules.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

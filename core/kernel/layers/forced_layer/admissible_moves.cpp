@@ -6,8 +6,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/topology.h"
 

@@ -36,7 +36,7 @@ void kr_extrbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* 
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -1,7 +1,7 @@
 #include "core/kernel/layers/forced_layer/column_links.h"
 
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
 

@@ -7,8 +7,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_pool.h"
 #include "core/io/layer_part_writers.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the runner-up seen so far without a separate comparison.
 #include "core/kernel/layers/forced_layer_closing/layer_point_choice.h"
 
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/forced_layer_closing/layer_point_choice_forms.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/local/triangle_normals.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The records the region passes, the wall scan and their adapters share. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

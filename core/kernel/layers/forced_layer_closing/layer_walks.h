@@ -44,7 +44,7 @@ void isinpipeloc(const int* ndimn, const int* npoin, const int* nelem, const dou
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/forced_layer/ray_crossings.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

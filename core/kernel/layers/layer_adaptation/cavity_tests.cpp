@@ -2,9 +2,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/volume/volume_services/cavity_faces.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 
 namespace {

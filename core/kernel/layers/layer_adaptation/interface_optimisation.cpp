@@ -3,10 +3,10 @@
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/hash_checks.h"
 
 namespace dravik::detail {
@@ -64,27 +64,29 @@ void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
 
 extern "C" {
 
-void kr_optbllay(
-    int64_t* izor, int* /*nopt*/, int* iopt, double* /*dopt*/, int* ndimn, int* nnode,
-    int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
-    int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* /*esufa*/,
-    int* bconi, double* bconr, int* nsurf, int* bsurf, int* blref, int* /*irefnew*/, int* ndomn,
-    int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark,
-    int* mark, double* met, double* velem, double* helem, double* qelem, double* aface,
-    double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* /*bfnor*/,
-    int* /*nlayer*/, double* /*sizlay*/, int* reflay, int* ilayer, double* /*hmin*/, int* /*mldat*/,
-    int* /*nlcob*/, int* /*mplay*/, int* /*mlnor*/, int* /*nplay*/, int* /*nlnor*/, int* /*bldat*/,
-    int* /*bllnk*/, double* /*blnor*/, int* /*blcob*/, int* blnxt, int* blprv, double* /*blsiz*/,
-    double* /*blfac*/, double* /*rface*/, double* bldno, double* dispw, int* colpoi, int* coltet,
-    int* colfac, double* /*vpoin*/, double* /*vpoi1*/, int* medge, int* /*inpoed*/, int* /*ledge*/,
-    int* ledg1, int* ledg2, int* /*ledg3*/, double* vedge, double* /*vedg1*/, int* iback,
-    int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb,
-    int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed,
-    int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
-    int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk,
-    double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
-    int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
+void kr_optbllay(int64_t* izor, int* /*nopt*/, int* iopt, double* /*dopt*/, int* ndimn, int* nnode,
+                 int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+                 int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface,
+                 int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+                 int* fsufa, int* /*esufa*/, int* bconi, double* bconr, int* nsurf, int* bsurf,
+                 int* blref, int* /*irefnew*/, int* ndomn, int* tagvol, int* lpoib, int* base,
+                 int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* velem, double* helem, double* qelem, double* aface, double* qface,
+                 int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* /*bfnor*/,
+                 int* /*nlayer*/, double* /*sizlay*/, int* reflay, int* ilayer, double* /*hmin*/,
+                 int* /*mldat*/, int* /*nlcob*/, int* /*mplay*/, int* /*mlnor*/, int* /*nplay*/,
+                 int* /*nlnor*/, int* /*bldat*/, int* /*bllnk*/, double* /*blnor*/, int* /*blcob*/,
+                 int* blnxt, int* blprv, double* /*blsiz*/, double* /*blfac*/, double* /*rface*/,
+                 double* bldno, double* dispw, int* colpoi, int* coltet, int* colfac,
+                 double* /*vpoin*/, double* /*vpoi1*/, int* medge, int* /*inpoed*/, int* /*ledge*/,
+                 int* ledg1, int* ledg2, int* /*ledg3*/, double* vedge, double* /*vedg1*/,
+                 int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed,
+                 double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb,
+                 int* ledgb, int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr,
+                 int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
+                 int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                 double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                 int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
   using namespace dravik::detail;
   VolumeMesh m{.ndimn = *ndimn,
                .nnode = *nnode,

@@ -177,8 +177,8 @@ void kr_optbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

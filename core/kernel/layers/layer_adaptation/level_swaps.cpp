@@ -3,10 +3,10 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "utils/tuple_hash.h"
@@ -242,11 +242,11 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
 extern "C" {
 
 void kr_swapbllay(
-    int64_t* izor, int* /*nopt*/, int* iopt, double* /*dopt*/, int* ndimn, int* nnode,
-    int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
-    int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* /*esufa*/,
-    int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* blref, int* /*irefnew*/, int* ndomn,
+    int64_t* izor, int* /*nopt*/, int* iopt, double* /*dopt*/, int* ndimn, int* nnode, int* nconi,
+    int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* /*npoi0*/,
+    int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
+    int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* /*esufa*/, int* bconi,
+    double* bconr, int* nsurf, int* /*bsurf*/, int* blref, int* /*irefnew*/, int* ndomn,
     int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark,
     int* mark, double* met, double* velem, double* helem, double* qelem, double* aface,
     double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* /*bfnor*/,

@@ -1,7 +1,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_body/column_colours.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/topology.h"
 

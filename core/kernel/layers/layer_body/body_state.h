@@ -2,8 +2,8 @@
 // calls these between its passes; the exported routines are thin adapters over them.
 #pragma once
 
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 

@@ -34,7 +34,7 @@ void kr_forbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* n
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

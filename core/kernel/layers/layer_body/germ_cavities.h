@@ -59,8 +59,8 @@ void insblpoint(const int* icol, const int* ndimn, const int* nnode, const int* 
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

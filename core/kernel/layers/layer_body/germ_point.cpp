@@ -1,7 +1,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_body/germ_cavities.h"
-#include "core/kernel/services/common/list_line.h"
 
 namespace {
 

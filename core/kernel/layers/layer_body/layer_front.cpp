@@ -4,13 +4,13 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/layer_body/metric_source_driver.h"
 #include "core/kernel/layers/layer_body/wall_body_sources.h"
 #include "core/kernel/layers/layer_prisms/layer_flags.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

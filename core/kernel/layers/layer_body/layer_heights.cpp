@@ -1,9 +1,10 @@
+#include "core/kernel/layers/normal_links/layer_heights.h"
+
 #include <algorithm>
 
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
-#include "core/kernel/layers/normal_links/layer_heights.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/options/option_slots.h"
 
 extern "C" {
 
@@ -12,8 +13,8 @@ void getlaysiz(const int* /*nopt*/, const int* iopt, const double* dopt, const i
   using dravik::detail::say;
   dravik::layer::HeightLaw law;
   law.first = dopt[DRAVIK_DOPT_BL_FIRST_HEIGHT - 1];
-  law.constant = std::min(std::max(iopt[DRAVIK_IOPT_BL_FIXED_LAYERS - 1], 1),
-                          iopt[DRAVIK_IOPT_BL_LAYERS - 1]);
+  law.constant =
+      std::min(std::max(iopt[DRAVIK_IOPT_BL_FIXED_LAYERS - 1], 1), iopt[DRAVIK_IOPT_BL_LAYERS - 1]);
   law.growth = dopt[DRAVIK_DOPT_BL_GROWTH - 1];
   law.acceleration = dopt[DRAVIK_DOPT_BL_ACCELERATION - 1];
   law.max_growth = dopt[DRAVIK_DOPT_BL_MAX_GROWTH - 1];

@@ -4,7 +4,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
@@ -21,8 +21,7 @@ constexpr double kLineFar = 1e12;  // a surface point no line measurement has re
 // Pushes p on the heap lhefa/rhefa of capacity mhefa. A point is pushed again on every
 // improvement, so a full heap first drops the entries whose key no longer is their point's
 // distance: each point then keeps at most one, and the one just improved left a stale one.
-void line_front_push(int mhefa, int& nhefa, int p, const double* dispw, int* lhefa,
-                     double* rhefa) {
+void line_front_push(int mhefa, int& nhefa, int p, const double* dispw, int* lhefa, double* rhefa) {
   if (nhefa >= mhefa) {
     int nlive = 0;
     for (int i = 0; i < nhefa; ++i)
@@ -62,8 +61,8 @@ extern "C" {
 
 void distline0(const int* ndimn, const int* npoin, const int* /*nedge*/, const double* coord,
                const int* inpoed, int* mark, int* emark, const double* coop, const int* iedg0,
-               int* ieclo, int* ipclo, double* iebar, double* coon, double* iedst,
-               const int* iprt, int* ierro) {
+               int* ieclo, int* ipclo, double* iebar, double* coon, double* iedst, const int* iprt,
+               int* ierro) {
   auto ed = dravik::table<4>(inpoed);
   *ierro = 0;
   *iedst = 1e25;
@@ -76,8 +75,7 @@ void distline0(const int* ndimn, const int* npoin, const int* /*nedge*/, const d
     int ans = 0, icase = 0;
     isinedge2loc(ndimn, npoin, coord, &ed(1, ie), coop, &dist, iebar, coon, &ans, &icase);
     if (*iprt == 1)
-      (say(" checking edge ") << ed(1, ie) << ed(2, ie) << " dist " << dist << " icase "
-                              << icase)
+      (say(" checking edge ") << ed(1, ie) << ed(2, ie) << " dist " << dist << " icase " << icase)
           .write();
     if (*iedst > dist) {
       *ieclo = ie;
@@ -126,8 +124,8 @@ void impdistlin0(const int* ndimn, const int* nnode, const int* npobk, const int
       const int g = gerfa[ip - 1];
       if (g <= 0) continue;
       for (int j = 1; j <= 3; ++j)
-        line_improve(ndimn, npoin, nedge, coord, inpoed, mark, emark, coobk, fa(j, g), iedge,
-                     dispw, edgwp);
+        line_improve(ndimn, npoin, nedge, coord, inpoed, mark, emark, coobk, fa(j, g), iedge, dispw,
+                     edgwp);
     }
   }
 
@@ -160,8 +158,8 @@ void impdistlin0(const int* ndimn, const int* nnode, const int* npobk, const int
       for (int j = 1; j <= 3; ++j) {
         const int ipbk = fa(j, f);
         if (!(dispw[ipbk - 1] > dispw[ipore - 1])) continue;
-        if (line_improve(ndimn, npoin, nedge, coord, inpoed, mark, emark, coobk, ipbk, iesta,
-                         dispw, edgwp))
+        if (line_improve(ndimn, npoin, nedge, coord, inpoed, mark, emark, coobk, ipbk, iesta, dispw,
+                         edgwp))
           line_front_push(nb, nhefa, ipbk, dispw, lhefa, rhefa);
       }
     }
@@ -208,10 +206,10 @@ void gradrcvysurf(const int* /*ndimn*/, const int* nnode, const int* npoin, cons
 }
 
 void impdist_complin(const int* ndimn, const int* nnode, const int* npobk, const int* nfabk,
-                     const double* coobk, const int* bfabk, const int* fsubk,
-                     const int* /*lfabk*/, const int* npoin, const double* coord,
-                     const int* gerfa, const int* nedge, const int* inpoed, int* lwted, int* mark,
-                     int* pmark, int* emark, double* dispw, double* grapw, int* edgwp) {
+                     const double* coobk, const int* bfabk, const int* fsubk, const int* /*lfabk*/,
+                     const int* npoin, const double* coord, const int* gerfa, const int* nedge,
+                     const int* inpoed, int* lwted, int* mark, int* pmark, int* emark,
+                     double* dispw, double* grapw, int* edgwp) {
   using dravik::detail::sized_or_exit;
   dravik::run_entry([&] {
     std::vector<int> lhefa, esup1, esup2;

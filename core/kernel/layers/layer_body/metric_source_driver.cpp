@@ -9,18 +9,18 @@
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/layer_body/metric_sources.h"
 #include "core/kernel/layers/layer_body/wall_body_sources.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_block.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/metric/estimate/boundary_corrections.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
@@ -102,11 +102,11 @@ void kr_bldir(const int* /*ndimn*/, const int* nnode, const int* nconr, const in
               const int* /*nboun*/, const double* coord, const int* lpoib, const double* bconr,
               const double* /*met*/, const double* /*metsrf*/, const int* npobk,
               const int* /*nelbk*/, const int* /*nfabk*/, const double* coobk,
-              const double* /*metbk*/, const int* gerbk, const int* intbk,
-              const int* /*esubk*/, const int* /*bfabk*/, const int* /*fsubk*/,
-              const int* /*lfabk*/, const double* /*rfabk*/, const int* /*marbk*/,
-              const int* /*tmrbk*/, const int* /*fmrbk*/, const double* /*disbk*/,
-              const double* grabk, const int* ip, double* norm) {
+              const double* /*metbk*/, const int* gerbk, const int* intbk, const int* /*esubk*/,
+              const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
+              const double* /*rfabk*/, const int* /*marbk*/, const int* /*tmrbk*/,
+              const int* /*fmrbk*/, const double* /*disbk*/, const double* grabk, const int* ip,
+              double* norm) {
   const int ib = lpoib[*ip - 1];
   if (ib != 0) {
     for (int i = 0; i < 3; ++i) norm[i] = bconr[static_cast<long>(*nconr) * (ib - 1) + 2 + i];
@@ -134,9 +134,9 @@ void kr_bldir(const int* /*ndimn*/, const int* nnode, const int* nconr, const in
 void kr_hnormetbak(const int* ndimn, const int* nnode, const int* /*nnmet*/, const int* npoin,
                    const int* nface, const int* nelem, const double* coord, const int* bface,
                    const int* intmat, const double* dispw, double* ptmet, double* ptgra,
-                   const double* blsiz, const double* blfac, const int* npobo,
-                   const int* /*nfabo*/, const int* bfabo, const double* metsrf, double* fshwp,
-                   const int* facwp, double* vpoin, int* /*ierro*/) {
+                   const double* blsiz, const double* blfac, const int* npobo, const int* /*nfabo*/,
+                   const int* bfabo, const double* metsrf, double* fshwp, const int* facwp,
+                   double* vpoin, int* /*ierro*/) {
   gradrcvy(ndimn, nelem, npoin, nface, intmat, bface, coord, dispw, ptgra, vpoin);
   const double s = *blsiz, f = *blfac, loga = std::log(f);
   auto wall = dravik::table(bfabo, *nnode);

@@ -4,8 +4,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/metric/estimate/distance_map.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/mesh/references.h"
 

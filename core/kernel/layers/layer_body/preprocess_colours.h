@@ -28,7 +28,7 @@ void kro_colorblmesh(const int* ntopo, int64_t* izor, const int* ndimn, const in
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/layers/layer_body/body_state.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

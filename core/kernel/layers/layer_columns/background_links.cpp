@@ -1,8 +1,8 @@
 #include "core/kernel/layers/layer_columns/background_links.h"
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/topology/topology.h"
 

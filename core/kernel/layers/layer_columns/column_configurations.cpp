@@ -1,7 +1,7 @@
 #include "core/kernel/layers/layer_columns/column_configurations.h"
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

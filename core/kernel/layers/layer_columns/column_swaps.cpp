@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_columns/layer_swap.h"
 #include "core/kernel/layers/layer_prisms/prism_lookup.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_prisms/prism_lookup.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 #include "core/kernel/services/search/crossings.h"
 #include "core/kernel/services/search/face_octree.h"

@@ -5,9 +5,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/forced_layer/layer_band.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/volume/swap/candidate_quality.h"
 #include "core/kernel/volume/swap/swap_detail.h"

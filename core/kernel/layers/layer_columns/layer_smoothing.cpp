@@ -5,12 +5,12 @@
 
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_columns/column_swaps.h"
 #include "core/kernel/layers/layer_columns/layer_swap.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/layers/layer_prisms/prism_lookup.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The forcings' internal forms, for the drivers that build columns with them. Not exported.
 #pragma once
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/layers/forced_layer/layer_point_moves_forms.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -4,8 +4,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/mesh/normal_faces.h"
 

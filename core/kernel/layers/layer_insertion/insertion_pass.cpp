@@ -11,11 +11,11 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/services/common/mesh_view.h"
 
 namespace dravik::detail {
 

@@ -6,12 +6,12 @@
 #include "core/foundation/hash_kernel.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"

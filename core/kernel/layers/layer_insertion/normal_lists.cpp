@@ -1,10 +1,10 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
 #include "core/kernel/layers/normal_links/normal_links.h"
-#include "core/kernel/services/common/list_line.h"
 
 namespace {
 

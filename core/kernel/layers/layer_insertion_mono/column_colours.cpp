@@ -1,7 +1,7 @@
 #include "core/kernel/layers/layer_insertion_mono/column_colours.h"
 
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/topology/column_pair.h"
 
 namespace {

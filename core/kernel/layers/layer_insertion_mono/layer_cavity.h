@@ -78,8 +78,8 @@ int noripnxt(const int* npoin, const int* base, const int* nlcob, const int* nln
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

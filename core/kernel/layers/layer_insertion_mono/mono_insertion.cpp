@@ -2,9 +2,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_body/germ_cavities.h"
 #include "core/kernel/layers/layer_insertion_mono/interface_faces.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/cavity_records.h"

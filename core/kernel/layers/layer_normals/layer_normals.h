@@ -258,7 +258,7 @@ void kr_mostvisible(int64_t* izor, const int* ndimn, const int* npoin, const int
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

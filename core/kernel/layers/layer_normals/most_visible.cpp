@@ -3,10 +3,10 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/minimise/minimise.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/minimise/minimise.h"
 
 namespace {
 

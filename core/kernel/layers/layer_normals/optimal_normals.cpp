@@ -7,9 +7,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/topology/topology.h"
 

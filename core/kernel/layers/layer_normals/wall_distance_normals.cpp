@@ -8,9 +8,9 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/topology/topology.h"
 

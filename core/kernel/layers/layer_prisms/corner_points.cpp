@@ -7,11 +7,11 @@
 
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_prisms/prism_building.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/search/crossings.h"
 #include "core/kernel/services/topology/topology.h"
 
@@ -20,8 +20,8 @@ namespace {
 using dravik::detail::prism_tracing;
 using dravik::detail::say;
 
-constexpr int kBall = 300;       // faces around one point
-constexpr int kLocalFaces = 100;  // local faces of one corner (twice its ball)
+constexpr int kBall = 300;         // faces around one point
+constexpr int kLocalFaces = 100;   // local faces of one corner (twice its ball)
 constexpr int kLocalPoints = 300;  // three per distinct vertex around a corner
 constexpr int kMaxCorners = 1000;
 constexpr int kMaxLine = 3000;
@@ -88,9 +88,8 @@ struct Detection {
 
 // The corner-5 points get type 6; false when a face ball fails.
 bool detect(const Detection& d, const int* nnode, const int* npoin, const int* nface,
-            const int* bface, const int* fsufa, const int* esufa, int* mark, int* pmark,
-            int* fmark, const int* base, const int* ledge, const int* mldat, const int* nplay,
-            int* bldat) {
+            const int* bface, const int* fsufa, const int* esufa, int* mark, int* pmark, int* fmark,
+            const int* base, const int* ledge, const int* mldat, const int* nplay, int* bldat) {
   const Faces F{bface, esufa, *nnode};
   const char* who = d.listing ? "CORRECT_COR5" : "MARKCOR5";
   int found = 0, nfsup = 0, fasup[kBall];
@@ -110,8 +109,8 @@ bool detect(const Detection& d, const int* nnode, const int* npoin, const int* n
       return false;
     const int count = sharp_neighbours(F, ledge, pmark, mark, p, nfsup, fasup);
     if (count < 3) continue;
-    (say(d.listing ? "  correct_cor5: point " : "  markcor5: point ") << p << " is a corner-5 "
-                                                                       << count)
+    (say(d.listing ? "  correct_cor5: point " : "  markcor5: point ")
+     << p << " is a corner-5 " << count)
         .write();
     rec[1] = 6;
     ++found;
@@ -163,8 +162,8 @@ struct Corner {
     std::vector<int> faces(4 * nfacl, 0);
     for (int i = 0; i < nfacl; ++i)
       for (int k = 0; k < 3; ++k) faces[4 * i + k] = bfacl[3 * i + k];
-    zmfwrtmsh32(mesh, &nd, &npoil, &zero, &nfacl, coorl, nullptr, faces.data(), lfasl, &nedgl,
-                edgl, static_cast<int>(std::strlen(mesh)));
+    zmfwrtmsh32(mesh, &nd, &npoil, &zero, &nfacl, coorl, nullptr, faces.data(), lfasl, &nedgl, edgl,
+                static_cast<int>(std::strlen(mesh)));
     std::vector<int> pr(6 * nfsup);
     for (int i = 0; i < nfsup; ++i) prism_of(i, &pr[6 * i]);
     zmfwrtblpris(prisms, &npoil, &nfsup, coorl, pr.data(), static_cast<int>(std::strlen(prisms)));
@@ -176,13 +175,13 @@ struct Corner {
 extern "C" {
 
 void markcor5(const int*, const int* nnode, const int*, const int* npoin, const int* nface,
-              const int*, double*, const int* bface, const int*, const int* fsufa,
-              const int* esufa, int* mark, int* pmark, int* fmark, int* base, const int*,
-              const int* ledge, const double*, const int* mldat, const int*, const int* nplay,
-              const int*, int* bldat, const int*, const double*, const double*, int*,
-              const double*, const int*, const int*) {
-  detect({false, nullptr, nullptr, nullptr}, nnode, npoin, nface, bface, fsufa, esufa, mark,
-         pmark, fmark, base, ledge, mldat, nplay, bldat);
+              const int*, double*, const int* bface, const int*, const int* fsufa, const int* esufa,
+              int* mark, int* pmark, int* fmark, int* base, const int*, const int* ledge,
+              const double*, const int* mldat, const int*, const int* nplay, const int*, int* bldat,
+              const int*, const double*, const double*, int*, const double*, const int*,
+              const int*) {
+  detect({false, nullptr, nullptr, nullptr}, nnode, npoin, nface, bface, fsufa, esufa, mark, pmark,
+         fmark, base, ledge, mldat, nplay, bldat);
 }
 
 void correct_cor5(const int*, const int* nnode, const int*, const int* npoin, const int* nface,
@@ -209,7 +208,8 @@ void correct_cor5(const int*, const int* nnode, const int*, const int* npoin, co
   };
   auto step = [&](int v, int m, double* out) {
     const double* x = coord + 3 * (v - 1);
-    for (int d = 0; d < 3; ++d) out[d] = x[d] + (m > 0 ? blsiz[m - 1] * blnor[3 * (m - 1) + d] : 0.0);
+    for (int d = 0; d < 3; ++d)
+      out[d] = x[d] + (m > 0 ? blsiz[m - 1] * blnor[3 * (m - 1) + d] : 0.0);
   };
   Corner c;
   for (int icor = 1; icor <= *ncor5; ++icor) {
@@ -316,11 +316,11 @@ void correct_cor5(const int*, const int* nnode, const int*, const int* npoin, co
   }
 }
 
-void nextpoint5(const int* nnode, const int* npoin, const int* nface, const int*,
-                const int* bface, const int* fsufa, const int*, const int* esufa, const int*,
-                const int* ledge, const int* ledg1, int* pmark, int* fmark, int* mark,
-                const int* ipoin, const int* ilast, const int* iface, int* inext, int* inexf,
-                int* iedge, int* ierro) {
+void nextpoint5(const int* nnode, const int* npoin, const int* nface, const int*, const int* bface,
+                const int* fsufa, const int*, const int* esufa, const int*, const int* ledge,
+                const int* ledg1, int* pmark, int* fmark, int* mark, const int* ipoin,
+                const int* ilast, const int* iface, int* inext, int* inexf, int* iedge,
+                int* ierro) {
   *ierro = 0;
   *inext = *inexf = *iedge = 0;
   int nfsup = 0, fasup[kBall];
@@ -375,9 +375,9 @@ void getline5(const int*, const int* nnode, const int*, const int* npoin, const 
   (say("  starting line ") << line5[0] << line5[1]).write();
   for (;;) {
     int next = 0, face = 0, edge = 0, ierro = 0;
-    nextpoint5(nnode, npoin, nface, nedge, bface, fsufa, lfasu, esufa, inpoed, ledge, ledg1,
-               pmark, fmark, mark, &line5[*nline - 1], &line5[*nline - 2], iface, &next, &face,
-               &edge, &ierro);
+    nextpoint5(nnode, npoin, nface, nedge, bface, fsufa, lfasu, esufa, inpoed, ledge, ledg1, pmark,
+               fmark, mark, &line5[*nline - 1], &line5[*nline - 2], iface, &next, &face, &edge,
+               &ierro);
     if (ierro != 0) {
       (say("  ## ERROR: NEXTPOINT5 FAILS ") << ierro).write();
       (say("  POINT ") << line5[*nline - 1] << " ILAST " << line5[*nline - 2]).write();
@@ -393,9 +393,9 @@ void getline5(const int*, const int* nnode, const int*, const int* npoin, const 
   }
 }
 
-void mergline5(const int* mline, const int*, const int* nlin1, const int* nlin2,
-               const int* lin1, const int* lin2, const int* edg1, const int* edg2, int* ledg1,
-               int* nline, int* line) {
+void mergline5(const int* mline, const int*, const int* nlin1, const int* nlin2, const int* lin1,
+               const int* lin2, const int* edg1, const int* edg2, int* ledg1, int* nline,
+               int* line) {
   const int n1 = *nlin1, n2 = *nlin2;
   if (*mline < n1 + n2) {
     *nline = 0;
@@ -425,10 +425,10 @@ void mergline5(const int* mline, const int*, const int* nlin1, const int* nlin2,
   flag(edg2, n2);
 }
 
-void corsiz(const int*, const int* nnode, const int*, const int*, const double*,
-            const int* bface, const int* lfasu, const double* rface, const int*,
-            const int* blref, const int* ip, const int* nfsup, const int* fasup,
-            const double* nor, const double* height, double* size, int* ierro) {
+void corsiz(const int*, const int* nnode, const int*, const int*, const double*, const int* bface,
+            const int* lfasu, const double* rface, const int*, const int* blref, const int* ip,
+            const int* nfsup, const int* fasup, const double* nor, const double* height,
+            double* size, int* ierro) {
   *ierro = 0;
   double sum = 0.0;
   int n = 0;
@@ -490,20 +490,19 @@ void simufaprism(const int*, const int* nnode, const int* npoin, const int*, con
 }
 
 void norcor(const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
-            const int* nface, const int* nedge, double* coord, const int* bface,
-            const int* lfasu, const int* fsufa, const int* esufa, int* mark, int* pmark,
-            int* fmark, int* base, const int* inpoed, const int* ledge, const double* vedge,
-            const int* mldat, const int* nlcob, const int* nplay, const int* nlnor, int* bldat,
-            const int* blprv, const double* blnor, const double* blsiz, int* blcob,
-            const double* rface, const int* nsurf, const int* blref, int* ledg1) {
+            const int* nface, const int* nedge, double* coord, const int* bface, const int* lfasu,
+            const int* fsufa, const int* esufa, int* mark, int* pmark, int* fmark, int* base,
+            const int* inpoed, const int* ledge, const double* vedge, const int* mldat,
+            const int* nlcob, const int* nplay, const int* nlnor, int* bldat, const int* blprv,
+            const double* blnor, const double* blsiz, int* blcob, const double* rface,
+            const int* nsurf, const int* blref, int* ledg1) {
   {
     std::vector<int> lcor5(kMaxCorners);
     int ncor5 = 0;
     const int mcor5 = kMaxCorners;
     correct_cor5(ndimn, nnode, mpoin, npoin, nface, nedge, coord, bface, lfasu, fsufa, esufa, mark,
-                 pmark, fmark, base, inpoed, ledge, vedge, mldat, nlcob, nplay, nlnor, bldat,
-                 blprv, blnor, blsiz, blcob, rface, nsurf, blref, &mcor5, &ncor5, lcor5.data(),
-                 ledg1);
+                 pmark, fmark, base, inpoed, ledge, vedge, mldat, nlcob, nplay, nlnor, bldat, blprv,
+                 blnor, blsiz, blcob, rface, nsurf, blref, &mcor5, &ncor5, lcor5.data(), ledg1);
   }
   const int nn = *nnode;
   std::fill(ledg1, ledg1 + *nedge, 0);
@@ -536,9 +535,9 @@ void norcor(const int* ndimn, const int* nnode, const int* mpoin, const int* npo
     const int* fv = bface + nn * (f - 1);
     if (fv[0] <= 0 || blref[lfasu[f - 1] - 1] != 1) continue;
     int inor[3], ierro = 0;
-    simufaprism(ndimn, nnode, npoin, nface, nedge, coord, bface, fsufa, esufa, lfasu, rface,
-                inpoed, ledge, vedge, &iopt, &f, mldat, nlcob, nplay, nlnor, bldat, blprv, blnor,
-                blsiz, blcob, inor, &ierro);
+    simufaprism(ndimn, nnode, npoin, nface, nedge, coord, bface, fsufa, esufa, lfasu, rface, inpoed,
+                ledge, vedge, &iopt, &f, mldat, nlcob, nplay, nlnor, bldat, blprv, blnor, blsiz,
+                blcob, inor, &ierro);
     if (ierro != 0) continue;
     for (int k = 0; k < 3; ++k)
       for (int d = 0; d < 3; ++d)

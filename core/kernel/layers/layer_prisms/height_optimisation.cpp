@@ -8,9 +8,9 @@
 #include "core/dumps/prism_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_prisms/prism_lookup.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {
@@ -23,7 +23,9 @@ struct V3 {
 V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 operator*(double s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
 double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double det(V3 a, V3 b, V3 c) { return dot(cross(a, b), c); }
 
 V3 at(const double* coord, int nd, int p) {
@@ -35,8 +37,8 @@ V3 at(const double* coord, int nd, int p) {
 
 // The edge from the point below an upper vertex, scaled so that t measures the height above the
 // base plane when asked.
-V3 moving_edge(int istra, const double* coord, int nd, const int* blprv, const double* rface,
-               int u, double* cfac) {
+V3 moving_edge(int istra, const double* coord, int nd, const int* blprv, const double* rface, int u,
+               double* cfac) {
   const V3 c = at(coord, nd, blprv[u - 1]);
   const V3 e = at(coord, nd, u) - c;
   const V3 n{rface[0], rface[1], rface[2]};
@@ -138,8 +140,7 @@ void volparatyp2(const int* istra, const int* ndimn, const int* npoin, const dou
   poly[2] = det(a2, e[0], e[1]);
 }
 
-void dbgcoop(const int*, const double* coord, const int* intmatl, double* coop,
-             const int* prism) {
+void dbgcoop(const int*, const double* coord, const int* intmatl, double* coop, const int* prism) {
   for (int k = 0; k < 4; ++k)
     for (int d = 0; d < 3; ++d) coop[3 * k + d] = coord[3 * (intmatl[k] - 1) + d];
   static const char kName[] = "optprism.mesh";
@@ -168,8 +169,8 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
     say("  ## ERROR: GETOPTOCO: WRONG COLOR ").write();
     (say("  NPOLY ") << np).write();
     (say("  TET = ") << intmatl[0] << intmatl[1] << intmatl[2] << intmatl[3]).write();
-    (say("  COL = ") << colpoi[intmatl[0] - 1] << colpoi[intmatl[1] - 1]
-                     << colpoi[intmatl[2] - 1] << colpoi[intmatl[3] - 1])
+    (say("  COL = ") << colpoi[intmatl[0] - 1] << colpoi[intmatl[1] - 1] << colpoi[intmatl[2] - 1]
+                     << colpoi[intmatl[3] - 1])
         .write();
     stop();
   }
@@ -228,8 +229,8 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
     }
     if (np == 4 && std::fabs(p4) <= 1e-12 && fallback) {
       (say("  TET = ") << intmatl[0] << intmatl[1] << intmatl[2] << intmatl[3]).write();
-      (say("  COL = ") << colpoi[intmatl[0] - 1] << colpoi[intmatl[1] - 1]
-                       << colpoi[intmatl[2] - 1] << colpoi[intmatl[3] - 1])
+      (say("  COL = ") << colpoi[intmatl[0] - 1] << colpoi[intmatl[1] - 1] << colpoi[intmatl[2] - 1]
+                       << colpoi[intmatl[3] - 1])
           .write();
     }
     stop();
@@ -253,7 +254,8 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
     static const char kName[] = "optprism.mesh";
     zmfwrtprism11(kName, coord, coop, prism, sizeof kName - 1);
     const V3 a{coop[0], coop[1], coop[2]};
-    const V3 b{coop[3], coop[4], coop[5]}, c{coop[6], coop[7], coop[8]}, d{coop[9], coop[10], coop[11]};
+    const V3 b{coop[3], coop[4], coop[5]}, c{coop[6], coop[7], coop[8]},
+        d{coop[9], coop[10], coop[11]};
     (say(" volume computed ") << det(b - a, c - a, d - a)).write();
   }
   *ierro = 0;
@@ -303,8 +305,8 @@ void optlayer_min(const int* ndimn, const int* nnode, const int* mpoin, const in
         volparatyp3(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
       else
         volparatyp2(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
-      getoptco(npoin, coord, blprv, colpoi, intmatl, &npoly, poly, &nfac, cfac, prism, coop,
-               &tmax, &vmax, &idb, &ierr);
+      getoptco(npoin, coord, blprv, colpoi, intmatl, &npoly, poly, &nfac, cfac, prism, coop, &tmax,
+               &vmax, &idb, &ierr);
       best = std::fmin(best, tmax);
     };
     if (ntet >= 3) optimum(ltet[2], 4);
@@ -348,9 +350,9 @@ void optlayer_min(const int* ndimn, const int* nnode, const int* mpoin, const in
 }
 
 void minvoltet(const int* nnode, const int*, const int*, const int*, const double* coord,
-               const double* rface, const int* intmat, const int*, const int* colpoi,
-               const int*, const int* iface, const int*, const int* ltet, const int* itet,
-               const int* prism, const double*) {
+               const double* rface, const int* intmat, const int*, const int* colpoi, const int*,
+               const int* iface, const int*, const int* ltet, const int* itet, const int* prism,
+               const double*) {
   const int it = ltet[*itet - 1];
   const int* v = intmat + *nnode * (it - 1);
   (say(" inmat ") << v[0] << v[1] << v[2] << v[3]).write();
@@ -462,8 +464,8 @@ void histprism(const int* ndimn, const int* nnode, const int* npoin, const int* 
         volparatyp3(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
       else
         volparatyp2(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
-      getoptco(npoin, coord, blprv, colpoi, intmatl, &npoly, poly, &nfac, cfac, prism, coop,
-               &tmax, &vmax, &idb, &ierr);
+      getoptco(npoin, coord, blprv, colpoi, intmatl, &npoly, poly, &nfac, cfac, prism, coop, &tmax,
+               &vmax, &idb, &ierr);
       (say(" ierro ") << ierr).write();
       auto line = say(" poly   =[");
       for (int k = 0; k < npoly; ++k) line << poly[k];

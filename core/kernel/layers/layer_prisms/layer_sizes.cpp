@@ -6,9 +6,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {
@@ -45,8 +45,8 @@ void blsizmax(const int*, const int* ndimn, const int* nnode, const int*, const 
               const int*, const double* coord, const int* bface, const int* lfasu, const int*,
               const int*, const double*, const int*, const int*, const double*, const int* nsurf,
               const int*, const int* blref, double* blsrf, const int* mldat, const int* nplay,
-              const int*, const int* bldat, const double*, const int*, const int*,
-              const int* blprv, double* blsiz, double*, int*, int*) {
+              const int*, const int* bldat, const double*, const int*, const int*, const int* blprv,
+              double* blsiz, double*, int*, int*) {
   const Records rec{bldat, *mldat, *nplay};
   const int nd = *ndimn, nn = *nnode;
   auto x = [&](int p) { return coord + nd * (p - 1); };
@@ -85,12 +85,12 @@ void blsizmax(const int*, const int* ndimn, const int* nnode, const int*, const 
   (say("  MinSize ") << smin << " MaxSize " << smax).write();
 }
 
-void blsizmax2(const int*, const int* ndimn, const int* nnode, const int* mpoin,
-               const int* npoin, const int* nface, const int*, double* coord, const int* bface,
-               const int* lfasu, const int*, const int*, const double*, const int*, const int*,
-               const double*, const int*, const int*, const int* blref, const int* mldat,
-               const int* nplay, const int*, const int* bldat, const double* blnor, const int*,
-               const int*, const int* blprv, double* blsiz, double*, int*, int* ierro) {
+void blsizmax2(const int*, const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
+               const int* nface, const int*, double* coord, const int* bface, const int* lfasu,
+               const int*, const int*, const double*, const int*, const int*, const double*,
+               const int*, const int*, const int* blref, const int* mldat, const int* nplay,
+               const int*, const int* bldat, const double* blnor, const int*, const int*,
+               const int* blprv, double* blsiz, double*, int*, int* ierro) {
   say("  entering sizmax2 ").write();
   if (*mpoin < *npoin + 3) {
     (say("  ## ERROR: BLSIZMAX2: INCREASE MPOIN ") << *mpoin).write();
@@ -175,8 +175,7 @@ void isinrange(const int* nlay, const double* sizlay, const double* hsize, const
   *ans = sizlay[i - 1] <= h && h < sizlay[i];
 }
 
-void getblsiz(const int* nlay, const double* sizlay, const double* hsize, int* ilay,
-              int* ierro) {
+void getblsiz(const int* nlay, const double* sizlay, const double* hsize, int* ilay, int* ierro) {
   const int n = *nlay;
   const double h = *hsize;
   if (h >= sizlay[n - 1]) {
@@ -208,8 +207,8 @@ void getblsiz(const int* nlay, const double* sizlay, const double* hsize, int* i
   *ierro = 1;
 }
 
-void blmnsiz(const int* nldat, const int* nplay, const int*, const int* bldat,
-             const double* blsiz, const int* iv, double* hmin) {
+void blmnsiz(const int* nldat, const int* nplay, const int*, const int* bldat, const double* blsiz,
+             const int* iv, double* hmin) {
   const Records rec{bldat, *nldat, *nplay};
   for (int j = 0; j < rec.count(*iv); ++j) {
     const int inor = rec.at(4 + j, *iv);
@@ -233,10 +232,10 @@ void blgra(const double* usrgra, const int* ndimn, const int* nnode, const int*,
            const int* nele0, const int* nedge, const int* npoin, const int*, const int* nelem,
            double* coord, const int*, const int*, const int*, const int*, const int* intmat,
            const int*, double* velem, const int* inpoed, const int*, const double*, const int*,
-           const int*, const int*, const int*, const int*, const int* nlay,
-           const double* sizlay, const int* mldat, const int*, const int* nplay, const int* nlnor,
-           const int* bldat, const double* blnor, const int*, const int* blnxt,
-           const int* blprv, double* blsiz, int* ierro) {
+           const int*, const int*, const int*, const int*, const int* nlay, const double* sizlay,
+           const int* mldat, const int*, const int* nplay, const int* nlnor, const int* bldat,
+           const double* blnor, const int*, const int* blnxt, const int* blprv, double* blsiz,
+           int* ierro) {
   *ierro = 0;
   say("  ").write();
   if (*usrgra <= 1.0) {
@@ -278,7 +277,8 @@ void blgra(const double* usrgra, const int* ndimn, const int* nnode, const int*,
     const int up = blnxt[ip - 1];
     if (up <= 0) continue;  // no point above yet: nothing to place
     for (int d = 0; d < 3; ++d)
-      coord[nd * (up - 1) + d] = coord[nd * (ip - 1) + d] + blsiz[inor - 1] * blnor[3 * (inor - 1) + d];
+      coord[nd * (up - 1) + d] =
+          coord[nd * (ip - 1) + d] + blsiz[inor - 1] * blnor[3 * (inor - 1) + d];
   }
   int nneg = 0;
   if (*nelem > *nele0) {
@@ -296,15 +296,15 @@ void blgra(const double* usrgra, const int* ndimn, const int* nnode, const int*,
 
 void blsmoo(const double*, const int* ndimn, const int* nnode, const int*, const int*, const int*,
             const int*, const int*, const int*, const int* nfac0, const int* nele0, const int*,
-            const int*, const int*, const int* nelem, const double* coord, const int*,
-            const int*, const int* bface, const int* lfasu, const int*, const int*,
-            const double* rface, const int* intmat, const int*, const double*, const int*,
-            const int*, const double*, int* base, int*, int*, int*, int*, const int*,
-            const int*, const int*, const int*, const int* blref, const int*, const int*,
-            const double*, const int* mldat, const int*, const int* nplay, const int* mlnor,
-            const int* nlnor, const int* bldat, const double* blnor, const int*,
-            const int* blnxt, const int* blprv, double* blsiz, const int*, const int*, int*, int*,
-            const int*, int*, int* ledg2, double* vpoin, int* ierro) {
+            const int*, const int*, const int* nelem, const double* coord, const int*, const int*,
+            const int* bface, const int* lfasu, const int*, const int*, const double* rface,
+            const int* intmat, const int*, const double*, const int*, const int*, const double*,
+            int* base, int*, int*, int*, int*, const int*, const int*, const int*, const int*,
+            const int* blref, const int*, const int*, const double*, const int* mldat, const int*,
+            const int* nplay, const int* mlnor, const int* nlnor, const int* bldat,
+            const double* blnor, const int*, const int* blnxt, const int* blprv, double* blsiz,
+            const int*, const int*, int*, int*, const int*, int*, int* ledg2, double* vpoin,
+            int* ierro) {
   *ierro = 0;
   const int nl = *nlnor;
   // The accumulators sit after the first nlnor heights, one per normal.

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 
 namespace {
@@ -161,10 +161,10 @@ void getfaprism(const int*, const int* nnode, const int* npoin, const int*, cons
   for (int k = 0; k < 3; ++k) prism[k + 3] = ibpt[k];
 }
 
-void chkprism3(const int*, const int* ndimn, const int*, const int* npoin, const int*,
-               const int*, const int*, const int*, const int*, const double* coord, const int*,
-               const int*, const int*, const double*, const double*, const int*, const int*,
-               const int*, int* ibpt, const int* free, int* prism, int* ierro) {
+void chkprism3(const int*, const int* ndimn, const int*, const int* npoin, const int*, const int*,
+               const int*, const int*, const int*, const double* coord, const int*, const int*,
+               const int*, const double*, const double*, const int*, const int*, const int*,
+               int* ibpt, const int* free, int* prism, int* ierro) {
   *ierro = 0;
   int prism0[6];
   std::copy(prism, prism + 6, prism0);
@@ -239,14 +239,14 @@ void chkprism3(const int*, const int* ndimn, const int*, const int* npoin, const
         .write();
 }
 
-void bestprism(const int* ndimn, const int* nnode, const int* mpoin, int* npoin,
-               const int* nface, const int*, double* coord, const int* bface, const int*,
-               const int*, const int*, const double* rface, const int*, const int*,
-               const double*, int* lpoib, int* lpoin, int* iopt, const int* ifa,
-               const int* mldat, const int* nlcob, const int* nplay, const int* nlnor,
-               const int* bldat, const int* blprv, const int*, const double* blnor,
-               const double* blsiz, const int* blcob, const int*, const int* npris, const int*,
-               int* inbl, int* inor, int* ibpt, int* prism, int* ierro) {
+void bestprism(const int* ndimn, const int* nnode, const int* mpoin, int* npoin, const int* nface,
+               const int*, double* coord, const int* bface, const int*, const int*, const int*,
+               const double* rface, const int*, const int*, const double*, int* lpoib, int* lpoin,
+               int* iopt, const int* ifa, const int* mldat, const int* nlcob, const int* nplay,
+               const int* nlnor, const int* bldat, const int* blprv, const int*,
+               const double* blnor, const double* blsiz, const int* blcob, const int*,
+               const int* npris, const int*, int* inbl, int* inor, int* ibpt, int* prism,
+               int* ierro) {
   *iopt = 0;
   const int nn = *nnode, md = *mldat, f = *ifa, nd = *ndimn;
   const int* fv = bface + nn * (f - 1);
@@ -298,21 +298,21 @@ void bestprism(const int* ndimn, const int* nnode, const int* mpoin, int* npoin,
   for (int k = 0; k < 3; ++k) prism[k + 3] = ibpt[k];
   if (prism_tracing()) (say("  bestprism: after select: ninsert ") << ninsert).write();
   trace_prism("   bestprism: prism ", prism, inor, ibpt, free);
-  chkprism3(iopt, ndimn, nnode, npoin, nface, nplay, mldat, nlcob, nlnor, coord, bface, ifa,
-            bldat, blnor, blsiz, blcob, inbl, inor, ibpt, free, prism, ierro);
+  chkprism3(iopt, ndimn, nnode, npoin, nface, nplay, mldat, nlcob, nlnor, coord, bface, ifa, bldat,
+            blnor, blsiz, blcob, inbl, inor, ibpt, free, prism, ierro);
   if (prism_tracing()) (say("  bestprism: after chkprism3: ierro ") << *ierro).write();
   trace_prism("   bestprism: prism ", prism, inor, ibpt, free);
 }
 
-void buildprism(const int* ndimn, const int* nnode, const int* mpoin, int* npoin,
-                const int* nface, const int*, const int* nedge, double* coord, const int*,
-                const int*, const int* bface, const int* fsufa, const int* esufa,
-                const int* lfasu, const int* inpoed, const int* ledge, const double* vedge,
-                const int*, const int* blref, const double*, int* lpoib, int* lpoin, int*, int*,
-                int*, int*, int*, int*, const int* mldat, const int* nlcob, const int* nplay,
-                const int* nlnor, const int* bldat, const int* blprv, const int* blnxt,
-                const double* blnor, const double* blsiz, int* blcob, const double* rface,
-                const int* mpris, int* npris, int* blpris) {
+void buildprism(const int* ndimn, const int* nnode, const int* mpoin, int* npoin, const int* nface,
+                const int*, const int* nedge, double* coord, const int*, const int*,
+                const int* bface, const int* fsufa, const int* esufa, const int* lfasu,
+                const int* inpoed, const int* ledge, const double* vedge, const int*,
+                const int* blref, const double*, int* lpoib, int* lpoin, int*, int*, int*, int*,
+                int*, int*, const int* mldat, const int* nlcob, const int* nplay, const int* nlnor,
+                const int* bldat, const int* blprv, const int* blnxt, const double* blnor,
+                const double* blsiz, int* blcob, const double* rface, const int* mpris, int* npris,
+                int* blpris) {
   const int nl = *nlcob;
   if (prism_tracing()) {
     say("  in buildprism ").write();

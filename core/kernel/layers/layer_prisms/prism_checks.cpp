@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_dumps/layer_dumps.h"
 #include "core/kernel/layers/layer_prisms/prism_trace.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 
 namespace {
@@ -142,11 +142,11 @@ void pmergedg(const int* ndimn, const int*, const int*, const int*, const int*, 
   }
 }
 
-void chkprism1(const int*, const int* ndimn, const int* nnode, const int* npoin,
-               const int* nface, const int* nplay, const int* mldat, const int* nlcob,
-               const int* nlnor, const double* coord, const int* bface, const int* ifa,
-               const int* bldat, const double* blnor, const double* blsiz, const int* blcob,
-               const int* inbl, int* inor, int* ibpt, int* prism, int* ierro) {
+void chkprism1(const int*, const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const int* nplay, const int* mldat, const int* nlcob, const int* nlnor,
+               const double* coord, const int* bface, const int* ifa, const int* bldat,
+               const double* blnor, const double* blsiz, const int* blcob, const int* inbl,
+               int* inor, int* ibpt, int* prism, int* ierro) {
   *ierro = 0;
   const int nd = *ndimn;
   const int* f = bface + *nnode * (*ifa - 1);
@@ -191,11 +191,11 @@ void chkprism1(const int*, const int* ndimn, const int* nnode, const int* npoin,
   dump("prism1.meshb", npoin, coord, prism);
 }
 
-void chkprism2(const int*, const int* ndimn, const int* nnode, const int* npoin,
-               const int* nface, const int* nplay, const int* mldat, const int* nlcob,
-               const int* nlnor, const double* coord, const int* bface, const int* ifa,
-               const int* bldat, const double* blnor, const double* blsiz, const int* blcob,
-               const int* inbl, int* inor, int* ibpt, int* prism, int* ierro) {
+void chkprism2(const int*, const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const int* nplay, const int* mldat, const int* nlcob, const int* nlnor,
+               const double* coord, const int* bface, const int* ifa, const int* bldat,
+               const double* blnor, const double* blsiz, const int* blcob, const int* inbl,
+               int* inor, int* ibpt, int* prism, int* ierro) {
   *ierro = 0;
   {
     int probe[6], typ = 0;
@@ -217,7 +217,8 @@ void chkprism2(const int*, const int* ndimn, const int* nnode, const int* npoin,
   for (int partner = 0; partner < 2 && iroff != 0; ++partner) {
     saved.restore(prism, inor, ibpt);
     const int u1 = imin + 3, u2 = kLnoed[imin - 1][partner] + 3;
-    if (prism_tracing()) (say(" chkprism2 merge ") << prism[u1 - 1] << " onto " << prism[u2 - 1]).write();
+    if (prism_tracing())
+      (say(" chkprism2 merge ") << prism[u1 - 1] << " onto " << prism[u2 - 1]).write();
     int err = 0;
     pmergedg(ndimn, nnode, npoin, nface, nplay, mldat, nlcob, nlnor, coord, bface, ifa, bldat,
              blnor, blsiz, blcob, inbl, inor, ibpt, prism, &u1, &u2, &err);

@@ -4,9 +4,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/layer_prisms/prism_volumes.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {

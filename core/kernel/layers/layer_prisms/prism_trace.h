@@ -1,7 +1,7 @@
 // Traces and files of the prism routines: written only with the kernel debug flag.
 #pragma once
 
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 
 namespace dravik::detail {
 

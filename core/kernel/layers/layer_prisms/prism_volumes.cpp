@@ -2,7 +2,7 @@
 
 #include "core/dumps/prism_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/layer_prisms/prism_splitting.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/kernel/services/local/checkers.h"
 
 namespace {

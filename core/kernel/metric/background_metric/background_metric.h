@@ -81,7 +81,7 @@ void kr_preprobl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

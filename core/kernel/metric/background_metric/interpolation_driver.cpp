@@ -10,12 +10,12 @@
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/background_metric/background_metric.h"
 #include "core/kernel/services/localisation/metric_input.h"
 #include "core/kernel/services/mesh_walks/volume_location.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "core/io/selection_files.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/background_metric/background_metric.h"
 #include "core/kernel/metric/estimate/wall_layer_metric.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace {

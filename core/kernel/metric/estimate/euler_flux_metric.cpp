@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/metric/estimate/flow_variables.h"
 #include "core/kernel/metric/estimate/hessian_recovery.h"
 #include "core/kernel/metric/estimate/recovery_detail.h"
-#include "core/kernel/services/common/list_line.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 
 namespace {

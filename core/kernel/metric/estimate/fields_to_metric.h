@@ -44,8 +44,8 @@ void kr_fields2met(int64_t* izor, const int* nopt, const int* iopt, const double
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/metric/estimate/lp_driver.h"
-#include "core/kernel/services/common/mesh_records.h"
 
 namespace dravik::detail {
 

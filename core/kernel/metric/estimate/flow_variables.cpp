@@ -10,8 +10,8 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
 
 namespace {
 

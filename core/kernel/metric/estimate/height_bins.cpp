@@ -11,7 +11,7 @@
 #include "core/foundation/process_stops.h"
 #include "core/foundation/table.h"
 #include "core/io/flow_solver_files.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 
 namespace dravik::detail {
 

@@ -9,10 +9,10 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/metric/estimate/l2_projection.h"
 #include "core/kernel/metric/estimate/least_squares.h"
 #include "core/kernel/metric/estimate/recovery_detail.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 
 namespace {

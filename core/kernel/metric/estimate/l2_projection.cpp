@@ -6,8 +6,8 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/metric/estimate/recovery_detail.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/metric_algebra/surface_frames.h"
 #include "core/kernel/services/quality/tet_kernels.h"

@@ -8,6 +8,10 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/user_hooks.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/estimate/analytic_fields.h"
 #include "core/kernel/metric/estimate/boundary_corrections.h"
 #include "core/kernel/metric/estimate/hessian_recovery.h"
@@ -15,12 +19,8 @@
 #include "core/kernel/metric/estimate/least_squares.h"
 #include "core/kernel/metric/estimate/lp_metric.h"
 #include "core/kernel/metric/estimate/recovery_detail.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
 #include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 
 namespace {

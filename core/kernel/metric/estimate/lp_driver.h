@@ -51,7 +51,7 @@ void hessblcor(const int* ndimn, const int* npoin, const int* nelem, const int* 
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -9,9 +9,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/process_stops.h"
 #include "core/foundation/table.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/metric/estimate/height_bins.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/search/heaps.h"
 
 namespace dravik::detail {

@@ -8,9 +8,9 @@
 #include "core/foundation/exit.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/metric/estimate/wall_layer_metric.h"
 #include "core/kernel/metric/sources/sources.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 
@@ -34,7 +34,8 @@ void impose_layers(DravikMesh& m, double cutoff, int* ierro) {
   kr_iblmet3(&ndimn, &nnode, &nnmet, &m.npoin, &m.nface, &m.nelem, &nedge, m.coord[0], m.lpoib,
              bface, m.intmat[0], nullptr, m.dispw, m.usrmet2[0], m.gradf[0], &kFirst, &kGrowth,
              &kLargest, &kSurface, &cutoff, m.vpoi1, m.vpoin, ierro);
-  for (int ip = 0; ip < m.npoin; ++ip) dravik_intermet(m.usrmet2[ip], m.usrmet1[ip], m.usrmet1[ip], ierro);
+  for (int ip = 0; ip < m.npoin; ++ip)
+    dravik_intermet(m.usrmet2[ip], m.usrmet1[ip], m.usrmet1[ip], ierro);
 }
 
 // msh->dispw = the distance of every vertex to the boundary faces of references 7, 8, 9.
@@ -55,10 +56,10 @@ void wall_distance(DravikMesh& m) {
     if (wall.empty()) wall.assign(4, 0);
     const int* bconi = m.bconi != nullptr ? m.bconi[0] : nullptr;
     const int nboun = bconi != nullptr ? m.nboun : 0;
-    blfindditw(&ndimn, &nnode, &nnofa, &nbfai, &nconi, &nboun,
-               &m.nelem, &np, &nwall, &npoi1, &mesup, bconi, m.intmat[0], lpzon.data(),
-               wall.data(), facwp.data(), lftyp.data(), esup1.data(), esup2.data(), fsufa.data(),
-               lpoin.data(), lhefa.data(), m.coord[0], m.dispw, fshwp.data(), rhefa.data());
+    blfindditw(&ndimn, &nnode, &nnofa, &nbfai, &nconi, &nboun, &m.nelem, &np, &nwall, &npoi1,
+               &mesup, bconi, m.intmat[0], lpzon.data(), wall.data(), facwp.data(), lftyp.data(),
+               esup1.data(), esup2.data(), fsufa.data(), lpoin.data(), lhefa.data(), m.coord[0],
+               m.dispw, fshwp.data(), rhefa.data());
   });
   // The picture of the distance has fixed names: written only when debugging was asked for.
   if (dbugf != 0) {

@@ -11,9 +11,9 @@
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/metric/estimate/boundary_corrections.h"
 #include "core/kernel/metric/sources/sources.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
@@ -169,7 +169,8 @@ int dravik_isinbb(double x, double y, double z, int bbtyp, const double* bb) {
 }
 
 int dravik_distbox(const double* x, const double* bb, double* xo) {
-  for (int k = 0; k < 3; ++k) xo[k] = std::clamp(x[k], bb[2 * k], std::max(bb[2 * k], bb[2 * k + 1]));
+  for (int k = 0; k < 3; ++k)
+    xo[k] = std::clamp(x[k], bb[2 * k], std::max(bb[2 * k], bb[2 * k + 1]));
   return 1;
 }
 
@@ -243,9 +244,8 @@ void dravik_applymshsrc(int64_t* izor, int* ierro) {
   int ncor = 0;
   dravik::run_entry([&] {
     DravikMesh& m = *msh;
-    ncor = apply_to_boundary(m, [](int) { return true; }, [](const DravikSource& s) {
-      return s.type < 2;
-    });
+    ncor = apply_to_boundary(
+        m, [](int) { return true; }, [](const DravikSource& s) { return s.type < 2; });
     for (int ip = 1; ip <= m.npoin; ++ip) {
       const double* x = m.coord[ip - 1];
       int iebak = m.gerbk != nullptr ? m.gerbk[ip - 1] : 0;
@@ -271,9 +271,11 @@ void dravik_applysurfsrc(int64_t* izor, int* ierro, int* ncor) {
   DravikMesh* msh = mesh_of(izor);
   if (msh == nullptr || msh->usrmet1 == nullptr) return;
   dravik::run_entry([&] {
-    *ncor = apply_to_boundary(*msh, [](int face) { return face > 0; }, [](const DravikSource& s) {
-      return s.type == DRAVIK_SRC_SURFACE || s.type == DRAVIK_SRC_LIBRARY;
-    });
+    *ncor = apply_to_boundary(
+        *msh, [](int face) { return face > 0; },
+        [](const DravikSource& s) {
+          return s.type == DRAVIK_SRC_SURFACE || s.type == DRAVIK_SRC_LIBRARY;
+        });
   });
   std::printf("  end of dravik_applysurfsrc \n");
   *ierro = 0;
@@ -340,9 +342,9 @@ int dravik_inidistsource(DravikSource* src, DravikMesh* msh, int npobk, int nelb
     std::vector<double> fshwp(3 * static_cast<size_t>(npobk)), rhefa(static_cast<size_t>(npobk));
     int mark = 0;
     impdistsrf0(&ndimn, &nnode, &npobk, &nelbk, &npbk1, &mesup, coobk, intbk, esubk, &m.npoin,
-                &m.nface, first(m.coord), m.gerbk, first(m.bface), first(m.fsufa), first(m.rface), &mark, pmark.data(), fmark.data(), lwtfa.data(), src->dispw,
-                fshwp.data(), facwp.data(), esup1.data(), esup2.data(), lhefa.data(),
-                rhefa.data());
+                &m.nface, first(m.coord), m.gerbk, first(m.bface), first(m.fsufa), first(m.rface),
+                &mark, pmark.data(), fmark.data(), lwtfa.data(), src->dispw, fshwp.data(),
+                facwp.data(), esup1.data(), esup2.data(), lhefa.data(), rhefa.data());
     const int none = 0;
     std::vector<double> work(static_cast<size_t>(npobk));
     gradrcvy(&ndimn, &nelbk, &npobk, &none, intbk, nullptr, coobk, src->dispw, src->grapw,
@@ -397,14 +399,14 @@ void dravik_newsourcebl2d(int64_t* izor, const int* npoin, const int* nedge, con
                               (a[2] - b[2]) * (a[2] - b[2]));
     src->blsiz[e] = 1e-6;
   }
-  src->OctIdx = QtlNewOctree(*npoin, coord, coord + 3, ne, src->inpoed, src->inpoed + 4, 0,
-                             nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0,
-                             nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr);
+  src->OctIdx = QtlNewOctree(*npoin, coord, coord + 3, ne, src->inpoed, src->inpoed + 4, 0, nullptr,
+                             nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                             0, nullptr, nullptr, 0, nullptr, nullptr);
 }
 
 void dravik_edgsrc(const int*, const int*, int*) {}
-void dravik_srclinmet(int64_t*, const int*, const int*, const double*, const double*,
-                      const double*, double*) {}
+void dravik_srclinmet(int64_t*, const int*, const int*, const double*, const double*, const double*,
+                      double*) {}
 void dravik_surf_freesurfz(int64_t*, int*) {}
 
 }  // extern "C"

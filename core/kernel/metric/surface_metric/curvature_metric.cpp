@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/search/point3.h"
 

@@ -7,12 +7,12 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "kovala/kovala.h"
 
 namespace {

@@ -47,7 +47,7 @@ void kr_psurf(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -4,9 +4,9 @@
 
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 
 namespace {
 

@@ -90,7 +90,7 @@ void kr_findbkfullsrfsearch(
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

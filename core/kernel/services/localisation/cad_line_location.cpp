@@ -9,8 +9,8 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/topology/line_recovery.h"
 #include "core/kernel/services/topology/walk.h"
 

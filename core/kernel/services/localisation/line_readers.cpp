@@ -13,7 +13,7 @@
 #include "core/foundation/table.h"
 #include "core/io/kernel_readers.h"
 #include "core/io/mesh_readers.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/services/mesh_walks/surface_links.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/ridge/line_corners.h"

@@ -10,6 +10,7 @@
 #include "core/foundation/table.h"
 #include "core/io/kernel_readers.h"
 #include "core/io/metric_readers.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/localisation/line_readers.h"
 #include "core/kernel/services/mesh_walks/volume_location.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
@@ -17,7 +18,6 @@
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/topology/walk.h"
 
 namespace {

@@ -29,7 +29,7 @@ void kr_itpmet(const char* name, const int* nopt, const int* iopt, const double*
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -3,7 +3,7 @@
 #include "core/dumps/walk_dumps.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/topology.h"

@@ -7,7 +7,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
 

@@ -1,6 +1,6 @@
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/range_checks.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/common/range_checks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/ridge/hash_checks.h"

@@ -6,14 +6,14 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/compaction_engine.h"
 #include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

@@ -69,7 +69,7 @@ void fastmsh5_p2(int64_t* izor, const int* imsh, const int* ndimn, const int* nn
 
 #ifdef __cplusplus
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -151,7 +151,7 @@ void kro_setrefline(int64_t* izor, const int* nconi, const int* npoin, const int
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

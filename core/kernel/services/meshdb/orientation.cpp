@@ -3,10 +3,10 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/highorder/face_nodes.h"
-#include "core/kernel/services/highorder/triangle_orderings.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/highorder/face_nodes.h"
+#include "core/kernel/base/highorder/triangle_orderings.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 

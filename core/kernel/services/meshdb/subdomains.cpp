@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

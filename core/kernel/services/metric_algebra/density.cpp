@@ -4,7 +4,7 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"

@@ -6,7 +6,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/metric_detail.h"
 #include "core/kernel/services/metric_algebra/metric_print.h"
 #include "core/kernel/services/metric_algebra/spectral.h"

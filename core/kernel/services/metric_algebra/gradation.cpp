@@ -13,9 +13,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/surface_topology.h"
 #include "kovala/kovala.h"
 

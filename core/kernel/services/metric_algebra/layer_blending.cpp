@@ -8,7 +8,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/metric_algebra/element_metric.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
@@ -76,9 +76,9 @@ void frame_metric(const double* vec, double l1, const double* m, double lbdmin, 
 extern "C" {
 
 void kro_blendbltetmet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
-                       const int* nelem, const double* coord, const int* intmat,
-                       const int* coltet, double* met, double* mettmp, double* vpoin,
-                       const int* ndomn, const int* tagvol, int* ierro) {
+                       const int* nelem, const double* coord, const int* intmat, const int* coltet,
+                       double* met, double* mettmp, double* vpoin, const int* ndomn,
+                       const int* tagvol, int* ierro) {
   *ierro = 0;
   const int nd = *ndomn;
   if (nd <= 0 || std::none_of(tagvol, tagvol + nd, [](int t) { return t == 1; })) return;
@@ -127,9 +127,9 @@ void kro_blendbltetmet(const int* ndimn, const int* nnode, const int* nnmet, con
   (List() << count << " metric corrected in kro_blendbltetmet ").write();
 }
 
-void kr_iblmet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
-               const int*, const int*, const int* nfabo, const int*, const double* coord,
-               const int*, const int*, const int*, const int* bfabo, const int*, const double*,
+void kr_iblmet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin, const int*,
+               const int*, const int* nfabo, const int*, const double* coord, const int*,
+               const int*, const int*, const int* bfabo, const int*, const double*,
                const int* facpw, double* ptmet, const double* ptgra, double*, double* fabom,
                const double* blsiz, const double* blfac, const double* usrhmax, double* cutoff,
                double* rpoi1, double*, int* ierro) {
@@ -143,8 +143,9 @@ void kr_iblmet(const int* ndimn, const int* nnode, const int* nnmet, const int* 
   bfacemet(ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, fabom, &hnor, &err);
   face_metrics_or_exit(err);
   (List() << " before getlogmet").write();
-  face_log_mean(ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, fabom, [](int) { return true; },
-                ptmet, rpoi1, lbdmin);
+  face_log_mean(
+      ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, fabom, [](int) { return true; }, ptmet,
+      rpoi1, lbdmin);
   const auto fm = dravik::table(fabom, *nnmet);
   auto m = dravik::table(ptmet, *nnmet);
   const double across = std::max(1.0 / (*blsiz * *blsiz), lbdmin);
@@ -209,16 +210,17 @@ void kr_iblsurfmet(const int* ndimn, const int* nnode, const int* nnmet, const i
 
 void kr_iblsurfmet2(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
                     const int*, const int* nfabo, const double* coord, const int*, const int*,
-                    const int* bfabo, double* met, double* fabom, const double* hnor,
-                    double* rpoi1, int* ierro) {
+                    const int* bfabo, double* met, double* fabom, const double* hnor, double* rpoi1,
+                    int* ierro) {
   const double big = extent(ndimn, npoin, coord);
   const double lbdmin = 1.0 / (big * big);
   (List() << " hmax " << big << " lbdmin " << lbdmin).write();
   int err = 0;
   bfacemetsize(ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, fabom, hnor, &err);
   face_metrics_or_exit(err);
-  face_log_mean(ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, fabom, [](int) { return true; },
-                met, rpoi1, lbdmin);
+  face_log_mean(
+      ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, fabom, [](int) { return true; }, met, rpoi1,
+      lbdmin);
   if (*npoin > 8332) (List() << " point " << 8333 << " rpoi1 " << rpoi1[8332]).write();
   *ierro = 0;
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/metric_detail.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
@@ -126,12 +126,10 @@ void kro_interpmetmap(const int* imap, const int* nconi, const int* nconr, const
                       const int* ni, const int* idxpoi, const int* lpoib, const int* bconi,
                       const double* bconr, const double* d2dep, const double* bary,
                       const int* iconi, const double* norpo, double* itpmet) {
-  mapped_interpolation(*imap != 0 && *iconi > 1, 1,
-                       "  ** internal: alignsurfmet fails in kro_interpmap ! ", *nconi, *nconr,
-                       *ni, idxpoi, lpoib, bconi, bconr, bary, norpo, itpmet,
-                       [&](int ip, double* logm) {
-                         dravik::detail::vertex_log(ip, column(d2dep, ip), logm);
-                       });
+  mapped_interpolation(
+      *imap != 0 && *iconi > 1, 1, "  ** internal: alignsurfmet fails in kro_interpmap ! ", *nconi,
+      *nconr, *ni, idxpoi, lpoib, bconi, bconr, bary, norpo, itpmet,
+      [&](int ip, double* logm) { dravik::detail::vertex_log(ip, column(d2dep, ip), logm); });
 }
 
 void kro_edgmapmet(const double* u, const int* icon, const double* n, const double* met,
@@ -155,8 +153,8 @@ void kro_edgmapmet(const double* u, const int* icon, const double* n, const doub
 }
 
 double kro_getlenedgmap(const int* idist, const int* imap, const int* icon1, const double* nor1,
-                        const double* x1, const double* met1, const int* icon2,
-                        const double* nor2, const double* x2, const double* met2, int* ierro) {
+                        const double* x1, const double* met1, const int* icon2, const double* nor2,
+                        const double* x2, const double* met2, int* ierro) {
   double x[3];
   dravik::detail::diff3(x1, x2, x);
   *ierro = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/metric_algebra/surface_frames.h"
 #include "core/kernel/services/quality/element_geometry.h"

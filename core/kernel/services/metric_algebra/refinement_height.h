@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/height_rules.h"
+#include "core/kernel/base/common/height_rules.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 
 namespace dravik::detail {

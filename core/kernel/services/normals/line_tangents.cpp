@@ -7,7 +7,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/quadratic_surface_writer.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/linear_solver.h"
 #include "core/kernel/services/search/point3.h"
 #include "core/kernel/services/topology/topology.h"

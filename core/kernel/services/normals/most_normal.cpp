@@ -8,7 +8,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/search/point3.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/search/point3.h"

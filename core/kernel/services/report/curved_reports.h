@@ -39,7 +39,7 @@ void histlenedgp2(const int* nnode, const int* nnodh, const int* nface, const in
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 
 namespace dravik::detail {
 namespace {

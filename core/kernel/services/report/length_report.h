@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/metric_print.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/report/histogram_rows.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/mapped_surface.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_quality.h"
 

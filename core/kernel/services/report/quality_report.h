@@ -51,7 +51,7 @@ void prtvinfo(const int* ndimn, const int* npoin, const int* nboun, const int* n
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

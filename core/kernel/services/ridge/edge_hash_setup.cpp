@@ -4,9 +4,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/ridge/ridge_detection.h"
 #include "core/mesh/hash_ridges.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {
@@ -74,10 +74,9 @@ int issrfedge(int64_t* izor, const int*, const int*, const int*, const int* lpoi
 }
 
 void findridge(int64_t* izor, const int* nnode, const int* nconi, const int* npoin,
-               const int* nboun, const int*, const int* lpoib, const int* bconi,
-               const int* bface_, const int* fsufa_, const int*, const int*, const int* fmark,
-               const int* nipcmp, const int* ipcomp, const int* ip, const int* ifa1,
-               const int* ifa2, int* typ) {
+               const int* nboun, const int*, const int* lpoib, const int* bconi, const int* bface_,
+               const int* fsufa_, const int*, const int*, const int* fmark, const int* nipcmp,
+               const int* ipcomp, const int* ip, const int* ifa1, const int* ifa2, int* typ) {
   using dravik::detail::say;
   const auto bface = dravik::table(bface_, *nnode);
   const auto fsufa = dravik::table(fsufa_, *nnode);

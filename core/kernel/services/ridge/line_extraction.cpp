@@ -1,8 +1,8 @@
 #include "core/kernel/services/ridge/line_extraction.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/mesh/hash_ridges.h"
 

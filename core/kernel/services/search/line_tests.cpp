@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/local/predicates.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/metric_algebra/linear_solver.h"

@@ -7,9 +7,9 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/common/range_checks.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/common/range_checks.h"
 #include "core/kernel/services/search/point3.h"
 
 namespace {

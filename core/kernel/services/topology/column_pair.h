@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 
 namespace dravik::detail {
 

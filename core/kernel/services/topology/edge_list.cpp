@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/range_checks.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/common/range_checks.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
 

@@ -1,6 +1,6 @@
 // Vertex-to-vertex tables from an edge list, surface reference lists per boundary vertex,
 // and the report of free surface edges.
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"
 

@@ -1,5 +1,5 @@
 // Shells, balls and lines that see through internal faces and non-manifold surface edges.
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"

@@ -2,7 +2,7 @@
 // passes that must tell edges on the wall from edges through the volume. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

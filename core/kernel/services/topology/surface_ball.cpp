@@ -1,6 +1,6 @@
 // Surface balls: the boundary faces around a boundary vertex, and the surface edges there.
 #include "core/foundation/hash_kernel.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"

@@ -36,7 +36,7 @@ void kr_fradapline(int64_t* izor, int* nopt, int* iopt, double* dopt, const int*
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

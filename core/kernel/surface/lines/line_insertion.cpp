@@ -6,7 +6,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"

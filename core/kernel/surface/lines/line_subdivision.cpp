@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"

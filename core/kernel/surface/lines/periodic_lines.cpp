@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/surface/lines/lines_detail.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/volume/cavity/triangle_angles.h"

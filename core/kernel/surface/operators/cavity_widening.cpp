@@ -7,8 +7,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/quality/triangle_quality.h"

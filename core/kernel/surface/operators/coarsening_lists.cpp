@@ -1,8 +1,8 @@
 #include "core/kernel/surface/operators/coarsening_lists.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 
 namespace {
@@ -68,8 +68,7 @@ void shodge3_fa(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, const
       const auto [a, b] = ends(bf, k, f);
       // Ties go to the smaller number: the two faces of an edge name its ends in opposite
       // orders, and the key must not depend on which face comes first.
-      const bool b_first =
-          lhel2[b - 1] < lhel2[a - 1] || (lhel2[b - 1] == lhel2[a - 1] && b < a);
+      const bool b_first = lhel2[b - 1] < lhel2[a - 1] || (lhel2[b - 1] == lhel2[a - 1] && b < a);
       const int v = b_first ? b : a;
       const int w = v == a ? b : a;
       bool seen = false;

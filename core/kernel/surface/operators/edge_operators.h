@@ -9,8 +9,8 @@
 #include <cstddef>
 
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/mesh_view.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/common/mesh_view.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 
 namespace dravik::detail {

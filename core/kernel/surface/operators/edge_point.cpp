@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/length_inversion.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 
 namespace {

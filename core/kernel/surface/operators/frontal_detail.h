@@ -3,7 +3,7 @@
 // adapt. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 
 namespace dravik::detail {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/normals/side_normals.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/frontal_detail.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_point_placement.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/surface/operators/geometry_normals.h"

@@ -4,9 +4,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/result_memo.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/topology/topology.h"

@@ -1,8 +1,8 @@
 #include "core/kernel/surface/operators/pending_point_insertion.h"
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/point_insertion_detail.h"
 
 namespace dravik::detail {

@@ -51,7 +51,7 @@ void remsrfpoin1(
 #endif
 
 #ifdef __cplusplus
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 
 namespace dravik::detail {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "core/kernel/surface/operators/tessellation_passes.h"
 

@@ -5,7 +5,7 @@
 #include "core/cad/cad_services.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/surface/operators/geometry_normals.h"

@@ -1,8 +1,8 @@
 #include "core/kernel/surface/operators/regeneration_fronts.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/volume/cavity/triangle_angles.h"
 #include "utils/tuple_hash.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"

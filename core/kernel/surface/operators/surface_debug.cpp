@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"

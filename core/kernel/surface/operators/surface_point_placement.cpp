@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/metric/sources/sources.h"
-#include "core/kernel/services/common/status.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/length_inversion.h"

@@ -51,7 +51,7 @@ void kr_cartsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, int* niopt, i
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/surface/operators/frontal_detail.h"
 
 namespace dravik::detail {

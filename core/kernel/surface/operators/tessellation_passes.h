@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 
 namespace dravik::detail {
 

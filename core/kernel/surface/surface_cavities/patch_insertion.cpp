@@ -3,8 +3,8 @@
 #include <array>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/cavity/driver_lists.h"

@@ -7,8 +7,8 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
@@ -154,7 +154,8 @@ void addballfr(const int* ipoin, const int* ifage, const int* nnode, const int* 
   int n = 0;
   *ierro = surface_ball(ipoin, ifage, nnode, npoin, nface, bface, fsufa, ball.data(), n);
   if (*ierro != 0) return;
-  append_faces(ball.data(), n, [](int) { return true; }, *mark, fmark, *mfsul, nfsul, fasul);
+  append_faces(
+      ball.data(), n, [](int) { return true; }, *mark, fmark, *mfsul, nfsul, fasul);
 }
 
 void addshellfr(const int* ipoi1, const int* ipoi2, const int* ifage, const int* nnode,
@@ -167,8 +168,8 @@ void addshellfr(const int* ipoi1, const int* ipoi2, const int* ifage, const int*
   const auto bf = dravik::table(bface, *nnode);
   const int b = *ipoi2;
   append_faces(
-      ball.data(), n, [&](int f) { return bf(1, f) == b || bf(2, f) == b || bf(3, f) == b; },
-      *mark, fmark, *mfsul, nfsul, fasul);
+      ball.data(), n, [&](int f) { return bf(1, f) == b || bf(2, f) == b || bf(3, f) == b; }, *mark,
+      fmark, *mfsul, nfsul, fasul);
 }
 
 void kr_marksrfcav(const int* /*nnode*/, const int* /*nface*/, const int* /*bface*/, int* mark,

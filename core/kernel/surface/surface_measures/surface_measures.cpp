@@ -7,7 +7,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"

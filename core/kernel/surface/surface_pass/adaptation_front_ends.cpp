@@ -5,8 +5,8 @@
 
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/surface/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"

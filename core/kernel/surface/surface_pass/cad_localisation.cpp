@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/background/background_octrees.h"
 #include "core/cad/cad_model.h"
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
@@ -15,11 +14,12 @@
 #include "core/foundation/timer.h"
 #include "core/io/line_writers.h"
 #include "core/io/mesh_writers.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/mesh_walks/boundary_germs.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/services/ridge/line_extraction.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/volume_services/filter_record.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
@@ -28,10 +28,10 @@
 
 namespace {
 
-constexpr double kNone = 1e30;       // ldist of a point without location
-constexpr double kOnFace = 1e-20;    // squared distance of a point already on its face
-constexpr int kEdgePoints = 124;     // points of one CAD edge's discretisation
-constexpr int kEdgeSegments = 126;   // room for its segments
+constexpr double kNone = 1e30;      // ldist of a point without location
+constexpr double kOnFace = 1e-20;   // squared distance of a point already on its face
+constexpr int kEdgePoints = 124;    // points of one CAD edge's discretisation
+constexpr int kEdgeSegments = 126;  // room for its segments
 constexpr int kBallFaces = 1024, kRing = 1204;
 constexpr int kDoubleSweeps = 10;
 // Improvement passes of one line stop here even if each still gains a little.
@@ -61,7 +61,8 @@ double invert(ego obj, const double* xyz, double* param, int np) {
 void write_edges(const char* name, int npoin, int nedge, const double* coord, const int* inpoed,
                  const int* ledge) {
   const int three = 3;
-  zmfwrtedg(name, &three, &npoin, &nedge, coord, inpoed, ledge, static_cast<int>(std::strlen(name)));
+  zmfwrtedg(name, &three, &npoin, &nedge, coord, inpoed, ledge,
+            static_cast<int>(std::strlen(name)));
 }
 
 struct Outputs {
@@ -85,7 +86,8 @@ void localise_group(DravikMesh& m, int iref, const std::vector<std::pair<int, in
   const int nt = dravik_FillCadOctree(iref, face, &tess, &oct);
   if (nt > 0) {
     std::vector<double> uvr(2 * static_cast<size_t>(nt));
-    for (int i = 1; i <= nt; ++i) dravik::detail::tess_lattice_uv(tess, tess.uv + 2 * i, &uvr[2 * (i - 1)]);
+    for (int i = 1; i <= nt; ++i)
+      dravik::detail::tess_lattice_uv(tess, tess.uv + 2 * i, &uvr[2 * (i - 1)]);
     int nok = 0, nko = 0;
     double dmax = 0;
     const int ndimn = 3;
@@ -94,8 +96,9 @@ void localise_group(DravikMesh& m, int iref, const std::vector<std::pair<int, in
       int* row = m.bconi[ib - 1];
       const int ip = row[0];
       if (row[4] != iref)
-        std::printf("  ## INTERNAL ERROR : DRAVIK_UPDATECAD WRONG SURFACE NUMBER IB %d ISURF %d != %d \n",
-                    ib, row[4], iref);
+        std::printf(
+            "  ## INTERNAL ERROR : DRAVIK_UPDATECAD WRONG SURFACE NUMBER IB %d ISURF %d != %d \n",
+            ib, row[4], iref);
       o.lpcad[ib - 1] = iref;
       const double* x = m.coord[ip - 1];
       double uv[2];
@@ -144,9 +147,8 @@ struct EdgeSearch {
     int ieclo = 0, ipclo = 0, ierro = 1;
     double ipdst = 0, coon[3], w[2] = {0, 0};
     kr_findgermedgtopo(&ndimn, &npe, &nse, coedg.data(), inpoed.data(), ledge.data(), oct.comin,
-                       &icosca, oct.ocbox, &oct.nfoci, &oct.nfocr, &oct.noctf, oct.loctf,
-                       oct.roctf, &ip, &iref, m.coord[ip - 1], &ieclo, &ipclo, &ipdst, coon, w,
-                       &ierro);
+                       &icosca, oct.ocbox, &oct.nfoci, &oct.nfocr, &oct.noctf, oct.loctf, oct.roctf,
+                       &ip, &iref, m.coord[ip - 1], &ieclo, &ipclo, &ipdst, coon, w, &ierro);
     if (ierro != 0 || ieclo < 1) return -1;
     const double w0 = std::fabs(w[0]), w1 = std::fabs(w[1]), s = w0 + w1;
     const int* seg = &inpoed[4 * (ieclo - 1)];
@@ -158,8 +160,8 @@ struct EdgeSearch {
 bool on_line(const DravikMesh& m, int ip) {
   if (ip < 1 || ip > m.npoin || m.lpoib == nullptr) return false;
   const int ib = m.lpoib[ip - 1];
-  return ib >= 1 && ib <= m.nboun && (m.bconi[ib - 1][3] == kLinePoint ||
-                                      m.bconi[ib - 1][3] == kSurfacePoint);
+  return ib >= 1 && ib <= m.nboun &&
+         (m.bconi[ib - 1][3] == kLinePoint || m.bconi[ib - 1][3] == kSurfacePoint);
 }
 
 // One line of mesh points (closed lines repeat their first point last) matched to CAD edge
@@ -263,9 +265,8 @@ void update(DravikMesh& m, Outputs o) {
   double bb[6] = {0, 0, 0, 0, 0, 0};
   EG_getBoundingBox(m.cadmod, bb);
   std::printf("  dravik_updatecad : using EGADS %2d.%02d \n", major, minor);
-  std::printf(
-      "  dravik_updatecad : model bounding box : x:[%lg %lg] y:[%lg %lg] z:[%lg %lg]  \n", bb[0],
-      bb[3], bb[1], bb[4], bb[2], bb[5]);
+  std::printf("  dravik_updatecad : model bounding box : x:[%lg %lg] y:[%lg %lg] z:[%lg %lg]  \n",
+              bb[0], bb[3], bb[1], bb[4], bb[2], bb[5]);
   std::printf("  dravik_updatecad : number of patches  : %d \n", m.ncadsrf);
   std::printf("  dravik_updatecad : number of edges    : %d \n", m.ncadedg);
 
@@ -304,8 +305,8 @@ void update(DravikMesh& m, Outputs o) {
     const int nb = cad_optimuvlist(na, la.data(), lb.data(), &m, m.ncadsrf, m.cadsrf, o.ldist,
                                    o.lfail, &tag, ltag.data());
     if (nb == 0) break;
-    na = cad_optimuvlist(nb, lb.data(), la.data(), &m, m.ncadsrf, m.cadsrf, o.ldist, o.lfail,
-                         &tag, ltag.data());
+    na = cad_optimuvlist(nb, lb.data(), la.data(), &m, m.ncadsrf, m.cadsrf, o.ldist, o.lfail, &tag,
+                         ltag.data());
     if (na == 0) break;
   }
   // The improvement sweeps may localise a point whose first inversion failed: its face too.
@@ -363,8 +364,8 @@ int dravik_FillCadOctree(int /*isurf*/, ego face, Dravik_CadFaceTess* faceTess, 
   return n;
 }
 
-int cad_optimuvlist(int npoi1, const int* lpoi1, int* lpoi2, DravikMesh* msh, int nface,
-                    ego* faces, double* ldist, int* lfail, int* tag, int* ltag) {
+int cad_optimuvlist(int npoi1, const int* lpoi1, int* lpoi2, DravikMesh* msh, int nface, ego* faces,
+                    double* ldist, int* lfail, int* tag, int* ltag) {
   DravikMesh& m = *msh;
   ++*tag;
   int nimp = 0, nstack = 0;
@@ -419,7 +420,8 @@ int cad_tesseledge(int mpoin, int* npoin, double* coedg, double* tsedg, int medg
                    int* inpoed, int* ledge, int* lface, int ncadedg, ego* cadedg,
                    int* /*infoedg*/) {
   double rel[kEdgePoints - 2];
-  for (int i = 1; i <= kEdgePoints - 2; ++i) rel[i - 1] = static_cast<double>(i) / (kEdgePoints - 1);
+  for (int i = 1; i <= kEdgePoints - 2; ++i)
+    rel[i - 1] = static_cast<double>(i) / (kEdgePoints - 1);
   for (int k = 1; k <= ncadedg; ++k) {
     int mtype = 0;
     if (cadedg[k - 1] == nullptr ||

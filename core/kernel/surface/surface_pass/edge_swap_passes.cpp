@@ -5,8 +5,8 @@
 
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/options/option_block.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/report/surface_histograms.h"
 #include "core/kernel/services/search/heaps.h"
 #include "core/kernel/surface/operators/face_swaps.h"

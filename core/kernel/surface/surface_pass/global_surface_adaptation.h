@@ -43,7 +43,7 @@ void kr_adapsrfglo(int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

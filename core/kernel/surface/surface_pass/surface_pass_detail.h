@@ -4,7 +4,7 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/volume/relocation/relocation_targets.h"
 
@@ -29,8 +29,8 @@ inline void print_failures(int merror, const int* table) {
 // Appends the faces first..last of bface (live or not, as the callers list them) to the front
 // lfro(1:nfro) of capacity mface, compacting the front first when it would pass mface. False
 // when some found no room even then: the front never grows past mface.
-inline bool append_to_front(int nnode, int nface, int mface, const int* bface, int first,
-                            int last, int* nfro, int* lfro) {
+inline bool append_to_front(int nnode, int nface, int mface, const int* bface, int first, int last,
+                            int* nfro, int* lfro) {
   if (last < first) return true;
   if (*nfro + last - first + 1 > mface) cmparray(&nnode, &nface, nfro, bface, lfro);
   for (int f = first; f <= last; ++f) {
@@ -88,9 +88,19 @@ struct VertexMoveLists {
   // mfsup ball faces and mbedg neighbours for edgefr2; mfmov faces and memov tetrahedra for
   // the relocation operator.
   VertexMoveLists(int mfsup_, int mbedg_, int mfmov_, int memov_)
-      : mfsup(mfsup_), mbedg(mbedg_), mfmov(mfmov_), memov(memov_), fasup(mfsup_),
-        ifsup(mfsup_), bedge(mbedg_), belem(mbedg_), fmov(mfmov_), ifmov(mfmov_),
-        fmeas(2 * static_cast<std::size_t>(mfmov_)), emov(memov_), iemov(memov_),
+      : mfsup(mfsup_),
+        mbedg(mbedg_),
+        mfmov(mfmov_),
+        memov(memov_),
+        fasup(mfsup_),
+        ifsup(mfsup_),
+        bedge(mbedg_),
+        belem(mbedg_),
+        fmov(mfmov_),
+        ifmov(mfmov_),
+        fmeas(2 * static_cast<std::size_t>(mfmov_)),
+        emov(memov_),
+        iemov(memov_),
         emeas(3 * static_cast<std::size_t>(memov_)) {}
   double* afsup() const { return fmeas.data(); }
   double* qfsup() const { return fmeas.data() + mfmov; }

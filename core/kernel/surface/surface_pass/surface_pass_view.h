@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/volume/relocation/relocation_targets.h"
 
 namespace dravik::detail {

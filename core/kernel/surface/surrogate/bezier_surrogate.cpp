@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/surface/surrogate/patch_evaluation.h"
 #include "core/kernel/surface/surrogate/surrogate_net.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 
 namespace dravik::detail {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/surface/surrogate/patch_evaluation.h"
 #include "utils/tuple_hash.h"
 

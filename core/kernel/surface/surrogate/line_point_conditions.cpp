@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/surface/surrogate/line_surface_cad.h"
 
 namespace dravik::detail {

@@ -7,7 +7,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/surface/surrogate/line_surface_cad.h"
 
 namespace dravik::detail {

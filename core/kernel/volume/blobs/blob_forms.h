@@ -2,7 +2,7 @@
 // lists. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

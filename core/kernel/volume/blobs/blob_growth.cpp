@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/blobs/blob_forms.h"
 #include "core/kernel/volume/blobs/blobs.h"
 

@@ -11,11 +11,11 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/minimise/minimise.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/minimise/minimise.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/volume/blobs/blob_forms.h"
 #include "core/kernel/volume/blobs/blobs.h"

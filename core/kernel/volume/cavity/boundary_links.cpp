@@ -1,7 +1,7 @@
 #include "core/kernel/volume/cavity/boundary_links.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"
 #include "core/kernel/volume/cavity/reconnection.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::detail {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/volume/cavity/cavity_lists.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -4,8 +4,8 @@
 
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 

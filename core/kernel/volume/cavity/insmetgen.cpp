@@ -8,7 +8,7 @@
 
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"

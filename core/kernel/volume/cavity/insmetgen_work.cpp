@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/volume/cavity/driver_lists.h"
 #include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/volume/cavity/reconnection.h"

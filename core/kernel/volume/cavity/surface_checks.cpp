@@ -5,7 +5,7 @@
 #include "core/foundation/hash_kernel.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/volume/cavity/cavity_detail.h"

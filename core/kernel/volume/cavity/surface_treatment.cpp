@@ -11,7 +11,7 @@
 #include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/volume.h"
 #include "core/kernel/services/ridge/edge_queries.h"

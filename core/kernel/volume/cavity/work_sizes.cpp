@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/quality/element_geometry.h"

@@ -22,7 +22,7 @@ void newptgeo(const int* ndimn, const int* nnode, const int* melem, const int* m
 #ifdef __cplusplus
 }
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

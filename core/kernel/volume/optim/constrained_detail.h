@@ -2,7 +2,7 @@
 // and the exported entries of constrained_tets.h. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

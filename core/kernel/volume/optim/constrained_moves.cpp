@@ -5,9 +5,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/topology/topology.h"

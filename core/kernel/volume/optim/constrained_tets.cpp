@@ -4,8 +4,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/volume/optim/constrained_detail.h"
 #include "core/kernel/volume/swap/sweep_detail.h"
 

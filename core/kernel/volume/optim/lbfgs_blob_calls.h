@@ -3,7 +3,7 @@
 // the blob with its two minimiser states, and the move itself. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/volume/blobs/blobs.h"
 #include "core/kernel/volume/swap/sweep_detail.h"
 

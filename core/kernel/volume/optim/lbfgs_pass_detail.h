@@ -2,7 +2,7 @@
 // phase and its reports, for the exported entries of lbfgs_volume_pass.h. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

@@ -10,21 +10,21 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/live_entities.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/live_entities.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/list_filters.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/length_histograms.h"
 #include "core/kernel/services/report/quality_histograms.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/optim/constrained_detail.h"
 #include "core/kernel/volume/optim/constrained_tets.h"
 #include "core/kernel/volume/optim/lbfgs_pass_detail.h"
-#include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/optim/optim_view.h"
 #include "core/kernel/volume/optim/quality_statistics.h"
 #include "core/kernel/volume/optim/worst_blob_detail.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
 
 namespace dravik::detail {
 

@@ -3,7 +3,7 @@
 // routines of the area build a view of their arguments and call these. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 
 namespace dravik::detail {
 

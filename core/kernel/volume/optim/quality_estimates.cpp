@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/volume/optim/lbfgs_blob_calls.h"
 
 namespace dravik::detail {

@@ -5,11 +5,11 @@
 #include <ctime>
 
 #include "core/foundation/sort.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/report/quality_histograms.h"
 #include "core/kernel/volume/optim/lbfgs_blob_calls.h"
-#include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/optim/worst_blob_detail.h"
+#include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/swap/sweep_detail.h"
 
 namespace dravik::detail {

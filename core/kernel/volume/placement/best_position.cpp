@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/minimise/blas.h"
-#include "core/kernel/services/minimise/minimise.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/minimise/blas.h"
+#include "core/kernel/base/minimise/minimise.h"
 #include "core/kernel/volume/placement/placement.h"
 #include "core/kernel/volume/placement/tet_term.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/volume/placement/placement.h"
 #include "core/kernel/volume/placement/tet_term.h"
 

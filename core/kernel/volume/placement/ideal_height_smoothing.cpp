@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/volume/placement/placement.h"
 #include "core/kernel/volume/placement/tet_term.h"
 

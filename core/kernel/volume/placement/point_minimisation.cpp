@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/minimise/blas.h"
+#include "core/kernel/base/minimise/minimise.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
-#include "core/kernel/services/minimise/blas.h"
-#include "core/kernel/services/minimise/minimise.h"
 #include "core/kernel/volume/placement/placement.h"
 #include "core/kernel/volume/placement/placement_forms.h"
 

@@ -1,5 +1,5 @@
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/cavity/cavity_records.h"
 #include "core/kernel/volume/cavity/insmetgen.h"
 #include "core/kernel/volume/point_removal/point_removal.h"

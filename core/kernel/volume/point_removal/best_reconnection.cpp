@@ -4,7 +4,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/topology/walk.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 
 namespace dravik::detail {

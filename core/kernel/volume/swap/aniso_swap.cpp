@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/swap/candidate_quality.h"
 #include "core/kernel/volume/swap/edge_ring.h"
 #include "core/kernel/volume/swap/swap_detail.h"

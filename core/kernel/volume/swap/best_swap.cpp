@@ -8,9 +8,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/tet_quality.h"
@@ -161,12 +161,11 @@ void kro_doswapedge(const int* ndimn, const int* nnode, const int* melem, const 
   // hold, over live ring tetrahedra: anything else would read rows never filled or pass the
   // ends of the tables and of the work arrays below.
   const int nele0 = *nelem, s = *nsid2, c = *icomb;
-  bool sound = s >= 1 && s <= kMaxTriangles && c >= 1 && c <= LNCOMB[s - 1] &&
-               *nelel == 2 * s && *nerng >= 0;
+  bool sound = s >= 1 && s <= kMaxTriangles && c >= 1 && c <= LNCOMB[s - 1] && *nelel == 2 * s &&
+               *nerng >= 0;
   for (int i = 0; i < *nerng && sound; ++i) sound = lerng[i] >= 1 && lerng[i] <= nele0;
   if (!sound) {
-    (say("  ## ERROR: KRO_DOSWAPEDGE: INVALID RING RECORD ") << s << c << *nelel << *nerng)
-        .write();
+    (say("  ## ERROR: KRO_DOSWAPEDGE: INVALID RING RECORD ") << s << c << *nelel << *nerng).write();
     return;
   }
   if (*nelem + *nelel > *melem) {

@@ -2,8 +2,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/volume.h"
 #include "core/kernel/volume/swap/ring_edge_swap.h"
 #include "core/kernel/volume/swap/ring_tables.h"

@@ -6,8 +6,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/quality/triangle_quality.h"

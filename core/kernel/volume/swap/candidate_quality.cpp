@@ -6,8 +6,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/volume/swap/swap_detail.h"
 

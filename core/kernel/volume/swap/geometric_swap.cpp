@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/volume/swap/swap_detail.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/volume/swap/candidate_quality.h"
 #include "core/kernel/volume/swap/edge_ring.h"

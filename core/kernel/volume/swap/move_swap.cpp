@@ -8,9 +8,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/topology/topology.h"

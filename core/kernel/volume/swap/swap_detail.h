@@ -8,7 +8,7 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/swap/ring_tables.h"
 
 namespace dravik::swap {

@@ -4,8 +4,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/search/adjacency.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_view.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/list_filters.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/quality_histograms.h"
 #include "core/kernel/services/report/surface_histograms.h"
 #include "core/kernel/services/ridge/work_space.h"

@@ -7,7 +7,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/topology/topology.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/array_operations.h"
+#include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/services/topology/walk.h"

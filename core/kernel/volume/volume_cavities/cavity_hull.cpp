@@ -1,5 +1,5 @@
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/volume_cavities/volume_cavities.h"
 
 extern "C" {

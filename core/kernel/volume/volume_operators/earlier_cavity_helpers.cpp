@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"

@@ -5,9 +5,9 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/volume/volume_operators/background_point.h"

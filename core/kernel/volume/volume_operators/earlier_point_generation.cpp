@@ -6,9 +6,9 @@
 
 #include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/volume_operators/background_point.h"
 #include "core/kernel/volume/volume_operators/point_creation.h"
 #include "core/kernel/volume/volume_operators/volume_operators_view.h"

@@ -1,7 +1,7 @@
 // Internal to the volume passes: the report of the failures counted per error code.
 #pragma once
 
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 
 namespace dravik::detail {
 

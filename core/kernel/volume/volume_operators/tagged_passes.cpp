@@ -7,12 +7,12 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
-#include "core/kernel/services/common/array_operations.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/array_operations.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/topology/topology.h"
@@ -166,14 +166,10 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
       double xnew[3];
       for (int c = 1; c <= 3; ++c)
         xnew[c - 1] = kTowards * mean[c - 1] / targets + (1.0 - kTowards) * co(c, ip);
-      const int ierr = move_vertex(mesh, bnd, st.lpoin, out, st,
-                                   {.ipoi1 = ip,
-                                    .ielem = ie,
-                                    .iface = 0,
-                                    .coop = xnew,
-                                    .conor = conor,
-                                    .iproj = 0},
-                                   tests, ball, imem);
+      const int ierr = move_vertex(
+          mesh, bnd, st.lpoin, out, st,
+          {.ipoi1 = ip, .ielem = ie, .iface = 0, .coop = xnew, .conor = conor, .iproj = 0}, tests,
+          ball, imem);
       if (ierr != 0) {
         ++*p.nrej;
         continue;

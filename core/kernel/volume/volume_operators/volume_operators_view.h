@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -2,7 +2,7 @@
 // arguments and calls it. Not exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/volume/cavity/cavity_records.h"
 
 namespace dravik::detail {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/search/crossings.h"
 

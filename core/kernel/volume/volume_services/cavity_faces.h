@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace dravik::detail {

@@ -3,7 +3,7 @@
 // exported.
 #pragma once
 
-#include "core/kernel/services/common/mesh_records.h"
+#include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/volume_services/reduction_rules.h"
 #include "core/kernel/volume/volume_services/volume_cavity.h"
 

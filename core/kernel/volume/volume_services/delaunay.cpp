@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 
 namespace {

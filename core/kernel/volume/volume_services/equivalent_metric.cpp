@@ -8,7 +8,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/volume/volume_services/metric_filter.h"
 #include "core/kernel/volume/volume_services/metric_filter_forms.h"
 

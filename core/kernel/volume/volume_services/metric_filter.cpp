@@ -11,7 +11,7 @@
 #include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/volume/volume_services/metric_filter_forms.h"
 #include "core/kernel/volume/volume_services/point_acceptance.h"

@@ -2,8 +2,8 @@
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/table.h"
-#include "core/kernel/services/common/list_line.h"
-#include "core/kernel/services/common/status.h"
+#include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/status.h"
 #include "core/kernel/services/search/point_octree.h"
 #include "core/kernel/volume/volume_services/filter_query.h"
 

@@ -3,7 +3,7 @@
 // judges with these, so that they agree on which cavities the operator may be handed.
 #pragma once
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/quality/tet_kernels.h"
 #include "core/kernel/services/quality/tet_quality.h"

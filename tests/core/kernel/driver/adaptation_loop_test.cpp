@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "kernel_run.h"
 #include "tests/core/io/section_reader.h"
 #include "trellio/trellio.h"

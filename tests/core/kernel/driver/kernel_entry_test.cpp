@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "kernel_run.h"
 
 namespace dravik::test {

@@ -13,10 +13,10 @@
 
 #include "core/background/background_record.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/highorder/p2_measures.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
 #include "core/kernel/driver/second_order_entry.h"
-#include "core/kernel/services/highorder/p2_measures.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "kernel_run.h"
 #include "trellio/trellio.h"
 

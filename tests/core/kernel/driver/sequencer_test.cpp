@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/services/local/checkers.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/kernel/services/highorder/p2_measures.h"
+#include "core/kernel/base/highorder/p2_measures.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {

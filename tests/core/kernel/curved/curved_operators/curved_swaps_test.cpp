@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_operators/curved_operators.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "curved_run.h"
 #include "tests/core/io/work_dir.h"

@@ -15,7 +15,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "p2_stage.h"
 #include "tests/core/io/work_dir.h"
 

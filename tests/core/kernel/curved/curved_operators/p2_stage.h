@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/highorder/p2_measures.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_operators/curved_operators.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
-#include "core/kernel/services/highorder/p2_measures.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_stage.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/generation/cad_meshing/high_order_nodes.h"
-#include "core/kernel/services/common/numbering.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "tests/core/cad/cad_record_fixture.h"

@@ -18,7 +18,7 @@
 
 #include "capture.h"
 #include "core/cad/cad_services.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/mesh/hash_ridges.h"
 #include "face_patch.h"
 #include "tests/core/cad/cad_record_fixture.h"

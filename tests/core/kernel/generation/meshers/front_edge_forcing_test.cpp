@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "front_fixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "surface_fixture.h"
 
 namespace dravik::test {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/ridge/hash_checks.h"
 #include "host_jump.h"
 #include "in_folder.h"

@@ -15,9 +15,9 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/mesh_view.h"
+#include "core/kernel/base/common/mesh_view.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/local/checkers.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "front_fixture.h"

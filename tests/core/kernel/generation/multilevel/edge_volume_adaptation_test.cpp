@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "remesh_fixture.h"
 

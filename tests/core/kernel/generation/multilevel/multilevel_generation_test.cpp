@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "mesh_fixtures.h"
 #include "multilevel_run.h"
 #include "remesh_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"
 #include "trellio/trellio.h"
@@ -155,8 +155,8 @@ TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
   l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
   l.s.io(DRAVIK_IOPT_BODY_FILL) = 1;
   l.s.io(DRAVIK_IOPT_VERBOSITY) = 2;  // the layer road's progress
-  l.mark(1) = 3;   // seed
-  l.mark(2) = -1;  // excluded
+  l.mark(1) = 3;                      // seed
+  l.mark(2) = -1;                     // excluded
   std::string out;
   EXPECT_EQ(l.run(&out), DRAVIK_EXIT_MEMORY);
   EXPECT_EQ(out.rfind("  Body definition seed-surface ", 0), 0u) << out;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/boundary_layer/layer_generator.h"
 #include "core/kernel/layers/boundary_layer/layer_rules.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "topology_fixture.h"

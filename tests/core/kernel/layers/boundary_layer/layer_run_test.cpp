@@ -19,7 +19,7 @@
 
 #include "capture.h"
 #include "core/input/mesh_input.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "host_jump.h"
 #include "kernel_run.h"
 

@@ -22,7 +22,7 @@
 #include "capture.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "host_jump.h"
 #include "in_folder.h"

@@ -16,7 +16,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "mesh_fixtures.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "layer_fixture.h"

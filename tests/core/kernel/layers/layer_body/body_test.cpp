@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/normal_faces.h"
 #include "host_jump.h"

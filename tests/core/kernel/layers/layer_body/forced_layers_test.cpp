@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "tests/support/kernel_run.h"
 #include "trellio/trellio.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
-#include "core/kernel/services/options/option_slots.h"
 
 namespace {
 

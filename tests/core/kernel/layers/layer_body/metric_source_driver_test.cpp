@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/mesh/mesh_record.h"
 #include "tests/support/capture.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/layers/layer_columns/column_swaps.h"
 #include "core/kernel/layers/layer_prisms/prism_lookup.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "core/kernel/services/local/checkers.h"
 #include "cube_walls.h"
 #include "host_jump.h"

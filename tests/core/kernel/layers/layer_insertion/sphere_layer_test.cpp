@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "in_folder.h"
 #include "layer_fixture.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "cube_wall.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"

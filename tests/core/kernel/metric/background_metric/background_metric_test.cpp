@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "kernel_run.h"

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/metric/estimate/lp_driver.h"
 #include "core/kernel/services/metric_algebra/density.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/topology/topology.h"
 
 namespace dravik::test {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/estimate/euler_flux_metric.h"
 #include "core/kernel/services/metric_algebra/density.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/field_options.h"
 #include "core/mesh/mesh_record.h"
 #include "field_case.h"

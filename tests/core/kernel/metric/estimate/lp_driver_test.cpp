@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/estimate/hessian_recovery.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "field_case.h"
 #include "tests/core/io/work_dir.h"
 

@@ -16,8 +16,8 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/metric/estimate/height_bins.h"
-#include "core/kernel/services/common/kernel_state.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "mesh_fixtures.h"

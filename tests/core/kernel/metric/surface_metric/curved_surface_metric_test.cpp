@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "in_folder.h"
 #include "surface_run.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "surface_run.h"
 
 namespace dravik::test {

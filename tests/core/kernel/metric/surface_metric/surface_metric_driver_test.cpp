@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "memory_limit.h"
 #include "surface_run.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/metric/surface_metric/curved_surface_metric.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/mesh/options.h"
 #include "host_jump.h"
 #include "surface_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "surface_fixture.h"
 
 namespace dravik::test {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "host_jump.h"
 #include "in_folder.h"
 #include "topology_fixture.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/localisation/metric_input.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "host_jump.h"
 #include "memory_limit.h"

@@ -7,9 +7,9 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_block.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "mesh_fixtures.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "carved_mesh.h"
 #include "carved_runs.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "carved_runs.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/fast_compaction.h"
 #include "core/kernel/services/ridge/hash_checks.h"

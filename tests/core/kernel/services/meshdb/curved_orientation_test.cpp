@@ -10,8 +10,8 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/highorder/face_nodes.h"
-#include "core/kernel/services/highorder/triangle_orderings.h"
+#include "core/kernel/base/highorder/face_nodes.h"
+#include "core/kernel/base/highorder/triangle_orderings.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 #include "mesh_fixtures.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "mesh_fixtures.h"
 

@@ -10,7 +10,7 @@
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "mesh_fixtures.h"
 

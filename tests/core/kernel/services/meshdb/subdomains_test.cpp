@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/mesh/hash_ridges.h"
 #include "mesh_fixtures.h"
 #include "surface_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/report/edge_order.h"
 #include "host_jump.h"
 

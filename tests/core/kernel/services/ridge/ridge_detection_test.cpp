@@ -12,7 +12,7 @@
 #include "boundary_fixture.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/list_line.h"
+#include "core/kernel/base/common/list_line.h"
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/edge_hash_setup.h"
 #include "core/mesh/hash_ridges.h"

@@ -8,7 +8,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "mesh_fixtures.h"
 
 namespace {

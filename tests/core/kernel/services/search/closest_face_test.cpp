@@ -11,7 +11,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/search/adjacency.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"

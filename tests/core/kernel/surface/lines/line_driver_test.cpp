@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/ridge/hash_checks.h"
 #include "core/mesh/mesh_record.h"
 #include "host_jump.h"

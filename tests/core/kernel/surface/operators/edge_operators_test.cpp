@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/steiner_points.h"
 #include "host_jump.h"
 #include "surface_stage.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "surface_pass_mesh.h"
 
@@ -42,21 +42,63 @@ TEST(FaceSwapSorters, SelectAndOrderWithOneExchangePass) {
     std::vector<int> want;
   };
   const std::vector<Case> cases = {
-      {"worse present quality first, one pass only", 0, {1, 1, 1}, {5, 6, 7}, {4, 5, 6},
-       {0.9, 0.9, 0.9}, {0.9, 0.9, 0.9}, {2, 3, 1}},
-      {"ties within 0.001 to the better new quality", 0, {1, 1, 0}, {5, 5.0005, 9}, {4.5, 4, 1},
-       {0.9, 0.9, 0.9}, {0.9, 0.9, 0.9}, {2, 1}},
-      {"no gain in quality, approximation lost below target", 0, {1, 1, 1}, {5, 5, 5},
-       {6, 4, 4}, {0.9, 0.9, 0.9}, {0.9, 0.005, 0.8}, {3}},
-      {"repair of a poor approximation by a tenth step, 20% worse at most", 0, {1, 1, 1},
-       {5, 5, 5}, {5.9, 6.1, 5.9}, {0.005, 0.005, 0.005}, {0.105, 0.9, 0.05}, {1}},
+      {"worse present quality first, one pass only",
+       0,
+       {1, 1, 1},
+       {5, 6, 7},
+       {4, 5, 6},
+       {0.9, 0.9, 0.9},
+       {0.9, 0.9, 0.9},
+       {2, 3, 1}},
+      {"ties within 0.001 to the better new quality",
+       0,
+       {1, 1, 0},
+       {5, 5.0005, 9},
+       {4.5, 4, 1},
+       {0.9, 0.9, 0.9},
+       {0.9, 0.9, 0.9},
+       {2, 1}},
+      {"no gain in quality, approximation lost below target",
+       0,
+       {1, 1, 1},
+       {5, 5, 5},
+       {6, 4, 4},
+       {0.9, 0.9, 0.9},
+       {0.9, 0.005, 0.8},
+       {3}},
+      {"repair of a poor approximation by a tenth step, 20% worse at most",
+       0,
+       {1, 1, 1},
+       {5, 5, 5},
+       {5.9, 6.1, 5.9},
+       {0.005, 0.005, 0.005},
+       {0.105, 0.9, 0.05},
+       {1}},
       {"candidates only", 0, {0, -3, -6}, {9, 9, 9}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {}},
-      {"gapp: running minima gaining 1%", 1, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0.5, 0.4, 0.6},
-       {0.9, 0.403, 0.9}, {1}},
-      {"gapp: each new one forward", 1, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0.5, 0.4, 0.3},
-       {0.9, 0.9, 0.9}, {2, 3, 1}},
-      {"qgapp: any gain, minimum from 1.1", 2, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1.0, 0.4, 0.6},
-       {1.05, 0.401, 0.9}, {2, 1}},
+      {"gapp: running minima gaining 1%",
+       1,
+       {1, 1, 1},
+       {1, 1, 1},
+       {1, 1, 1},
+       {0.5, 0.4, 0.6},
+       {0.9, 0.403, 0.9},
+       {1}},
+      {"gapp: each new one forward",
+       1,
+       {1, 1, 1},
+       {1, 1, 1},
+       {1, 1, 1},
+       {0.5, 0.4, 0.3},
+       {0.9, 0.9, 0.9},
+       {2, 3, 1}},
+      {"qgapp: any gain, minimum from 1.1",
+       2,
+       {1, 1, 1},
+       {1, 1, 1},
+       {1, 1, 1},
+       {1.0, 0.4, 0.6},
+       {1.05, 0.401, 0.9},
+       {2, 1}},
   };
   for (const Case& c : cases) {
     Eval e;
@@ -98,10 +140,9 @@ struct Swaps {
               s.c.d.bconi.data(), s.c.bconr.data(), s.c.met.data(), k().bface.data(),
               k().fsufa.data(), k().lfasu.data(), s.c.aface.data(), s.c.qface.data(), &iface,
               e.tsted, e.q0, e.q1, e.g0, e.g1, e.dotfo, e.dotfn, e.ipins, &s.iback, &b.npoib,
-              &b.nboub, &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb,
-              b.fsufb[0], b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0],
-              &b.mark, b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0],
-              b.bhacb);
+              &b.nboub, &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0],
+              b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark, b.pmark,
+              b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb);
   }
 
   int swap(int iface, int ie, int ipins, double q0max = -1, double htar2 = -1) {
@@ -109,14 +150,13 @@ struct Swaps {
     int nele0 = 0, nfac0 = 0, ierro = -1;
     dofaceswp(s.c.izor(), &niopt, iiopt.data(), diopt.data(), &ndimn, &nnode, &nconi, &nconr,
               &k().npoin, &s.c.d.nboun, &s.nsurf, &s.ndomn, &s.c.melem, &s.c.mface, &k().nelem,
-              &k().nface, &nele0, &nfac0, k().coord.data(), s.c.lpoin.data(),
-              s.c.d.lpoib.data(), s.c.d.bconi.data(), s.c.bconr.data(), s.c.met.data(),
-              k().bface.data(), k().fsufa.data(), k().lfasu.data(), s.c.aface.data(),
-              s.c.qface.data(), k().intmat.data(), k().esuel.data(), s.c.velem.data(),
-              s.c.helem.data(), s.c.qelem.data(), &s.iblmet, s.c.colpoi.data(),
-              s.c.coltet.data(), s.fxsurf.data(), s.tagvol.data(), &s.c.mark, s.c.pmark.data(),
-              s.c.fmark.data(), s.c.tmark.data(), &iface, &ipins, &ie, &q0max, &htar2, &nstat,
-              istat, rstat, &imem, memspa, &ierro);
+              &k().nface, &nele0, &nfac0, k().coord.data(), s.c.lpoin.data(), s.c.d.lpoib.data(),
+              s.c.d.bconi.data(), s.c.bconr.data(), s.c.met.data(), k().bface.data(),
+              k().fsufa.data(), k().lfasu.data(), s.c.aface.data(), s.c.qface.data(),
+              k().intmat.data(), k().esuel.data(), s.c.velem.data(), s.c.helem.data(),
+              s.c.qelem.data(), &s.iblmet, s.c.colpoi.data(), s.c.coltet.data(), s.fxsurf.data(),
+              s.tagvol.data(), &s.c.mark, s.c.pmark.data(), s.c.fmark.data(), s.c.tmark.data(),
+              &iface, &ipins, &ie, &q0max, &htar2, &nstat, istat, rstat, &imem, memspa, &ierro);
     return ierro;
   }
 
@@ -131,20 +171,19 @@ struct Swaps {
     const double htar2 = s.dp(DRAVIK_DOPT_HEIGHT_TARGET2),
                  targeo = s.dp(DRAVIK_DOPT_GEOMETRIC_APPROXIMATION);
     DravikBackMesh& b = s.bak;
-    optsrfgapp(s.c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &niopt, iiopt.data(),
-               diopt.data(), &ndimn, &nnode, &nconi, &nconr, &s.c.mpoin, &s.c.melem, &s.c.mface,
-               &s.c.mboun, &k().npoin, &k().nelem, &nfsta, &k().nface, &s.c.d.nboun,
-               k().coord.data(), k().intmat.data(), k().esuel.data(), k().bface.data(),
-               k().lfasu.data(), k().fsufa.data(), s.c.d.bconi.data(), s.c.bconr.data(),
-               s.c.d.lpoib.data(), s.base.data(), s.c.lpoin.data(), s.c.pmark.data(),
-               s.c.tmark.data(), s.c.fmark.data(), &s.c.mark, s.c.met.data(), s.c.velem.data(),
-               s.c.qelem.data(), s.c.helem.data(), s.c.aface.data(), s.c.qface.data(), &s.nsurf,
-               s.fxsurf.data(), &s.ndomn, s.tagvol.data(), &ityp, &htar2, &targeo, &s.iblmet,
-               s.c.colpoi.data(), s.c.coltet.data(), &nefro, lefro.data(), &nswp, &s.iback,
-               &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb,
-               b.fsufb[0], b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0],
-               &b.mark, b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0],
-               b.bhacb, memspa, &imem);
+    optsrfgapp(s.c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &niopt, iiopt.data(), diopt.data(),
+               &ndimn, &nnode, &nconi, &nconr, &s.c.mpoin, &s.c.melem, &s.c.mface, &s.c.mboun,
+               &k().npoin, &k().nelem, &nfsta, &k().nface, &s.c.d.nboun, k().coord.data(),
+               k().intmat.data(), k().esuel.data(), k().bface.data(), k().lfasu.data(),
+               k().fsufa.data(), s.c.d.bconi.data(), s.c.bconr.data(), s.c.d.lpoib.data(),
+               s.base.data(), s.c.lpoin.data(), s.c.pmark.data(), s.c.tmark.data(),
+               s.c.fmark.data(), &s.c.mark, s.c.met.data(), s.c.velem.data(), s.c.qelem.data(),
+               s.c.helem.data(), s.c.aface.data(), s.c.qface.data(), &s.nsurf, s.fxsurf.data(),
+               &s.ndomn, s.tagvol.data(), &ityp, &htar2, &targeo, &s.iblmet, s.c.colpoi.data(),
+               s.c.coltet.data(), &nefro, lefro.data(), &nswp, &s.iback, &b.npoib, &b.nboub,
+               &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0],
+               b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark, b.pmark,
+               b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb, memspa, &imem);
     if (front != nullptr) front->assign(lefro.begin(), lefro.begin() + nefro);
     return nswp;
   }

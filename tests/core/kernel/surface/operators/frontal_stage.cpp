@@ -5,7 +5,7 @@
 #include <set>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/frontal_points.h"
 #include "core/kernel/surface/operators/pending_point_insertion.h"
 #include "core/kernel/surface/operators/surface_point_insertion.h"

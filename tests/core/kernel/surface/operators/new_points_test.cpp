@@ -10,8 +10,8 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/operators/edge_point.h"
 #include "core/kernel/surface/operators/point_projection.h"
 #include "core/kernel/surface/operators/surface_point_placement.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/edge_operators.h"
 #include "core/kernel/surface/operators/face_swaps.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

@@ -10,12 +10,12 @@
 #include <tuple>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/options/option_block.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/services/ridge/hash_checks.h"

@@ -15,7 +15,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/surface_cavity.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/point_filter.h"

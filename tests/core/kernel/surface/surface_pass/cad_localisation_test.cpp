@@ -17,7 +17,7 @@
 #include "core/cad/cad_services.h"
 #include "core/cad_model/model.h"
 #include "core/input/mesh_input.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 #include "host_jump.h"

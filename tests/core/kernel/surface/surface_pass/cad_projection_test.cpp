@@ -1,7 +1,6 @@
 // Projection of the boundary points onto their geometry: cube.mesh with its boundary points
 // pushed off their faces and edges comes back onto them with a valid volume mesh; a second call
 // finds nothing to move; the switches; a full point table leaves the point where it is.
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/surface_pass/cad_projection.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/kernel/base/options/option_slots.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"
 
@@ -61,7 +61,8 @@ TEST(Projcad, PointsPushedOffTheCubeComeBackAndTheMeshStaysValid) {
   // The corners never move.
   for (int ip = 1; ip <= s.m().npoin; ++ip) {
     if (s.kind(ip) != 0) continue;
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(s.m().coord[3 * (ip - 1) + c], s.coord0[3 * (ip - 1) + c]);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(s.m().coord[3 * (ip - 1) + c], s.coord0[3 * (ip - 1) + c]);
   }
   // Nothing left to move: one pass, nothing projected, nothing rejected.
   ASSERT_EQ(run_projcad(s, &out), 0);
@@ -106,8 +107,7 @@ TEST(Projcad, AFullPointTableLeavesThePointInPlace) {
   std::string out;
   ASSERT_EQ(run_projcad(s, &out), 0);
   EXPECT_EQ(s.imem, 1);
-  EXPECT_NE(out.find("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION"),
-            std::string::npos);
+  EXPECT_NE(out.find("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION"), std::string::npos);
   // Nothing moved: every tetrahedron stays positive.
   EXPECT_TRUE(MeshSnapshot(s.c) == before);
   EXPECT_EQ(s.c.check(), "");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/local/checkers.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/hash_checks.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"

@@ -1,8 +1,5 @@
 // The stand-alone front ends: a refused front type changes nothing; the test driver writes its
 // front dump only when the verbosity asks for it and never waits for a key.
-#include "core/kernel/services/options/option_slots.h"
-#include "core/kernel/surface/surface_pass/adaptation_front_ends.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +7,8 @@
 #include <string>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
+#include "core/kernel/surface/surface_pass/adaptation_front_ends.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"
 #include "surface_pass_mesh.h"
@@ -27,22 +26,22 @@ std::string adapsurfmain(SurfacePassMesh& s) {
   std::vector<int> lffro(c.mface, 0), lfwrk(c.mface, 0);
   return capture_stdout([&] {
     kr_adapsurfmain(
-        c.izor(), &nunit, &nopt, s.iopt.data(), s.dopt.data(), lffro.data(), lfwrk.data(),
-        &s.medge, s.inpoed.data(), s.ledg1.data(), s.vedge.data(), &ndimn, &nnode, &nconi, &nconr,
-        &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
-        k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
-        k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), &s.nline, &s.nsurf, &s.ndomn,
-        s.bsurf.data(), s.tagsrf.data(), s.blref.data(), s.fxsurf.data(), s.taglin.data(),
-        s.tagvol.data(), c.d.lpoib.data(), s.base.data(), c.lpoin.data(), c.pmark.data(),
-        c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(),
-        c.helem.data(), c.aface.data(), c.qface.data(), &s.iblmet, c.colpoi.data(),
-        c.coltet.data(), &s.iback, &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed, b.coorb[0],
-        b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0], b.rface[0], b.inpoeb[0], b.ledgb, b.hp2ed,
-        b.lp2ed, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark, b.pmark, b.fmark, b.emark, b.base,
-        &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb, &s.npobk, &s.nbobk, &s.nelbk, &s.nfabk,
-        s.coobk.data(), s.lpbbk.data(), s.bcibk.data(), s.bcrbk.data(), s.metbk.data(),
-        s.gerbk.data(), s.intbk.data(), s.esubk.data(), s.bfabk.data(), s.fsubk.data(),
-        s.lfabk.data(), s.rfabk.data(), &s.marbk, s.tmrbk.data(), s.fmrbk.data(), &s.imem);
+        c.izor(), &nunit, &nopt, s.iopt.data(), s.dopt.data(), lffro.data(), lfwrk.data(), &s.medge,
+        s.inpoed.data(), s.ledg1.data(), s.vedge.data(), &ndimn, &nnode, &nconi, &nconr, &c.mpoin,
+        &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
+        k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+        c.d.bconi.data(), c.bconr.data(), &s.nline, &s.nsurf, &s.ndomn, s.bsurf.data(),
+        s.tagsrf.data(), s.blref.data(), s.fxsurf.data(), s.taglin.data(), s.tagvol.data(),
+        c.d.lpoib.data(), s.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
+        c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(),
+        c.aface.data(), c.qface.data(), &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback,
+        &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb,
+        b.fsufb[0], b.rface[0], b.inpoeb[0], b.ledgb, b.hp2ed, b.lp2ed, b.lpobb, b.bboni[0],
+        b.bbonr[0], &b.mark, b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0],
+        b.bhacb, &s.npobk, &s.nbobk, &s.nelbk, &s.nfabk, s.coobk.data(), s.lpbbk.data(),
+        s.bcibk.data(), s.bcrbk.data(), s.metbk.data(), s.gerbk.data(), s.intbk.data(),
+        s.esubk.data(), s.bfabk.data(), s.fsubk.data(), s.lfabk.data(), s.rfabk.data(), &s.marbk,
+        s.tmrbk.data(), s.fmrbk.data(), &s.imem);
   });
 }
 

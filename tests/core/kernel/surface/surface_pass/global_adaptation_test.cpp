@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/compaction.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/services/ridge/hash_checks.h"
 #include "core/kernel/surface/surface_pass/global_surface_adaptation.h"
 #include "global_adaptation_call.h"

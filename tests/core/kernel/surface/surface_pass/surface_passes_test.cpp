@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/surface/surface_pass/surface_optimisation.h"
 #include "tests/core/kernel/volume/optim/optim_calls.h"
 #include "text_fields.h"

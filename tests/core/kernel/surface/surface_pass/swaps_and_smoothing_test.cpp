@@ -12,7 +12,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/surface_pass/edge_swap_passes.h"
 #include "core/kernel/surface/surface_pass/frontal_optimisation.h"
 #include "surface_fixture.h"
@@ -50,13 +50,13 @@ std::string optsrfedge_on(SurfacePassMesh& s, double qunck0) {
                k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), s.base.data(),
                c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
                c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
-               c.qface.data(), &s.nsurf, s.fxsurf.data(), s.blref.data(), &s.ndomn,
-               s.tagvol.data(), &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback, &b.npoib,
-               &b.nboub, &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb,
-               b.fsufb[0], b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0],
-               &b.mark, b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0],
-               b.bhacb, s.gerbk.data(), &w.nrem, &w.nop, &w.nrej, w.lheel.data(),
-               w.lhelp.data(), w.rheel.data(), &qunck0, memspa, &s.imem);
+               c.qface.data(), &s.nsurf, s.fxsurf.data(), s.blref.data(), &s.ndomn, s.tagvol.data(),
+               &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback, &b.npoib, &b.nboub, &b.nfacb,
+               &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0], b.rface[0],
+               b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark, b.pmark, b.fmark,
+               b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb, s.gerbk.data(), &w.nrem,
+               &w.nop, &w.nrej, w.lheel.data(), w.lhelp.data(), w.rheel.data(), &qunck0, memspa,
+               &s.imem);
   });
 }
 
@@ -96,20 +96,19 @@ struct Swpsrfedge {
     int nopt = 500, memspa[8] = {0, 100000, 0, 50000, 0, 600000, 0, 250000};
     const double dosiz = 0.7, upsiz = 1.4, htar2 = -1, tolqua = -1, gqmax = -1, solqua = -1,
                  sqmax = -1;
-    swpsrfedge(c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode, &nconi, &nconr,
-               &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
-               k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
-               k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), s.base.data(),
-               c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
-               c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
-               c.qface.data(), &s.nsurf, s.fxsurf.data(), s.blref.data(), &s.ndomn,
-               s.tagvol.data(), &icrit, &dosiz, &upsiz, &htar2, &tolqua, &gqmax, &solqua, &sqmax,
-               &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback, &b.npoib, &b.nboub,
-               &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0],
-               b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark,
-               b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb,
-               s.gerbk.data(), &nswa, &nop, &nrej, &merror, swper.data(), &ufro, &nffro,
-               lffro.data(), &nfwrk, lfwrk.data(), memspa, &s.imem);
+    swpsrfedge(
+        c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode, &nconi, &nconr, &c.mpoin,
+        &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
+        k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+        c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), s.base.data(), c.lpoin.data(),
+        c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), c.velem.data(),
+        c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(), &s.nsurf, s.fxsurf.data(),
+        s.blref.data(), &s.ndomn, s.tagvol.data(), &icrit, &dosiz, &upsiz, &htar2, &tolqua, &gqmax,
+        &solqua, &sqmax, &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback, &b.npoib, &b.nboub,
+        &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0], b.rface[0],
+        b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark, b.pmark, b.fmark, b.emark,
+        b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb, s.gerbk.data(), &nswa, &nop, &nrej,
+        &merror, swper.data(), &ufro, &nffro, lffro.data(), &nfwrk, lfwrk.data(), memspa, &s.imem);
   }
 };
 
@@ -179,8 +178,8 @@ TEST(Frtopolen, LevelsGrowFromTheRidgesOverEveryBoundaryVertex) {
                k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
                k.fsufa.data(), s.c.d.bconi.data(), s.c.bconr.data(), s.c.d.lpoib.data(),
                s.base.data(), &mfsup, fasup.data(), ifsup.data(), s.c.lpoin.data(),
-               s.c.pmark.data(), s.c.tmark.data(), s.c.fmark.data(), &s.c.mark, &nfro,
-               ledg1.data(), ledg2.data());
+               s.c.pmark.data(), s.c.tmark.data(), s.c.fmark.data(), &s.c.mark, &nfro, ledg1.data(),
+               ledg2.data());
   ASSERT_EQ(nfro, s.c.d.nboun);
   EXPECT_EQ(std::set<int>(ledg2.begin(), ledg2.begin() + nfro).size(), size_t(nfro));
   for (int k2 = 0; k2 < nfro; ++k2) {

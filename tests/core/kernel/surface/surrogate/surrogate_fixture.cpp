@@ -5,7 +5,7 @@
 
 #include "boundary_fixture.h"
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/surface/surrogate/bezier_surrogate.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "topology_fixture.h"
 
@@ -30,9 +30,9 @@ TEST(Testedge, VerdictsOnAngleNormalAndFlip) {
     int addit;
   };
   const Case cases[] = {
-      {{1, 2, 3}, 180, 0},     {{1, 3, 2}, 180, 3},     // flipped against nor0
-      {{1, 2, 3}, 90, 1},      {{1, 2, 3}, 90.001, 0},  // the largest angle equal to angm
-      {{1, 1, 2}, 180, 1},     {{1, 1, 2}, 181, 2},     // degenerate: 180 degrees, no normal
+      {{1, 2, 3}, 180, 0}, {{1, 3, 2}, 180, 3},     // flipped against nor0
+      {{1, 2, 3}, 90, 1},  {{1, 2, 3}, 90.001, 0},  // the largest angle equal to angm
+      {{1, 1, 2}, 180, 1}, {{1, 1, 2}, 181, 2},     // degenerate: 180 degrees, no normal
   };
   const int ndimn = 3, npoin = 3, ip = 1;
   for (const Case& c : cases) {
@@ -87,8 +87,8 @@ Shell shell(KernelMesh& m, int a, int b, int merng = 100, int third = 0) {
   int nerng = -1;
   const int c = third ? third : s.c;
   r.out = capture_stdout([&] {
-    shell3nm(&m.nnode, &m.nelem, &m.npoin, &s.ie, &a, &b, &c, &s.d, m.im(), m.ev(), &merng,
-             &nerng, r.ring.data(), &r.ienf1, &r.ienf2, &r.iopen, &r.ierro);
+    shell3nm(&m.nnode, &m.nelem, &m.npoin, &s.ie, &a, &b, &c, &s.d, m.im(), m.ev(), &merng, &nerng,
+             r.ring.data(), &r.ienf1, &r.ienf2, &r.iopen, &r.ierro);
   });
   r.ring.resize(std::max(nerng, 0));
   if (r.ierro == 0 && !r.ring.empty() && r.iopen == 0) {
@@ -193,15 +193,17 @@ struct SurfaceStep {
     for (int f : fasup) m.fmark[f - 1] = m.mark;
     for (int t : elsup) m.tmark[t - 1] = m.mark;
     const int nloc = static_cast<int>(fasup.size());
-    std::vector<int> bfacel(4 * nloc + 4), fsufal(4 * nloc + 4), lfasul(nloc + 1),
-        fmarkl(nloc + 1), cmpco(nloc + 1), cmpge(nloc + 1), cmpip(nloc + 1);
+    std::vector<int> bfacel(4 * nloc + 4), fsufal(4 * nloc + 4), lfasul(nloc + 1), fmarkl(nloc + 1),
+        cmpco(nloc + 1), cmpge(nloc + 1), cmpip(nloc + 1);
     for (int k = 1; k <= nloc; ++k) {
       const int f = fasup[k - 1];
       for (int v = 1; v <= 4; ++v) bfacel[4 * (k - 1) + v - 1] = v < 4 ? m.face(v, f) : f;
       for (int j = 1; j <= 3; ++j) {
         const int g = m.link(j, f);
         const auto at = std::find(fasup.begin(), fasup.end(), g);
-        fsufal[4 * (k - 1) + j - 1] = g < 1 ? 0 : at != fasup.end() ? int(at - fasup.begin()) + 1 : -g;
+        fsufal[4 * (k - 1) + j - 1] = g < 1               ? 0
+                                      : at != fasup.end() ? int(at - fasup.begin()) + 1
+                                                          : -g;
       }
       lfasul[k - 1] = m.lfasu[f - 1];
       fmarkl[k - 1] = k;
@@ -221,11 +223,11 @@ struct SurfaceStep {
     out = capture_stdout([&] {
       addedge(izor, &ndimn, &m.nnode, &m.npoin, m.coord.data(), &ipoi1, &ipoi1, &iconi, &iblsf,
               &nsurf, blref.data(), &m.nface, &m.nelem, m.bf(), m.fs(), m.lfasu.data(), m.im(),
-              m.ev(), &m.mark, m.fmark.data(), m.tmark.data(), &icol, colpoi.data(),
-              coltet.data(), colfac.data(), &mline, &nline, linep.data(), &mfsup, &nfsup,
-              fasup.data(), &mesup, &nesup, elsup.data(), &mfacel, &nloc, bfacel.data(),
-              fsufal.data(), lfasul.data(), fmarkl.data(), &mcomp, &ncomp, cmpco.data(),
-              cmpge.data(), cmpip.data(), &htar2, &angm, &dotm, &restart, &ierro, &iprt);
+              m.ev(), &m.mark, m.fmark.data(), m.tmark.data(), &icol, colpoi.data(), coltet.data(),
+              colfac.data(), &mline, &nline, linep.data(), &mfsup, &nfsup, fasup.data(), &mesup,
+              &nesup, elsup.data(), &mfacel, &nloc, bfacel.data(), fsufal.data(), lfasul.data(),
+              fmarkl.data(), &mcomp, &ncomp, cmpco.data(), cmpge.data(), cmpip.data(), &htar2,
+              &angm, &dotm, &restart, &ierro, &iprt);
     });
     fasup.resize(nfsup);
     elsup.resize(nesup);
@@ -271,9 +273,9 @@ TEST(Addedge, BadRimTriangleBringsTheFaceAcrossAndTheShells) {
 TEST(Addedge, CasesThatDoNotGrow) {
   struct Case {
     const char* what;
-    bool outer_edge;       // the point near the edge on a side of the cube
-    int second_type;       // -1: f0 alone; else the face across the inner edge too, typed so
-    bool line_edge;        // the inner edge is a listed line edge
+    bool outer_edge;  // the point near the edge on a side of the cube
+    int second_type;  // -1: f0 alone; else the face across the inner edge too, typed so
+    bool line_edge;   // the inner edge is a listed line edge
     int iconi;
     int ierro, restart;
     size_t nfsup;

@@ -16,7 +16,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/surface/surface_cavities/surface_to_volume.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

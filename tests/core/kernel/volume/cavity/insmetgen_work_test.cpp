@@ -16,7 +16,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/volume/cavity/cavity_growth.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

@@ -12,7 +12,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/volume/edge_operators/edge_operators.h"
 #include "topology_fixture.h"

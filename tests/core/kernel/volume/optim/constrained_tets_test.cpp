@@ -1,7 +1,6 @@
 // Constrained tetrahedra on the jittered lattice: the list against a recount from coordinates
 // and domains, its bounded room, and the swap on the list with its counts and the mesh it
 // leaves.
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/optim/constrained_tets.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "lattice_fixture.h"
 
 namespace dravik::test {

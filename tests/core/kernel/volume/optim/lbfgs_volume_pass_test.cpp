@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "in_folder.h"
 #include "lattice_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/local/checkers.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "optim_calls.h"
 #include "text_fields.h"
 

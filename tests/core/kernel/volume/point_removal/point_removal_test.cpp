@@ -17,7 +17,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/volume/cavity/cavity_options.h"

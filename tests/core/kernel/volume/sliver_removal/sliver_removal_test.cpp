@@ -18,7 +18,7 @@
 #include "capture.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/sliver_flags.h"

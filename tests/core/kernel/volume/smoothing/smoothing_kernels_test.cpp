@@ -16,7 +16,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/kernel/services/quality/triangle_quality.h"

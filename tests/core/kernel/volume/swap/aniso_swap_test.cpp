@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/kernel/volume/swap/edge_ring.h"
 #include "host_jump.h"
@@ -301,7 +301,8 @@ TEST(AnisoSwap, UndefinedCriteriaEndTheRun) {
   int code = 0;
   // Found before the jump, whose skipped destructors would leak the list.
   const int worst = s.worst_first()[0];
-  const std::string out = capture_stdout([&] { code = host_jump([&] { face_swap(s, worst, 0, 7); }); });
+  const std::string out =
+      capture_stdout([&] { code = host_jump([&] { face_swap(s, worst, 0, 7); }); });
   EXPECT_EQ(code, 15);
   EXPECT_NE(out.find(" error in isoswap3d23: icrit= "), std::string::npos) << out;
 }

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "host_jump.h"
 #include "kernel_rows.h"
 #include "swap_cases.h"
@@ -246,11 +246,11 @@ Recorded seven_ring(SwapMesh& s) {
     int iswap = 0;
     double qbest = 1e300;
     const double none = -1.0;
-    kro_testswapedge(&ndimn, &nnode, &nungg, &icrit, &none, &s.k.npoin, &p1, &p2, &iopen, &iprt, s.k.coord.data(), s.met.data(), &merng,
-                     &mside, &mface, &r.nerng, &nside, &r.nfacl, r.lerng.data(), r.bside.data(),
-                     r.bfacl.data(), &iswap, &r.icomb, &r.nsid2, &r.nelel, &qbest, &melel, &melel,
-                     r.lpoil.data(), r.intmal.data(), r.v.data(), r.q.data(), r.h.data(),
-                     r.iroff.data());
+    kro_testswapedge(&ndimn, &nnode, &nungg, &icrit, &none, &s.k.npoin, &p1, &p2, &iopen, &iprt,
+                     s.k.coord.data(), s.met.data(), &merng, &mside, &mface, &r.nerng, &nside,
+                     &r.nfacl, r.lerng.data(), r.bside.data(), r.bfacl.data(), &iswap, &r.icomb,
+                     &r.nsid2, &r.nelel, &qbest, &melel, &melel, r.lpoil.data(), r.intmal.data(),
+                     r.v.data(), r.q.data(), r.h.data(), r.iroff.data());
     EXPECT_EQ(iswap, 1);
     break;
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/kernel_state.h"
+#include "core/kernel/base/common/kernel_state.h"
 #include "host_jump.h"
 
 namespace dravik::test {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "cavity_mesh.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_services/delaunay.h"
 #include "host_jump.h"

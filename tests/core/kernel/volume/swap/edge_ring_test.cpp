@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/swap/swap_detail.h"
 #include "swap_cases.h"
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <set>
 
-#include "core/kernel/services/common/kernel_state.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/kernel_state.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/volume/swap/candidate_quality.h"
 #include "core/kernel/volume/swap/improvement_pass.h"
 #include "core/kernel/volume/swap/swap_detail.h"
@@ -264,9 +264,9 @@ TEST(IsoSwap, RingSwapRoom) {
                s.velem.data(), s.qelem.data());
     int iswap = -1, nerng = 0;
     const int ielem = 1, kedel = 0, itest = 0, isswp = 0, icrit = 1;
-    isoswap3def(&ndimn, &nnode, &iso_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ielem, &kedel, &itest,
-                &isswp, &icrit, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(), nullptr,
-                s.velem.data(), s.qelem.data(), &iswap, &nerng);
+    isoswap3def(&ndimn, &nnode, &iso_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ielem, &kedel,
+                &itest, &isswp, &icrit, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(),
+                nullptr, s.velem.data(), s.qelem.data(), &iswap, &nerng);
     EXPECT_EQ(iswap > 0, extra == 4) << extra;
     EXPECT_EQ(s.k.nelem, extra == 4 ? 8 : 4);
   }
@@ -298,8 +298,8 @@ TEST(IsoSwap, FaceSwapNeverInvertsAndNeedsRoom) {
     const int two = 2, aspect = 1;  // 40.3 before, 24.3 after
     isoquaelet(&ndimn, &nnode, &iso_groups, &t.k.npoin, &two, t.k.im(), t.k.coord.data(), nullptr,
                t.velem.data(), t.qelem.data());
-    isoswap3d23(&ndimn, &nnode, &iso_groups, &t.melem, &t.k.nelem, &t.k.npoin, &ielem, &kfael, &itest,
-                &aspect, t.k.im(), t.k.ev(), t.leswp.data(), t.k.coord.data(), nullptr,
+    isoswap3d23(&ndimn, &nnode, &iso_groups, &t.melem, &t.k.nelem, &t.k.npoin, &ielem, &kfael,
+                &itest, &aspect, t.k.im(), t.k.ev(), t.leswp.data(), t.k.coord.data(), nullptr,
                 t.velem.data(), t.qelem.data(), &iswap);
     EXPECT_EQ(iswap > 0, extra == 1);
     EXPECT_EQ(t.k.nelem, 2 + extra);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/volume/swap/aniso_swap.h"
 #include "host_jump.h"
 #include "kernel_rows.h"
@@ -53,9 +53,9 @@ int edge_test(SwapMesh& s, int ie, int p1, int p2, int& imem) {
   const int icrit = 1;
   const double htar2 = -1.0;
   ::swap(&ndimn, &nnode, &s.melem, &s.k.nface, &s.k.npoin, &s.k.nface, &p1, &p2, &ie, &s.k.npoin,
-       &s.k.nelem, &s.k.nface, s.k.coord.data(), s.met.data(), s.k.im(), s.k.ev(), s.k.bf(),
-       s.k.fs(), s.k.lfasu.data(), s.k.tmark.data(), s.velem.data(), s.qelem.data(), s.helem.data(),
-       s.leswp.data(), &icrit, &htar2, &imem, &ierro);
+         &s.k.nelem, &s.k.nface, s.k.coord.data(), s.met.data(), s.k.im(), s.k.ev(), s.k.bf(),
+         s.k.fs(), s.k.lfasu.data(), s.k.tmark.data(), s.velem.data(), s.qelem.data(),
+         s.helem.data(), s.leswp.data(), &icrit, &htar2, &imem, &ierro);
   return ierro;
 }
 
@@ -65,9 +65,10 @@ int would_face(SwapMesh& s, int ie, int kfael = 0, double* q = nullptr) {
   const int itest = 1, icrit = 1;
   const double hloc2 = -1.0;
   double qbest = 0;
-  aisoswap3d23(&ndimn, &nnode, &driver_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kfael, &itest,
-               &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(), s.met.data(),
-               s.velem.data(), s.qelem.data(), s.helem.data(), npos, &iswap, &qbest, &imem);
+  aisoswap3d23(&ndimn, &nnode, &driver_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kfael,
+               &itest, &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(),
+               s.met.data(), s.velem.data(), s.qelem.data(), s.helem.data(), npos, &iswap, &qbest,
+               &imem);
   if (q != nullptr) *q = qbest;
   return iswap;
 }
@@ -76,8 +77,8 @@ int would_edge(SwapMesh& s, int ie, int kedel = 0, double* q = nullptr) {
   const int itest = 1, isswp = 0, icrit = 1;
   const double hloc2 = -1.0;
   double qbest = 0;
-  aisoswap3def(&ndimn, &nnode, &driver_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kedel, &itest,
-               &isswp, &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(),
+  aisoswap3def(&ndimn, &nnode, &driver_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kedel,
+               &itest, &isswp, &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(),
                s.met.data(), s.velem.data(), s.qelem.data(), s.helem.data(), &iswap, &qbest, &nerng,
                &imem);
   if (q != nullptr) *q = qbest;

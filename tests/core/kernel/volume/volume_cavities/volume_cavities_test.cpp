@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "mesh_fixtures.h"
 #include "topology_fixture.h"
 

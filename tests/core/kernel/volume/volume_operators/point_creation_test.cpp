@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_body/layer_front.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/options/option_slots.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/kernel/volume/volume_operators/volume_operators.h"
 #include "core/kernel/volume/volume_services/point_filter.h"

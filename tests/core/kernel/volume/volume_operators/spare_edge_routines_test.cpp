@@ -17,7 +17,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "core/mesh/hash_ridges.h"
 #include "remesh_fixture.h"

@@ -13,7 +13,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/quality/tet_quality.h"
 #include "mesh_fixtures.h"
 

@@ -1,7 +1,7 @@
 // The cube under h = 0.1 set up for the volume pass.
 #pragma once
 
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "remesh_fixture.h"
 
 namespace dravik::test::volume_pass {

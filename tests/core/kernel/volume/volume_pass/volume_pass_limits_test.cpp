@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "host_jump.h"
 #include "memory_limit.h"
 #include "pass_cube.h"

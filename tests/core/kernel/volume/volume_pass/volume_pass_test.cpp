@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/services/options/option_slots.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "mesh_fixtures.h"
 #include "pass_cube.h"
 #include "remesh_fixture.h"

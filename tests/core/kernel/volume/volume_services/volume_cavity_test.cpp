@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "core/kernel/services/common/numbering.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/volume.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "kernel_rows.h"
