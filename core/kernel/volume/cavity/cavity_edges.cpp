@@ -119,11 +119,9 @@ void dravik::detail::widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRid
                                   const InsertionLists& cav, const ReadOnly<DriverLists>& w,
                                   const Widening& o, int nfacel, int* restart,
                                   const StepLists* given) {
-  int* const ierro = cav.ierro;
-  int *nfsup = cav.nfsup, *fasup = cav.fasup, *nesup = cav.nesup, *elsup = cav.elsup;
   *restart = 0;
-  *ierro = 0;
-  if (*nfsup <= 0) return;
+  *cav.ierro = 0;
+  if (*cav.nfsup <= 0) return;
   // The queue of (face, edge) pairs, the ring of one edge shell and the two sides of its walk:
   // the caller's, or kept here.
   int own_queue[2 * kEdgeQueue], own_ring[kEdgeRing], own_forward[kShellSide],
@@ -135,18 +133,12 @@ void dravik::detail::widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRid
   int* const ring = given != nullptr ? given->lerng : own_ring;
   int* const forward = given != nullptr ? given->lefwd : own_forward;
   int* const backward = given != nullptr ? given->lebak : own_backward;
-  const int* nnode = &m.nnode;
-  const int *npoin = m.npoin, *lfasu = m.lfasu, *esuel = m.esuel, *coltet = m.coltet;
-  const double* coord = m.coord;
-  const int *ipoi1 = &m.ipoi1, *npoi1 = &o.npoi1, *mark = m.mark;
-  int *fmark = m.fmark, *tmark = m.tmark;
-  const int *cmpco = w.cmpco, *fmarkl = w.fmarkl;
   const auto bface = dravik::table(m.bface, m.nnode);
   const auto fsufa = dravik::table(m.fsufa, m.nnode);
   const auto intmat = dravik::table(m.intmat, m.nnode);
   const auto bfacel = dravik::table(w.bfacel, m.nnode);
   const auto fsufal = dravik::table(w.fsufal, m.nnode);
-  auto type_of = [&](int k) { return cmpco[fmarkl[k - 1] - 1]; };
+  auto type_of = [&](int k) { return w.cmpco[w.fmarkl[k - 1] - 1]; };
 
   int* const queue = given != nullptr ? given->negedg : own_queue;
   int nqueue = 0;
@@ -159,22 +151,22 @@ void dravik::detail::widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRid
     return true;
   };
   auto bad = [&](int a, int b, const double* nor0) {
-    const int tri[3] = {a, b, *npoi1};
+    const int tri[3] = {a, b, o.npoi1};
     int addit = 0;
     const int ndimn = 3;
-    testedge(&ndimn, npoin, ipoi1, npoi1, coord, nor0, tri, &o.angm, &addit);
+    testedge(&ndimn, m.npoin, &m.ipoi1, &o.npoi1, m.coord, nor0, tri, &o.angm, &addit);
     return addit;
   };
 
   // First scan: the rim edges of the starred faces.
-  const int nloc = std::min(*nfsup, nfacel);
+  const int nloc = std::min(*cav.nfsup, nfacel);
   for (int k = 1; k <= nloc; ++k) {
     if (type_of(k) != 1) continue;
     double nor0[3];
-    gnorfa(npoin, coord, bfacel.col(k), nor0);
+    gnorfa(m.npoin, m.coord, bfacel.col(k), nor0);
     for (int j = 1; j <= 3; ++j) {
       const int a = bfacel(tri_lnoed[j - 1][0], k), b = bfacel(tri_lnoed[j - 1][1], k);
-      if (a == *ipoi1 || b == *ipoi1) continue;
+      if (a == m.ipoi1 || b == m.ipoi1) continue;
       const int n = fsufal(j, k);
       if (n >= 1) {
         const int tn = type_of(n);
@@ -184,60 +176,60 @@ void dravik::detail::widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRid
       }
       const int addit = bad(a, b, nor0);
       if (o.iprt == 1) {
-        (say(" addedge face ") << a << b << *npoi1).write();
+        (say(" addedge face ") << a << b << o.npoi1).write();
         (say("addit ") << addit).write();
       }
       if (addit != 0 && !push(bfacel(4, k), j)) {
-        *ierro = kInsEdgeQueueFull;
+        *cav.ierro = kInsEdgeQueueFull;
         return;
       }
     }
   }
 
   // Growth across the queued edges, never across a ridge.
-  const int nfsup_in = *nfsup;
+  const int nfsup_in = *cav.nfsup;
   for (int q = 0; q < nqueue; ++q) {
     const int f = queue[2 * q], j = queue[2 * q + 1];
     const int g = fsufa(j, f);
-    if (g <= 0 || lfasu[g - 1] != lfasu[f - 1]) {
-      *ierro = kInsEdgeBlocked;
+    if (g <= 0 || m.lfasu[g - 1] != m.lfasu[f - 1]) {
+      *cav.ierro = kInsEdgeBlocked;
       return;
     }
-    if (fmark[g - 1] == *mark) continue;
-    if (!stamp_and_append(fmark, *mark, g, cav.mfsup, nfsup, fasup)) {
-      *ierro = kInsEdgeQueueFull;
+    if (m.fmark[g - 1] == *m.mark) continue;
+    if (!stamp_and_append(m.fmark, *m.mark, g, cav.mfsup, cav.nfsup, cav.fasup)) {
+      *cav.ierro = kInsEdgeQueueFull;
       return;
     }
     double nor0[3];
-    gnorfa(npoin, coord, bface.col(g), nor0);
+    gnorfa(m.npoin, m.coord, bface.col(g), nor0);
     for (int l = 1; l <= 3; ++l) {
       const int h = fsufa(l, g);
-      if (h <= 0 || fmark[h - 1] == *mark) continue;
+      if (h <= 0 || m.fmark[h - 1] == *m.mark) continue;
       const int c = bface(tri_lnoed[l - 1][0], g), d = bface(tri_lnoed[l - 1][1], g);
-      if (c == *ipoi1 || d == *ipoi1) continue;
+      if (c == m.ipoi1 || d == m.ipoi1) continue;
       if (bad(c, d, nor0) == 1 && !push(g, l)) {
-        *ierro = kInsEdgeGrowthFull;
+        *cav.ierro = kInsEdgeGrowthFull;
         return;
       }
     }
   }
   if (nqueue == 0) return;
   if (given != nullptr) {
-    (say(" nfsup (genins debug)") << *nfsup).write();
+    (say(" nfsup (genins debug)") << *cav.nfsup).write();
     (say(" nneg edge (genins debug)") << nqueue).write();
   }
   *restart = 1;
-  if (*nesup < 1) return;
+  if (*cav.nesup < 1) return;
 
   // The surface edges now inside the cavity's surface take their shells into the volume.
-  for (int k = nfsup_in; k < *nfsup; ++k) {
-    const int f = fasup[k];
+  for (int k = nfsup_in; k < *cav.nfsup; ++k) {
+    const int f = cav.fasup[k];
     const int t = bface(4, f);
     if (t <= 0) continue;
-    const int c0 = coltet[t - 1];
+    const int c0 = m.coltet[t - 1];
     for (int l = 1; l <= 3; ++l) {
       const int h = fsufa(l, f);
-      if (h <= 0 || lfasu[h - 1] != lfasu[f - 1] || fmark[h - 1] != *mark) continue;
+      if (h <= 0 || m.lfasu[h - 1] != m.lfasu[f - 1] || m.fmark[h - 1] != *m.mark) continue;
       const int a = bface(tri_lnoed[l - 1][0], f), b = bface(tri_lnoed[l - 1][1], f);
       const int* e = nullptr;
       for (const auto& oe : lnoed_oriented)
@@ -253,23 +245,23 @@ void dravik::detail::widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRid
       const int p1 = intmat(e[0], t), p2 = intmat(e[1], t), p3 = intmat(e[2], t),
                 p4 = intmat(e[3], t);
       int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, ierr = 0;
-      walk_shell(nnode, &t, &p1, &p2, &p3, &p4, m.intmat, esuel, &mring, &nerng, ring, &ienf1,
+      walk_shell(&m.nnode, &t, &p1, &p2, &p3, &p4, m.intmat, m.esuel, &mring, &nerng, ring, &ienf1,
                  &ienf2, &iopen, &ierr, mside, forward, backward);
-      DRAVIK_PASS_IERRO(ierr, *ierro = kInsEdgeShellFailed);
+      DRAVIK_PASS_IERRO(ierr, *cav.ierro = kInsEdgeShellFailed);
       if (iopen == 0) {
         say("  ## WARNING: ADDEDGE: SURFACE PART REMOVED ").write();
         (say("  IOPEN ") << iopen << " SHOULD BE 1").write();
       }
       for (int i = 0; i < nerng; ++i) {
         const int s = ring[i];
-        if (o.icol == 1 && coltet[s - 1] != c0) {
-          *ierro = kInsShellColour;
+        if (o.icol == 1 && m.coltet[s - 1] != c0) {
+          *cav.ierro = kInsShellColour;
           return;
         }
-        if (tmark[s - 1] == *mark) continue;
-        if (!stamp_and_append(tmark, *mark, s, cav.mesup, nesup, elsup)) {
-          *nesup = cav.mesup;
-          *ierro = kInsEdgeTetsFull;
+        if (m.tmark[s - 1] == *m.mark) continue;
+        if (!stamp_and_append(m.tmark, *m.mark, s, cav.mesup, cav.nesup, cav.elsup)) {
+          *cav.nesup = cav.mesup;
+          *cav.ierro = kInsEdgeTetsFull;
           return;
         }
       }

@@ -398,19 +398,14 @@ void kr_cavqmax0swp(const int* niopt, const int* iiopt, const double* diopt, con
 namespace dravik::detail {
 
 void grow_swap_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metric,
-                      const Stamps& stamps, const int* coltet, int ipnew_, int icrit_, int mesup_,
+                      const Stamps& stamps, const int* coltet, int ipnew, int icrit, int mesup,
                       int* nesup, int* elsup, int* iwarn, int* ierro) {
-  // The operator's names for the records' members.
-  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *intmat = mesh.intmat,
-            *esuel = mesh.esuel, *ipnew = &ipnew_, *icrit = &icrit_, *mesup = &mesup_;
-  const double *coord = mesh.coord, *met = metric.met;
-  int *pmark = stamps.pmark, *tmark = stamps.tmark, *mark = stamps.mark;
   *iwarn = 0;
-  const auto im = dravik::table(intmat, *nnode);
-  const auto ev = dravik::table(esuel, *nnode);
-  const auto crd = dravik::table(coord, *ndimn);
-  const auto mt = dravik::table(met, 6);
-  const int stamp = ++*mark;
+  const auto im = dravik::table(mesh.intmat, mesh.nnode);
+  const auto ev = dravik::table(mesh.esuel, mesh.nnode);
+  const auto crd = dravik::table(mesh.coord, mesh.ndimn);
+  const auto mt = dravik::table(metric.met, 6);
+  const int stamp = ++*stamps.mark;
   *ierro = 0;
   if (*nesup <= 0) return;
   const int domain = coltet[elsup[0] - 1];
@@ -419,28 +414,30 @@ void grow_swap_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& 
       *ierro = 1;
       return;
     }
-    tmark[elsup[k] - 1] = stamp;
+    stamps.tmark[elsup[k] - 1] = stamp;
   }
-  pmark[*ipnew - 1] = stamp;
-  const double* coop = crd.col(*ipnew);
-  const double* metp = mt.col(*ipnew);
+  stamps.pmark[ipnew - 1] = stamp;
+  const double* coop = crd.col(ipnew);
+  const double* metp = mt.col(ipnew);
   for (int k = 0; k < *nesup; ++k) {
     const int l = elsup[k];
     for (int f = 1; f <= 4; ++f) {
       const int m = ev(f, l);
-      if (m <= 0 || tmark[m - 1] == stamp || coltet[m - 1] != coltet[l - 1]) continue;
+      if (m <= 0 || stamps.tmark[m - 1] == stamp || coltet[m - 1] != coltet[l - 1]) continue;
       int insert = 0;
-      if (*icrit == 1)
-        delcrit(ndimn, nnode, npoin, coord, met, coop, metp, im.col(m), &insert);
+      if (icrit == 1)
+        delcrit(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.coord, metric.met, coop, metp, im.col(m),
+                &insert);
       else
-        delcritiso(ndimn, nnode, npoin, coord, met, coop, metp, im.col(m), &insert);
+        delcritiso(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.coord, metric.met, coop, metp,
+                   im.col(m), &insert);
       if (!insert) continue;
-      if (*nesup >= *mesup) {
+      if (*nesup >= mesup) {
         *ierro = 1;
         return;
       }
       elsup[(*nesup)++] = m;
-      tmark[m - 1] = stamp;
+      stamps.tmark[m - 1] = stamp;
     }
   }
 }
