@@ -283,25 +283,12 @@ QualityExtremes AdaptationLoop::quality() {
 }
 
 void AdaptationLoop::background_volume() {
-  int ierr = 0;
-  kr_inibak(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
-            v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
-            v.bnd.bconr, v.metric.met, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
-            v.bnd.lfasu, bkm.npobk, bkm.nbobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.lpbbk,
-            bkm.bcibk, bkm.bcrbk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
-            bkm.lfabk, bkm.rfabk, bkm.marbk, bkm.tmrbk, bkm.fmrbk, bkm.dirbk, &ierr);
+  dravik::detail::freeze_background_volume(v.opt.izor, v.mesh, v.bnd, v.bnd.bconi, v.metric, bkm);
 }
 
 void AdaptationLoop::deviation() {
   if (!linear) return;
-  kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
-                v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
-                v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.back->npoib,
-                v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->bfacb,
-                v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
-                v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
-                v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
-                v.back->inpohb, v.back->bhacb);
+  dravik::detail::report_geometric_deviation(oncad, v.mesh, v.bnd, v.lines, *v.back);
 }
 
 void AdaptationLoop::size_statistics() {

@@ -378,13 +378,7 @@ void CurvedPass::run() {
   inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, memspa_);
   int oncad = 0;
   kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
-  const auto& b = *v.back;
-  kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
-                v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
-                v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, b.npoib,
-                b.nboub, b.nfacb, b.nedgb, b.coorb, b.bfacb, b.lfasb, b.fsufb, b.rfacb, b.inpoeb,
-                b.ledgb, b.lpobb, b.bboni, b.bbonr, b.markb, b.pmarb, b.fmarb, b.emarb, b.fbasb,
-                b.nnodh, b.nnoeh, b.inpohb, b.bhacb);
+  dravik::detail::report_geometric_deviation(oncad, v.mesh, v.bnd, v.lines, *v.back);
   if (io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) {
     if (iprt_ > 0) {
       (List() << " skipped to optim").write();

@@ -358,13 +358,7 @@ void LineRemesher::end_report() {
   pictures_.mesh("line.meshb", false);
   pictures_.metric("line.solb", metlin_);
   histfacqua(v_.mesh.npoin, v_.mesh.nface, v_.mesh.coord, v_.meas.qface, v_.bnd.bface);
-  const auto& b = *v_.back;
-  kr_rprtgeoapp(&oncad_, &v_.mesh.ndimn, &v_.mesh.nnode, &v_.mesh.nconi, &v_.mesh.nconr,
-                v_.mesh.npoin, v_.mesh.nboun, v_.mesh.nface, v_.mesh.coord, v_.bnd.lpoib,
-                v_.bnd.bconi, v_.bnd.bconr, v_.bnd.bface, v_.bnd.fsufa, v_.bnd.lfasu,
-                v_.lines.nsurf, v_.lines.tagsrf, b.npoib, b.nboub, b.nfacb, b.nedgb, b.coorb,
-                b.bfacb, b.lfasb, b.fsufb, b.rfacb, b.inpoeb, b.ledgb, b.lpobb, b.bboni, b.bbonr,
-                b.markb, b.pmarb, b.fmarb, b.emarb, b.fbasb, b.nnodh, b.nnoeh, b.inpohb, b.bhacb);
+  dravik::detail::report_geometric_deviation(oncad_, v_.mesh, v_.bnd, v_.lines, *v_.back);
 }
 
 void LineRemesher::run() {

@@ -114,6 +114,51 @@ int geoapp_of_new_faces(const WorkSurface& s, const BoundaryRecords& w, const Ba
   return 0;
 }
 
+void report_geometric_deviation(int oncad, const ReadOnly<VolumeMesh>& mesh,
+                                const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                                const ReadOnly<BackgroundSurface>& back) {
+  const WorkSurface s{mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord,
+                      bnd.bface,  bnd.fsufa,  bnd.lfasu,   nullptr};
+  const BoundaryRecords w{mesh.nconi, mesh.nconr, bnd.lpoib, bnd.bconi, bnd.bconr};
+  const BackSurface b = back_surface(mesh, back);
+  double geoapp = 1;
+  int worst = 0, unchecked = 0;
+  for (int f = 1; f <= *mesh.nface; ++f) {
+    if (!s.live(f)) continue;
+    const int isurf = bnd.lfasu[f - 1];
+    if (*lines.nsurf >= 1 && isurf >= 1 && isurf <= *lines.nsurf && lines.tagsrf[isurf - 1] < 1) {
+      ++unchecked;
+      continue;
+    }
+    double nor[3];
+    int ierro = 0;
+    gnorfaeps(mesh.npoin, mesh.coord, s.face(f), nor, &ierro);
+    if (w.record(s.v(1, f)) < 1 || w.record(s.v(2, f)) < 1 || w.record(s.v(3, f)) < 1) {
+      say(" ** internal error: invalid surface points !  ").write();
+      (say(" FACE  ") << f << "=" << s.v(1, f) << s.v(2, f) << s.v(3, f)).write();
+      (say(" LPOIB ") << w.record(s.v(1, f)) << w.record(s.v(2, f)) << w.record(s.v(3, f))).write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    double bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (geometry_normals(w, mesh.coord, b, oncad, isurf, s.face(f), nor, bfnor) != 0) {
+      ++unchecked;
+      continue;
+    }
+    const double dot =
+        std::min({1.0, dot3(bfnor, nor), dot3(bfnor + 3, nor), dot3(bfnor + 6, nor)});
+    if (dot < geoapp) {
+      geoapp = dot;
+      worst = f;
+    }
+  }
+  say("  ").write();
+  (say("  -- Geometric deviation  ") << geoapp << " on cad " << oncad).write();
+  if (worst != 0)
+    (say("     for face ") << worst << "=" << s.v(1, worst) << s.v(2, worst) << s.v(3, worst))
+        .write();
+  (say("") << unchecked << " un-checked face ").write();
+}
+
 }  // namespace dravik::detail
 
 using dravik::detail::BoundaryRecords;
@@ -193,7 +238,7 @@ void kr_chkgeoapp1(const int* oncad, int64_t* /*izor*/, const int* ndimn, const 
 }
 
 void kr_rprtgeoapp(const int* oncad, const int* ndimn, const int* nnode, const int* nconi,
-                   const int* nconr, const int* npoin, const int* /*nboun*/, const int* nface,
+                   const int* nconr, const int* npoin, const int* nboun, const int* nface,
                    const double* coord, const int* lpoib, const int* bconi, const double* bconr,
                    const int* bface, const int* fsufa, const int* lfasu, const int* nsurf,
                    const int* tagsrf, const int* npoib, const int* nboub, const int* nfacb,
@@ -202,49 +247,27 @@ void kr_rprtgeoapp(const int* oncad, const int* ndimn, const int* nnode, const i
                    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
                    int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
                    const int* inpohb, const int* bhacb) {
-  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
-  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
-      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
-      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
-      bhacb);
-  double geoapp = 1;
-  int worst = 0, unchecked = 0;
-  for (int f = 1; f <= *nface; ++f) {
-    if (!s.live(f)) continue;
-    const int isurf = lfasu[f - 1];
-    if (*nsurf >= 1 && isurf >= 1 && isurf <= *nsurf && tagsrf[isurf - 1] < 1) {
-      ++unchecked;
-      continue;
-    }
-    double nor[3];
-    int ierro = 0;
-    gnorfaeps(npoin, coord, s.face(f), nor, &ierro);
-    if (w.record(s.v(1, f)) < 1 || w.record(s.v(2, f)) < 1 || w.record(s.v(3, f)) < 1) {
-      say(" ** internal error: invalid surface points !  ").write();
-      (say(" FACE  ") << f << "=" << s.v(1, f) << s.v(2, f) << s.v(3, f)).write();
-      (say(" LPOIB ") << w.record(s.v(1, f)) << w.record(s.v(2, f)) << w.record(s.v(3, f))).write();
-      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-    }
-    double bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (dravik::detail::geometry_normals(w, coord, b, *oncad, isurf, s.face(f), nor, bfnor) != 0) {
-      ++unchecked;
-      continue;
-    }
-    const double dot =
-        std::min({1.0, dravik::detail::dot3(bfnor, nor), dravik::detail::dot3(bfnor + 3, nor),
-                  dravik::detail::dot3(bfnor + 6, nor)});
-    if (dot < geoapp) {
-      geoapp = dot;
-      worst = f;
-    }
-  }
-  say("  ").write();
-  (say("  -- Geometric deviation  ") << geoapp << " on cad " << *oncad).write();
-  if (worst != 0)
-    (say("     for face ") << worst << "=" << s.v(1, worst) << s.v(2, worst) << s.v(3, worst))
-        .write();
-  (say("") << unchecked << " un-checked face ").write();
+  dravik::detail::report_geometric_deviation(
+      *oncad,
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .npoin = npoin,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf, .tagsrf = tagsrf},
+      dravik::detail::background_surface(nullptr, npoib, nboub, nfacb, nedgb, nullptr, coorb,
+                                         nullptr, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                                         nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb,
+                                         emarb, fbasb, nnodh, nnoeh, inpohb, bhacb));
 }
 
 }  // extern "C"

@@ -81,4 +81,15 @@ void kr_rprtgeoapp(const int* oncad, const int* ndimn, const int* nnode, const i
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/base/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// kr_rprtgeoapp over records: lines.nsurf and lines.tagsrf choose the surfaces measured.
+void report_geometric_deviation(int oncad, const ReadOnly<VolumeMesh>& mesh,
+                                const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                                const ReadOnly<BackgroundSurface>& back);
+
+}  // namespace dravik::detail
 #endif

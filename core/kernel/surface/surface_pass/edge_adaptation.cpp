@@ -96,14 +96,7 @@ void pass_summary(const MeshView& v, int nins, int nrem, int nswa, int nmov, con
 void geometric_report(const MeshView& v) {
   int oncad = 0;
   kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
-  kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
-                v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
-                v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.back->npoib,
-                v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->bfacb,
-                v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
-                v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
-                v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
-                v.back->inpohb, v.back->bhacb);
+  report_geometric_deviation(oncad, v.mesh, v.bnd, v.lines, *v.back);
 }
 
 void face_histogram(const MeshView& v) {

@@ -240,13 +240,7 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
     (say(" volume  points ") << *m.npoin - *m.nboun).write();
     say(" *** debug align goto 999 commented ").write();
     if (io(DRAVIK_IOPT_VERBOSITY) > 0) {
-      const ReadOnly<BackgroundSurface>& b = *v.back;
-      kr_rprtgeoapp(&oncad, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, m.npoin, m.nboun, m.nface,
-                    m.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.bnd.bface, v.bnd.fsufa,
-                    v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, b.npoib, b.nboub, b.nfacb, b.nedgb,
-                    b.coorb, b.bfacb, b.lfasb, b.fsufb, b.rfacb, b.inpoeb, b.ledgb, b.lpobb,
-                    b.bboni, b.bbonr, b.markb, b.pmarb, b.fmarb, b.emarb, b.fbasb, b.nnodh, b.nnoeh,
-                    b.inpohb, b.bhacb);
+      report_geometric_deviation(oncad, m, v.bnd, v.lines, *v.back);
     }
 
     double bb[6];

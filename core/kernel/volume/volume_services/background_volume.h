@@ -30,4 +30,17 @@ void kr_statbak(const int* npoin, const int* gerbk);
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/base/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// kr_inibak over records; returns its ierro. bconi is bnd.bconi, of which only the germ row
+// bconi(6, .) is written. The sources reach the metric through the run handle izor: metric is
+// read once they have been applied.
+int freeze_background_volume(int64_t* izor, const ReadOnly<VolumeMesh>& mesh,
+                             const ReadOnly<Boundary>& bnd, int* bconi,
+                             const ReadOnly<Metric>& metric, const BackgroundMesh& bkm);
+
+}  // namespace dravik::detail
 #endif
