@@ -19,7 +19,6 @@
 #include "core/kernel/volume/volume_services/delaunay.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
 #include "core/kernel/volume/volume_services/sliver_flags.h"
-#include "core/kernel/volume/volume_services/volume_cavity.h"
 
 namespace {
 
@@ -124,15 +123,18 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
     const double htar2 = -1.0;
     int gefac[1] = {0}, istat[10], imem = 0;
     double rstat[10];
-    // The Delaunay growth's records.
+    // The records of the Delaunay growth and of the reduction.
     const dravik::detail::OperatorSettings grow_set{
         .niopt = cav.niopt, .iiopt = cav.iiopt, .diopt = cav.diopt};
-    const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh =
-        dravik::detail::tet_mesh_of(&m.ndimn, &m.nnode, m.npoin, m.nelem, m.nface, m.coord,
-                                    m.intmat, m.esuel);
-    const dravik::detail::ReadOnly<dravik::detail::Boundary> grow_bnd{
+    const dravik::detail::CavityOptionRecord opts{
+        .niopt = cav.niopt, .iiopt = cav.iiopt, .diopt = cav.diopt};
+    const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> mesh = dravik::detail::tet_mesh_of(
+        &m.ndimn, &m.nnode, m.npoin, m.nelem, m.nface, m.coord, m.intmat, m.esuel);
+    const dravik::detail::ReadOnly<dravik::detail::Boundary> bnd{
         .bface = m.bface, .lfasu = m.lfasu, .fsufa = m.fsufa, .lpoib = m.lpoib};
-    const dravik::detail::Stamps grow_stamps{
+    const dravik::detail::ReadOnly<dravik::detail::Measures> reduction_meas{.qelem = meas.qelem,
+                                                                            .colpoi = m.conpo};
+    const dravik::detail::Stamps stamps{
         .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = m.mark};
 
     // One point: 0 when inserted, else the cause.
@@ -162,17 +164,14 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
       int iwarn = 0;
       chrono(1, &tm.del);
       dravik::detail::grow_delaunay_cavity(
-          grow_set, grow_mesh, grow_bnd, {.met = metric.met}, grow_stamps, meas.coltet, m.conpo,
-          l.slver, ip, {.icrit = icrit_del, .mesup = l.mesup, .nesup = &nesup, .elsup = l.elsup},
-          &iwarn, &ierro);
+          grow_set, mesh, bnd, {.met = metric.met}, stamps, meas.coltet, m.conpo, l.slver, ip,
+          {.icrit = icrit_del, .mesup = l.mesup, .nesup = &nesup, .elsup = l.elsup}, &iwarn,
+          &ierro);
       chrono(2, &tm.del);
       if (ierro != 0) return kNoDelaunayCavity;
       chrono(1, &tm.cor);
-      kr_vredcav(cav.niopt, cav.iiopt, cav.diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem,
-                 m.coord, metric.met, m.lpoib, m.conpo, m.intmat, m.esuel, m.bface, m.fsufa,
-                 m.lfasu, meas.velem, meas.qelem, meas.helem, m.mark, m.pmark, m.fmark, m.tmark,
-                 &ip, &htar2, &l.mfsup, &nfsup, l.fasup, &l.mesup, &nemin, &nesup, l.elsup, l.ilsup,
-                 &ierro);
+      ierro = dravik::detail::reduce_cavity(opts, mesh, metric, reduction_meas, stamps, ip, htar2,
+                                            nemin, &nesup, l.elsup, l.ilsup);
       chrono(2, &tm.cor);
       if (ierro != 0 || nesup < 1) return kNoReducedCavity;
       const int nelem0 = *m.nelem;

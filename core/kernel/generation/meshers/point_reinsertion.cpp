@@ -15,7 +15,6 @@
 #include "core/kernel/volume/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume/volume_services/cavity_forms.h"
 #include "core/kernel/volume/volume_services/sliver_flags.h"
-#include "core/kernel/volume/volume_services/volume_cavity.h"
 
 namespace {
 
@@ -87,14 +86,16 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
 
   const int icrit_del = crit, nstat = kReinsertStats, ngefa_zero = 0;
   int gefac[1] = {0}, memspa[kReinsertStats] = {};
-  // The Delaunay growth's records.
+  // The records of the Delaunay growth and of the reduction.
   const dravik::detail::OperatorSettings grow_set{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
-  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh =
+  const dravik::detail::CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> mesh =
       dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel);
-  const dravik::detail::ReadOnly<dravik::detail::Boundary> grow_bnd{
+  const dravik::detail::ReadOnly<dravik::detail::Boundary> bnd{
       .bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib};
-  const dravik::detail::Stamps grow_stamps{
-      .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  const dravik::detail::ReadOnly<dravik::detail::Metric> metric{.met = met};
+  const dravik::detail::ReadOnly<dravik::detail::Measures> meas{.qelem = qelem, .colpoi = conpo};
+  const dravik::detail::Stamps stamps{.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
   for (int cycle = 1; cycle <= kReinsertCycles; ++cycle) {
     (say(" initial number of points in stack ") << npins).write();
     *nefro = 0;
@@ -114,20 +115,17 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
         const double hloc2 = -1.0;
         int iwarn = 0;
         dravik::detail::grow_delaunay_cavity(
-            grow_set, grow_mesh, grow_bnd, {.met = met}, grow_stamps, coltet, conpo, slver, ipins,
+            grow_set, mesh, bnd, metric, stamps, coltet, conpo, slver, ipins,
             {.icrit = icrit_del, .mesup = *mesup, .nesup = &nesup, .elsup = elsup}, &iwarn, &ierro);
         if (nesup == nemin) continue;
         const double qemax = 1.2 * (0.99 * qmax);
         inssetqemax(niopt, iiopt, diopt, &qemax);
-        int nfsup = 0;
-        kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, conpo,
-                   intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark, fmark,
-                   tmark, &ipins, &hloc2, mfsup, &nfsup, fasup, mesup, &nemin, &nesup, elsup, ilsup,
-                   &ierro);
+        ierro = dravik::detail::reduce_cavity(opts, mesh, metric, meas, stamps, ipins, hloc2, nemin,
+                                              &nesup, elsup, ilsup);
         ++ntest;
         if (ierro != 0 || nesup <= nemin) continue;
 
-        nfsup = 0;
+        int nfsup = 0;
         const int nele0 = *nelem, mpoin = *npoin, mboun = *nboun, mface = *nface;
         int imem = 0, istat[kReinsertStats] = {};
         double rstat[kReinsertStats] = {};

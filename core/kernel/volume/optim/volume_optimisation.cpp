@@ -21,8 +21,8 @@
 #include "core/kernel/volume/smoothing/optim_detail.h"
 #include "core/kernel/volume/swap/cavity_swap.h"
 #include "core/kernel/volume/swap/volume_swap_pass.h"
+#include "core/kernel/volume/volume_services/cavity_forms.h"
 #include "core/kernel/volume/volume_services/delaunay.h"
-#include "core/kernel/volume/volume_services/volume_cavity.h"
 #include "core/mesh/references.h"
 
 namespace {
@@ -77,8 +77,10 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
       int *fasup = ilsup + kCavity;
       const int cap = kCavity, nstat = kStats, nemin = 1, ngefa = 0;
       int gefac[1] = {0};
-      const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> growth_mesh = v.mesh;
-      const dravik::detail::ReadOnly<dravik::detail::Metric> growth_metric = v.metric;
+      const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> read_mesh = v.mesh;
+      const dravik::detail::ReadOnly<dravik::detail::Metric> read_metric = v.metric;
+      const dravik::detail::CavityOptionRecord opts{
+          .niopt = &niopt, .iiopt = iiopt, .diopt = diopt};
       for (int ipass = 1; ipass <= kPasses; ++ipass) {
         int nins = 0, nnext = 0;
         for (int s = 0; s < nstack; ++s) {
@@ -103,15 +105,11 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
             elsup[1] = ie;
             int nesup = 1, nfsup = 0, iwarn = 0, ierro = 0;
             const int ipins = im(j, ie);
-            dravik::detail::grow_swap_cavity(growth_mesh, growth_metric, v.stamps, v.meas.coltet,
-                                             ipins, icrit, cap, &nesup, elsup, &iwarn, &ierro);
+            dravik::detail::grow_swap_cavity(read_mesh, read_metric, v.stamps, v.meas.coltet, ipins,
+                                             icrit, cap, &nesup, elsup, &iwarn, &ierro);
             // The reduction runs whatever the growth reported, and decides.
-            kr_vredcav(&niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-                       v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib,
-                       v.meas.colpoi, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
-                       v.bnd.lfasu, v.meas.velem, v.meas.qelem, v.meas.helem, v.stamps.mark,
-                       v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &ipins, &htar2, &cap, &nfsup,
-                       fasup, &cap, &nemin, &nesup, elsup, ilsup, &ierro);
+            ierro = dravik::detail::reduce_cavity(opts, read_mesh, read_metric, v.meas, v.stamps,
+                                                  ipins, htar2, nemin, &nesup, elsup, ilsup);
             if (ierro != 0 || nesup < 1) continue;
             const int nele0 = *v.mesh.nelem;
             int imem = 0;

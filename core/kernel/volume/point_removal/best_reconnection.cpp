@@ -13,7 +13,6 @@
 #include "core/kernel/volume/point_removal/point_removal_forms.h"
 #include "core/kernel/volume/volume_cavities/volume_cavities.h"
 #include "core/kernel/volume/volume_services/cavity_forms.h"
-#include "core/kernel/volume/volume_services/volume_cavity.h"
 
 namespace {
 
@@ -76,6 +75,20 @@ void dravik::detail::best_reconnection(const BestReconnection& r) {
     const std::vector<int> cand(r.psupo, r.psupo + std::max(*r.npsup, 0));
     const std::vector<int> ball(r.elsup, r.elsup + std::max(nesbk, 0));
     const std::vector<int> faces(r.fasup, r.fasup + *r.nfsup);
+    // The records of the reduction and of the extension.
+    namespace dd = dravik::detail;
+    const dd::CavityOptionRecord opts{.niopt = r.niopt, .iiopt = r.iiopt, .diopt = r.diopt};
+    const dd::ReadOnly<dd::VolumeMesh> mesh =
+        dd::tet_mesh_of(r.ndimn, r.nnode, r.npoin, r.nelem, r.nface, r.coord, r.intmat, r.esuel);
+    const dd::ReadOnly<dd::Boundary> bnd{
+        .bface = r.bface, .lfasu = r.lfasu, .fsufa = r.fsufa, .lpoib = r.lpoib};
+    const dd::ReadOnly<dd::Metric> metric{.met = r.met};
+    const dd::ReadOnly<dd::Measures> meas{.velem = r.velem,
+                                          .qelem = r.qelem,
+                                          .helem = r.helem,
+                                          .colpoi = r.colpoi,
+                                          .coltet = r.coltet};
+    const dd::Stamps stamps{.pmark = r.pmark, .tmark = r.tmark, .fmark = r.fmark, .mark = r.mark};
     auto grow = [&](int p) {
       std::copy(ball.begin(), ball.end(), r.elsup);
       *r.nesup = nesbk;
@@ -88,10 +101,8 @@ void dravik::detail::best_reconnection(const BestReconnection& r) {
                 r.mesup, r.nesup, r.elsup, r.ierro);
     };
     auto reduce = [&](int p) {
-      kr_vredcav(r.niopt, r.iiopt, r.diopt, r.ndimn, r.nnode, r.npoin, r.nface, r.nelem, r.coord,
-                 r.met, r.lpoib, r.colpoi, r.intmat, r.esuel, r.bface, r.fsufa, r.lfasu, r.velem,
-                 r.qelem, r.helem, r.mark, r.pmark, r.fmark, r.tmark, &p, r.hloc2, r.mfsup, r.nfsup,
-                 r.fasup, r.mesup, &nesbk, r.nesup, r.elsup, r.ilsup, r.ierro);
+      *r.ierro = dd::reduce_cavity(opts, mesh, metric, meas, stamps, p, *r.hloc2, nesbk, r.nesup,
+                                   r.elsup, r.ilsup);
     };
     for (const int p : cand) {
       if (p < 1) continue;
@@ -122,25 +133,15 @@ void dravik::detail::best_reconnection(const BestReconnection& r) {
     grow(*r.ipins);
     if (*r.ierro < 1) {
       int iwarn = 0;
-      dravik::detail::extend_kept_point_cavity(
-          {.niopt = r.niopt, .iiopt = r.iiopt, .diopt = r.diopt},
-          dravik::detail::tet_mesh_of(r.ndimn, r.nnode, r.npoin, r.nelem, r.nface, r.coord,
-                                      r.intmat, r.esuel),
-          {.bface = r.bface, .lfasu = r.lfasu, .fsufa = r.fsufa, .lpoib = r.lpoib}, {.met = r.met},
-          {.velem = r.velem,
-           .qelem = r.qelem,
-           .helem = r.helem,
-           .colpoi = r.colpoi,
-           .coltet = r.coltet},
-          {.pmark = r.pmark, .tmark = r.tmark, .fmark = r.fmark, .mark = r.mark}, *r.ipins, r.icrit,
-          *r.hloc2,
-          {.mesup = *r.mesup,
-           .nesup = r.nesup,
-           .elsup = r.elsup,
-           .mfsup = *r.mfsup,
-           .nfsup = r.nfsup,
-           .fasup = r.fasup},
-          &iwarn, r.ierro);
+      dd::extend_kept_point_cavity(opts, mesh, bnd, metric, meas, stamps, *r.ipins, r.icrit,
+                                   *r.hloc2,
+                                   {.mesup = *r.mesup,
+                                    .nesup = r.nesup,
+                                    .elsup = r.elsup,
+                                    .mfsup = *r.mfsup,
+                                    .nfsup = r.nfsup,
+                                    .fasup = r.fasup},
+                                   &iwarn, r.ierro);
     }
     if (*r.ierro < 1) reduce(*r.ipins);
     if (*r.ierro >= 1) {

@@ -325,11 +325,8 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           ierro = 0;
         }
         if (ierro == 0)
-          kr_vredcav(set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem,
-                     m.coord, metric.met, m.lpoib, pts.colpoi, m.intmat, m.esuel, m.bface, m.fsufa,
-                     m.lfasu, m.velem, m.qelem, m.helem, stamps.mark, stamps.pmark, stamps.fmark,
-                     stamps.tmark, &ipins, &hloc2, &mfsup, &nfsup, fasup.data(), &mesup, &nesbk,
-                     &nesup, elsup.data(), ilsup.data(), &ierro);
+          ierro = reduce_cavity(opts, read_mesh, metric, read_meas, stamps, ipins, hloc2, nesbk,
+                                &nesup, elsup.data(), ilsup.data());
         if (ierro != 0 || nesup == 0) {
           failed(kCavityFailed, ierro, kCavityFailed);
           continue;

@@ -157,6 +157,8 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                                   .colfac = colfac.data()};
     const ReadOnly<VolumeMesh> mesh = read_only_mesh(m);
     const ReadOnly<Boundary> bnd = read_only_boundary(m);
+    const CavityOptionRecord opts{.niopt = set.niopt, .iiopt = set.iiopt, .diopt = set.diopt};
+    const ReadOnly<Measures> reduction_meas{.qelem = m.qelem, .colpoi = pts.colpoi};
     auto co = dravik::table<3>(m.coord);
     auto mt = dravik::table<6>(metric.met);
     for (int stride : {37, 13, 7, 1}) {
@@ -218,12 +220,8 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
             inssethtar2(set.niopt, set.iiopt, set.diopt, &hloc);
           }
           inssetqemax(set.niopt, set.iiopt, set.diopt, &qemax);
-          int nfsup = 0;
-          kr_vredcav(set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem,
-                     m.coord, metric.met, m.lpoib, pts.colpoi, m.intmat, m.esuel, m.bface, m.fsufa,
-                     m.lfasu, m.velem, m.qelem, m.helem, stamps.mark, stamps.pmark, stamps.fmark,
-                     stamps.tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin, &nesup,
-                     elsup.data(), ilsup.data(), &ierro);
+          ierro = reduce_cavity(opts, mesh, metric, reduction_meas, stamps, ip, hloc, nemin, &nesup,
+                                elsup.data(), ilsup.data());
           if (nesup == 0 || ierro != 0) {
             ++fail;
             continue;
@@ -231,7 +229,7 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           const int nel0 = *m.nelem;
           inssetqemax(set.niopt, set.iiopt, set.diopt, &off);
           inssethtar2(set.niopt, set.iiopt, set.diopt, &off);
-          nfsup = 0;
+          int nfsup = 0;
           // A refusal for room that the free slots can answer is a compaction and the same
           // point again, not a shortage.
           dravik::detail::HeldRoomNotes held;

@@ -47,4 +47,12 @@ void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<Vol
                               int* icrit, double htar2, const CavityWithFaces& cav, int* iwarn,
                               int* ierro);
 
+// kr_vredcav over the records: the cavity elsup(1:nesup) of ipnew shrinks, its first nemin
+// entries kept, under the squared height target htar2; meas.qelem the qualities of its
+// tetrahedra, meas.colpoi the vertex constraints (conpo); lesup is scratch. Returns ierro.
+int reduce_cavity(const CavityOptionRecord& opts, const ReadOnly<VolumeMesh>& mesh,
+                  const ReadOnly<Metric>& metric, const ReadOnly<Measures>& meas,
+                  const Stamps& stamps, int ipnew, double htar2, int nemin, int* nesup, int* elsup,
+                  int* lesup);
+
 }  // namespace dravik::detail
