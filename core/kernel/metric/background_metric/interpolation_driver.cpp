@@ -210,44 +210,6 @@ void read_and_locate(const BackgroundFiles& files, const Target& v, bool fold, i
   close_interpolation();
 }
 
-// The record of the two readers' arguments.
-Target target_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-                 const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, const int* npoin,
-                 const int* nelem, const int* nface, const int* nboun, const double* coord,
-                 const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                 const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* mettmp, const int* medge, int* inpoed, int* ledge, int* ledg1,
-                 int* ledg2) {
-  return {
-      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = {.ndimn = *ndimn,
-               .nnode = *nnode,
-               .nconi = *nconi,
-               .nconr = *nconr,
-               .mpoin = *mpoin,
-               .melem = *melem,
-               .mface = *mface,
-               .mboun = *mboun,
-               .npoin = npoin,
-               .nelem = nelem,
-               .nface = nface,
-               .nboun = nboun,
-               .coord = coord,
-               .intmat = intmat,
-               .esuel = esuel},
-      .bnd = {.bface = bface,
-              .lfasu = lfasu,
-              .fsufa = fsufa,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib},
-      .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}};
-}
-
 }  // namespace
 
 namespace dravik::detail {
@@ -277,11 +239,40 @@ void kr_imain(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
               double* mettmp, const int* /*mesup*/, const int* /*mfsup*/, int* /*esup1*/,
               int* /*fsup1*/, int* /*fsup2*/, const int* medge, int* inpoed, int* ledge, int* ledg1,
               int* ledg2, int* ierro) {
-  const Target v = target_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-                             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface,
-                             lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
-                             mark, met, mettmp, medge, inpoed, ledge, ledg1, ledg2);
-  read_and_locate(kVolumeFiles, v, true, ierro);
+  read_and_locate(
+      kVolumeFiles,
+      {.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+       .mesh = {.ndimn = *ndimn,
+                .nnode = *nnode,
+                .nconi = *nconi,
+                .nconr = *nconr,
+                .mpoin = *mpoin,
+                .melem = *melem,
+                .mface = *mface,
+                .mboun = *mboun,
+                .npoin = npoin,
+                .nelem = nelem,
+                .nface = nface,
+                .nboun = nboun,
+                .coord = coord,
+                .intmat = intmat,
+                .esuel = esuel},
+       .bnd = {.bface = bface,
+               .lfasu = lfasu,
+               .fsufa = fsufa,
+               .bconi = bconi,
+               .bconr = bconr,
+               .lpoib = lpoib},
+       .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
+       .stamps = {.base = base,
+                  .lpoin = lpoin,
+                  .pmark = pmark,
+                  .tmark = tmark,
+                  .fmark = fmark,
+                  .mark = mark},
+       .edges =
+           {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}},
+      true, ierro);
 }
 
 void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
@@ -294,11 +285,40 @@ void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
                  double* mettmp, const int* /*mesup*/, const int* /*mfsup*/, int* /*esup1*/,
                  int* /*fsup1*/, int* /*fsup2*/, const int* medge, int* inpoed, int* ledge,
                  int* ledg1, int* ledg2, int* ierro) {
-  const Target v = target_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-                             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface,
-                             lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
-                             mark, met, mettmp, medge, inpoed, ledge, ledg1, ledg2);
-  read_and_locate(kSurfaceFiles, v, false, ierro);
+  read_and_locate(
+      kSurfaceFiles,
+      {.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+       .mesh = {.ndimn = *ndimn,
+                .nnode = *nnode,
+                .nconi = *nconi,
+                .nconr = *nconr,
+                .mpoin = *mpoin,
+                .melem = *melem,
+                .mface = *mface,
+                .mboun = *mboun,
+                .npoin = npoin,
+                .nelem = nelem,
+                .nface = nface,
+                .nboun = nboun,
+                .coord = coord,
+                .intmat = intmat,
+                .esuel = esuel},
+       .bnd = {.bface = bface,
+               .lfasu = lfasu,
+               .fsufa = fsufa,
+               .bconi = bconi,
+               .bconr = bconr,
+               .lpoib = lpoib},
+       .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
+       .stamps = {.base = base,
+                  .lpoin = lpoin,
+                  .pmark = pmark,
+                  .tmark = tmark,
+                  .fmark = fmark,
+                  .mark = mark},
+       .edges =
+           {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}},
+      false, ierro);
 }
 
 void kr_inibuk(const int* ndimn, const int* npoin, const int* npoib, const double* coord,
