@@ -19,7 +19,7 @@
 
 namespace {
 
-using dravik::detail::LocatedBackground;
+using dravik::detail::BackgroundMesh;
 using dravik::detail::MeshView;
 using dravik::detail::ReadOnly;
 using dravik::detail::sized_or_exit;
@@ -65,9 +65,19 @@ struct ReadBackground {
   std::vector<double> coorb, metb;
   std::vector<int> intmab, esueb, bfacb, fsufb, lfasb, tmarb, fmarb;
 
-  LocatedBackground located() {
-    return {npoib,        neleb,        nfacb,        coorb.data(), intmab.data(), esueb.data(),
-            bfacb.data(), fsufb.data(), lfasb.data(), metb.data(),  tmarb.data(),  fmarb.data()};
+  ReadOnly<BackgroundMesh> located() {
+    return {.npobk = &npoib,
+            .nelbk = &neleb,
+            .nfabk = &nfacb,
+            .coobk = coorb.data(),
+            .metbk = metb.data(),
+            .intbk = intmab.data(),
+            .esubk = esueb.data(),
+            .bfabk = bfacb.data(),
+            .fsubk = fsufb.data(),
+            .lfabk = lfasb.data(),
+            .tmrbk = tmarb.data(),
+            .fmrbk = fmarb.data()};
   }
 };
 
@@ -180,27 +190,17 @@ void read_and_locate(const BackgroundFiles& files, const Target& v, bool fold, i
     // The localisation's tags go to an array of its own, never to the caller's lpoin.
     std::vector<int> lptag;
     background_rows(lptag, *v.mesh.npoin, "kr_imain lptag");
-    const LocatedBackground back = b.located();
+    const ReadOnly<BackgroundMesh> back = b.located();
     if (fold) {
-      if (dravik::detail::fold_background_metric(
-              back, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin,
-              v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-              v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, lptag.data(),
-              v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.metric.met,
-              v.metric.mettmp, &v.edges.medge, v.edges.inpoed, v.edges.ledg1, v.edges.ledg2) != 0) {
+      if (dravik::detail::fold_background_metric(back, v.opt.dopt, v.mesh, v.bnd, v.stamps,
+                                                 lptag.data(), v.metric, v.edges) != 0) {
         *ierro = 1;
         return;
       }
-    } else {
-      int err = 0;
-      kr_findbk(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-                v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
-                v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, lptag.data(), v.stamps.pmark,
-                v.stamps.tmark, v.stamps.fmark, v.stamps.mark, &back.npoib, &back.neleb,
-                &back.nfacb, back.coorb, back.intmab, back.esueb, back.bfacb, back.lfasb,
-                back.fsufb, back.tmarb, back.fmarb, v.edges.ledg1, v.edges.ledg2, &v.edges.medge,
-                v.edges.inpoed, &err);
-      if (err != 0) *ierro = 1;
+    } else if (dravik::detail::locate_in_background(v.mesh, v.bnd, v.stamps, lptag.data(), back,
+                                                    v.edges.ledg1, v.edges.ledg2, v.edges.medge,
+                                                    v.edges.inpoed) != 0) {
+      *ierro = 1;
     }
     if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
       write_interpolated("backmet_int.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
@@ -208,44 +208,6 @@ void read_and_locate(const BackgroundFiles& files, const Target& v, bool fold, i
     }
   });
   close_interpolation();
-}
-
-// The record of the two readers' arguments.
-Target target_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-                 const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, const int* npoin,
-                 const int* nelem, const int* nface, const int* nboun, const double* coord,
-                 const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                 const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* mettmp, const int* medge, int* inpoed, int* ledge, int* ledg1,
-                 int* ledg2) {
-  return {
-      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = {.ndimn = *ndimn,
-               .nnode = *nnode,
-               .nconi = *nconi,
-               .nconr = *nconr,
-               .mpoin = *mpoin,
-               .melem = *melem,
-               .mface = *mface,
-               .mboun = *mboun,
-               .npoin = npoin,
-               .nelem = nelem,
-               .nface = nface,
-               .nboun = nboun,
-               .coord = coord,
-               .intmat = intmat,
-               .esuel = esuel},
-      .bnd = {.bface = bface,
-              .lfasu = lfasu,
-              .fsufa = fsufa,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib},
-      .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
-      .stamps = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}};
 }
 
 }  // namespace
@@ -277,11 +239,40 @@ void kr_imain(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
               double* mettmp, const int* /*mesup*/, const int* /*mfsup*/, int* /*esup1*/,
               int* /*fsup1*/, int* /*fsup2*/, const int* medge, int* inpoed, int* ledge, int* ledg1,
               int* ledg2, int* ierro) {
-  const Target v = target_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-                             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface,
-                             lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
-                             mark, met, mettmp, medge, inpoed, ledge, ledg1, ledg2);
-  read_and_locate(kVolumeFiles, v, true, ierro);
+  read_and_locate(
+      kVolumeFiles,
+      {.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+       .mesh = {.ndimn = *ndimn,
+                .nnode = *nnode,
+                .nconi = *nconi,
+                .nconr = *nconr,
+                .mpoin = *mpoin,
+                .melem = *melem,
+                .mface = *mface,
+                .mboun = *mboun,
+                .npoin = npoin,
+                .nelem = nelem,
+                .nface = nface,
+                .nboun = nboun,
+                .coord = coord,
+                .intmat = intmat,
+                .esuel = esuel},
+       .bnd = {.bface = bface,
+               .lfasu = lfasu,
+               .fsufa = fsufa,
+               .bconi = bconi,
+               .bconr = bconr,
+               .lpoib = lpoib},
+       .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
+       .stamps = {.base = base,
+                  .lpoin = lpoin,
+                  .pmark = pmark,
+                  .tmark = tmark,
+                  .fmark = fmark,
+                  .mark = mark},
+       .edges =
+           {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}},
+      true, ierro);
 }
 
 void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
@@ -294,11 +285,40 @@ void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
                  double* mettmp, const int* /*mesup*/, const int* /*mfsup*/, int* /*esup1*/,
                  int* /*fsup1*/, int* /*fsup2*/, const int* medge, int* inpoed, int* ledge,
                  int* ledg1, int* ledg2, int* ierro) {
-  const Target v = target_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-                             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface,
-                             lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
-                             mark, met, mettmp, medge, inpoed, ledge, ledg1, ledg2);
-  read_and_locate(kSurfaceFiles, v, false, ierro);
+  read_and_locate(
+      kSurfaceFiles,
+      {.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+       .mesh = {.ndimn = *ndimn,
+                .nnode = *nnode,
+                .nconi = *nconi,
+                .nconr = *nconr,
+                .mpoin = *mpoin,
+                .melem = *melem,
+                .mface = *mface,
+                .mboun = *mboun,
+                .npoin = npoin,
+                .nelem = nelem,
+                .nface = nface,
+                .nboun = nboun,
+                .coord = coord,
+                .intmat = intmat,
+                .esuel = esuel},
+       .bnd = {.bface = bface,
+               .lfasu = lfasu,
+               .fsufa = fsufa,
+               .bconi = bconi,
+               .bconr = bconr,
+               .lpoib = lpoib},
+       .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
+       .stamps = {.base = base,
+                  .lpoin = lpoin,
+                  .pmark = pmark,
+                  .tmark = tmark,
+                  .fmark = fmark,
+                  .mark = mark},
+       .edges =
+           {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}},
+      false, ierro);
 }
 
 void kr_inibuk(const int* ndimn, const int* npoin, const int* npoib, const double* coord,

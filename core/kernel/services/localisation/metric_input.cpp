@@ -56,36 +56,30 @@ T* rows(std::vector<T>& v, long long n, const char* label) {
 
 namespace dravik::detail {
 
-int fold_background_metric(const LocatedBackground& b, const double* dopt, const int* ndimn,
-                           const int* nnode, const int* nnmet, const int* npoin, const int* nelem,
-                           const int* nface, const int* nboun, const double* coord,
-                           const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                           const int* fsufa, const int* lpoib, int* base, int* lptag, int* pmark,
-                           int* tmark, int* fmark, int* mark, double* met, double* mettmp,
-                           const int* medge, int* inpoed, int* ledg1, int* ledg2) {
-  int err = 0, npoib = b.npoib, neleb = b.neleb, nfacb = b.nfacb;
-  kr_findbk(ndimn, nnode, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-            lpoib, base, lptag, pmark, tmark, fmark, mark, &npoib, &neleb, &nfacb, b.coorb,
-            b.intmab, b.esueb, b.bfacb, b.lfasb, b.fsufb, b.tmarb, b.fmarb, ledg1, ledg2, medge,
-            inpoed, &err);
-  if (err != 0) return 1;
+int fold_background_metric(const ReadOnly<BackgroundMesh>& bk, const double* dopt,
+                           const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                           const Stamps& stamps, int* lptag, const Metric& metric,
+                           const EdgeWork& edges) {
+  if (locate_in_background(mesh, bnd, stamps, lptag, bk, edges.ledg1, edges.ledg2, edges.medge,
+                           edges.inpoed) != 0)
+    return 1;
 
   const double hmax = dopt[DRAVIK_DOPT_HMAX - 1];
   const double usrlbdmin = 1.0 / (hmax * hmax);
-  const auto xyz = dravik::table<3>(coord, *npoin);
-  const auto tets = dravik::table<4>(b.intmab, neleb);
-  const auto m = dravik::table(met, *nnmet, *npoin);
-  const auto mt = dravik::table(mettmp, *nnmet, *npoin);
+  const auto xyz = dravik::table<3>(mesh.coord, *mesh.npoin);
+  const auto tets = dravik::table<4>(bk.intbk, *bk.nelbk);
+  const auto m = dravik::table(metric.met, metric.nnmet, *mesh.npoin);
+  const auto mt = dravik::table(metric.mettmp, metric.nnmet, *mesh.npoin);
   int nskip = 0;
-  for (int ip = 1; ip <= *npoin; ++ip) {
-    const int e = ledg2[ip - 1];
-    if (e < 1 || e > neleb) {
+  for (int ip = 1; ip <= *mesh.npoin; ++ip) {
+    const int e = edges.ledg2[ip - 1];
+    if (e < 1 || e > *bk.nelbk) {
       sethmax3(mt.col(ip), &usrlbdmin);
       continue;
     }
     double bary[4];
     int ans = 0, neg[4];
-    isinbaktet(xyz.col(ip), &npoib, b.coorb, tets.col(e), bary, &ans, neg);
+    isinbaktet(xyz.col(ip), bk.npobk, bk.coobk, tets.col(e), bary, &ans, neg);
     const double s =
         std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
     if (s < 1e-25) {
@@ -95,7 +89,7 @@ int fold_background_metric(const LocatedBackground& b, const double* dopt, const
     }
     for (double& w : bary) w = std::fabs(w) / s;
     const int four = 4;
-    interpmet(&npoib, &four, tets.col(e), b.metb, bary, mt.col(ip));
+    interpmet(bk.npobk, &four, tets.col(e), bk.metbk, bary, mt.col(ip));
     int iinc = 0;
     intermet3(m.col(ip), mt.col(ip), m.col(ip), &iinc);
   }
@@ -164,14 +158,19 @@ int interpolate_metric_file(const char* name, int len, const ReadOnly<Options>& 
     print_line("  io  cpu time  ");
     std::fflush(stdout);
 
-    const dravik::detail::LocatedBackground back{npoib, neleb, nfacb, coorb, intmab, esueb,
-                                                 bfacb, fsufb, lfasb, metb,  tmarb,  fmarb};
-    if (fold_background_metric(back, opt.dopt, &mesh.ndimn, &mesh.nnode, &metric.nnmet, mesh.npoin,
-                               mesh.nelem, mesh.nface, mesh.nboun, mesh.coord, mesh.intmat,
-                               mesh.esuel, bnd.bface, bnd.lfasu, bnd.fsufa, bnd.lpoib, stamps.base,
-                               lptag, stamps.pmark, stamps.tmark, stamps.fmark, stamps.mark,
-                               metric.met, metric.mettmp, &edges.medge, edges.inpoed, edges.ledg1,
-                               edges.ledg2) != 0)
+    const ReadOnly<BackgroundMesh> back{.npobk = &npoib,
+                                        .nelbk = &neleb,
+                                        .nfabk = &nfacb,
+                                        .coobk = coorb,
+                                        .metbk = metb,
+                                        .intbk = intmab,
+                                        .esubk = esueb,
+                                        .bfabk = bfacb,
+                                        .fsubk = fsufb,
+                                        .lfabk = lfasb,
+                                        .tmrbk = tmarb,
+                                        .fmrbk = fmarb};
+    if (fold_background_metric(back, opt.dopt, mesh, bnd, stamps, lptag, metric, edges) != 0)
       ierro = 1;
   });
   return ierro;

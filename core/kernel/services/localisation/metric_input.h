@@ -40,27 +40,14 @@ int interpolate_metric_file(const char* name, int len, const ReadOnly<Options>& 
                             const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                             const Metric& metric, const Stamps& stamps, const EdgeWork& edges);
 
-// A background volume held for one call: counts, tetrahedra with their neighbours, triangles
-// with their links and references, vertex metrics metb(6, npoib) and stamps.
-struct LocatedBackground {
-  int npoib, neleb, nfacb;
-  double* coorb;
-  int *intmab, *esueb, *bfacb, *fsufb, *lfasb;
-  double* metb;
-  int *tmarb, *fmarb;
-};
-
-// Locates the working vertices in b (kr_findbk: stack ledg1, tetrahedron of each vertex in
-// ledg2, tags lptag) and folds b's metric into met as kr_itpmet does: mettmp the interpolated
-// metric (I / dopt(20)^2 where none), met its intersection with it. 1, nothing folded, when a
-// part of the mesh does not overlap b.
-int fold_background_metric(const LocatedBackground& b, const double* dopt, const int* ndimn,
-                           const int* nnode, const int* nnmet, const int* npoin, const int* nelem,
-                           const int* nface, const int* nboun, const double* coord,
-                           const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                           const int* fsufa, const int* lpoib, int* base, int* lptag, int* pmark,
-                           int* tmark, int* fmark, int* mark, double* met, double* mettmp,
-                           const int* medge, int* inpoed, int* ledg1, int* ledg2);
+// Locates the working vertices in the background bk (kr_findbk: stack ledg1, tetrahedron of each
+// vertex in ledg2, tags lptag) and folds bk's metric metbk(6, npobk) into metric.met as
+// kr_itpmet does: mettmp the interpolated metric (I / dopt(20)^2 where none), met its
+// intersection with it. 1, nothing folded, when a part of the mesh does not overlap bk.
+int fold_background_metric(const ReadOnly<BackgroundMesh>& bk, const double* dopt,
+                           const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                           const Stamps& stamps, int* lptag, const Metric& metric,
+                           const EdgeWork& edges);
 
 }  // namespace dravik::detail
 #endif

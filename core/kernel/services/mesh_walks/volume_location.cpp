@@ -50,6 +50,64 @@ void bad_queue_entry(const char* routine, int v, int tet) {
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }
 
+int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                         const Stamps& stamps, int* lptag, const ReadOnly<BackgroundMesh>& bk,
+                         int* stack, int* seed, int medge, int* ledg2) {
+  const auto xyz = dravik::table<3>(mesh.coord, *mesh.npoin);
+  for (int ie = 0; ie < *bk.nelbk; ++ie) bk.tmrbk[ie] = 0;
+  for (int ip = 0; ip < *mesh.npoin; ++ip) seed[ip] = stamps.base[ip] = lptag[ip] = 0;
+  setbase(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, stamps.base);
+  int markb = 0, inside = 0, outside = 0, npoi0 = 1;
+  for (;;) {
+    int germ = 0, itetb = 0, gerr = 0;
+    findgerm(&npoi0, mesh.npoin, mesh.coord, bnd.lpoib, stamps.base, lptag, seed, bk.npobk,
+             bk.nelbk, bk.coobk, bk.intbk, &germ, &itetb, &gerr);
+    if (gerr != 0) {
+      print_line("  ==> findgerm fails ! ");
+      return 1;
+    }
+    if (germ == 0) break;
+    ++inside;
+    npoi0 = germ;
+    print_line("  after germs ", germ, " itetb ", seed[germ - 1], " pmark ", lptag[germ - 1]);
+    int cur = germ, next = 1, nstack = 0;
+    for (;;) {
+      if (lptag[cur - 1] == 2 && seed[cur - 1] > 0)
+        s_push(mesh.npoin, mesh.nelem, &cur, lptag, stamps.base, seed, mesh.intmat, mesh.esuel,
+               stamps.mark, stamps.pmark, stamps.tmark, &nstack, stack);
+      if (next > nstack) break;
+      const int v = stack[next++ - 1];
+      if (v < 1 || v > *mesh.npoin) bad_queue_entry("KR_FINDBK", v, -1);
+      const int start = seed[v - 1];
+      if (start <= 0) bad_queue_entry("KR_FINDBK", v, start);
+      int inear = 0, ifbdy = 0, werr = 0;
+      double bary[4];
+      kr_search2(&mesh.ndimn, &mesh.nnode, &v, xyz.col(v), &start, bk.npobk, bk.nfabk, bk.nelbk,
+                 bk.coobk, bk.bfabk, bk.fsubk, bk.intbk, bk.esubk, bk.tmrbk, &markb, &inear, bary,
+                 &ifbdy, &werr);
+      if (werr != 0 && ifbdy == 0) {
+        // A dead end: the ring search around the exit face, which needs one to start.
+        int itet = inear, nvisit = 0;
+        q2search(&mesh.ndimn, &mesh.nnode, &v, xyz.col(v), &itet, &ifbdy, bk.npobk, bk.nfabk,
+                 bk.nelbk, bk.coobk, bk.bfabk, bk.fsubk, bk.lfabk, bk.intbk, bk.esubk, bk.fmrbk,
+                 bk.tmrbk, &markb, &medge, ledg2, &inear, bary, &nvisit, &werr);
+        print_line(" q2-search ", ifbdy, werr);
+      }
+      lptag[v - 1] = 2;
+      if (werr == 0) {
+        seed[v - 1] = inear;
+        ++inside;
+      } else {
+        ++outside;
+      }
+      cur = v;
+    }
+  }
+  print_line("  ", inside, " points inside the domain ");
+  print_line("  ", outside, " points outside the domain ");
+  return 0;
+}
+
 }  // namespace dravik::detail
 
 extern "C" {
@@ -123,67 +181,37 @@ void s_push(const int* npoin, const int* nelem, const int* ipoin, int* lptag, co
 }
 
 void kr_findbk(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
-               const int* /*nface*/, const int* /*nboun*/, const double* coord, const int* intmat,
-               const int* esuel, const int* /*bface*/, const int* /*lfasu*/, const int* /*fsufa*/,
-               const int* lpoib, int* base, int* lptag, int* pmark, int* tmark, int* /*fmark*/,
+               const int* nface, const int* nboun, const double* coord, const int* intmat,
+               const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
+               const int* lpoib, int* base, int* lptag, int* pmark, int* tmark, int* fmark,
                int* mark, const int* npoib, const int* neleb, const int* nfacb, const double* coorb,
                const int* intmab, const int* esueb, const int* bfacb, const int* lfasb,
                const int* fsufb, int* tmarb, int* fmarb, int* stack, int* seed, const int* medge,
                int* ledg2, int* ierro) {
-  const int np = *npoin;
-  const auto xyz = dravik::table<3>(coord, np);
-  *ierro = 0;
-  for (int ie = 0; ie < *neleb; ++ie) tmarb[ie] = 0;
-  for (int ip = 0; ip < np; ++ip) seed[ip] = base[ip] = lptag[ip] = 0;
-  setbase(nnode, npoin, nelem, intmat, base);
-  int markb = 0, inside = 0, outside = 0, npoi0 = 1;
-  for (;;) {
-    int germ = 0, itetb = 0, gerr = 0;
-    findgerm(&npoi0, npoin, coord, lpoib, base, lptag, seed, npoib, neleb, coorb, intmab, &germ,
-             &itetb, &gerr);
-    if (gerr != 0) {
-      print_line("  ==> findgerm fails ! ");
-      *ierro = 1;
-      return;
-    }
-    if (germ == 0) break;
-    ++inside;
-    npoi0 = germ;
-    print_line("  after germs ", germ, " itetb ", seed[germ - 1], " pmark ", lptag[germ - 1]);
-    int cur = germ, next = 1, nstack = 0;
-    for (;;) {
-      if (lptag[cur - 1] == 2 && seed[cur - 1] > 0)
-        s_push(npoin, nelem, &cur, lptag, base, seed, intmat, esuel, mark, pmark, tmark, &nstack,
-               stack);
-      if (next > nstack) break;
-      const int v = stack[next++ - 1];
-      if (v < 1 || v > np) dravik::detail::bad_queue_entry("KR_FINDBK", v, -1);
-      const int start = seed[v - 1];
-      if (start <= 0) dravik::detail::bad_queue_entry("KR_FINDBK", v, start);
-      int inear = 0, ifbdy = 0, werr = 0;
-      double bary[4];
-      kr_search2(ndimn, nnode, &v, xyz.col(v), &start, npoib, nfacb, neleb, coorb, bfacb, fsufb,
-                 intmab, esueb, tmarb, &markb, &inear, bary, &ifbdy, &werr);
-      if (werr != 0 && ifbdy == 0) {
-        // A dead end: the ring search around the exit face, which needs one to start.
-        int itet = inear, nvisit = 0;
-        q2search(ndimn, nnode, &v, xyz.col(v), &itet, &ifbdy, npoib, nfacb, neleb, coorb, bfacb,
-                 fsufb, lfasb, intmab, esueb, fmarb, tmarb, &markb, medge, ledg2, &inear, bary,
-                 &nvisit, &werr);
-        print_line(" q2-search ", ifbdy, werr);
-      }
-      lptag[v - 1] = 2;
-      if (werr == 0) {
-        seed[v - 1] = inear;
-        ++inside;
-      } else {
-        ++outside;
-      }
-      cur = v;
-    }
-  }
-  print_line("  ", inside, " points inside the domain ");
-  print_line("  ", outside, " points outside the domain ");
+  *ierro = dravik::detail::locate_in_background(
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib},
+      {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, lptag,
+      {.npobk = npoib,
+       .nelbk = neleb,
+       .nfabk = nfacb,
+       .coobk = coorb,
+       .intbk = intmab,
+       .esubk = esueb,
+       .bfabk = bfacb,
+       .fsubk = fsufb,
+       .lfabk = lfasb,
+       .tmrbk = tmarb,
+       .fmrbk = fmarb},
+      stack, seed, *medge, ledg2);
 }
 
 }  // extern "C"

@@ -42,7 +42,16 @@ void s_push(const int* npoin, const int* nelem, const int* ipoin, int* lptag, co
 #ifdef __cplusplus
 }
 
+#include "core/kernel/base/common/mesh_records.h"
+
 namespace dravik::detail {
+
+// kr_findbk over the records: the working mesh with bnd.lpoib and the stamps base, pmark, tmark
+// and mark; lptag the localisation's tags; the background's tetrahedra, faces and marks from bk.
+// stack and seed hold npoin entries; medge and ledg2 go to the ring search. Returns ierro.
+int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                         const Stamps& stamps, int* lptag, const ReadOnly<BackgroundMesh>& bk,
+                         int* stack, int* seed, int medge, int* ledg2);
 
 // A queue entry of a localisation driver (routine: its name in capitals) that cannot be: a
 // vertex v outside the mesh (tet < 0 unknown) or one whose germ tet is not set. Prints its

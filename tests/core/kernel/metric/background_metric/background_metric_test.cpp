@@ -464,6 +464,30 @@ TEST(BackgroundMetric, SurfaceBackgroundIsReadAndLocatedOnly) {
   EXPECT_EQ(c.metric(), old);
 }
 
+TEST(BackgroundMetric, SurfaceBackgroundLeavesEachVertexInATetrahedronOfItsOwnPlace) {
+  // The background is the working cube: a vertex can only lie in a tetrahedron around the
+  // background vertex at its place.
+  Cube c;
+  write_background(c.dir, -1, "back.surf");
+  ASSERT_EQ(c.imain(-1, &kr_imaincad), 0) << c.out;
+  const MeshFile file = read_mesh_file(data_path("cube.mesh"));
+  ASSERT_TRUE(file.ok);
+  for (int ip = 0; ip < c.msh.npoin; ++ip) {
+    int at = 0;
+    for (size_t j = 0; j < file.ver.size() && at == 0; ++j)
+      if (file.ver[j][0] == c.msh.coord[ip][0] && file.ver[j][1] == c.msh.coord[ip][1] &&
+          file.ver[j][2] == c.msh.coord[ip][2])
+        at = static_cast<int>(j) + 1;
+    ASSERT_GT(at, 0) << ip;
+    const int tet = c.msh.ledg2[ip];
+    ASSERT_GE(tet, 1) << ip;
+    ASSERT_LE(tet, static_cast<int>(file.tet.size())) << ip;
+    const auto& t = file.tet[tet - 1];
+    EXPECT_TRUE(t[0] == at || t[1] == at || t[2] == at || t[3] == at)
+        << "vertex " << ip + 1 << " in tetrahedron " << tet;
+  }
+}
+
 TEST(BackgroundMetric, AnAdaptationWithTheBackgroundGoesOnToItsOutputs) {
   Cube c;
   write_background(c.dir);
