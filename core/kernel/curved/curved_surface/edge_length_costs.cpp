@@ -91,30 +91,18 @@ double det2(const double* a, const double* b, const double* o) {
   return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
 
-// The state of one node in the background, by reference to the caller's arguments.
-struct NodeState {
-  int &ibasb, &ibk1, &ibk2, &ibk3;
-  double *metbk1, *metbk2, *metbk3;
-  double &arbak, &aubak, &avbak, &awbak;
-};
+using dravik::detail::BackgroundFaces;
+using dravik::detail::BackgroundNode;
 
-struct Background {
-  int npobk, nfabk;
-  const double* coobk;
-  const double* metbk;
-  const int* bfabk;
-  const int* lfabk;
-  const int* fsubk;
-  int* marbk;
-  int* fmrbk;
-  const double* pt(int ip) const { return coobk + 3 * static_cast<long>(ip - 1); }
-};
+const double* background_point(const BackgroundFaces& bk, int ip) {
+  return bk.coobk + 3 * static_cast<long>(ip - 1);
+}
 
 // The four doubled areas of P in the triangle of the state; true when P is strictly inside.
-bool weigh_node(const Background& bk, const NodeState& s, const double* p) {
-  const double* t1 = bk.pt(s.ibk1);
-  const double* t2 = bk.pt(s.ibk2);
-  const double* t3 = bk.pt(s.ibk3);
+bool weigh_node(const BackgroundFaces& bk, const BackgroundNode& s, const double* p) {
+  const double* t1 = background_point(bk, s.ibk1);
+  const double* t2 = background_point(bk, s.ibk2);
+  const double* t3 = background_point(bk, s.ibk3);
   s.arbak = det2(t1, t2, t3);
   s.aubak = det2(p, t2, t3);
   s.avbak = det2(p, t3, t1);
@@ -202,77 +190,35 @@ void fgh_p2len2d(const int* ndimn, const int* nnode, const int* npoin, const dou
   (void)nnode;
   (void)npoin;
   (void)coord;
-  const Background bk{*npobk, *nfabk, coobk, metbk, bfabk, lfabk, fsubk, marbk, fmrbk};
-  const NodeState s{*ibasb, *ibk1,  *ibk2,  *ibk3,  metbk1, metbk2,
-                    metbk3, *arbak, *aubak, *avbak, *awbak};
-  *ierro = 0;
-  const double* p = lag11;
-  if (s.ibasb < 1 || s.ibasb > bk.nfabk) s.ibasb = 1;
-  const bool known = s.ibk1 >= 1 && s.ibk2 >= 1 && s.ibk3 >= 1;
-  if (!known || !weigh_node(bk, s, p)) {
-    double normal[3], ifbar[3], coon[3];
-    gnorfa(npobk, coobk, bfabk + 4 * static_cast<long>(s.ibasb - 1), normal);
-    const int three = 3, four = 4, none = 0, quiet = 0;
-    const double p3[3] = {p[0], p[1], 0.0};
-    int ifclo = 0;
-    kr_surloc1(&three, &four, npobk, nfabk, coobk, bfabk, lfabk, fsubk, marbk, fmrbk, p3, &none,
-               normal, &lfabk[s.ibasb - 1], &s.ibasb, &ifclo, ifbar, coon, ifdst, &quiet, ierro);
-    if (*ierro > 0) return;
-    const int* tri = bfabk + 4 * static_cast<long>(ifclo - 1);
-    s.ibk1 = tri[0];
-    s.ibk2 = tri[1];
-    s.ibk3 = tri[2];
-    if (*ifdst > 1e-12) {
-      if (*lens0a < 0.0) {
-        *ierro = 1;
-        return;
-      }
-      *fopt = (*ifdst * *ifdst + 1.0) * *lens0a;
-      if (*dograd > 0) {
-        const double wsum = ifbar[0] + ifbar[1] + ifbar[2];
-        for (int k = 0; k < 2; ++k) {
-          const double x = (ifbar[0] * bk.pt(tri[0])[k] + ifbar[1] * bk.pt(tri[1])[k] +
-                            ifbar[2] * bk.pt(tri[2])[k]) /
-                           wsum;
-          gopt[k] = 2.0 * *lens0a * (p[k] - x);
-        }
-      }
-      if (*dohess > 0) {
-        hess[0] = 2.0;
-        hess[1] = 0.0;
-        hess[2] = 2.0;
-      }
-      if (*iprt > 0) (List() << "======================outside" << p[0] << p[1] << p[2]).write();
-      *ierro = 3;
-      return;
-    }
-    s.ibasb = ifclo;
-    cpymet3d2d(metbk + 6 * static_cast<long>(s.ibk1 - 1), s.metbk1);
-    cpymet3d2d(metbk + 6 * static_cast<long>(s.ibk2 - 1), s.metbk2);
-    cpymet3d2d(metbk + 6 * static_cast<long>(s.ibk3 - 1), s.metbk3);
-    weigh_node(bk, s, p);
-  }
-  const double* t1 = bk.pt(s.ibk1);
-  const double* t2 = bk.pt(s.ibk2);
-  const double* t3 = bk.pt(s.ibk3);
-  const double dubak[2] = {(t2[1] - t3[1]) / s.arbak, -(t2[0] - t3[0]) / s.arbak};
-  const double dvbak[2] = {(t3[1] - t1[1]) / s.arbak, -(t3[0] - t1[0]) / s.arbak};
-  const double dwbak[2] = {-dubak[0] - dvbak[0], -dubak[1] - dvbak[1]};
-  for (int k = 0; k < 3; ++k) {
-    lmet11[k] = (s.aubak * s.metbk1[k] + s.avbak * s.metbk2[k] + s.awbak * s.metbk3[k]) / s.arbak;
-  }
-  double g[2], h[3] = {0.0, 0.0, 0.0};
-  quadra_lenp2fdiffhess(coop20, p, coop02, lmet20, lmet11, lmet02, s.metbk1, s.metbk2, s.metbk3,
-                        dubak, dvbak, dwbak, nquad, dohess, fopt, g, h);
-  if (*dohess > 0) {
-    hess[0] = h[0];
-    hess[1] = h[1];
-    hess[2] = h[2];
-  }
-  if (*dograd >= 1) {
-    gopt[0] = g[0];
-    gopt[1] = g[1];
-  }
+  *ierro = dravik::detail::curved_edge_cost(
+      {.npobk = *npobk,
+       .nfabk = *nfabk,
+       .bfabk = bfabk,
+       .lfabk = lfabk,
+       .fsubk = fsubk,
+       .marbk = marbk,
+       .fmrbk = fmrbk,
+       .coobk = coobk,
+       .metbk = metbk},
+      {.ibasb = *ibasb,
+       .ibk1 = *ibk1,
+       .ibk2 = *ibk2,
+       .ibk3 = *ibk3,
+       .metbk1 = metbk1,
+       .metbk2 = metbk2,
+       .metbk3 = metbk3,
+       .arbak = *arbak,
+       .aubak = *aubak,
+       .avbak = *avbak,
+       .awbak = *awbak},
+      {.coop20 = coop20,
+       .lag11 = lag11,
+       .coop02 = coop02,
+       .lmet20 = lmet20,
+       .lmet11 = lmet11,
+       .lmet02 = lmet02},
+      *lens0a, *nquad, *dograd, *dohess, *iprt,
+      {.fopt = *fopt, .gopt = gopt, .hess = hess, .ifdst = *ifdst});
 }
 
 void fgh_p2lencav2d(const int* ndimn, const int* ndimv, const int* nnode, const int* nnodh,
@@ -284,6 +230,9 @@ void fgh_p2lencav2d(const int* ndimn, const int* ndimv, const int* nnode, const 
                     int* fmarkl, const int* dograd, const int* dohess, double* fopt, double* gopt,
                     double* hess, const int* power, const double* bary, const int* ifclbk,
                     const int* nquad, const int* iprt, int* niter, int* ierro) {
+  (void)ndimn;
+  (void)nnode;
+  (void)npoin;
   (void)npopt;
   const int nd = *ndimv, nh = *nnodh, pw = *power;
   const int nhess = nd * (nd + 1) / 2;
@@ -296,7 +245,15 @@ void fgh_p2lencav2d(const int* ndimn, const int* ndimv, const int* nnode, const 
   static constexpr int kEnds[3][2] = {{2, 3}, {1, 3}, {1, 2}};
   static constexpr int kSlot[3] = {2, 3, 1};
   const int sub = *iprt - 1;
-  const double one = 1.0;
+  const BackgroundFaces bk{.npobk = *npobk,
+                           .nfabk = *nfabk,
+                           .bfabk = bfabk,
+                           .lfabk = lfabk,
+                           .fsubk = fsubk,
+                           .marbk = marbk,
+                           .fmrbk = fmrbk,
+                           .coobk = coobk,
+                           .metbk = metbk};
   for (int i = 1; i <= *nfopt; ++i) {
     const int* tri = bfacl + 3 * static_cast<long>(i - 1);
     if (tri[0] <= 0) continue;
@@ -335,11 +292,26 @@ void fgh_p2lencav2d(const int* ndimn, const int* ndimv, const int* nnode, const 
       const double p[3] = {x[0], x[1], nd >= 3 ? x[2] : 0.0};
       *ibasb = f;
       double len = 0.0, g[2] = {0.0, 0.0}, h[3] = {0.0, 0.0, 0.0}, dist = 0.0;
-      fgh_p2len2d(ndimn, nnode, npoin, coord, npobk, nfabk, coobk, metbk, bfabk, lfabk, fsubk,
-                  marbk, fmrbk, ibasb, coord + 3 * static_cast<long>(ia - 1), p,
-                  coord + 3 * static_cast<long>(ib - 1), lmet20, lmet11, lmet02, &ibk1, &ibk2,
-                  &ibk3, mb1, mb2, mb3, &arbak, &aubak, &avbak, &awbak, &one, nquad, dograd, dohess,
-                  &sub, &len, g, h, &dist, ierro);
+      *ierro = dravik::detail::curved_edge_cost(bk,
+                                                {.ibasb = *ibasb,
+                                                 .ibk1 = ibk1,
+                                                 .ibk2 = ibk2,
+                                                 .ibk3 = ibk3,
+                                                 .metbk1 = mb1,
+                                                 .metbk2 = mb2,
+                                                 .metbk3 = mb3,
+                                                 .arbak = arbak,
+                                                 .aubak = aubak,
+                                                 .avbak = avbak,
+                                                 .awbak = awbak},
+                                                {.coop20 = coord + 3 * static_cast<long>(ia - 1),
+                                                 .lag11 = p,
+                                                 .coop02 = coord + 3 * static_cast<long>(ib - 1),
+                                                 .lmet20 = lmet20,
+                                                 .lmet11 = lmet11,
+                                                 .lmet02 = lmet02},
+                                                1.0, *nquad, *dograd, *dohess, sub,
+                                                {.fopt = len, .gopt = g, .hess = h, .ifdst = dist});
       if (*iprt > 0) (List() << "compute at ipopl" << ipopl).write();
       if (*ierro > 0) return;
       const double base = 1.0 + len;
@@ -438,6 +410,10 @@ void p2_optimlenedge2d_topo(const int* ndimn, const int* nnode, const int* npoin
                             const double* coop02, const double* met20, const double* met11,
                             const double* met02, const int* maxit, const int* nquad, double* optlen,
                             const int* iprt, int* ierro) {
+  (void)ndimn;
+  (void)nnode;
+  (void)npoin;
+  (void)coord;
   (void)met;
   *ierro = 0;
   int ibk1 = 0, ibk2 = 0, ibk3 = 0;
@@ -450,19 +426,44 @@ void p2_optimlenedge2d_topo(const int* ndimn, const int* nnode, const int* npoin
   logmet2d(m2, lmet11);
   cpymet3d2d(met02, m2);
   logmet2d(m2, lmet02);
-  const int two = 2, yes = 1;
-  const double xtol = 1e-12, one = 1.0;
+  const int two = 2;
+  const double xtol = 1e-12;
   double g[2] = {0, 0}, h[3] = {1, 0, 1}, xbest[2] = {coop11[0], coop11[1]};
   double fbest = 1e30;
   int iflag = 0, niter = 0, ierr = 0;
+  const BackgroundFaces bk{.npobk = *npobk,
+                           .nfabk = *nfabk,
+                           .bfabk = bfabk,
+                           .lfabk = lfabk,
+                           .fsubk = fsubk,
+                           .marbk = marbk,
+                           .fmrbk = fmrbk,
+                           .coobk = coobk,
+                           .metbk = metbk};
+  const BackgroundNode node{.ibasb = *ibasb,
+                            .ibk1 = ibk1,
+                            .ibk2 = ibk2,
+                            .ibk3 = ibk3,
+                            .metbk1 = mb1,
+                            .metbk2 = mb2,
+                            .metbk3 = mb3,
+                            .arbak = arbak,
+                            .aubak = aubak,
+                            .avbak = avbak,
+                            .awbak = awbak};
+  const dravik::detail::CurvedEdge edge{.coop20 = coop20,
+                                        .lag11 = coop11,
+                                        .coop02 = coop02,
+                                        .lmet20 = lmet20,
+                                        .lmet11 = lmet11,
+                                        .lmet02 = lmet02};
   for (;;) {
     optim_newton_drivertype(&two, coop11, optlen, g, h, &xtol, &niter, maxit, &iflag, iprt, xbest,
                             &fbest, &ierr);
     if (ierr > 0 || iflag < 1) break;
-    fgh_p2len2d(ndimn, nnode, npoin, coord, npobk, nfabk, coobk, metbk, bfabk, lfabk, fsubk, marbk,
-                fmrbk, ibasb, coop20, coop11, coop02, lmet20, lmet11, lmet02, &ibk1, &ibk2, &ibk3,
-                mb1, mb2, mb3, &arbak, &aubak, &avbak, &awbak, &one, nquad, &yes, &yes, iprt,
-                optlen, g, h, &dist, ierro);
+    *ierro =
+        dravik::detail::curved_edge_cost(bk, node, edge, 1.0, *nquad, 1, 1, *iprt,
+                                         {.fopt = *optlen, .gopt = g, .hess = h, .ifdst = dist});
     if (*ierro > 0) break;
   }
   // The best point evaluated, not the last step taken (nor a node that left the background).
@@ -474,3 +475,76 @@ void p2_optimlenedge2d_topo(const int* ndimn, const int* nnode, const int* npoin
 }
 
 }  // extern "C"
+
+int dravik::detail::curved_edge_cost(const BackgroundFaces& bk, const BackgroundNode& s,
+                                     const CurvedEdge& e, double lens0a, int nquad, int dograd,
+                                     int dohess, int iprt, const EdgeCost& out) {
+  if (s.ibasb < 1 || s.ibasb > bk.nfabk) s.ibasb = 1;
+  const bool known = s.ibk1 >= 1 && s.ibk2 >= 1 && s.ibk3 >= 1;
+  if (!known || !weigh_node(bk, s, e.lag11)) {
+    double normal[3], ifbar[3], coon[3];
+    gnorfa(&bk.npobk, bk.coobk, bk.bfabk + 4 * static_cast<long>(s.ibasb - 1), normal);
+    const int three = 3, four = 4, none = 0, quiet = 0;
+    const double p3[3] = {e.lag11[0], e.lag11[1], 0.0};
+    int ifclo = 0, ierro = 0;
+    kr_surloc1(&three, &four, &bk.npobk, &bk.nfabk, bk.coobk, bk.bfabk, bk.lfabk, bk.fsubk,
+               bk.marbk, bk.fmrbk, p3, &none, normal, &bk.lfabk[s.ibasb - 1], &s.ibasb, &ifclo,
+               ifbar, coon, &out.ifdst, &quiet, &ierro);
+    if (ierro > 0) return ierro;
+    const int* tri = bk.bfabk + 4 * static_cast<long>(ifclo - 1);
+    s.ibk1 = tri[0];
+    s.ibk2 = tri[1];
+    s.ibk3 = tri[2];
+    if (out.ifdst > 1e-12) {
+      if (lens0a < 0.0) return 1;
+      out.fopt = (out.ifdst * out.ifdst + 1.0) * lens0a;
+      if (dograd > 0) {
+        const double wsum = ifbar[0] + ifbar[1] + ifbar[2];
+        for (int k = 0; k < 2; ++k) {
+          const double x = (ifbar[0] * background_point(bk, tri[0])[k] +
+                            ifbar[1] * background_point(bk, tri[1])[k] +
+                            ifbar[2] * background_point(bk, tri[2])[k]) /
+                           wsum;
+          out.gopt[k] = 2.0 * lens0a * (e.lag11[k] - x);
+        }
+      }
+      if (dohess > 0) {
+        out.hess[0] = 2.0;
+        out.hess[1] = 0.0;
+        out.hess[2] = 2.0;
+      }
+      if (iprt > 0) {
+        (List() << "======================outside" << e.lag11[0] << e.lag11[1] << e.lag11[2])
+            .write();
+      }
+      return 3;
+    }
+    s.ibasb = ifclo;
+    cpymet3d2d(bk.metbk + 6 * static_cast<long>(s.ibk1 - 1), s.metbk1);
+    cpymet3d2d(bk.metbk + 6 * static_cast<long>(s.ibk2 - 1), s.metbk2);
+    cpymet3d2d(bk.metbk + 6 * static_cast<long>(s.ibk3 - 1), s.metbk3);
+    weigh_node(bk, s, e.lag11);
+  }
+  const double* t1 = background_point(bk, s.ibk1);
+  const double* t2 = background_point(bk, s.ibk2);
+  const double* t3 = background_point(bk, s.ibk3);
+  const double dubak[2] = {(t2[1] - t3[1]) / s.arbak, -(t2[0] - t3[0]) / s.arbak};
+  const double dvbak[2] = {(t3[1] - t1[1]) / s.arbak, -(t3[0] - t1[0]) / s.arbak};
+  const double dwbak[2] = {-dubak[0] - dvbak[0], -dubak[1] - dvbak[1]};
+  for (int k = 0; k < 3; ++k) {
+    e.lmet11[k] = (s.aubak * s.metbk1[k] + s.avbak * s.metbk2[k] + s.awbak * s.metbk3[k]) / s.arbak;
+  }
+  double g[2], h[3] = {0.0, 0.0, 0.0};
+  quadra_lenp2fdiffhess(e.coop20, e.lag11, e.coop02, e.lmet20, e.lmet11, e.lmet02, s.metbk1,
+                        s.metbk2, s.metbk3, dubak, dvbak, dwbak, &nquad, &dohess, &out.fopt, g, h);
+  if (dohess > 0) {
+    out.hess[0] = h[0];
+    out.hess[1] = h[1];
+    out.hess[2] = h[2];
+  }
+  if (dograd >= 1) {
+    out.gopt[0] = g[0];
+    out.gopt[1] = g[1];
+  }
+  return 0;
+}

@@ -85,4 +85,42 @@ void p2_optimlenedge2d_topo(const int* ndimn, const int* nnode, const int* npoin
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/curved/curved_surface/star.h"
+
+namespace dravik::detail {
+
+// The state of one node in the background, the caller's between calls: its base face, the
+// triangle it was weighed in (ibk1..3) with those vertices' plane log-metrics, and its doubled
+// areas there.
+struct BackgroundNode {
+  int &ibasb, &ibk1, &ibk2, &ibk3;
+  double *metbk1, *metbk2, *metbk3;
+  double &arbak, &aubak, &avbak, &awbak;
+};
+
+// A curved edge by its ends and node, with their plane log-metrics; lmet11 is the node's, which
+// the cost interpolates from the background.
+struct CurvedEdge {
+  const double *coop20, *lag11, *coop02;
+  const double* lmet20;
+  double* lmet11;
+  const double* lmet02;
+};
+
+// Where the cost goes: fopt, gopt(2) (dograd > 0), hess(3) (dohess > 0), and ifdst the node's
+// distance from the background when it had to be located.
+struct EdgeCost {
+  double& fopt;
+  double* gopt;
+  double* hess;
+  double& ifdst;
+};
+
+// fgh_p2len2d over its records; returns ierro.
+int curved_edge_cost(const BackgroundFaces& bk, const BackgroundNode& s, const CurvedEdge& e,
+                     double lens0a, int nquad, int dograd, int dohess, int iprt,
+                     const EdgeCost& out);
+
+}  // namespace dravik::detail
 #endif

@@ -207,14 +207,27 @@ class Relocation {
     int ibasb = c_.ifclbk[p - 1];
     maxit = 100;
     int failed = 0;
+    const BackgroundNode node{.ibasb = ibasb,
+                              .ibk1 = ibk[0],
+                              .ibk2 = ibk[1],
+                              .ibk3 = ibk[2],
+                              .metbk1 = mb1,
+                              .metbk2 = mb2,
+                              .metbk3 = mb3,
+                              .arbak = arb,
+                              .aubak = aub,
+                              .avbak = avb,
+                              .awbak = awb};
     auto evaluate = [&](int dohess) {
-      int code = 0;
-      fgh_p2len2d(&m_.ndimn, &three_, &m_.npoin, m_.coord, &bk_.npobk, &bk_.nfabk, bk_.coobk,
-                  bk_.metbk, bk_.bfabk, bk_.lfabk, bk_.fsubk, bk_.marbk, bk_.fmrbk, &ibasb,
-                  x(ipoin), xcur, x(rq_.ipins), lmet0, lmet1, lmet2, &ibk[0], &ibk[1], &ibk[2], mb1,
-                  mb2, mb3, &arb, &aub, &avb, &awb, &lens0a, &nq, &grad, &dohess, &iprtm, &fcur,
-                  gcur, hess, &ifdst, &code);
-      return code;
+      return curved_edge_cost(bk_, node,
+                              {.coop20 = x(ipoin),
+                               .lag11 = xcur,
+                               .coop02 = x(rq_.ipins),
+                               .lmet20 = lmet0,
+                               .lmet11 = lmet1,
+                               .lmet02 = lmet2},
+                              lens0a, nq, grad, dohess, iprtm,
+                              {.fopt = fcur, .gopt = gcur, .hess = hess, .ifdst = ifdst});
     };
     while (true) {
       ierr = 0;
@@ -428,7 +441,7 @@ class Relocation {
   std::vector<int> valipos_;
   std::vector<double> qualpos_, testpos_, testmet_, testlen_;
   double norma_[3] = {0, 0, 1};
-  int iref_ = 0, ibasb_ = 0, three_ = 3;
+  int iref_ = 0, ibasb_ = 0;
 };
 
 }  // namespace

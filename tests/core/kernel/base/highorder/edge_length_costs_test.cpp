@@ -138,6 +138,86 @@ TEST(EdgeLengthCost, NodeOffTheBackgroundIsPenalised) {
   EXPECT_EQ(d.ierro, 1);
 }
 
+// The node's state is the caller's between calls: a node that crossed into the other triangle
+// is located again, its log-metric interpolated there, and it costs what a fresh state gives.
+TEST(EdgeLengthCost, KeptStateFollowsANodeIntoTheOtherTriangle) {
+  Square bk;
+  const double corner[4][3] = {
+      {0.3, 0.1, -0.2}, {-0.4, 0.0, 0.5}, {0.1, -0.2, 0.2}, {0.6, 0.3, -0.5}};
+  for (int v = 0; v < 4; ++v) {
+    bk.metbk[6 * v] = corner[v][0];
+    bk.metbk[6 * v + 1] = corner[v][1];
+    bk.metbk[6 * v + 3] = corner[v][2];
+  }
+  const dravik::detail::BackgroundFaces faces{.npobk = bk.npobk,
+                                              .nfabk = bk.nfabk,
+                                              .bfabk = bk.bfabk.data(),
+                                              .lfabk = bk.lfabk.data(),
+                                              .fsubk = bk.fsubk.data(),
+                                              .marbk = &bk.marbk,
+                                              .fmrbk = bk.fmrbk.data(),
+                                              .coobk = bk.coobk.data(),
+                                              .metbk = bk.metbk.data()};
+  const double a[3] = {0, 0.5, 0}, b[3] = {1, 0.5, 0}, lmet20[3] = {0.2, 0, 0.1},
+               lmet02[3] = {-0.1, 0.05, 0.3};
+  struct State {
+    int ibasb = 1, ibk[3] = {0, 0, 0};
+    double m[3][3] = {}, ar = 0, au = 0, av = 0, aw = 0;
+    dravik::detail::BackgroundNode node() {
+      return {.ibasb = ibasb,
+              .ibk1 = ibk[0],
+              .ibk2 = ibk[1],
+              .ibk3 = ibk[2],
+              .metbk1 = m[0],
+              .metbk2 = m[1],
+              .metbk3 = m[2],
+              .arbak = ar,
+              .aubak = au,
+              .avbak = av,
+              .awbak = aw};
+    }
+  };
+  struct Result {
+    double f = 0, g[2] = {0, 0}, h[3] = {0, 0, 0}, ifdst = -1, lmet11[3] = {0, 0, 0};
+    int ierro = -1;
+  };
+  auto cost = [&](State& s, const double* p11) {
+    Result r;
+    r.ierro = dravik::detail::curved_edge_cost(
+        faces, s.node(),
+        {.coop20 = a,
+         .lag11 = p11,
+         .coop02 = b,
+         .lmet20 = lmet20,
+         .lmet11 = r.lmet11,
+         .lmet02 = lmet02},
+        1.0, 8, 1, 1, 0, {.fopt = r.f, .gopt = r.g, .hess = r.h, .ifdst = r.ifdst});
+    return r;
+  };
+  State kept;
+  const double below[3] = {0.5, 0.2, 0}, above[3] = {0.5, 0.8, 0};
+  ASSERT_EQ(cost(kept, below).ierro, 0);
+  EXPECT_EQ(kept.ibasb, 1);
+  EXPECT_EQ((std::array<int, 3>{kept.ibk[0], kept.ibk[1], kept.ibk[2]}),
+            (std::array<int, 3>{1, 2, 3}));
+  const Result moved = cost(kept, above);
+  ASSERT_EQ(moved.ierro, 0);
+  EXPECT_EQ(kept.ibasb, 2);
+  EXPECT_EQ((std::array<int, 3>{kept.ibk[0], kept.ibk[1], kept.ibk[2]}),
+            (std::array<int, 3>{1, 3, 4}));
+  // (0.5, 0.8) = 0.4 (-1, -1) + 0.5 (2, 2) + 0.1 (-1, 2).
+  for (int k = 0; k < 3; ++k) {
+    const double want = 0.4 * corner[0][k] + 0.5 * corner[2][k] + 0.1 * corner[3][k];
+    EXPECT_NEAR(moved.lmet11[k], want, 1e-14) << k;
+  }
+  State fresh;
+  const Result first = cost(fresh, above);
+  ASSERT_EQ(first.ierro, 0);
+  EXPECT_EQ(moved.f, first.f);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(moved.g[k], first.g[k]) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(moved.h[k], first.h[k]) << k;
+}
+
 // Two faces (A, B, C) and (B, A, D) sharing AB, whose node N is the only variable.
 struct Cavity {
   // points: A, B, C, D, N (AB), BC, CA, AD, DB
