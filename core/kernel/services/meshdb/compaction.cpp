@@ -17,16 +17,23 @@
 
 namespace {
 
+using dravik::detail::Boundary;
 using dravik::detail::Carried;
 using dravik::detail::CompactedMesh;
 using dravik::detail::CompactionRules;
+using dravik::detail::CompactionWork;
 using dravik::detail::FaceVertexCheck;
 using dravik::detail::in_range;
 using dravik::detail::KeptRecords;
 using dravik::detail::KeptVertices;
+using dravik::detail::Measures;
+using dravik::detail::Metric;
 using dravik::detail::OldCounts;
 using dravik::detail::Payload;
 using dravik::detail::say;
+using dravik::detail::Stamps;
+using dravik::detail::VertexWork;
+using dravik::detail::VolumeMesh;
 using dravik::kernel::for_each_live_tet;
 using dravik::kernel::nnmet;
 
@@ -262,26 +269,24 @@ bool elements_on_kept_vertices(const Generation& g, const CompactedMesh& m) {
   return sound;
 }
 
-// The three generations, by the arguments of the last; what a generation does not carry is
-// null. fsufa(4) is neither moved nor renumbered.
-void compact_earlier(const Generation& g, const int* ndimn, const int* nnode, int* npoin,
-                     int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr,
-                     double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
-                     int* lpoib, int* bconi, double* bconr, int* colpoi, int* coltet, int* lpoin,
-                     int* pmark, int* lelem, int* lface, int* mark, int* base, double* usrmet,
-                     double* met, double* dispw, double* velem, double* qelem, double* helem,
-                     double* aface, double* qface, int* ledge) {
-  const int nn = *nnode;
-  const CompactedMesh m = dravik::detail::compacted_mesh(
-      nullptr, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
-      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base);
+// The three generations over records: lelem and lface the maps; what a generation does not
+// carry is null. fsufa(4) is neither moved nor renumbered.
+void compact_earlier(const Generation& g, const VolumeMesh& mesh, const Boundary& bnd,
+                     const Stamps& stamps, const Metric& metric, double* usrmet,
+                     const VertexWork& vertex, const Measures& meas, const CompactionWork& work) {
+  const CompactedMesh m =
+      dravik::detail::compacted_mesh(nullptr, mesh, bnd, stamps, work.lelem, work.lface);
   const bool neighbours = dravik::detail::tets_pass_chkvoi(g.in, m, false);
   const bool vertices = elements_on_kept_vertices(g, m);
   if (!neighbours || !vertices) dravik_invalidtopo();
+  // Here ledge rides with the vertices, not with the tetrahedra as in cmpmsh4.
   const Payload p{
-      Carried{{{colpoi}, {ledge}}, {{coord, *ndimn}, {usrmet, nnmet}, {met, nnmet}, {dispw}}},
-      Carried{{{intmat, nn}, {esuel, nn}, {coltet}}, {{velem}, {qelem}, {helem}}},
-      Carried{{{bface, nn}, {fsufa, nn, 3}, {lfasu}}, {{aface}, {qface}}}};
+      Carried{{{meas.colpoi}, {work.ledge}},
+              {{mesh.coord, mesh.ndimn}, {usrmet, nnmet}, {metric.met, nnmet}, {vertex.dispw}}},
+      Carried{{{mesh.intmat, mesh.nnode}, {mesh.esuel, mesh.nnode}, {meas.coltet}},
+              {{meas.velem}, {meas.qelem}, {meas.helem}}},
+      Carried{{{bnd.bface, mesh.nnode}, {bnd.fsufa, mesh.nnode, 3}, {bnd.lfasu}},
+              {{meas.aface}, {meas.qface}}}};
   const OldCounts old = dravik::detail::compact_mesh(m, g.rules, p);
   dravik::detail::tets_pass_chkvoi(g.out, m, false);
   report_counts(old, m, nullptr);
@@ -370,20 +375,52 @@ void cmpmsh(const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nel
             const int* nconi, const int* nconr, double* coord, int* intmat, int* esuel, int* bface,
             int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin, int* lelem,
             int* lface, int* mark, int* base) {
-  compact_earlier(kCmpmsh, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-                  esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, nullptr, nullptr, lpoin, nullptr,
-                  lelem, lface, mark, base, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr);
+  compact_earlier(kCmpmsh,
+                  {.ndimn = *ndimn,
+                   .nnode = *nnode,
+                   .nconi = *nconi,
+                   .nconr = *nconr,
+                   .npoin = npoin,
+                   .nelem = nelem,
+                   .nface = nface,
+                   .nboun = nboun,
+                   .coord = coord,
+                   .intmat = intmat,
+                   .esuel = esuel},
+                  {.bface = bface,
+                   .lfasu = lfasu,
+                   .fsufa = fsufa,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .lpoib = lpoib},
+                  {.base = base, .lpoin = lpoin, .mark = mark}, {}, nullptr, {}, {},
+                  {.lelem = lelem, .lface = lface});
 }
 
 void cmpmsh2(const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nelem, int* nface,
              const int* nconi, const int* nconr, double* coord, int* intmat, int* esuel, int* bface,
              int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark,
              int* lelem, int* lface, int* mark, int* base, const double* /*field*/, double* met) {
-  compact_earlier(kCmpmsh2, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-                  esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, nullptr, nullptr, lpoin, pmark,
-                  lelem, lface, mark, base, nullptr, met, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr);
+  compact_earlier(kCmpmsh2,
+                  {.ndimn = *ndimn,
+                   .nnode = *nnode,
+                   .nconi = *nconi,
+                   .nconr = *nconr,
+                   .npoin = npoin,
+                   .nelem = nelem,
+                   .nface = nface,
+                   .nboun = nboun,
+                   .coord = coord,
+                   .intmat = intmat,
+                   .esuel = esuel},
+                  {.bface = bface,
+                   .lfasu = lfasu,
+                   .fsufa = fsufa,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .lpoib = lpoib},
+                  {.base = base, .lpoin = lpoin, .pmark = pmark, .mark = mark}, {.met = met},
+                  nullptr, {}, {}, {.lelem = lelem, .lface = lface});
 }
 
 void cmpmsh3(const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nelem, int* nface,
@@ -392,10 +429,34 @@ void cmpmsh3(const int* ndimn, const int* nnode, int* npoin, int* nboun, int* ne
              int* coltet, int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base,
              const double* /*field*/, double* usrmet, double* met, double* dispw, double* velem,
              double* qelem, double* helem, double* aface, double* qface, int* ledge) {
-  compact_earlier(kCmpmsh3, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-                  esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, colpoi, coltet, lpoin, pmark,
-                  lelem, lface, mark, base, usrmet, met, dispw, velem, qelem, helem, aface, qface,
-                  ledge);
+  compact_earlier(kCmpmsh3,
+                  {.ndimn = *ndimn,
+                   .nnode = *nnode,
+                   .nconi = *nconi,
+                   .nconr = *nconr,
+                   .npoin = npoin,
+                   .nelem = nelem,
+                   .nface = nface,
+                   .nboun = nboun,
+                   .coord = coord,
+                   .intmat = intmat,
+                   .esuel = esuel},
+                  {.bface = bface,
+                   .lfasu = lfasu,
+                   .fsufa = fsufa,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .lpoib = lpoib},
+                  {.base = base, .lpoin = lpoin, .pmark = pmark, .mark = mark}, {.met = met},
+                  usrmet, {.dispw = dispw},
+                  {.velem = velem,
+                   .qelem = qelem,
+                   .helem = helem,
+                   .aface = aface,
+                   .qface = qface,
+                   .colpoi = colpoi,
+                   .coltet = coltet},
+                  {.lelem = lelem, .lface = lface, .ledge = ledge});
 }
 
 }  // extern "C"

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/kernel/base/common/mesh_records.h"
+
 namespace dravik::detail {
 
 inline bool in_range(int i, int n) { return i >= 1 && i <= n; }
@@ -110,6 +112,36 @@ inline CompactedMesh compacted_mesh(std::int64_t* izor, const int* ndimn, const 
           .base = base,
           .bfaho = bfaho,
           .nnodh = nnodh};
+}
+
+// The compacted mesh of the kernel's records, with the tetrahedron and face maps the caller
+// chose (work arrays or the stamps tmark and fmark).
+inline CompactedMesh compacted_mesh(std::int64_t* izor, const VolumeMesh& mesh, const Boundary& bnd,
+                                    const Stamps& stamps, int* tmap, int* fmap) {
+  return {.izor = izor,
+          .ndimn = mesh.ndimn,
+          .nnode = mesh.nnode,
+          .nconi = mesh.nconi,
+          .nconr = mesh.nconr,
+          .npoin = mesh.npoin,
+          .nboun = mesh.nboun,
+          .nelem = mesh.nelem,
+          .nface = mesh.nface,
+          .coord = mesh.coord,
+          .intmat = mesh.intmat,
+          .esuel = mesh.esuel,
+          .bface = bnd.bface,
+          .fsufa = bnd.fsufa,
+          .lfasu = bnd.lfasu,
+          .lpoib = bnd.lpoib,
+          .bconi = bnd.bconi,
+          .bconr = bnd.bconr,
+          .lpoin = stamps.lpoin,
+          .pmark = stamps.pmark,
+          .tmap = tmap,
+          .fmap = fmap,
+          .mark = stamps.mark,
+          .base = stamps.base};
 }
 
 enum class KeptVertices {

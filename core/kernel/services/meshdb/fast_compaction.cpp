@@ -4,6 +4,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/kernel/services/meshdb/compaction_engine.h"
+#include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/ridge/hash_checks.h"
@@ -11,16 +12,22 @@
 
 namespace {
 
+using dravik::detail::Boundary;
 using dravik::detail::CompactedMesh;
 using dravik::detail::CompactionRules;
 using dravik::detail::CompactionTexts;
+using dravik::detail::CompactionWork;
 using dravik::detail::FaceVertexCheck;
 using dravik::detail::follow;
 using dravik::detail::KeptRecords;
 using dravik::detail::KeptVertices;
+using dravik::detail::Measures;
+using dravik::detail::Metric;
 using dravik::detail::OldCounts;
 using dravik::detail::Payload;
+using dravik::detail::Stamps;
 using dravik::detail::tets_pass_chkvoi;
+using dravik::detail::VolumeMesh;
 
 constexpr char kTopologyChanged[] = "  => TOPLOGY MAY HAVE CAHGED ! ";
 
@@ -94,30 +101,28 @@ void follow_list(int n, int* list, int width, const int* map, int nold) {
   }
 }
 
-// fastmsh3 and fastmsh4, by the arguments of the latter; ledge and itet0 may be null.
-void compact_stable(const Variant& v, int64_t* izor, const int* ndimn, const int* nnode, int* npoin,
-                    int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr,
-                    double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
-                    int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark, int* lelem,
-                    int* lface, int* mark, int* base, int* colpoi, int* coltet, double* field,
-                    double* met, double* velem, double* qelem, double* helem, double* aface,
-                    double* qface, int* ledge, int* gerbk, int* itet0) {
-  if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
-  const CompactedMesh m = dravik::detail::compacted_mesh(
-      izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
-      fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base);
+// fastmsh3 and fastmsh4 over records: lelem and lface the maps, ledge and gerbk moved when
+// given; field (one real a vertex) and itet0 may be null.
+void compact_stable(const Variant& v, int64_t* izor, const VolumeMesh& mesh, const Boundary& bnd,
+                    const Stamps& stamps, const Metric& metric, const Measures& meas,
+                    const CompactionWork& work, double* field, int* itet0) {
+  if (dravik::detail::nothing_to_compact(izor, *mesh.nelem, *mesh.nface)) return;
+  const CompactedMesh m =
+      dravik::detail::compacted_mesh(izor, mesh, bnd, stamps, work.lelem, work.lface);
   const bool sound = tets_pass_chkvoi(v.in, m, false);
   // A database that fails here cannot be compacted safely.
   if (v.entry_checks_stop && (!sound || !faces_pass_chkitface(m)))
     dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-  Payload p = dravik::detail::main_road_payload(*ndimn, *nnode, coord, met, colpoi, gerbk, intmat,
-                                                esuel, coltet, ledge, velem, qelem, helem, bface,
-                                                fsufa, lfasu, aface, qface);
+  Payload p = dravik::detail::main_road_payload(
+      mesh.ndimn, mesh.nnode, mesh.coord, metric.met, meas.colpoi, work.gerbk, mesh.intmat,
+      mesh.esuel, meas.coltet, work.ledge, meas.velem, meas.qelem, meas.helem, bnd.bface, bnd.fsufa,
+      bnd.lfasu, meas.aface, meas.qface);
   // The vertex payload carries coordinates and metric; the field takes the next free slot.
   p.vertex.reals[2] = {field};
   dravik::detail::compact_mesh(m, v.rules, p, [&](const OldCounts& old) {
     // The start tetrahedron follows its tetrahedron, or names none when that one is gone.
-    if (itet0 != nullptr && dravik::detail::in_range(*itet0, old.nelem)) *itet0 = lelem[*itet0 - 1];
+    if (itet0 != nullptr && dravik::detail::in_range(*itet0, old.nelem))
+      *itet0 = work.lelem[*itet0 - 1];
   });
   tets_pass_chkvoi(v.out, m, false);
 }
@@ -132,10 +137,33 @@ void fastmsh3(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int
               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base, int* colpoi,
               int* coltet, double* met, double* velem, double* qelem, double* helem, double* aface,
               double* qface, int* gerbk) {
-  compact_stable(kFast3, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-                 intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem,
-                 lface, mark, base, colpoi, coltet, nullptr, met, velem, qelem, helem, aface, qface,
-                 nullptr, gerbk, nullptr);
+  compact_stable(kFast3, izor,
+                 {.ndimn = *ndimn,
+                  .nnode = *nnode,
+                  .nconi = *nconi,
+                  .nconr = *nconr,
+                  .npoin = npoin,
+                  .nelem = nelem,
+                  .nface = nface,
+                  .nboun = nboun,
+                  .coord = coord,
+                  .intmat = intmat,
+                  .esuel = esuel},
+                 {.bface = bface,
+                  .lfasu = lfasu,
+                  .fsufa = fsufa,
+                  .bconi = bconi,
+                  .bconr = bconr,
+                  .lpoib = lpoib},
+                 {.base = base, .lpoin = lpoin, .pmark = pmark, .mark = mark}, {.met = met},
+                 {.velem = velem,
+                  .qelem = qelem,
+                  .helem = helem,
+                  .aface = aface,
+                  .qface = qface,
+                  .colpoi = colpoi,
+                  .coltet = coltet},
+                 {.lelem = lelem, .lface = lface, .gerbk = gerbk}, nullptr, nullptr);
 }
 
 void fastmsh4(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nelem,
@@ -144,10 +172,33 @@ void fastmsh4(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int
               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base, int* colpoi,
               int* coltet, double* field, double* met, double* velem, double* qelem, double* helem,
               double* aface, double* qface, int* ledge, int* gerbk, int* itet0) {
-  compact_stable(kFast4, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-                 intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem,
-                 lface, mark, base, colpoi, coltet, field, met, velem, qelem, helem, aface, qface,
-                 ledge, gerbk, itet0);
+  compact_stable(kFast4, izor,
+                 {.ndimn = *ndimn,
+                  .nnode = *nnode,
+                  .nconi = *nconi,
+                  .nconr = *nconr,
+                  .npoin = npoin,
+                  .nelem = nelem,
+                  .nface = nface,
+                  .nboun = nboun,
+                  .coord = coord,
+                  .intmat = intmat,
+                  .esuel = esuel},
+                 {.bface = bface,
+                  .lfasu = lfasu,
+                  .fsufa = fsufa,
+                  .bconi = bconi,
+                  .bconr = bconr,
+                  .lpoib = lpoib},
+                 {.base = base, .lpoin = lpoin, .pmark = pmark, .mark = mark}, {.met = met},
+                 {.velem = velem,
+                  .qelem = qelem,
+                  .helem = helem,
+                  .aface = aface,
+                  .qface = qface,
+                  .colpoi = colpoi,
+                  .coltet = coltet},
+                 {.lelem = lelem, .lface = lface, .ledge = ledge, .gerbk = gerbk}, field, itet0);
 }
 
 }  // extern "C"
