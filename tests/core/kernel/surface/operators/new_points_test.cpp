@@ -301,4 +301,51 @@ TEST(AdapSrfLen2, ACandidateAtHalfLengthIsBroughtToUnitLength) {
   EXPECT_EQ(ierro, 1);
 }
 
+// A new point from its germ: placed on the background with a surface-point record, then brought
+// to unit length from the germ only when asked.
+TEST(CreSurfPoin, ANewPointGetsItsRecordAndUnitLengthFromItsGerm) {
+  SurfaceStage s(mesh_file("sphere.mesh"), 2, 0.05);
+  KernelMesh& k = s.m();
+  const int g = k.face(1, 1), q = k.face(2, 1);
+  const double len = s.length(g, q);
+  ASSERT_GT(len, 1.0);
+  const double* mg = &s.c.met[6 * (g - 1)];
+  const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, isurf = s.con(5, g), ipnew = 77;
+  const int ipobb = s.con(2, g), ifbak = s.con(6, g);
+  const int* none = nullptr;
+  for (const int igerm : {0, 1}) {
+    SCOPED_TRACE(igerm);
+    std::vector<double> x(3), met(6), rec(nconr, 9.0);
+    for (int c = 0; c < 3; ++c) x[c] = k.xyz(g)[c] + 0.5 / len * (k.xyz(q)[c] - k.xyz(g)[c]);
+    int con[6] = {-1, -1, -1, -1, -1, -1}, ifabb = s.con(3, g), ierro = -1;
+    kr_cresurfpoin(s.c.izor(), &ndimn, &nnode, &nconi, &nconr, &isurf, &ipnew, x.data(),
+                   s.normal(g), con, rec.data(), met.data(), &igerm, &g, k.xyz(g), none, nullptr,
+                   mg, &ipobb, &ifabb, &ifbak, &s.npoib, &s.nboub, &s.nfacb, s.coorb.data(),
+                   nullptr, s.bfacb.data(), s.lfasb.data(), s.fsufb.data(), s.rfacb.data(),
+                   s.lpobb.data(), s.bboni.data(), s.bbonr.data(), &s.markb, s.pmarb.data(),
+                   s.fmarb.data(), s.fbasb.data(), &s.npobk, &s.nbobk, &s.nfabk, s.coobk.data(),
+                   s.lpbbk.data(), s.bcibk.data(), s.bcrbk.data(), s.metbk.data(), s.bfabk.data(),
+                   s.fsubk.data(), s.lfabk.data(), s.rfabk.data(), &s.marbk, s.fmrbk.data(),
+                   &ierro);
+    ASSERT_EQ(ierro, 0);
+    EXPECT_EQ(con[0], ipnew);
+    EXPECT_EQ(con[3], 2);
+    EXPECT_EQ(con[4], isurf);
+    EXPECT_GT(con[1], 0);
+    EXPECT_GT(con[2], 0);
+    EXPECT_GT(con[5], 0);
+    EXPECT_EQ(rec[0], 0.0);
+    EXPECT_EQ(rec[1], 0.0);
+    EXPECT_NEAR(rec[2] * rec[2] + rec[3] * rec[3] + rec[4] * rec[4], 1, 1e-12);
+    double lm1 = 0, lm2 = 0;
+    const double l = getlenedg4(k.xyz(g), mg, x.data(), met.data(), &lm1, &lm2);
+    if (igerm == 0) {
+      EXPECT_NEAR(l, 0.5, 0.05);
+    } else {
+      EXPECT_GE(l, 0.9);
+      EXPECT_LE(l, 1.1);
+    }
+  }
+}
+
 }  // namespace

@@ -2,7 +2,6 @@
 // crosses, and its codes), the Steiner point strategies on the unit cube, and the surface
 // Delaunay test with metrics turned onto the triangle.
 #include <gtest/gtest.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,14 +65,14 @@ struct Sphere {
       kr_linecav(s.c.izor(), &s.oncad, &targeo, &ndimn, &nnode, &nconi, &nconr, &k().npoin,
                  &s.c.d.nboun, &k().nface, k().coord.data(), s.c.met.data(), s.c.d.lpoib.data(),
                  bconi != nullptr ? bconi : s.c.d.bconi.data(), s.c.bconr.data(), conpo.data(),
-                 k().bface.data(),
-                 k().fsufa.data(), k().lfasu.data(), &s.c.mark, s.c.pmark.data(), s.c.fmark.data(),
-                 &s.npoib, &s.nboub, &s.nfacb, &s.nedgb, &s.np2ed, s.coorb.data(), s.bfacb.data(),
-                 s.lfasb.data(), s.fsufb.data(), s.rfacb.data(), s.inpoeb.data(), s.ledgb.data(),
-                 s.hp2ed.data(), s.lp2ed.data(), s.lpobb.data(), s.bboni.data(), s.bbonr.data(),
-                 &s.markb, s.pmarb.data(), s.fmarb.data(), s.emarb.data(), s.fbasb.data(), &s.nnodh,
-                 &s.nnoeh, s.inpohb.data(), s.bhacb.data(), &ipnew, &nline, lines, &mfsup, &nfsup,
-                 fasup.data(), &lfsup, &icrit, &s.htar2, &iprt, &ierro);
+                 k().bface.data(), k().fsufa.data(), k().lfasu.data(), &s.c.mark, s.c.pmark.data(),
+                 s.c.fmark.data(), &s.npoib, &s.nboub, &s.nfacb, &s.nedgb, &s.np2ed, s.coorb.data(),
+                 s.bfacb.data(), s.lfasb.data(), s.fsufb.data(), s.rfacb.data(), s.inpoeb.data(),
+                 s.ledgb.data(), s.hp2ed.data(), s.lp2ed.data(), s.lpobb.data(), s.bboni.data(),
+                 s.bbonr.data(), &s.markb, s.pmarb.data(), s.fmarb.data(), s.emarb.data(),
+                 s.fbasb.data(), &s.nnodh, &s.nnoeh, s.inpohb.data(), s.bhacb.data(), &ipnew,
+                 &nline, lines, &mfsup, &nfsup, fasup.data(), &lfsup, &icrit, &s.htar2, &iprt,
+                 &ierro);
     });
     faces.assign(fasup.begin(), fasup.begin() + nfsup);
     for (int f : faces) EXPECT_EQ(s.c.fmark[f - 1], s.c.mark) << f;
@@ -229,6 +228,21 @@ struct Steiner {
   KernelMesh& k() { return s.m(); }
   void run(const int* stopt, int ipins, int strategy = -1) {
     const int ntopt = 2;
+    if (strategy == 0) {
+      capture_stdout([&] {
+        kr_insteiner0(s.c.izor(), &ntopt, stopt, &ndimn, &nnode, &nconi, &nconr, &s.c.mpoin,
+                      &s.c.mboun, &s.c.mface, &s.c.melem, &k().npoin, &s.c.d.nboun, &k().nface,
+                      &k().nelem, k().coord.data(), s.c.met.data(), s.c.d.lpoib.data(),
+                      s.c.lpoin.data(), s.c.d.bconi.data(), s.c.bconr.data(), k().bface.data(),
+                      k().fsufa.data(), k().lfasu.data(), k().intmat.data(), k().esuel.data(),
+                      s.c.velem.data(), s.c.helem.data(), s.c.qelem.data(), s.c.aface.data(),
+                      s.c.qface.data(), s.c.pmark.data(), s.c.fmark.data(), s.c.tmark.data(),
+                      &s.c.mark, &s.c.nsurf, s.c.blref.data(), s.c.colpoi.data(), s.c.coltet.data(),
+                      &ipins, &s.htar2, &s.c.mfsup, &s.c.nfsup, s.c.fasup.data(), &s.c.mesup,
+                      &s.c.nesup, s.c.elsup.data(), &ierro);
+      });
+      return;
+    }
     auto call = strategy == 1 ? kr_insteiner1 : kr_insteiner;
     capture_stdout([&] {
       call(s.c.izor(), &ntopt, stopt, &ndimn, &nnode, &nconi, &nconr, &s.c.mpoin, &s.c.mboun,
@@ -290,6 +304,35 @@ TEST(Steiner, StrategyZeroRemeshesTheBallFromAVertex) {
   EXPECT_EQ(t.ierro, 0);
   EXPECT_EQ(k.npoin, npoin);
   EXPECT_EQ(t.s.check(1.0), "");
+}
+
+// Strategy 0 through its own entry: the same ball remeshed into the same mesh as through
+// kr_insteiner.
+TEST(Steiner, StrategyZeroAloneRemeshesTheBallAsTheFullRoutine) {
+  auto ball = [](Steiner& t) {
+    KernelMesh& k = t.k();
+    int inner = 0;
+    for (int ip = 1; ip <= k.npoin && inner == 0; ++ip)
+      if (t.s.c.d.lpoib[ip - 1] == 0) inner = ip;
+    t.s.c.nesup = 0;
+    for (int e = 1; e <= k.nelem; ++e)
+      for (int j = 1; j <= 4; ++j)
+        if (k.tet(j, e) == inner) t.s.c.elsup[t.s.c.nesup++] = e;
+  };
+  Steiner full(mesh_file("cube.mesh"), 0.25), alone(mesh_file("cube.mesh"), 0.25);
+  ball(full);
+  ball(alone);
+  ASSERT_GT(alone.s.c.nesup, 3);
+  const int npoin = alone.k().npoin, stopt[2] = {1, 0};
+  full.run(stopt, full.surface_point());
+  alone.run(stopt, alone.surface_point(), 0);
+  ASSERT_EQ(full.ierro, 0);
+  EXPECT_EQ(alone.ierro, 0);
+  EXPECT_EQ(alone.k().npoin, npoin);
+  EXPECT_EQ(alone.s.check(1.0), "");
+  EXPECT_EQ(alone.k().nelem, full.k().nelem);
+  EXPECT_EQ(alone.k().intmat, full.k().intmat);
+  EXPECT_EQ(alone.k().bface, full.k().bface);
 }
 
 TEST(Steiner, StrategyOneSkipsTheSlotOfTheFailedPoint) {
