@@ -86,7 +86,7 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
     int iblmet = 0;  // the passes read it only
     double stat_qua[nstat] = {}, stat_len[nstat] = {};
     dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
-    const auto v = dravik::detail::optimisation_view(m, &iblmet, bkm);
+    auto v = dravik::detail::optimisation_view(m, &iblmet, bkm);
     if (which == Smoothing::kVolume) {
       dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
     } else {

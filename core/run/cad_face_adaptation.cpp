@@ -48,7 +48,7 @@ void on_face_view(DravikParser& par, DravikMesh& tes, const KernelViewUse& use) 
 }
 
 void quality_and_swaps(DravikParser& par, DravikMesh& tes) {
-  on_face_view(par, tes, [&](const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh&) {
+  on_face_view(par, tes, [&](MeshView& v, const LinesSurfaces& lines, const BackgroundMesh&) {
     measure_quality(v.opt, 1, v.mesh, v.bnd, v.metric, v.meas, v.bnd.rface);
     int nefro = 0, stat[6] = {0, 0, 0, 0, 0, 0};
     swap_surface_faces(v, lines, lines.fxsurf, &nefro, 6, stat);

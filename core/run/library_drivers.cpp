@@ -149,8 +149,8 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
   const int nstat = 20;
   double stat_qua[nstat] = {}, stat_len[nstat] = {};
   dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
-  dravik::detail::optimise_volume(dravik::detail::optimisation_view(m, &iblmet, bkm), nstat,
-                                  stat_qua, nstat, stat_len);
+  auto view = dravik::detail::optimisation_view(m, &iblmet, bkm);
+  dravik::detail::optimise_volume(view, nstat, stat_qua, nstat, stat_len);
   // A mesh the passes could not finish for want of room is valid but not what was asked.
   if (dravik::detail::short_of_room()) {
     std::fflush(stdout);

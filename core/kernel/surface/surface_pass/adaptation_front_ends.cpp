@@ -41,9 +41,9 @@ const char* type_message(int itype) {
 
 namespace dravik::detail {
 
-void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sqmax,
-                 const int* doins, const int* dorem, const int* doswp, const int* dosmo, int* nffro,
-                 int* lffro, int* nfwrk, int* lfwrk, int* imem) {
+void sweep_front(MeshView& v, const int* itype, double* solqua, double* sqmax, const int* doins,
+                 const int* dorem, const int* doswp, const int* dosmo, int* nffro, int* lffro,
+                 int* nfwrk, int* lfwrk, int* imem) {
   // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
   dravik::run_entry([&] {
     const double upsiz = kUpsiz, dosiz = 1 / kUpsiz;

@@ -106,7 +106,7 @@ struct Projected {
 // moved onto it and re-inserted by the cavity operator, until a sweep moves or rejects none.
 class CadProjection {
  public:
-  CadProjection(const MeshView &v, int *imem)
+  CadProjection(MeshView &v, int *imem)
       : v(v),
         imem(imem),
         verbose(v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
@@ -131,7 +131,7 @@ class CadProjection {
   void report() const;
   void dump(const char *sol, const char *msh) const;
 
-  const MeshView &v;
+  MeshView &v;
   int *imem;
   const int verbose, ld, lc, lr, iucad;
   int oncad = 0;
@@ -544,7 +544,7 @@ void CadProjection::dump(const char *sol, const char *msh) const {
 
 }  // namespace
 
-void project_on_cad(const MeshView &v, int *imem) {
+void project_on_cad(MeshView &v, int *imem) {
   dravik::run_entry([&] { CadProjection(v, imem).run(); });
 }
 

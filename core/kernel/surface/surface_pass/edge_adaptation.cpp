@@ -34,7 +34,7 @@
 
 namespace dravik::detail {
 
-void collapse_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nrem, int* nop,
+void collapse_step(MeshView& v, const FrontStep& s, const FrontLists& l, int* nrem, int* nop,
                    int* nrej, int* imem) {
   double gqmax = s.gqmax;
   collapse_surface_edges(v, s.icrit, &s.htar2, &gqmax, l.nelon, l.edlon, l.velon, l.nesho, l.edsho,
@@ -42,29 +42,27 @@ void collapse_step(const MeshView& v, const FrontStep& s, const FrontLists& l, i
                          s.lfwrk, s.memspa, imem);
 }
 
-void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
+void insert_step(MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
                  int* nrej, int* imem) {
   insert_surface_edges(v, s.icrit, &s.htar2, l.nelon, l.edlon, l.velon, l.nesho, l.edsho, l.vesho,
                        nins, nop, nrej, &s.merror, s.inser, s.nffro, s.lffro, s.nfwrk, s.lfwrk,
                        s.memspa, imem);
 }
 
-void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, int* nrej,
-               int* imem) {
+void swap_step(MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, int* nrej, int* imem) {
   const int ufro = 1;
   swap_surface_edges(swap_records(v), s.icrit, &s.htar2, nswa, nrej, &s.merror, s.swper, &ufro,
                      s.nffro, s.lffro, s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
-void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* /*nop*/, int* nrej,
-                 int* imem) {
+void smooth_step(MeshView& v, const FrontStep& s, int* nmov, int* /*nop*/, int* nrej, int* imem) {
   double solqua = s.solqua;
   smooth_front_vertices(smoothing_records(v), s.icrit, &s.htar2, &s.tolqua, &s.gqmax, &solqua,
                         &s.sqmax, nmov, nrej, s.nffro, s.lffro, s.lpfro, s.nfwrk, s.lfwrk, imem);
 }
 
-void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,
-                      int* lefro, const FrontLists& l, int* istat, double* rstat, int* imem) {
+void list_front_edges(MeshView& v, int itype, double upsiz, double dosiz, int* nefro, int* lefro,
+                      const FrontLists& l, int* istat, double* rstat, int* imem) {
   ReadOnly<Metric> metric = v.metric;
   metric.nnmet = 6;
   int nedge = 0;
@@ -72,7 +70,7 @@ void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, 
              lefro, l, &nedge, istat, rstat, imem);
 }
 
-void surface_front(const MeshView& v, int itype, int* nffro, int* lffro) {
+void surface_front(MeshView& v, int itype, int* nffro, int* lffro) {
   kr_createsurfront(&itype, &v.mesh.nconi, v.lines.nsurf, v.lines.ndomn, v.mesh.npoin, v.mesh.nboun,
                     v.mesh.nface, v.mesh.nelem, v.bnd.lpoib, v.bnd.bconi, v.mesh.intmat,
                     v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
@@ -244,7 +242,7 @@ void list_edges(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
   c_sortlen_inc(lists.vesho, reinterpret_cast<Integer2*>(lists.edsho), lists.nesho);
 }
 
-void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int itype, bool doins,
+void adapt_front(MeshView& v, const FrontStep& s, const FrontLists& l, int itype, bool doins,
                  bool dorem, bool doswp, bool dosmo, int mstep, int* nins, int* nrem, int* nswa,
                  int* nmov, int* imem) {
   int istat[4];
@@ -279,7 +277,7 @@ void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int
   }
 }
 
-void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
+void adapt_surface(MeshView& v, double* tolqua, double* gqmax, int* imem) {
   *imem = 0;
   const int verbose = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz,

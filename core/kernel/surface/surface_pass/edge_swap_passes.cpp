@@ -122,7 +122,7 @@ struct Swapper {
 
 namespace dravik::detail {
 
-SwapRecords swap_records(const MeshView &v) {
+SwapRecords swap_records(MeshView &v) {
   return {.opt = v.opt,
           .mesh = v.mesh,
           .bnd = v.bnd,

@@ -100,7 +100,7 @@ void regeneration_options(int* iiopt, double* diopt) {
 
 }  // namespace
 
-int short_front_edges(const MeshView& v, int nefro, const int* lefro, int* nesho) {
+int short_front_edges(MeshView& v, int nefro, const int* lefro, int* nesho) {
   const int medg2 = v.edges.medge / 2;
   int nedge = 0, ierro = 0;
   const double lnsho = kShortEdge;
@@ -113,7 +113,7 @@ int short_front_edges(const MeshView& v, int nefro, const int* lefro, int* nesho
   return ierro;
 }
 
-void adapt_surfaces_globally(const MeshView& v, int* imem) {
+void adapt_surfaces_globally(MeshView& v, int* imem) {
   *imem = 0;
   const auto io = [&](int slot) { return v.opt.iopt[slot - 1]; };
   const VolumeMesh& m = v.mesh;
@@ -325,7 +325,7 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
   });
 }
 
-void regenerate_and_recombine(const MeshView& v, int* imem) {
+void regenerate_and_recombine(MeshView& v, int* imem) {
   const VolumeMesh& m = v.mesh;
   adapt_surfaces_globally(v, imem);
   dravik::detail::compact_volume_mesh(v.opt.izor, v.opt.iopt, m, v.bnd, v.stamps, v.metric, v.meas,
@@ -345,7 +345,7 @@ void regenerate_and_recombine(const MeshView& v, int* imem) {
                v.bnd.lfasu + past, 10);
 }
 
-void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem) {
+void finish_global_surface_road(MeshView& v, double tolqua, double gqmax, int* imem) {
   const auto io = [&](int slot) { return v.opt.iopt[slot - 1]; };
   const VolumeMesh& m = v.mesh;
   regenerate_and_recombine(v, imem);
@@ -403,7 +403,7 @@ void kr_adapsrfglo(int64_t* izor, int* /*nunit*/, int* nopt, int* iopt, double* 
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
-  const dravik::detail::MeshView v{
+  dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                                             npoin, nelem, nface, nboun, coord, intmat, esuel),

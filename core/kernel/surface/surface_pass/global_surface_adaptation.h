@@ -50,21 +50,21 @@ namespace dravik::detail {
 // The short edges of a coarsening cycle over the front lefro(1:nefro): the pairs (face, local
 // edge) in the columns 1 .. medge/2 of the view's inpoed, their lengths in vedge, the edge hash
 // in the columns after them (heads ledg1, counters lpoin). Returns ierro of shodge3_fa.
-int short_front_edges(const MeshView& v, int nefro, const int* lefro, int* nesho);
+int short_front_edges(MeshView& v, int nefro, const int* lefro, int* nesho);
 
 // kr_adapsrfglo over a view (lines: the surface tags and fixed marks, the domains; layer: the
 // wall references; edges: the work arrays).
-void adapt_surfaces_globally(const MeshView& v, int* imem);
+void adapt_surfaces_globally(MeshView& v, int* imem);
 
 // The global pass, the compaction and the quadrilaterals of triangle pairs (stored after the
 // last boundary face, the count of faces unchanged).
-void regenerate_and_recombine(const MeshView& v, int* imem);
+void regenerate_and_recombine(MeshView& v, int* imem);
 
 // The road of the sequencer after the boundary lines: the global pass, the compaction, the
 // quadrilaterals of triangle pairs (stored after the last boundary face, the count of faces
 // unchanged), the frontal smoothing when iopt(53) is 1 (with the quality bounds tolqua, gqmax)
 // and, when iopt(52) is 1, the face swaps of the tagged surfaces, the others frozen.
-void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem);
+void finish_global_surface_road(MeshView& v, double tolqua, double gqmax, int* imem);
 
 }  // namespace dravik::detail
 #endif

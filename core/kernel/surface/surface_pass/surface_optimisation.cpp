@@ -59,8 +59,8 @@ void kr_rsttagsrf(const int *iblmet, const int *nsurf, const int *nface, const i
 
 namespace dravik::detail {
 
-void smooth_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int *nefro,
-                    int nstat_move, int *stat_move) {
+void smooth_surface(MeshView &v, const ReadOnly<LinesSurfaces> &lines, int *nefro, int nstat_move,
+                    int *stat_move) {
   std::fill(stat_move, stat_move + std::max(nstat_move, 0), 0);
   if (*v.mesh.nface < 1) return;
   double t = 0;
@@ -218,7 +218,7 @@ void kr_movsrf(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
 
 namespace dravik::detail {
 
-void optimise_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int nstat_qua,
+void optimise_surface(MeshView &v, const ReadOnly<LinesSurfaces> &lines, int nstat_qua,
                       double *stat_qua, int nstat_len, double *stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;

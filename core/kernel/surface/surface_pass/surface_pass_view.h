@@ -31,12 +31,12 @@ struct FrontLists {
   double* vesho;
 };
 
-void collapse_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nrem, int* nop,
+void collapse_step(MeshView& v, const FrontStep& s, const FrontLists& l, int* nrem, int* nop,
                    int* nrej, int* imem);
-void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
+void insert_step(MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
                  int* nrej, int* imem);
-void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* nop, int* nrej, int* imem);
-void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem);
+void swap_step(MeshView& v, const FrontStep& s, int* nswa, int* nop, int* nrej, int* imem);
+void smooth_step(MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem);
 
 // lonedgfr over records: the edges of the front lefro(1:nefro) (every face when nefro <= 0)
 // measured in the metric (metric.nnmet entries a vertex) into the long and short lists; the
@@ -47,10 +47,10 @@ void list_edges(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                 int* nefro, int* lefro, const FrontLists& lists, int* nedge, int* istat,
                 double* rstat, int* imem);
 // lonedgfr over the front lefro(1:nefro) (every face when nefro <= 0).
-void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,
-                      int* lefro, const FrontLists& l, int* istat, double* rstat, int* imem);
+void list_front_edges(MeshView& v, int itype, double upsiz, double dosiz, int* nefro, int* lefro,
+                      const FrontLists& l, int* istat, double* rstat, int* imem);
 // The faces kr_createsurfront puts into the front of type itype.
-void surface_front(const MeshView& v, int itype, int* nffro, int* lffro);
+void surface_front(MeshView& v, int itype, int* nffro, int* lffro);
 
 // The pass summary: counts, share of near-unit edges, normalised face qualities, height.
 void pass_summary(const MeshView& v, int nins, int nrem, int nswa, int nmov, const int* istat);
@@ -61,14 +61,14 @@ void dump_surface_state(const MeshView& v, const char* stem, bool colours = fals
 
 // Steps collapse, insertion, swaps and smoothing over the front until one changes nothing or
 // mstep steps have run; the counts add to nins, nrem, nswa, nmov.
-void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int itype, bool doins,
+void adapt_front(MeshView& v, const FrontStep& s, const FrontLists& l, int itype, bool doins,
                  bool dorem, bool doswp, bool dosmo, int mstep, int* nins, int* nrem, int* nswa,
                  int* nmov, int* imem);
 
 // One front sweep of the stand-alone front end, with its report.
-void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sqmax,
-                 const int* doins, const int* dorem, const int* doswp, const int* dosmo, int* nffro,
-                 int* lffro, int* nfwrk, int* lfwrk, int* imem);
+void sweep_front(MeshView& v, const int* itype, double* solqua, double* sqmax, const int* doins,
+                 const int* dorem, const int* doswp, const int* dosmo, int* nffro, int* lffro,
+                 int* nfwrk, int* lfwrk, int* imem);
 
 // What the smoothing passes work on. They move vertices: the places, the boundary reals, the
 // metric and the measures of the moved balls are written through `moved`, and so are the
@@ -89,7 +89,7 @@ struct SmoothingRecords {
   const ReadOnly<BackgroundSurface>* back = nullptr;
 };
 // The smoothing records of a pass that holds the whole view.
-SmoothingRecords smoothing_records(const MeshView& v);
+SmoothingRecords smoothing_records(MeshView& v);
 
 // What the face swaps rewrite: the element and face counts and arrays, the measures of the
 // entities they replace, and the colours of the new tetrahedra.
@@ -118,11 +118,11 @@ struct SwapRecords {
   const int* iback = nullptr;
 };
 // The swap records of a pass that holds the whole view.
-SwapRecords swap_records(const MeshView& v);
+SwapRecords swap_records(MeshView& v);
 
 // The passes of the sequencer.
-void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem);
-void project_on_cad(const MeshView& v, int* imem);
+void adapt_surface(MeshView& v, double* tolqua, double* gqmax, int* imem);
+void project_on_cad(MeshView& v, int* imem);
 void optimise_surface_front(const SmoothingRecords& r, double* tolqua, double* gqmax, int* imem);
 // The frontal smoothing of movsrfedge.
 void smooth_front_vertices(const SmoothingRecords& r, int* icrit, const double* htar2,
@@ -139,14 +139,14 @@ void optimise_surface_edges(const SwapRecords& r, int* lheel, int* lhelp, double
 // kr_optimsrf: stat_qua(nstat_qua), stat_len(nstat_len) receive the final statistics. The pass
 // and the two below read the surfaces and domains, and the layer-metric flag iblmet, from `lines`
 // and `iblmet` only (never from v.lines or v.metric.iblmet).
-void optimise_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, int nstat_qua,
+void optimise_surface(MeshView& v, const ReadOnly<LinesSurfaces>& lines, int nstat_qua,
                       double* stat_qua, int nstat_len, double* stat_len);
 
 // kr_movsrf and kr_swpsrf over the view; the face list works in ledge and vedge, its length
 // left in nefro. The face swaps keep the surfaces fixed that fxsurf flags.
-void smooth_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, int* nefro,
-                    int nstat_move, int* stat_move);
-void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
+void smooth_surface(MeshView& v, const ReadOnly<LinesSurfaces>& lines, int* nefro, int nstat_move,
+                    int* stat_move);
+void swap_surface_faces(MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
                         int* nefro, int nstat_swap, int* stat_swap);
 
 }  // namespace dravik::detail

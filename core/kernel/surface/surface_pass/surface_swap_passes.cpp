@@ -39,7 +39,7 @@ struct SwapSurfShellEdgesUse : dravik::WorkUse<int> {
 
 namespace dravik::detail {
 
-void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
+void swap_surface_faces(MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
                         int* nefro, int nstat_swap, int* stat_swap) {
   dravik::detail::zero_counters(nstat_swap, stat_swap);
   int doswa = 0, oncad = 0;

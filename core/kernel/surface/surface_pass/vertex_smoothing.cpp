@@ -25,7 +25,7 @@ constexpr int kBallFaces = 50000, kNeighbours = 15000, kMoveLists = 50000;
 
 namespace dravik::detail {
 
-SmoothingRecords smoothing_records(const MeshView &v) {
+SmoothingRecords smoothing_records(MeshView &v) {
   return {.opt = v.opt,
           .mesh = v.mesh,
           .bnd = v.bnd,

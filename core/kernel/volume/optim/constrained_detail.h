@@ -20,17 +20,17 @@ void list_constrained(const ReadOnly<VolumeMesh>& mesh, const int* lpoib, const 
 
 // swapcst over the view: the swap operator's work arrays are v.edges (ledge, ledg1, ledg2,
 // capacity medge) and lefre; the list is the caller's own.
-void swap_constrained(const MeshView& v, const int* fxsurf, int* lefre, const ConstrainedList& cst,
+void swap_constrained(MeshView& v, const int* fxsurf, int* lefre, const ConstrainedList& cst,
                       double qmax, int* nuncs, int* ierro);
 
 // swapmovcst over the view (the background mesh in v.bkm): constrained tetrahedra above qunchk
 // (raw) broken by replacing the apex of a neighbour with an optimised new vertex.
-void move_constrained(const MeshView& v, const int* fxsurf, const ConstrainedList& cst,
-                      double qunchk, double qmax, int* nuncs, int* ierro);
+void move_constrained(MeshView& v, const int* fxsurf, const ConstrainedList& cst, double qunchk,
+                      double qmax, int* nuncs, int* ierro);
 
 // reinsert_cst over the view: the free vertex of each boundary face's tetrahedron inserted anew
 // at its optimised position; leopt (room meopt) holds the cavities.
-void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* leopt, double* qmax,
+void reinsert_constrained(MeshView& v, const int* blref, int meopt, int* leopt, double* qmax,
                           double* qavg, double* qmin, int* ierro);
 
 }  // namespace dravik::detail

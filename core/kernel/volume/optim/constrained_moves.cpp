@@ -99,7 +99,7 @@ void constrained_cavity_options(int* iiopt, double* diopt) {
 
 // The live tetrahedra from `first` on become the germs of their vertices (and are stamped with
 // mark when `stamp`); the slots the operator emptied are skipped.
-void rebase_new_tets(const MeshView& v, int first, bool stamp) {
+void rebase_new_tets(MeshView& v, int first, bool stamp) {
   dravik::kernel::for_each_live_tet_in(dravik::table(v.mesh.intmat, 4), first, *v.mesh.nelem,
                                        [&](int e) {
                                          if (stamp) v.stamps.tmark[e - 1] = *v.stamps.mark;
@@ -112,8 +112,8 @@ constexpr int kConstrainedBall = 1000, kConstrainedFaces = 500, kConstrainedStat
 
 }  // namespace
 
-void move_constrained(const MeshView& v, const int* fxsurf, const ConstrainedList& cst,
-                      double qunchk, double qmax, int* nuncs, int* ierro) {
+void move_constrained(MeshView& v, const int* fxsurf, const ConstrainedList& cst, double qunchk,
+                      double qmax, int* nuncs, int* ierro) {
   const ReadOnly<VolumeMesh> rmesh = v.mesh;
   const ReadOnly<BackgroundMesh>& bk = *v.bkm;
   auto rebuild = [&] {
@@ -300,7 +300,7 @@ namespace dravik::detail {
 
 namespace {}  // namespace
 
-void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* leopt, double* qmax,
+void reinsert_constrained(MeshView& v, const int* blref, int meopt, int* leopt, double* qmax,
                           double* qavg, double* qmin, int* ierro) {
   run_entry([&] {
     LbfgsBlock o;

@@ -70,7 +70,7 @@ bool any_constrained_above(const ConstrainedList& cst, const double* qelem, doub
 
 }  // namespace
 
-void swap_constrained(const MeshView& v, const int* fxsurf, int* lefre, const ConstrainedList& cst,
+void swap_constrained(MeshView& v, const int* fxsurf, int* lefre, const ConstrainedList& cst,
                       double qmax, int* nuncs, int* ierro) {
   const ReadOnly<VolumeMesh> mesh = v.mesh;
   auto rebuild = [&] {

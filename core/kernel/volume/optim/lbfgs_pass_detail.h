@@ -22,12 +22,11 @@ struct SmoothSwap {
 
 // optim_prints: the input (stage 0) or output report of the tagged region; the worst
 // normalised quality of its quality report.
-double report_optimised_region(const MeshView& v, int stage, int* nedge, int nstat_qua,
-                               double* stat_qua);
+double report_optimised_region(MeshView& v, int stage, int* nedge, int nstat_qua, double* stat_qua);
 
 // std_smoswap: niter iterations (fewer than 1: 20, written back) of swaps and smoothing over the
 // tagged tetrahedra above the smaller threshold.
-void smooth_and_swap(const MeshView& v, const int* fxsurf, const PassFront& f, int nstat_move,
+void smooth_and_swap(MeshView& v, const int* fxsurf, const PassFront& f, int nstat_move,
                      int* stat_move, int nstat_swap, int* stat_swap, const SmoothSwap& s,
                      int* niter);
 
@@ -35,7 +34,7 @@ void smooth_and_swap(const MeshView& v, const int* fxsurf, const PassFront& f, i
 void print_iteration_line(int k, int swaps, int rejected, int removed, int last);
 
 // kr_optimvol_lbfgs over the view; tagvol is the domain tags the pass may add to.
-void optimise_volume_lbfgs(const MeshView& v, int* tagvol, int nstat_qua, double* stat_qua,
-                           int nstat_len, double* stat_len);
+void optimise_volume_lbfgs(MeshView& v, int* tagvol, int nstat_qua, double* stat_qua, int nstat_len,
+                           double* stat_len);
 
 }  // namespace dravik::detail

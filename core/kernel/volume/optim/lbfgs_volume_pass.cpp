@@ -33,7 +33,7 @@ namespace {
 double pass_processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Stamps the live tetrahedra of the tagged domains with a new mark.
-void stamp_tagged_region(const MeshView& v) {
+void stamp_tagged_region(MeshView& v) {
   const int stamp = ++*v.stamps.mark;
   dravik::kernel::for_each_live_tet(dravik::table(v.mesh.intmat, 4), *v.mesh.nelem, [&](int ie) {
     if (tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]))
@@ -42,7 +42,7 @@ void stamp_tagged_region(const MeshView& v) {
 }
 
 // The quality report of the stamped tetrahedra; its worst normalised quality.
-double stamped_quality(const MeshView& v, int nstat_qua, double* stat_qua) {
+double stamped_quality(MeshView& v, int nstat_qua, double* stat_qua) {
   const int nstat = 5;
   double stats[nstat] = {};
   histelmquamrk(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.velem, v.meas.qelem, v.meas.helem,
@@ -65,7 +65,7 @@ std::unique_ptr<T[]> lbfgs_array(std::size_t n) {
 
 }  // namespace
 
-double report_optimised_region(const MeshView& v, int stage, int* nedge, int nstat_qua,
+double report_optimised_region(MeshView& v, int stage, int* nedge, int nstat_qua,
                                double* stat_qua) {
   const bool first = stage == 0;
   dump_pass_state(v,
@@ -105,7 +105,7 @@ double report_optimised_region(const MeshView& v, int stage, int* nedge, int nst
   return worst;
 }
 
-void smooth_and_swap(const MeshView& v, const int* fxsurf, const PassFront& f, int nstat_move,
+void smooth_and_swap(MeshView& v, const int* fxsurf, const PassFront& f, int nstat_move,
                      int* stat_move, int nstat_swap, int* stat_swap, const SmoothSwap& s,
                      int* niter) {
   if (s.dosmo < 1 && s.doswa < 1) return;
@@ -144,8 +144,8 @@ void print_iteration_line(int k, int swaps, int rejected, int removed, int last)
              " smoothed ");
 }
 
-void optimise_volume_lbfgs(const MeshView& v, int* tagvol, int nstat_qua, double* stat_qua,
-                           int nstat_len, double* stat_len) {
+void optimise_volume_lbfgs(MeshView& v, int* tagvol, int nstat_qua, double* stat_qua, int nstat_len,
+                           double* stat_len) {
   run_entry([&] {
     LbfgsBlock o;
     o.standard(0, 1, 0.01, 1e-5, 5e-5, 500);

@@ -52,7 +52,7 @@ struct FreeListUse : WorkUse<int> {
 
 namespace dravik::detail {
 
-void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gstat) {
+void reinsert_volume(MeshView &v, const SweepLists &l, int ngstat, int *gstat) {
   dravik::detail::SweepSetup ss;
   if (!dravik::detail::begin_sweep(v, ngstat, gstat, ss)) return;
   const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
@@ -192,7 +192,7 @@ void kr_reinsopt(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *n
 
 namespace dravik::detail {
 
-void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nstat_len,
+void optimise_volume(MeshView &v, int nstat_qua, double *stat_qua, int nstat_len,
                      double *stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;

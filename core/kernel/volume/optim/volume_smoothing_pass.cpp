@@ -22,7 +22,7 @@ using dravik::detail::tagged;
 
 namespace dravik::detail {
 
-void smooth_volume(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, const SweepLists &l,
+void smooth_volume(MeshView &v, const ReadOnly<LinesSurfaces> &lines, const SweepLists &l,
                    int nstat_move, int *stat_move) {
   dravik::detail::zero_counters(nstat_move, stat_move);
   int dosmo = 0, strategy = 0;

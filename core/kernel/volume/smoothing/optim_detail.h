@@ -72,7 +72,7 @@ inline void report_lengths(const MeshView& v, int nedge, bool final, int nstat_l
 // stat_qua(nstat_qua).
 class SelectedPart {
  public:
-  SelectedPart(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, HistogramScope scope,
+  SelectedPart(MeshView& v, const ReadOnly<LinesSurfaces>& lines, HistogramScope scope,
                int nstat_len, double* stat_len, int nstat_qua, double* stat_qua)
       : v_(v),
         lines_(lines),
@@ -88,7 +88,7 @@ class SelectedPart {
  private:
   // Stamps the part with a new mark and lists its edges in inpoed; their count.
   int stamp() const {
-    const MeshView& v = v_;
+    MeshView& v = v_;
     const int stamp = ++*v.stamps.mark;
     int nedge = 0, ierro = 0;
     if (scope_ == HistogramScope::stamped_faces) {
@@ -113,7 +113,7 @@ class SelectedPart {
     return nedge;
   }
 
-  const MeshView& v_;
+  MeshView& v_;
   ReadOnly<LinesSurfaces> lines_;
   HistogramScope scope_;
   int nstat_len_, nstat_qua_;
@@ -122,7 +122,7 @@ class SelectedPart {
 
 // The reports that open the work of a pass on its selected part, edge lengths and qualities,
 // with progress reports only; false, after the warning, when nothing is selected.
-inline bool report_before(const MeshView& v, int nselected, const SelectedPart& part) {
+inline bool report_before(MeshView& v, int nselected, const SelectedPart& part) {
   if (nselected == 0) {
     print_text("  ## WARNING: NO DOMAIN SET FOR OPTIMIZATION ");
     print_text("  ... OPTIMIZATION SKIPPED ");
@@ -225,7 +225,7 @@ inline void dump_pass_state(const MeshView& v, const char* title, const std::str
 
 // The edge work arrays stand for element or face and vertex arrays in the operators: fewer
 // than `need` entries end the run with code 2 after `message` and the capacity.
-inline void need_edge_room(const MeshView& v, int need, const char* message) {
+inline void need_edge_room(MeshView& v, int need, const char* message) {
   if (v.edges.medge >= need) return;
   (say(message) << v.edges.medge).write();
   raise_exit(DRAVIK_EXIT_BUFFER);
@@ -233,7 +233,7 @@ inline void need_edge_room(const MeshView& v, int need, const char* message) {
 
 // The mesh of a pass compacted, the face normals rface(3, *) first, which the compaction keeps
 // in order but does not carry.
-inline void compact_pass_mesh(const MeshView& v) {
+inline void compact_pass_mesh(MeshView& v) {
   int n = 0;
   for (int f = 1; f <= *v.mesh.nface; ++f) {
     if (v.bnd.bface[static_cast<std::size_t>(v.mesh.nnode) * (f - 1)] <= 0) continue;
@@ -250,8 +250,8 @@ inline void compact_pass_mesh(const MeshView& v) {
 
 // What ends an optimisation pass: the mesh compacted, the final reports, the output dump under
 // `stem`, the pass time and the closing banner.
-inline void close_pass(const MeshView& v, const SelectedPart& part, const char* stem,
-                       PassTimer& timer, const char* cpu, const char* banner) {
+inline void close_pass(MeshView& v, const SelectedPart& part, const char* stem, PassTimer& timer,
+                       const char* cpu, const char* banner) {
   compact_pass_mesh(v);
   report_after(part);
   dump_pass_state(v, "           OPTIMIZATION OUTPUT          ", stem);

@@ -340,7 +340,7 @@ void kr_optimsmoosrf(const int* nnode, const int* ndimn, const int* npoin, const
 
 namespace dravik::detail {
 
-SmoothingMesh smoothing_mesh(const MeshView& v, const ReadOnly<LinesSurfaces>& lines) {
+SmoothingMesh smoothing_mesh(MeshView& v, const ReadOnly<LinesSurfaces>& lines) {
   return {.mesh = v.mesh,
           .bnd = v.bnd,
           .meas = v.meas,

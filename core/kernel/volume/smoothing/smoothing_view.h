@@ -34,7 +34,7 @@ struct SmoothingMesh {
 };
 
 // The records of a smoothing pass from its view and the domains and surfaces it reads.
-SmoothingMesh smoothing_mesh(const MeshView& v, const ReadOnly<LinesSurfaces>& lines);
+SmoothingMesh smoothing_mesh(MeshView& v, const ReadOnly<LinesSurfaces>& lines);
 
 // The bounds of a sweep: the quality measure icrit, the squared height bound hloc2 and the gain
 // factor tolqua (each none when not positive), the bound gqmax on any new quality, and qunchk:

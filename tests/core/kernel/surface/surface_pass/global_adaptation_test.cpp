@@ -62,7 +62,7 @@ TEST(GlobalSurfaceAdaptation, TheShortEdgeTableStartsAfterTheLastPair) {
   const int medge = 2 * nedge;
   std::vector<int> inpoed(2 * medge, 0), ledg1(k.npoin, 0), lpoin(k.npoin, 0);
   std::vector<double> vedge(medge, 0);
-  const detail::MeshView v{
+  detail::MeshView v{
       .opt = {.izor = s.c.izor(), .nopt = 500, .iopt = s.iopt.data(), .dopt = s.dopt.data()},
       .mesh =
           {.ndimn = 3, .nnode = 4, .npoin = &k.npoin, .nface = &k.nface, .coord = k.coord.data()},
