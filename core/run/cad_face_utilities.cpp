@@ -166,7 +166,7 @@ void adapt_lines(DravikMesh& m, const double* met) {
   kr_setopt(&m.ndimn, &m.npoin, &m.coord[0][0], &m.nopt, m.iopt, m.dopt, &isrf);
   dravik_Parser2Opt(&r.par, &m, m.nopt, m.iopt, m.dopt);
   with_kernel_view(r.par, m, r.bak, r.oct,
-                   [&](const MeshView& v, const LinesSurfaces&, const BackgroundMesh&) {
+                   [&](MeshView& v, const LinesSurfaces&, const BackgroundMesh&) {
                      int imem = 0;
                      remesh_lines(v, nullptr, v.edges.medge / 2, &imem);
                    });

@@ -13,11 +13,11 @@ struct CurvedNodes {
 };
 
 // p2_adapsurf2d over the records; iprt the debug level.
-void adapt_curved_surface(const MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c,
+void adapt_curved_surface(MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c,
                           double& qtol, double& qfma0, double& gqmax, int iprt, int& imem);
 
 // p2_unitmsh2d over the records: *istra becomes 1 unless room ran out.
-void remesh_curved_surface(const MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c,
-                           int* istra, int iprt, int& imem);
+void remesh_curved_surface(MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c, int* istra,
+                           int iprt, int& imem);
 
 }  // namespace dravik::detail

@@ -18,8 +18,8 @@
 
 namespace dravik::detail {
 
-void remesh_curved_surface(const MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c,
-                           int* istra, int iprt, int& imem) {
+void remesh_curved_surface(MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c, int* istra,
+                           int iprt, int& imem) {
   using ffmt::List;
   auto io = [&](int k) -> int& { return v.opt.iopt[k - 1]; };
   imem = 0;

@@ -155,7 +155,7 @@ namespace {
 // The pass over the records.
 class CurvedPass {
  public:
-  CurvedPass(const MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c, double& qtol,
+  CurvedPass(MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c, double& qtol,
              double& qfma0, double& gqmax, int iprt, int& imem)
       : v_(v),
         bk_(bkm),
@@ -182,7 +182,7 @@ class CurvedPass {
   void summary();
   void exit_pass();
 
-  const MeshView& v_;
+  MeshView& v_;
   const BackgroundMesh& bk_;
   const CurvedNodes& c_;
   double &qtol_, &qfma0_, &gqmax_;
@@ -227,7 +227,7 @@ void CurvedPass::measure(int itype) {
 // geometry.
 EdgePass CurvedPass::edge_pass(int ncand, int* cand, int* refused, int* ndone, int* failures,
                                bool geometric_edges) {
-  const MeshView& v = v_;
+  MeshView& v = v_;
   ReadOnly<BackgroundSurface> back = *v.back;
   if (!geometric_edges) back.np2ed = &none_, back.hp2ed = back.lp2ed = nullptr;
   return EdgePass{.opt = v.opt,
@@ -265,7 +265,7 @@ EdgePass CurvedPass::edge_pass(int ncand, int* cand, int* refused, int* ndone, i
 
 // 1 collapse, 2 split, 3 swap, with the pass's settings and lists.
 void CurvedPass::operators(int which) {
-  const MeshView& v = v_;
+  MeshView& v = v_;
   const int medg2 = v.edges.medge / 2;
   int* ielon = v.edges.inpoed;
   int* iesho = v.edges.inpoed + 2 * medg2;
@@ -277,7 +277,7 @@ void CurvedPass::operators(int which) {
 }
 
 void CurvedPass::compact() {
-  const MeshView& v = v_;
+  MeshView& v = v_;
   const int iprt2 = iprt_ - 1;
   dravik::detail::compact_curved_mesh(v.opt.izor, v.opt.iopt, v.mesh, v.bnd, v.stamps, v.metric,
                                       v.meas,
@@ -289,7 +289,7 @@ void CurvedPass::compact() {
 }
 
 void CurvedPass::summary() {
-  const MeshView& v = v_;
+  MeshView& v = v_;
   const auto x = dravik::detail::stored_extremes(v.mesh, v.bnd, v.meas, *v.metric.iblmet);
   if (iprt_ <= 0) return;
   const double pct = 100.0 * istat_[3] / std::max(istat_[0], 1);
@@ -324,7 +324,7 @@ void CurvedPass::exit_pass() {
 }
 
 void CurvedPass::run() {
-  const MeshView& v = v_;
+  MeshView& v = v_;
   for (int f = 1; f <= nface(); ++f) {
     if (vtx(1, f) <= 0) continue;
     for (int j = 1; j <= 3; ++j) fbase_[vtx(j, f) - 1] = f;
@@ -456,7 +456,7 @@ void CurvedPass::run() {
 
 }  // namespace
 
-void adapt_curved_surface(const MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c,
+void adapt_curved_surface(MeshView& v, const BackgroundMesh& bkm, const CurvedNodes& c,
                           double& qtol, double& qfma0, double& gqmax, int iprt, int& imem) {
   CurvedPass(v, bkm, c, qtol, qfma0, gqmax, iprt, imem).run();
 }

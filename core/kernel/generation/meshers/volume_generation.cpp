@@ -166,7 +166,7 @@ struct GeneratorMeshes {
 
 namespace dravik::detail {
 
-void generate_volume(const MeshView& v, const char* output) {
+void generate_volume(MeshView& v, const char* output) {
   generate_volume(v.opt, v.mesh, v.bnd, v.lines, v.metric, v.meas, v.stamps, output);
 }
 

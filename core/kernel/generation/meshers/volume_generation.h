@@ -58,7 +58,7 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
                      const ReadOnly<LinesSurfaces>& lines, const Metric& metric,
                      const Measures& meas, const Stamps& stamps, const char* output);
 // The same over the records of a run's view.
-void generate_volume(const MeshView& v, const char* output);
+void generate_volume(MeshView& v, const char* output);
 
 }  // namespace dravik::detail
 #endif

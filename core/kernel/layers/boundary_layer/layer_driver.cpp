@@ -92,8 +92,8 @@ void layered_mesh_stays_in_memory() {
   memory_run.store(dravik::detail::run_serial() + 1, std::memory_order_relaxed);
 }
 
-void finish_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpnam,
-                   int inpnam_len, int ndom0) {
+void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
+                   int ndom0) {
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
   const bool file = memory_run.load(std::memory_order_relaxed) != dravik::detail::run_serial() + 1;
@@ -164,7 +164,7 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
 
 namespace dravik::detail {
 
-void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
+void grow_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
                  double* metfd) {
   int timer = kTimer, mode = 0;
   finittime(&timer);

@@ -56,13 +56,13 @@ void swapbltet(int* npoin, int* nelem, int* intmat, double* coord, int* colpoi, 
 
 namespace dravik::detail {
 // kr_blmain over the view: inpnam(1:inpnam_len) names the input, metfd receives the wall metric.
-void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
+void grow_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
                  double* metfd);
 // The step after the layers are grown: the mesh (npoin, nelem, nface rows) and its colours
 // written to the input name with ".bl" before its extension, a failed write ending the run with
 // code 14; the domains beyond ndom0 registered and their tags cleared.
-void finish_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpnam,
-                   int inpnam_len, int ndom0);
+void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
+                   int ndom0);
 // For the current run only: the layered mesh is not written (a run on a record in memory, whose
 // input name is no file of the caller's).
 void layered_mesh_stays_in_memory();

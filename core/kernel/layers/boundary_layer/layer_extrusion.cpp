@@ -74,7 +74,7 @@ double metric_size(const double* m, const double* d) {
 
 namespace dravik::detail {
 
-void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
+void extrude_layer(MeshView& v, const ExtrusionStep& s) {
   const ly::LayerArrays& la = s.la;
   const int* io = v.opt.iopt;
   const int npoin0 = *v.mesh.npoin, nboun0 = *v.mesh.nboun;

@@ -156,7 +156,7 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
   *ndomn += nlayer;
 }
 
-void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
+void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
                   const LayerInsertion& s) {
   const ly::LayerArrays& la = g.la;
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
@@ -215,7 +215,7 @@ void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrow
                     la.bldat,       la.bllnk,      v.meas.colpoi,  v.meas.coltet, g.folder});
 }
 
-void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState& p) {
+void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   // Every layer routine reads the flags set here through the layer state, never the view's
   // surface table.
   p.g.blref = p.blref;

@@ -93,7 +93,7 @@ struct PrismState {
 
 // Every layer in turn: normals, extrusion, optional angle freeze, insertion and statistics,
 // until the last layer or the first that adds no vertex.
-void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState& p);
+void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p);
 
 // What the interface work after the insertion reads beside the view and the layer state.
 struct LayerInsertion {
@@ -106,7 +106,7 @@ struct LayerInsertion {
 
 // Inserts the extruded vertices of layer ilayer kind after kind, then the optional interface work
 // and the statistics.
-void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
+void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
                   const LayerInsertion& s);
 
 }  // namespace dravik::detail

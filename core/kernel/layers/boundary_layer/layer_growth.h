@@ -156,7 +156,7 @@ struct ExtrusionStep {
   const int* blref = nullptr;  // the generator's surface flags
 };
 
-void extrude_layer(const MeshView& v, const ExtrusionStep& s);
+void extrude_layer(MeshView& v, const ExtrusionStep& s);
 
 }  // namespace dravik::detail
 #endif

@@ -28,7 +28,7 @@ int edge_key(int* obj) { return key_int4(obj); }
 
 }  // namespace
 
-void wall_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
+void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   const int nnode = m.mesh.nnode;
   const auto bface = table(m.bnd.bface, nnode);
   const auto fsufa = table(m.bnd.fsufa, nnode);
@@ -72,7 +72,7 @@ void wall_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
       if (fsubo(j, i) > 0) fsubo(j, i) = ledg1(fsubo(j, i));
 }
 
-void body_above_layer(const MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L) {
+void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L) {
   using ::dravik::detail::say;
   const int nnode = m.mesh.nnode;
   const auto intmat = table(m.mesh.intmat, nnode);
@@ -174,7 +174,7 @@ void body_above_layer(const MeshView& m, layer::LayerArrays& a, const LayerStep&
   dravik_FreeHashTable(tab);
 }
 
-void prepare_layer_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
+void prepare_layer_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   if (s.ilayer < 0) {
     (say("  ## ERROR: KR_BLBODY0: INVALID LAYER NUMBER ") << s.ilayer).write();
     return;

@@ -59,7 +59,7 @@ void face_lines(const char* tag, int f, const Table<int, layer::kFaceRows>& t) {
 
 // Numbers the interior edges from the face links (once, from the lower face) and then the
 // open ones; every edge gets a record, so a body with more edges than medge ends the run.
-void number_body_edges(const MeshView& m, layer::LayerArrays& a, int& nedge) {
+void number_body_edges(MeshView& m, layer::LayerArrays& a, int& nedge) {
   const auto bfabo = table<layer::kFaceRows>(m.layer.bfabo);
   const auto fsubo = table<layer::kFaceRows>(m.layer.fsubo);
   const auto esubo = table<layer::kFaceRows>(a.esufa);
@@ -113,7 +113,7 @@ double volume_angle(const double* p1, const double* p2, const double* p3, const 
   return vol >= 0 ? 180 - theta * 180 / kPi : (theta + kPi) * 180 / kPi;
 }
 
-void build_body_normals(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
+void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   int& mark = *m.stamps.mark;
   ++mark;
   if (s.ilayer < 0) {

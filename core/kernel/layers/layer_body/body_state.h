@@ -54,10 +54,10 @@ inline layer::LayerArrays layer_arrays_of(const BodyRecords& r) {
 }
 
 // The body of the layer: wall faces or the faces above layer ilayer - 1; clears the links.
-void prepare_layer_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void prepare_layer_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
 // Wall body (L unused) and the body above layer L.
-void wall_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s);
-void body_above_layer(const MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L);
+void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L);
 // The angle inside the volume, in degrees (180 flat), at the edge between face (p1, p2, p3) of
 // unit normal ni and the face of unit normal nf whose vertex off the edge is apex; the normals
 // point into the volume.
@@ -69,6 +69,6 @@ double volume_angle(const double* p1, const double* p2, const double* p3, const 
 void split_multi_normals();
 
 // Face normals, body edges and kinds, points and one normal per point.
-void build_body_normals(const MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
 
 }  // namespace dravik::detail

@@ -121,7 +121,7 @@ bool layer_dumps_wanted(const int* iopt) {
   return iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0;
 }
 
-void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, const int* lnins) {
+void grow_layer_normals(MeshView& v, const LayerGrowth& g, int nnins, const int* lnins) {
   if (nnins == 0) return;
   const LayerArrays& la = g.la;
   const auto im = dravik::table<4>(v.mesh.intmat);

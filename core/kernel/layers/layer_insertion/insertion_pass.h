@@ -127,6 +127,6 @@ int complete_layer_point(int64_t* izor, int iucad, const ReadOnly<VolumeMesh>& m
 
 // Inserts the new points of the normals lnins(1..nnins), sweep after sweep while a sweep both
 // inserts and rejects; ledge(new point) = 0 when inserted, the code of insnormal otherwise.
-void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, const int* lnins);
+void grow_layer_normals(MeshView& v, const LayerGrowth& g, int nnins, const int* lnins);
 
 }  // namespace dravik::detail

@@ -86,10 +86,10 @@ void kr_preprobl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int
 namespace dravik::detail {
 
 // kr_imain on the view of a run.
-void interpolate_background_metric(const MeshView& v, int* ierro);
+void interpolate_background_metric(MeshView& v, int* ierro);
 // kr_prepro on the view of a run; fabom(6, mface) receives the face metrics of kr_surfm. The
 // body surfaces are read into the tables of lines.
-void preprocess_background(const MeshView& v, const LinesSurfaces& lines, double* fabom);
+void preprocess_background(MeshView& v, const LinesSurfaces& lines, double* fabom);
 
 }  // namespace dravik::detail
 #endif

@@ -214,7 +214,7 @@ void read_and_locate(const BackgroundFiles& files, const Target& v, bool fold, i
 
 namespace dravik::detail {
 
-void interpolate_background_metric(const MeshView& v, int* ierro) {
+void interpolate_background_metric(MeshView& v, int* ierro) {
   read_and_locate(kVolumeFiles,
                   {.opt = v.opt,
                    .mesh = v.mesh,

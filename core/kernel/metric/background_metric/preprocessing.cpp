@@ -151,7 +151,7 @@ void write_background_metric(const MeshView& v, const char* name, const double* 
 }
 
 // Mode 1: the distance to the bodies and the layer metric over it, with the mesh as background.
-void layer_background(const MeshView& v, const dravik::detail::LinesSurfaces& lines) {
+void layer_background(MeshView& v, const dravik::detail::LinesSurfaces& lines) {
   layer_banner();
   const LayerParameters p(v.opt.dopt);
   // Checked before any work, as for kr_preprobl: no file of this mode is written then.
@@ -187,7 +187,7 @@ void layer_background(const MeshView& v, const dravik::detail::LinesSurfaces& li
 }
 
 // Mode 2: the surface metric of the mesh, with the mesh as background.
-void surface_background(const MeshView& v, double* fabom) {
+void surface_background(MeshView& v, double* fabom) {
   (List() << "  --- SURFACE BACKGROUND MESH/METRIC ").write();
   (List() << "  read body surfaces from ggen or file body.surf").write();
   *v.layer.nfabo = 0;
@@ -209,7 +209,7 @@ void surface_background(const MeshView& v, double* fabom) {
 
 namespace dravik::detail {
 
-void preprocess_background(const MeshView& v, const LinesSurfaces& lines, double* fabom) {
+void preprocess_background(MeshView& v, const LinesSurfaces& lines, double* fabom) {
   dravik::run_entry([&] {
     if (v.opt.iopt[DRAVIK_IOPT_PREPROCESSING - 1] != 2) layer_background(v, lines);
     surface_background(v, fabom);

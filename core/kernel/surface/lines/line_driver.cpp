@@ -414,7 +414,7 @@ void LineRemesher::run() {
 
 namespace dravik::detail {
 
-void remesh_lines(const MeshView& v, double* metlin, int medge, int* imem) {
+void remesh_lines(MeshView& v, double* metlin, int medge, int* imem) {
   LineRemesher r(v, metlin, medge, imem);
   r.run();
 }
@@ -448,7 +448,7 @@ void kr_fradapline(int64_t* izor, int* nopt, int* iopt, double* dopt, const int*
   const auto bkm = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
-  const dravik::detail::MeshView v{
+  dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                                             npoin, nelem, nface, nboun, coord, intmat, esuel),

@@ -42,7 +42,7 @@ namespace dravik::detail {
 
 // kr_fradapline over a pass's view, the line edges in v.edges with room medge; metlin null
 // gives the call its own line metric.
-void remesh_lines(const MeshView& v, double* metlin, int medge, int* imem);
+void remesh_lines(MeshView& v, double* metlin, int medge, int* imem);
 
 }  // namespace dravik::detail
 #endif

@@ -99,7 +99,7 @@ struct EdgePassMesh {
 };
 
 // The records of an edge pass from a view.
-inline EdgePassMesh edge_pass_mesh(const MeshView& v) {
+inline EdgePassMesh edge_pass_mesh(MeshView& v) {
   return EdgePassMesh{.opt = v.opt,
                       .mesh = v.mesh,
                       .bnd = v.bnd,
@@ -131,16 +131,16 @@ void insert_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2
                           int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                           int* imem);
 // The same on a view.
-inline void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2,
-                                   double* gqmax, int* nelon, int* edlon, const double* velon,
-                                   int* nesho, int* edsho, const double* vesho, int* nrem, int* nop,
-                                   int* nrej, const int* merror, int* mrger, int* nffro, int* lffro,
+inline void collapse_surface_edges(MeshView& v, int* icrit, const double* htar2, double* gqmax,
+                                   int* nelon, int* edlon, const double* velon, int* nesho,
+                                   int* edsho, const double* vesho, int* nrem, int* nop, int* nrej,
+                                   const int* merror, int* mrger, int* nffro, int* lffro,
                                    int* nfwrk, int* lfwrk, int* memspa, int* imem) {
   collapse_surface_edges(edge_pass_mesh(v), icrit, htar2, gqmax, nelon, edlon, velon, nesho, edsho,
                          vesho, nrem, nop, nrej, merror, mrger, nffro, lffro, nfwrk, lfwrk, memspa,
                          imem);
 }
-inline void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+inline void insert_surface_edges(MeshView& v, int* icrit, const double* htar2, int* nelon,
                                  int* edlon, const double* velon, int* nesho, int* edsho,
                                  const double* vesho, int* nins, int* nop, int* nrej,
                                  const int* merror, int* inser, int* nffro, int* lffro, int* nfwrk,

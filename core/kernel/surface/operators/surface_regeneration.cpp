@@ -47,7 +47,7 @@ struct RegenRefs : WorkUse<int> {
 
 // What the regeneration hands to every pass it runs.
 struct Regen {
-  const MeshView& v;
+  MeshView& v;
   const SurfaceRegeneration& g;
   const RegenerationTally& t;
   Measures meas;  // the view's, with conpo as the point colours
@@ -243,7 +243,7 @@ int Regen::remove_old_points() {
 
 // The corners and line points around surface isurf, in boundary order, with a base face on it
 // and conpo 1.
-void border_points(const MeshView& v, const SurfaceRegeneration& g) {
+void border_points(MeshView& v, const SurfaceRegeneration& g) {
   const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
   WorkLease<RegenRefs> refs(2 * kRegenRefs);
   const int mref = kRegenRefs;
@@ -268,8 +268,7 @@ void border_points(const MeshView& v, const SurfaceRegeneration& g) {
 
 }  // namespace
 
-void regenerate_surface(const MeshView& v, const SurfaceRegeneration& g,
-                        const RegenerationTally& t) {
+void regenerate_surface(MeshView& v, const SurfaceRegeneration& g, const RegenerationTally& t) {
   Regen r{.v = v,
           .g = g,
           .t = t,
@@ -424,7 +423,7 @@ void kr_cartsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, int* niopt, i
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
-  const dravik::detail::MeshView v{
+  dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                                             npoin, nelem, nface, nboun, coord, intmat, esuel),

@@ -82,8 +82,7 @@ struct RegenerationTally {
 
 // kr_cartsrf over a view: the edge work arrays give the direction heap (ledge, vedge) and the
 // germ links (inpoed); the lines give the surfaces and domains.
-void regenerate_surface(const MeshView& v, const SurfaceRegeneration& g,
-                        const RegenerationTally& t);
+void regenerate_surface(MeshView& v, const SurfaceRegeneration& g, const RegenerationTally& t);
 
 }  // namespace dravik::detail
 #endif

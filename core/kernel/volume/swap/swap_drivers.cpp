@@ -384,7 +384,7 @@ void kr_movhei(void) { say("  Tetrahedra height optimization skipped ").write();
 
 namespace dravik::detail {
 
-int swap_local(const MeshView& v, int nesup, const int* elsup) {
+int swap_local(MeshView& v, int nesup, const int* elsup) {
   const int icrit = 1;
   const double htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int nele0 = *v.mesh.nelem;
@@ -434,7 +434,7 @@ void quality_stats(const MeshView& v, const QualityStats& st, double& hemin) {
 
 }  // namespace
 
-void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st) {
+void swap_volume_passes(MeshView& v, int strat, const QualityStats& st) {
   if (v.opt.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 0 || v.opt.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] < 1) {
     say(" ").write();
     say("  Volume swap improvements skipped ").write();

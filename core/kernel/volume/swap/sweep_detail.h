@@ -139,7 +139,7 @@ struct SweepSetup {
 
 // Zeroes the counters gstat(1:nstat) and reads the settings, after the opening histogram;
 // false when the mesh is empty or the swaps are off, and the sweep does nothing.
-inline bool begin_sweep(const MeshView& v, int nstat, int* gstat, SweepSetup& s) {
+inline bool begin_sweep(MeshView& v, int nstat, int* gstat, SweepSetup& s) {
   zero_counters(nstat, gstat);
   int doswap = 0;
   kr_getvolswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswap);
@@ -157,7 +157,7 @@ inline bool begin_sweep(const MeshView& v, int nstat, int* gstat, SweepSetup& s)
 // The first pool of a sweep: the bad tetrahedra (above qunchk) of the selected domains, from
 // the caller's front or from the whole mesh, in pool (capacity medge); every scanned
 // tetrahedron gets its swap flag in ledge, 0, or -2 outside the selected domains. Its size.
-inline int first_pool(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
+inline int first_pool(MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
                       double qunchk, int* pool) {
   int n = 0;
   auto scan = [&](int ie) {
@@ -216,18 +216,18 @@ void grow_swap_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& 
 
 // kr_swapvol over the view and the lines and domains it only reads: ledge, medge and the mesh
 // come from the view.
-void swap_volume(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
-                 int nstat, int* gstat);
+void swap_volume(MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l, int nstat,
+                 int* gstat);
 
 // kr_swaploc over the view: swapall on the live, unflagged tetrahedra of elsup(1..nesup), with
 // ledge as the swap flags; returns the number of swaps.
-int swap_local(const MeshView& v, int nesup, const int* elsup);
+int swap_local(MeshView& v, int nesup, const int* elsup);
 
 // Where the volume swap pass leaves the quality statistics of its last pass.
 struct QualityStats {
   double *vmin, *vmax, *qemin, *qemax, *amin, *amax, *qfmin, *qfmax;
 };
 // kr_swapvol0 over the view: ledge the swap flags.
-void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st);
+void swap_volume_passes(MeshView& v, int strat, const QualityStats& st);
 
 }  // namespace dravik::detail

@@ -230,8 +230,8 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
 
 namespace dravik::detail {
 
-void swap_volume(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
-                 int nstat, int* gstat) {
+void swap_volume(MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l, int nstat,
+                 int* gstat) {
   SweepSetup ss;
   if (!begin_sweep(v, nstat, gstat, ss)) return;
   const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
