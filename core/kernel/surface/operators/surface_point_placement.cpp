@@ -17,6 +17,60 @@ namespace {
 
 using dravik::detail::copy3;
 
+// The 29 background arguments shared by the placement routines, as the surface and volume
+// records (their other members null).
+struct Backgrounds {
+  int64_t* izor;
+  dravik::detail::BackSurface b;
+  dravik::detail::BackVolume v;
+};
+
+// The records of the placement routines' 29 background arguments.
+Backgrounds backgrounds(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                        const int* nconr, const int* npoib, const int* nboub, const int* nfacb,
+                        const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                        const double* rfacb, const int* lpobb, const int* bboni,
+                        const double* bbonr, int* markb, int* pmarb, int* fmarb, const int* fbasb,
+                        const int* npobk, const int* nbobk, const int* nfabk, const double* coobk,
+                        const int* lpbbk, const int* bcibk, const double* bcrbk,
+                        const double* metbk, const int* bfabk, const int* fsubk, const int* lfabk,
+                        const double* rfabk, int* marbk, int* fmrbk) {
+  return Backgrounds{.izor = izor,
+                     .b = {.ndimn = *ndimn,
+                           .nnode = *nnode,
+                           .nconi = *nconi,
+                           .nconr = *nconr,
+                           .npoib = *npoib,
+                           .nboub = *nboub,
+                           .nfacb = *nfacb,
+                           .coorb = coorb,
+                           .bfacb = bfacb,
+                           .lfasb = lfasb,
+                           .fsufb = fsufb,
+                           .rfacb = rfacb,
+                           .lpobb = lpobb,
+                           .bboni = bboni,
+                           .bbonr = bbonr,
+                           .markb = markb,
+                           .pmarb = pmarb,
+                           .fmarb = fmarb,
+                           .fbasb = fbasb},
+                     .v = {.npobk = *npobk,
+                           .nbobk = *nbobk,
+                           .nfabk = *nfabk,
+                           .coobk = coobk,
+                           .lpbbk = lpbbk,
+                           .bcibk = bcibk,
+                           .bcrbk = bcrbk,
+                           .metbk = metbk,
+                           .bfabk = bfabk,
+                           .fsubk = fsubk,
+                           .lfabk = lfabk,
+                           .rfabk = rfabk,
+                           .marbk = marbk,
+                           .fmrbk = fmrbk}};
+}
+
 // Weights |b_i| / sum |b_j|.
 void absolute_weights(double* b) {
   const double s = std::fabs(b[0]) + std::fabs(b[1]) + std::fabs(b[2]);
@@ -155,41 +209,12 @@ void updatesrfpos(int64_t* izor, const int* ndimn, const int* nnode, const int* 
                   const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* fmrbk,
                   const int* /*ipoin*/, double* coop, double* metp, int* bconi, double* bconr,
                   const int* ifabk, const int* ipobb, int* ifabb, int* ierro) {
-  const dravik::detail::BackSurface b{.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .npoib = *npoib,
-                                      .nboub = *nboub,
-                                      .nfacb = *nfacb,
-                                      .coorb = coorb,
-                                      .bfacb = bfacb,
-                                      .lfasb = lfasb,
-                                      .fsufb = fsufb,
-                                      .rfacb = rfacb,
-                                      .lpobb = lpobb,
-                                      .bboni = bboni,
-                                      .bbonr = bbonr,
-                                      .markb = markb,
-                                      .pmarb = pmarb,
-                                      .fmarb = fmarb,
-                                      .fbasb = fbasb};
-  const dravik::detail::BackVolume v{.npobk = *npobk,
-                                     .nbobk = *nbobk,
-                                     .nfabk = *nfabk,
-                                     .coobk = coobk,
-                                     .lpbbk = lpbbk,
-                                     .bcibk = bcibk,
-                                     .bcrbk = bcrbk,
-                                     .metbk = metbk,
-                                     .bfabk = bfabk,
-                                     .fsubk = fsubk,
-                                     .lfabk = lfabk,
-                                     .rfabk = rfabk,
-                                     .marbk = marbk,
-                                     .fmrbk = fmrbk};
-  *ierro = dravik::detail::place_surface_point(izor, b, v, coop, metp, bconi, bconr, *ifabk, *ipobb,
-                                               ifabb);
+  const Backgrounds g =
+      backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
+                  rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk);
+  *ierro = dravik::detail::place_surface_point(izor, g.b, g.v, coop, metp, bconi, bconr, *ifabk,
+                                               *ipobb, ifabb);
 }
 
 void adapsrflen2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
@@ -203,40 +228,11 @@ void adapsrflen2(int64_t* izor, const int* ndimn, const int* nnode, const int* n
                  const double* ltar, const double* coor1, const double* met1, double* coor2,
                  double* met2, const int* /*bcin1*/, const double* /*bcnr1*/, int* bcin2,
                  double* bcnr2, int* ierro) {
-  const dravik::detail::BackSurface b{.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .npoib = *npoib,
-                                      .nboub = *nboub,
-                                      .nfacb = *nfacb,
-                                      .coorb = coorb,
-                                      .bfacb = bfacb,
-                                      .lfasb = lfasb,
-                                      .fsufb = fsufb,
-                                      .rfacb = rfacb,
-                                      .lpobb = lpobb,
-                                      .bboni = bboni,
-                                      .bbonr = bbonr,
-                                      .markb = markb,
-                                      .pmarb = pmarb,
-                                      .fmarb = fmarb,
-                                      .fbasb = fbasb};
-  const dravik::detail::BackVolume v{.npobk = *npobk,
-                                     .nbobk = *nbobk,
-                                     .nfabk = *nfabk,
-                                     .coobk = coobk,
-                                     .lpbbk = lpbbk,
-                                     .bcibk = bcibk,
-                                     .bcrbk = bcrbk,
-                                     .metbk = metbk,
-                                     .bfabk = bfabk,
-                                     .fsubk = fsubk,
-                                     .lfabk = lfabk,
-                                     .rfabk = rfabk,
-                                     .marbk = marbk,
-                                     .fmrbk = fmrbk};
-  *ierro = dravik::detail::correct_surface_length(izor, b, v, *ltar, coor1, met1, coor2, met2,
+  const Backgrounds g =
+      backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
+                  rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk);
+  *ierro = dravik::detail::correct_surface_length(izor, g.b, g.v, *ltar, coor1, met1, coor2, met2,
                                                   bcin2, bcnr2);
 }
 
@@ -293,47 +289,18 @@ void kr_cresurfpoin(int64_t* izor, const int* ndimn, const int* nnode, const int
                     const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
                     const double* metbk, const int* bfabk, const int* fsubk, const int* lfabk,
                     const double* rfabk, int* marbk, int* fmrbk, int* ierro) {
-  const dravik::detail::BackSurface b{.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .npoib = *npoib,
-                                      .nboub = *nboub,
-                                      .nfacb = *nfacb,
-                                      .coorb = coorb,
-                                      .bfacb = bfacb,
-                                      .lfasb = lfasb,
-                                      .fsufb = fsufb,
-                                      .rfacb = rfacb,
-                                      .lpobb = lpobb,
-                                      .bboni = bboni,
-                                      .bbonr = bbonr,
-                                      .markb = markb,
-                                      .pmarb = pmarb,
-                                      .fmarb = fmarb,
-                                      .fbasb = fbasb};
-  const dravik::detail::BackVolume v{.npobk = *npobk,
-                                     .nbobk = *nbobk,
-                                     .nfabk = *nfabk,
-                                     .coobk = coobk,
-                                     .lpbbk = lpbbk,
-                                     .bcibk = bcibk,
-                                     .bcrbk = bcrbk,
-                                     .metbk = metbk,
-                                     .bfabk = bfabk,
-                                     .fsubk = fsubk,
-                                     .lfabk = lfabk,
-                                     .rfabk = rfabk,
-                                     .marbk = marbk,
-                                     .fmrbk = fmrbk};
+  const Backgrounds g =
+      backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
+                  rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk);
   const int con[6] = {*ipnew, 0, 0, 2, *isurf, 0};
   std::copy(con, con + 6, bnewi);
   for (int c = 0; c < *nconr; ++c) bnewr[c] = 0;
   copy3(nrnew, bnewr + 2);
-  *ierro = dravik::detail::place_surface_point(izor, b, v, conew, metnw, bnewi, bnewr, *ifbak,
+  *ierro = dravik::detail::place_surface_point(izor, g.b, g.v, conew, metnw, bnewi, bnewr, *ifbak,
                                                *ipobb, ifabb);
   if (*ierro != 0 || *igerm == 0) return;
-  *ierro = dravik::detail::correct_surface_length(izor, b, v, 1.0, coger, metgm, conew, metnw,
+  *ierro = dravik::detail::correct_surface_length(izor, g.b, g.v, 1.0, coger, metgm, conew, metnw,
                                                   bnewi, bnewr);
 }
 
