@@ -23,55 +23,17 @@
 #include <vector>
 
 #include "capture.h"
+#include "host_fixture.h"
 #include "mesh_readback.h"
 #include "run_sizing.h"
 #include "tests/core/io/high_order_reader.h"
 
 namespace {
 
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+using dravik::test::host::slurp;
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-class Host : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = dravik::test::temp_dir();
-    logs_ = dravik::test::temp_dir();
-    for (const char* f : {"cube.mesh", "cube.sol", "sphere.mesh"})
-      fs::copy_file(dravik::test::data_path(f), dir_ / f);
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    fs::remove_all(logs_);
-  }
-  Result run(const std::string& args) const {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" DRAVIK_HOST "' " + args + " > '" +
-                            (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
-    Result r;
-    const int s = std::system(cmd.c_str());
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    r.out = slurp(logs_ / "out");
-    r.err = slurp(logs_ / "err");
-    return r;
-  }
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
-    return names;
-  }
-  fs::path dir_, logs_;
-};
 
 const std::set<std::string> kInputs = {"cube.mesh", "cube.sol", "sphere.mesh"};
 

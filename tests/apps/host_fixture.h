@@ -1,0 +1,62 @@
+// The dravik program run in a folder of its own, as a user runs it: the fixture every host test
+// file shares.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "capture.h"
+
+namespace dravik::test::host {
+
+namespace fs = std::filesystem;
+
+inline std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class Host : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = dravik::test::temp_dir();
+    logs_ = dravik::test::temp_dir();
+    for (const char* f : {"cube.mesh", "cube.sol", "sphere.mesh"})
+      fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    fs::remove_all(logs_);
+  }
+  Result run(const std::string& args) const {
+    const std::string cmd = "cd '" + dir_.string() + "' && '" DRAVIK_HOST "' " + args + " > '" +
+                            (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
+    Result r;
+    const int s = std::system(cmd.c_str());
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    r.out = slurp(logs_ / "out");
+    r.err = slurp(logs_ / "err");
+    return r;
+  }
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    return names;
+  }
+  fs::path dir_, logs_;
+};
+
+}  // namespace dravik::test::host
