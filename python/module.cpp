@@ -33,7 +33,9 @@ const char help_read_mesh[] =
     "\"Triangles\" [n, 4], \"Tetrahedra\" [n, 5], \"Edges\" [n, 3] (int32, vertices from 1,\n"
     "reference last), \"Corners\" [n], and the second-order \"TrianglesP2\" [n, 7] (three\n"
     "vertices, the nodes of edges 12, 23, 31, reference) and \"EdgesP2\" [n, 4] (two ends, the\n"
-    "node, reference). write_mesh writes the same file back.\n"
+    "node, reference), and the curved \"TrianglesP3\" [n, 11], \"EdgesP3\" [n, 5],\n"
+    "\"TrianglesP4\" [n, 16], \"EdgesP4\" [n, 6] of -pk 3 and 4 (the edge nodes from each\n"
+    "edge's first vertex, then the inner ones). write_mesh writes the same file back.\n"
     "A missing file raises FileNotFoundError.\n\n"
     "    m = pykro.read_mesh(\"cube.meshb\")";
 
