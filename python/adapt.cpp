@@ -222,6 +222,13 @@ int pykro_parseOptions(AdaptCall* c) {
         for (const auto& w : kFileWords)
           if (std::strcmp(c->words[k], w.word) == 0)
             return refuse("options", DRAVIK_EXIT_USAGE, w.why);
+      // Only a CAD model meshed from an empty dictionary is written under -out; an adapted
+      // mesh comes back as arrays and the word would be dropped unseen.
+      for (int k = 0; k < n; ++k)
+        if (std::strcmp(c->words[k], "-out") == 0 && PyDict_Size(c->mesh) != 0)
+          return refuse("options", DRAVIK_EXIT_USAGE,
+                        "\"options\": the word -out names an output file, and adapt_mesh writes "
+                        "none: write the mesh it returns with pykro.write_mesh");
       c->blame_key = "options";
       c->blame_code = DRAVIK_EXIT_USAGE;
       if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();

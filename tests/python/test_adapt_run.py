@@ -175,8 +175,8 @@ def test_report_on_the_process_streams_keeps_its_place_among_prints(workdir):
 
 
 def test_a_failed_call_leaves_the_next_one_whole(workdir, cube):
-    broken = dict(cube)
-    del broken["xyz"]
+    # The engine ends the run on the metric: its jump, not a refusal at the door.
+    broken = dict(cube, metric=np.zeros((len(cube["xyz"]), 6)))
     with pytest.raises(pykro.Error):
         pykro.adapt_mesh(broken, {"options": SMALL})
     r = adapt(cube, {"gradation": 1.5})
