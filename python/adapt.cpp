@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
@@ -55,8 +56,9 @@ struct AdaptCall {
   DravikMesh msh;
   DravikPythonMesh pm;
   int NbrVer;
-  char** words;  // the "options" words and the copy they point into
+  char** words;  // the "options" words (nwords) and the copy they point into
   char* words_copy;
+  int nwords;
   double* itp_in;  // background copy of the solution during the interpolation
   int out_bak, err_bak;
   int par_ready, msh_ready, redirected;
@@ -205,6 +207,7 @@ int pykro_parseOptions(AdaptCall* c) {
       return -1;
     }
     const int n = dravik_cmdLine2Arguments(s, kMaxWords, c->words);
+    c->nwords = std::max(n, 0);
     if (n > 0) {
       c->words_copy = c->words[0];
       // Words whose product is a file and no mesh: a module run writes none.
@@ -318,6 +321,7 @@ int adapt_road(AdaptCall* c) {
   dravik_setlogfile(c->par.logFile, &c->out_bak, &c->err_bak);
   c->redirected = c->par.logFile != nullptr;
   pykro_TeeStart(&c->output, !log_took_streams(c));
+  dravik_warnSerialRun(c->nwords, c->words);
 
   // No mesh and a CAD model: the model is meshed, written as the host writes it (the model's
   // name, or "-out"), and handed back.
@@ -352,6 +356,8 @@ int adapt_road(AdaptCall* c) {
     return -1;
   }
   if (take_solution(c) < 0) return -1;
+  dravik_warnWithoutSize(&c->par, PyDict_GetItemString(c->mesh, "metric") != nullptr ||
+                                      PyDict_GetItemString(c->mesh, "sensor") != nullptr);
 
   // The run's metric check refuses what the caller's metric (or sensor) gave.
   c->blame_key = PyDict_GetItemString(c->mesh, "metric") != nullptr   ? "metric"
