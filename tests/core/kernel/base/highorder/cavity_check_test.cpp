@@ -677,6 +677,24 @@ TEST(CurvedNodePlacement, RefusalsMoveNothing) {
   }
 }
 
+// A background with no face in use is a broken invariant: the run ends with code 4 on an error
+// line naming the operator, not on a bare stop.
+TEST(CurvedNodePlacement, EmptyBackgroundEndsOnAnErrorLine) {
+  Relocate r;
+  const auto [f, g] = two_neighbours(r);
+  (void)g;
+  r.ipins_ = r.new_point_in(f);
+  ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+  for (std::size_t k = 0; k < r.bfabk.size(); k += 4) r.bfabk[k] = 0;
+  int code = 0;
+  const std::string out =
+      capture_stdout([&] { code = dravik::catch_exit([&] { r.relocate(); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
+  EXPECT_NE(out.find("  ## ERROR: PROTO_MOVEHONODES: NO BACKGROUND FACE IN USE"),
+            std::string::npos)
+      << out;
+}
+
 TEST(CurvedNodePlacement, ConfigurationCosts) {
   const double r1[3] = {1, 1, 1}, r2[3] = {2, 0.5, 3};
   struct Case {
