@@ -611,12 +611,17 @@ struct Relocate : StarRun {
   }
 };
 
-TEST(CurvedNodePlacement, InteriorStarKeepsValidFacesAndStraightEdges) {
-  Relocate r;
+// A new point inside a face with a neighbour, and its star built.
+void star_inside_a_face(Relocate& r) {
   const auto [f, g] = two_neighbours(r);
   (void)g;
   r.ipins_ = r.new_point_in(f);
   ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+}
+
+TEST(CurvedNodePlacement, InteriorStarKeepsValidFacesAndStraightEdges) {
+  Relocate r;
+  ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
   const int npoin = r.npoin;
   ASSERT_EQ(r.relocate(), 0);
   EXPECT_EQ(r.npoin, npoin);
@@ -665,10 +670,7 @@ TEST(CurvedNodePlacement, RefusalsMoveNothing) {
   } cases[] = {{1e30, 2, 7}, {1e-12, 1, 2}};
   for (const Case& k : cases) {
     Relocate r;
-    const auto [f, g] = two_neighbours(r);
-    (void)g;
-    r.ipins_ = r.new_point_in(f);
-    ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+    ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
     r.jmin = k.jmin;
     r.mpoin = r.npoin + k.room;
     const std::vector<double> before = r.node_coords();
@@ -681,10 +683,7 @@ TEST(CurvedNodePlacement, RefusalsMoveNothing) {
 // line naming the operator, not on a bare stop.
 TEST(CurvedNodePlacement, EmptyBackgroundEndsOnAnErrorLine) {
   Relocate r;
-  const auto [f, g] = two_neighbours(r);
-  (void)g;
-  r.ipins_ = r.new_point_in(f);
-  ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+  ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
   for (std::size_t k = 0; k < r.bfabk.size(); k += 4) r.bfabk[k] = 0;
   int code = 0;
   const std::string out =
