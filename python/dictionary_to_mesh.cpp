@@ -63,8 +63,10 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
   if (PyArray_NDIM(a) < 2) {
     const long long n = rows(a);
     Py_DECREF(a);
-    return refuse(key, 14, "\"%s\" is one-dimensional ([%lld]); give [n, %d], one row a vertex "
-                  "(%s.reshape(-1, %d))", key, n, dim, key, dim);
+    return refuse(key, 14,
+                  "\"%s\" is one-dimensional ([%lld]); give [n, %d], one row a vertex "
+                  "(%s.reshape(-1, %d))",
+                  key, n, dim, key, dim);
   }
   if (cols(a) != dim) {
     std::printf("  ** warning : Invalid shape for xy array, should [nbv , %d] \n", dim);

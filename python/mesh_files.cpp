@@ -186,9 +186,8 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
   }
 
   // The kinds in the order of the dictionary.
-  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0], kWritten[5],
-                              kWritten[6], kWritten[7], kWritten[8], kWritten[9],
-                              kWritten[10], kWritten[11]};
+  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0], kWritten[5],  kWritten[6],
+                              kWritten[7], kWritten[8], kWritten[9], kWritten[10], kWritten[11]};
   for (const ElementKind& k : read) {
     const int64_t n = ZmfStatKwd(f.h, k.kwd);
     if (n < 1) continue;

@@ -166,7 +166,8 @@ class Relocation {
   int candidates(int p, int& maxit) {
     const int ipoin = c_.lpext(1, p), ipoho = c_.lpext(2, p), f1 = c_.lpext(3, p),
               f2 = c_.lpext(4, p);
-    if (f1 < 1 && f2 < 1) stop_relocation(" dangling ho edge (no neighbour faces) ???",
+    if (f1 < 1 && f2 < 1)
+      stop_relocation(" dangling ho edge (no neighbour faces) ???",
                       "A CURVED EDGE HAS NO CAVITY FACE ");
     const int f = f1 >= 1 ? f1 : f2;
     const int* nodes = c_.bfahl + c_.nnodh * (f - 1);
@@ -263,7 +264,8 @@ class Relocation {
         // The point the step starts from is itself outside the domain: no shorter step comes
         // back in, and the node keeps its other candidates, as after a failed minimisation.
         if (delta > alpha) {
-          if (rq_.iprt > 0) (List() << " delta step would yield step < 0" << alpha << delta).write();
+          if (rq_.iprt > 0)
+            (List() << " delta step would yield step < 0" << alpha << delta).write();
           failed = 1;
           break;
         }

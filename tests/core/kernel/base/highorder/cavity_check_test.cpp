@@ -686,11 +686,9 @@ TEST(CurvedNodePlacement, EmptyBackgroundEndsOnAnErrorLine) {
   ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
   for (std::size_t k = 0; k < r.bfabk.size(); k += 4) r.bfabk[k] = 0;
   int code = 0;
-  const std::string out =
-      capture_stdout([&] { code = dravik::catch_exit([&] { r.relocate(); }); });
+  const std::string out = capture_stdout([&] { code = dravik::catch_exit([&] { r.relocate(); }); });
   EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
-  EXPECT_NE(out.find("  ## ERROR: PROTO_MOVEHONODES: NO BACKGROUND FACE IN USE"),
-            std::string::npos)
+  EXPECT_NE(out.find("  ## ERROR: PROTO_MOVEHONODES: NO BACKGROUND FACE IN USE"), std::string::npos)
       << out;
 }
 
