@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
@@ -55,8 +56,9 @@ struct AdaptCall {
   DravikMesh msh;
   DravikPythonMesh pm;
   int NbrVer;
-  char** words;  // the "options" words and the copy they point into
+  char** words;  // the "options" words (nwords) and the copy they point into
   char* words_copy;
+  int nwords;
   double* itp_in;  // background copy of the solution during the interpolation
   int out_bak, err_bak;
   int par_ready, msh_ready, redirected;
@@ -205,6 +207,7 @@ int pykro_parseOptions(AdaptCall* c) {
       return -1;
     }
     const int n = dravik_cmdLine2Arguments(s, kMaxWords, c->words);
+    c->nwords = std::max(n, 0);
     if (n > 0) {
       c->words_copy = c->words[0];
       // Words whose product is a file and no mesh: a module run writes none.
@@ -222,6 +225,13 @@ int pykro_parseOptions(AdaptCall* c) {
         for (const auto& w : kFileWords)
           if (std::strcmp(c->words[k], w.word) == 0)
             return refuse("options", DRAVIK_EXIT_USAGE, w.why);
+      // Only a CAD model meshed from an empty dictionary is written under -out; an adapted
+      // mesh comes back as arrays and the word would be dropped unseen.
+      for (int k = 0; k < n; ++k)
+        if (std::strcmp(c->words[k], "-out") == 0 && PyDict_Size(c->mesh) != 0)
+          return refuse("options", DRAVIK_EXIT_USAGE,
+                        "\"options\": the word -out names an output file, and adapt_mesh writes "
+                        "none: write the mesh it returns with pykro.write_mesh");
       c->blame_key = "options";
       c->blame_code = DRAVIK_EXIT_USAGE;
       if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();
@@ -311,6 +321,7 @@ int adapt_road(AdaptCall* c) {
   dravik_setlogfile(c->par.logFile, &c->out_bak, &c->err_bak);
   c->redirected = c->par.logFile != nullptr;
   pykro_TeeStart(&c->output, !log_took_streams(c));
+  dravik_warnSerialRun(c->nwords, c->words);
 
   // No mesh and a CAD model: the model is meshed, written as the host writes it (the model's
   // name, or "-out"), and handed back.
@@ -345,6 +356,8 @@ int adapt_road(AdaptCall* c) {
     return -1;
   }
   if (take_solution(c) < 0) return -1;
+  dravik_warnWithoutSize(&c->par, PyDict_GetItemString(c->mesh, "metric") != nullptr ||
+                                      PyDict_GetItemString(c->mesh, "sensor") != nullptr);
 
   // The run's metric check refuses what the caller's metric (or sensor) gave.
   c->blame_key = PyDict_GetItemString(c->mesh, "metric") != nullptr   ? "metric"

@@ -36,8 +36,8 @@ T* rows_of(int n) {
   return static_cast<T*>(p);
 }
 
-// The vertices: 1 to go on with the elements, 0 to stop with an empty record (no
-// coordinates), -1 on a Python error (a refused entry among them).
+// The vertices: 1 to go on with the elements, -1 on a Python error (a refused entry among
+// them, missing coordinates too).
 int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
   const char* key = "xy";
   PyObject* obj = PyDict_GetItemString(dict, key);
@@ -52,12 +52,22 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     std::printf(" dravik_Python2Mesh : 3d mesh on input \n");
   } else {
     std::printf("  No coordinates in dictionary set keys xy in 2D or xyz in 3D \n");
-    msh->Dim = 0;
-    return 0;
+    // The engine would only see a mesh of no dimension.
+    return refuse("xyz", 14,
+                  "no coordinates: give \"xyz\" [n, 3] for a 3-D mesh or \"xy\" [n, 2] for a 2-D "
+                  "one");
   }
   PyArrayObject* a = real_array(obj, key);
   if (a == nullptr) return -1;
   const int dim = msh->Dim;
+  if (PyArray_NDIM(a) < 2) {
+    const long long n = rows(a);
+    Py_DECREF(a);
+    return refuse(key, 14,
+                  "\"%s\" is one-dimensional ([%lld]); give [n, %d], one row a vertex "
+                  "(%s.reshape(-1, %d))",
+                  key, n, dim, key, dim);
+  }
   if (cols(a) != dim) {
     std::printf("  ** warning : Invalid shape for xy array, should [nbv , %d] \n", dim);
     const long long m = cols(a);
@@ -94,10 +104,16 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     PyArrayObject* r = int_array(refs, kVertexReferences);
     if (r == nullptr) return -1;
     if (rows(r) != n || cols(r) > 1) {
-      const long long nr = rows(r), nc = cols(r);
+      char shape[64];
+      if (PyArray_NDIM(r) < 2)
+        std::snprintf(shape, sizeof shape, "[%lld]", static_cast<long long>(rows(r)));
+      else
+        std::snprintf(shape, sizeof shape, "[%lld, %lld]", static_cast<long long>(rows(r)),
+                      static_cast<long long>(cols(r)));
       Py_DECREF(r);
-      return refuse(kVertexReferences, 14, "\"%s\" has shape [%lld, %lld]; it needs [%d]",
-                    kVertexReferences, nr, nc, n);
+      return refuse(kVertexReferences, 14,
+                    "\"%s\" has shape %s; give one reference per vertex, [%d] (0 where none)",
+                    kVertexReferences, shape, n);
     }
     std::copy(ints(r), ints(r) + n, msh->refver);
     Py_DECREF(r);
@@ -224,14 +240,9 @@ int dravik_Python2Mesh(PyObject* dict, DravikPythonMesh* msh) {
       "xy",     "xyz",    "Triangles", "Tetrahedra",      "Edges", "Corners",
       "metric", "sensor", "solution",  kVertexReferences, nullptr};
   if (check_keys(dict, keys, 14, "mesh") < 0) return -1;
-  const int v = take_vertices(dict, msh);
-  if (v <= 0) {
-    // An unusable coordinate array leaves the whole record empty (the run stops on it).
-    const int dim = msh->Dim;
-    dravik_FreePythonMesh(msh);
-    msh->Dim = dim;
+  if (take_vertices(dict, msh) < 0) {
     std::fflush(stdout);
-    return v;
+    return -1;
   }
   if (take_elements(dict, msh) < 0) return -1;
   std::printf(" dravik_Python2Mesh : leaving with %d ver. %d tri. %d edg. \n", msh->NbrVer,
@@ -262,8 +273,10 @@ int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
         "vertices in mesh %d  \n",
         static_cast<long long>(n), NbrVer);
     Py_DECREF(a);
-    refuse("metric", 11, "\"metric\" has %lld rows for %d vertices", static_cast<long long>(n),
-           NbrVer);
+    refuse("metric", 11,
+           "\"metric\" has %lld rows for %d vertices; give one size or tensor per vertex, [n] "
+           "or [n, %d] (numpy.tile(row, (n, 1)) repeats one tensor)",
+           static_cast<long long>(n), NbrVer, msh->iodim == 2 ? 3 : 6);
     return 0;
   }
   // A size, or the tensor of the mesh's dimension: a plane tensor on a 3-D mesh would leave
@@ -324,6 +337,15 @@ int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
       !record_vertices_valid(msh, NbrVer)) {
     Py_DECREF(a);
     PyErr_SetString(PyExc_RuntimeError, "the mesh record holds no solution arrays");
+    return 0;
+  }
+  // A field that is not finite gives no metric: the run would end on an eigenvalue failure.
+  for (npy_intp i = 0; i < n * k; ++i) {
+    const double f = reals(a)[i];
+    if (std::isfinite(f)) continue;
+    Py_DECREF(a);
+    refuse("sensor", 11, "\"sensor\" row %lld holds %g; give finite fields at every vertex",
+           static_cast<long long>(i / k + 1), f);
     return 0;
   }
   const int nk = static_cast<int>(k);

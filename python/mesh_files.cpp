@@ -116,8 +116,9 @@ struct ElementKind {
 };
 
 // Element keys in the order they are written; read_mesh returns all but the quadrilaterals and
-// hexahedra. The second-order kinds are the curved road's (-pk 2): three vertices, then the
-// nodes of edges (1,2), (2,3), (3,1), then the reference; two ends, the node, the reference.
+// hexahedra. The curved kinds (-pk 2, and -pk 3 or 4 beside a CAD model's mesh): three
+// vertices, then the nodes of edges (1,2), (2,3), (3,1) from their first vertex (and for P4 the
+// three inner nodes), then the reference; two ends, the inner nodes, the reference.
 constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges, 3},
                                     {"Triangles", ZmfTriangles, 4},
                                     {"Quadrilaterals", ZmfQuadrilaterals, 5},
@@ -125,7 +126,11 @@ constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges, 3},
                                     {"Hexahedra", ZmfHexahedra, 9},
                                     {"Corners", ZmfCorners, 1},
                                     {"TrianglesP2", ZmfTrianglesP2, 7},
-                                    {"EdgesP2", ZmfEdgesP2, 4}};
+                                    {"EdgesP2", ZmfEdgesP2, 4},
+                                    {"TrianglesP3", ZmfTrianglesP3, 11},
+                                    {"EdgesP3", ZmfEdgesP3, 5},
+                                    {"TrianglesP4", ZmfTrianglesP4, 16},
+                                    {"EdgesP4", ZmfEdgesP4, 6}};
 
 // Keys of a mesh dictionary that write_mesh takes without writing them: the adaptation's
 // fields, which no mesh file holds.
@@ -181,8 +186,8 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
   }
 
   // The kinds in the order of the dictionary.
-  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0],
-                              kWritten[5], kWritten[6], kWritten[7]};
+  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0], kWritten[5],  kWritten[6],
+                              kWritten[7], kWritten[8], kWritten[9], kWritten[10], kWritten[11]};
   for (const ElementKind& k : read) {
     const int64_t n = ZmfStatKwd(f.h, k.kwd);
     if (n < 1) continue;

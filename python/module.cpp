@@ -33,7 +33,9 @@ const char help_read_mesh[] =
     "\"Triangles\" [n, 4], \"Tetrahedra\" [n, 5], \"Edges\" [n, 3] (int32, vertices from 1,\n"
     "reference last), \"Corners\" [n], and the second-order \"TrianglesP2\" [n, 7] (three\n"
     "vertices, the nodes of edges 12, 23, 31, reference) and \"EdgesP2\" [n, 4] (two ends, the\n"
-    "node, reference). write_mesh writes the same file back.\n"
+    "node, reference), and the curved \"TrianglesP3\" [n, 11], \"EdgesP3\" [n, 5],\n"
+    "\"TrianglesP4\" [n, 16], \"EdgesP4\" [n, 6] of -pk 3 and 4 (the edge nodes from each\n"
+    "edge's first vertex, then the inner ones). write_mesh writes the same file back.\n"
     "A missing file raises FileNotFoundError.\n\n"
     "    m = pykro.read_mesh(\"cube.meshb\")";
 
@@ -65,7 +67,8 @@ const char help_adap_mesh[] =
     "neighbours, 1.01 when below) what -hgrad takes: a value out of its option's range is refused\n"
     "as the word would be (a size of at least 1e-30, hmin not above hmax, Lp and gradation at\n"
     "least 1, target above 0, nproc at least 0); \"logfile\" a file that\n"
-    "takes the run's output; \"options\" command-line words (-wucad refused); \"gen2d\" and\n"
+    "takes the run's output; \"options\" command-line words (-wucad refused, and -out but for\n"
+    "a CAD model meshed from {}); \"gen2d\" and\n"
     "\"meshallsubdomains\" act by their presence. Numbers given as keys are read in single\n"
     "precision, as the module has always read them: {\"hmax\": 0.2} runs with 0.2000000030,\n"
     "where \"-hmax 0.2\" in \"options\" runs with the double 0.2, and the two meshes may\n"

@@ -105,6 +105,11 @@ PyArrayObject* real_array(PyObject* obj, const char* key) {
 }
 
 PyArrayObject* int_array(PyObject* obj, const char* key) {
+  // Booleans cast safely to 0 and 1, which would read as vertex numbers.
+  if (PyArray_Check(obj) && PyArray_ISBOOL(reinterpret_cast<PyArrayObject*>(obj)))
+    return reinterpret_cast<PyArrayObject*>(fail(
+        PyExc_TypeError,
+        "\"%s\" holds booleans; give vertex numbers (from 1) and references as integers", key));
   PyArrayObject* a = as_type(obj, NPY_INT32);
   if (a != nullptr) return a;
   if (PyErr_ExceptionMatches(PyExc_MemoryError)) return nullptr;

@@ -109,24 +109,6 @@ void print_interface_surfaces(int NbrIntSrf, const int* IntSrf) {
   std::printf("\n");
 }
 
-// -npart and -mpi are words of the process-parallel run, which the host does not run (and
-// this build has one message-passing process): the run stays serial, and one line says so.
-void note_serial_run(const Words& w) {
-  std::string words;
-  for (const char* word : {"-npart", "-mpi"})
-    for (int i = 1; i < w.argc; ++i)
-      if (std::strcmp(w.argv[i], word) == 0) {
-        words += std::string(" ") + word;
-        break;
-      }
-  if (words.empty()) return;
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "  ## WARNING: DRAVIK:%s: THIS RUN IS SERIAL (ONE PROCESS, NO MESSAGE PASSING IN "
-               "THIS BUILD); THE PROCESS-PARALLEL RUN IS THE LIBRARY ENTRY dravik_runpara \n",
-               words.c_str());
-}
-
 // The run itself: 1 after a normal end, 0 when there is no mesh to adapt.
 int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   release_records(c);
@@ -141,7 +123,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   }
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr && c.par.CadNam == nullptr) return 0;
-  note_serial_run(w);
+  dravik_warnSerialRun(w.argc - 1, w.argv + 1);
   dravik::detail::refuse_option_record(c.par);
   // A model without a mesh is meshed, not adapted: the adaptation's refusals do not apply.
   if (c.par.InpNam == nullptr) {

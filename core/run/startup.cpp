@@ -7,6 +7,7 @@
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
+#include "core/input/mesh_input_steps.h"
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/volume/volume_services/filter_record.h"
 #include "core/kernel/volume/volume_services/point_filter.h"
@@ -143,4 +144,26 @@ extern "C" void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int
   dravik::detail::merge_close_vertices(bb, msh->npoin, &msh->coord[0][0], kMergeDistance, lpnew,
                                        &filtered, &kept);
   printf(" %10d points filtered %10d kept \n", filtered, kept);
+}
+
+extern "C" void dravik_warnWithoutSize(const DravikParser* par, int metric_given) {
+  if (par != nullptr && metric_given == 0) dravik::detail::warn_without_size(*par);
+}
+
+// -npart and -mpi are words of the process-parallel run, which a host does not run (and this
+// build has one message-passing process): the run stays serial, and one line says so.
+extern "C" void dravik_warnSerialRun(int n, char** words) {
+  char found[16] = "";
+  for (const char* word : {"-npart", "-mpi"})
+    for (int i = 0; i < n; ++i)
+      if (words[i] != nullptr && std::strcmp(words[i], word) == 0) {
+        std::strcat(std::strcat(found, " "), word);
+        break;
+      }
+  if (found[0] == '\0') return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## WARNING: DRAVIK:%s: THIS RUN IS SERIAL (ONE PROCESS, NO MESSAGE PASSING IN "
+               "THIS BUILD); THE PROCESS-PARALLEL RUN IS THE LIBRARY ENTRY dravik_runpara \n",
+               found);
 }

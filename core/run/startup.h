@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -27,6 +28,12 @@ void dravik_GetBoundingBox(DravikMesh* msh, double* bb);
    order inside the box bb; prints the box's largest extent and the filtered and kept counts.
    lpnew holds npoin entries; lpold is not used. Null record: nothing. */
 void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int* lpold);
+
+/* The warnings of a host before its run, on stderr: a run given no size (par), unless the
+   host holds a metric of its own (metric_given), and -npart or -mpi among the n words, which
+   a serial run does not follow. */
+void dravik_warnWithoutSize(const DravikParser* par, int metric_given);
+void dravik_warnSerialRun(int n, char** words);
 
 #ifdef __cplusplus
 }

@@ -165,26 +165,40 @@ def test_refused_dictionary_raises_naming_the_key_and_the_next_call_works(workdi
     assert os.listdir(workdir) == []
 
 
-def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube, sizing):
-    del cube["xyz"]
-    with pytest.raises(pykro.Error) as e:
-        pykro.adapt_mesh(cube, sizing)
-    assert e.value.code == 14 and isinstance(e.value, RuntimeError)
-    assert e.value.key is None and not isinstance(e.value, ValueError)
-    assert e.value.meaning == "an input file is missing or invalid, or an output cannot be written"
-    captured = capfd.readouterr()
-    # The engine's last error line, as it printed it, comes with the exception.
-    errors = [l.strip() for l in captured.err.splitlines() if "## ERROR" in l]
-    assert errors and e.value.line == errors[-1]
-    assert str(e.value) == f"dravik ended the run with exit code 14 (an input file is missing or invalid, or an output cannot be written): {errors[-1]}"
-    out = captured.out
-    lines = out.splitlines()
-    first = lines.index("  No coordinates in dictionary set keys xy in 2D or xyz in 3D ")
-    fatal = lines.index("  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND ")
-    assert first < fatal
-    assert lines[fatal - 1] == ""
-    assert lines[fatal + 1] == "                            OR CONTAINS INVALID DATA "
-    assert lines[fatal + 2:fatal + 5] == ["", "  Thank you for using dravik ", ""]
+# Dictionaries that the engine would misread or answer about something else: each refusal
+# names the entry and says what to give instead. Each case: the mesh (from the cube's
+# dictionary), the options, the error, the key, and words of the fix.
+HOSTILE = {
+    "empty dictionary": (lambda m: {}, {}, pykro.InputError, "xyz", '"xy" [n, 2]'),
+    "no xyz": (lambda m: {k: v for k, v in m.items() if k != "xyz"}, {}, pykro.InputError,
+               "xyz", '"xyz" [n, 3]'),
+    "boolean tetrahedra": (lambda m: dict(m, Tetrahedra=m["Tetrahedra"] > 0), {}, TypeError,
+                           "Tetrahedra", "as integers"),
+    "NaN sensor": (lambda m: dict(m, sensor=np.full(len(m["xyz"]), np.nan)), {},
+                   pykro.InputError, "sensor", "finite fields"),
+    "-out in the options": (lambda m: m, {"options": "-out c.meshb"}, pykro.InputError,
+                            "options", "pykro.write_mesh"),
+    "one tensor for every vertex": (lambda m: dict(m, metric=np.array([1.0, 0, 1, 0, 0, 1])),
+                                    {}, pykro.InputError, "metric", "numpy.tile"),
+    "one-dimensional xyz": (lambda m: dict(m, xyz=m["xyz"].ravel()), {}, pykro.InputError,
+                            "xyz", "reshape(-1, 3)"),
+    "short vertex references": (lambda m: dict(m, VertexReferences=m["VertexReferences"][:10]),
+                                {}, pykro.InputError, "VertexReferences",
+                                "one reference per vertex, [141]"),
+}
+
+
+@pytest.mark.parametrize("case", list(HOSTILE))
+def test_misread_dictionary_is_refused_naming_the_key_and_the_fix(workdir, capfd, cube, sizing,
+                                                                   case):
+    change, options, error, key, fix = HOSTILE[case]
+    with pytest.raises(error) as e:
+        pykro.adapt_mesh(change(cube), dict(sizing, **options))
+    assert f'"{key}"' in str(e.value) and fix in str(e.value), str(e.value)
+    if isinstance(e.value, pykro.Error):
+        assert e.value.key == key
+    # Refused by the module before any work: the engine printed no error of its own.
+    assert "## ERROR" not in capfd.readouterr().err
     assert os.listdir(workdir) == []
 
 
@@ -255,7 +269,7 @@ def test_cubic_surrogate_mode_writes_its_meshes_and_ends_early(workdir, capfd, c
 
 
 def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube, sizing):
-    del cube["xyz"]
+    cube["metric"] = np.zeros((len(cube["xyz"]), 6))
     before = os.fstat(1)
     with pytest.raises(pykro.Error):
         pykro.adapt_mesh(cube, dict(sizing, logfile="run.log"))
@@ -263,11 +277,11 @@ def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd,
     after = os.fstat(1)
     assert (before.st_dev, before.st_ino) == (after.st_dev, after.st_ino)
     log = open("run.log").read()
-    assert "No coordinates in dictionary" in log
-    assert "A MANDATORY INPUT FILE IS NOT FOUND" in log
+    assert "dravik_Python2Mesh" in log
+    assert "INVALID METRIC FILE" in log
     out = capfd.readouterr().out
     assert "after the call" in out and "after the call" not in log
-    assert "MANDATORY" not in out
+    assert "INVALID METRIC FILE" not in out
     assert sorted(os.listdir(workdir)) == ["run.log"]
 
 

@@ -175,8 +175,8 @@ def test_report_on_the_process_streams_keeps_its_place_among_prints(workdir):
 
 
 def test_a_failed_call_leaves_the_next_one_whole(workdir, cube):
-    broken = dict(cube)
-    del broken["xyz"]
+    # The engine ends the run on the metric: its jump, not a refusal at the door.
+    broken = dict(cube, metric=np.zeros((len(cube["xyz"]), 6)))
     with pytest.raises(pykro.Error):
         pykro.adapt_mesh(broken, {"options": SMALL})
     r = adapt(cube, {"gradation": 1.5})
@@ -530,3 +530,33 @@ def test_reeb_mode_without_a_graph_writes_its_files_and_ends_normally(workdir, c
     assert [(kind, float(v)) for kind, v in found] == [("max", 1.3)]
     assert out.count("  ## WARNING: KRO_XTREMISOMSH: NO REEB EDGE") == 4
     assert sorted(os.listdir(workdir)) == ["iso.meshb", "reeb-graph.meshb", "reeb.mesh.0.meshb"]
+
+
+def warnings_of(text):
+    return [l for l in text.splitlines() if "## WARNING: DRAVIK" in l]
+
+
+@pytest.mark.parametrize("words, metric, warned", [
+    ("", False, "NO SIZE GIVEN"),
+    ("-hmax 0.3 -npart 2", False, "THIS RUN IS SERIAL"),
+    ("-hmax 0.3", False, None),
+    ("", True, None),
+])
+def test_module_warns_where_the_host_warns(workdir, capfd, data, words, metric, warned):
+    """The same run through the module and the command line prints the same warnings."""
+    host = os.environ.get("DRAVIK_HOST")
+    if not host:
+        pytest.skip("no command-line host named")
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    pykro.write_mesh(m, "in.mesh")
+    met = ["-met", str(data / "cube.sol")] if metric else []
+    run = subprocess.run([host, "-in", "in", "-out", "line", *SMALL.split(), *met, *words.split()],
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout + run.stderr
+    if metric:
+        m["metric"] = pykro.read_sol(str(data / "cube.sol"))
+    capfd.readouterr()
+    pykro.adapt_mesh(m, {"options": f"{SMALL} {words}"})
+    got = warnings_of(capfd.readouterr().err)
+    assert got == warnings_of(run.stderr)
+    assert any(warned in l for l in got) if warned else got == []

@@ -96,3 +96,29 @@ def test_cad_faces_curved_at_degree_k_fold_nowhere(workdir, data, model, k):
     assert ratio.min() > 0, (np.sum(ratio <= 0), ratio.min())
     if model == "sphere":
         assert np.abs(np.linalg.norm(ver, axis=1) - 1).max() < 1e-9
+
+
+def plate_with_hole(data, h1, h2, degrees):
+    """The plate with a hole (tests/data) under one constant metric of sizes h1, h2 turned by
+    the angle from the axes."""
+    m = pykro.read_mesh(str(data / "plate-hole.mesh"))
+    t = np.radians(degrees)
+    r = np.array([[np.cos(t), -np.sin(t)], [np.sin(t), np.cos(t)]])
+    a = r @ np.diag([h1**-2, h2**-2]) @ r.T
+    m["metric"] = np.tile([a[0, 0], a[0, 1], a[1, 1], 0, 0, 1.0], (len(m["xyz"]), 1))
+    return m
+
+
+def test_anisotropic_plate_with_hole_is_curved_and_quiet(workdir, capfd, data):
+    """A node whose Newton search starts outside the plate keeps its other candidates instead
+    of ending the run; at -v 0 the road prints none of its traces."""
+    r = pykro.adapt_mesh(plate_with_hole(data, 0.05, 0.2, 45), {"options": "-imem 1 -pk 2 -v 0"})
+    out = capfd.readouterr().out
+    x, tri = r["xyz"], r["TrianglesP2"][:, :6] - 1
+    assert len(tri) > 300
+    ratio = cc.fold_ratios(2, x[tri])
+    assert ratio.min() > 0, (np.sum(ratio <= 0), ratio.min())
+    for trace in ("this here compression", "post comp", "DEBUG ISTRA", "newton invmat",
+                  "input -> hess", "delta step", "Call to p2_adapsurf2d",
+                  "surface remeshing cpu time"):
+        assert trace not in out, trace

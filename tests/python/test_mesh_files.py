@@ -132,6 +132,30 @@ def test_second_order_keys_are_written_and_read_back(workdir):
         np.testing.assert_array_equal(back[key], m[key])
 
 
+@pytest.mark.parametrize("k", [3, 4])
+def test_curved_cad_output_of_degree_k_reads_and_writes_back_whole(data, workdir, k):
+    """The CAD road's degree-3 and -4 surface: its elements come under their keys, equal to
+    what an independent reader finds, and the file written back holds them again."""
+    import shutil
+
+    import curved_checks as cc
+    shutil.copy(data / "sphere.brep", "sphere.brep")
+    pykro.adapt_mesh({}, {"options": f"-imem 1 -cad sphere.brep -pk {k} -out c"})
+    m = pykro.read_mesh("c.curved.meshb")
+    nodes = (k + 1) * (k + 2) // 2
+    assert m[f"TrianglesP{k}"].shape[1] == nodes + 1 and m[f"EdgesP{k}"].shape[1] == k + 2
+    ver, deg, tri = cc.read_meshb("c.curved.meshb")
+    assert deg == k
+    np.testing.assert_array_equal(m[f"TrianglesP{k}"][:, :nodes] - 1, tri)
+    np.testing.assert_array_equal(m["xyz"], ver)
+    pykro.write_mesh(m, "back.meshb")
+    back = pykro.read_mesh("back.meshb")
+    assert list(back) == list(m)
+    for key in m:
+        np.testing.assert_array_equal(back[key], m[key])
+    assert cc.read_meshb("back.meshb")[1] == k
+
+
 def test_a_key_write_mesh_does_not_write_is_refused_naming_it(workdir):
     for key in ("Trianglesp2", "Pyramids"):
         with pytest.raises(pykro.InputError) as e:

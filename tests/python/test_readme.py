@@ -3,9 +3,10 @@
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 
-from conftest import DATA, SIZING, run_python
+from conftest import DATA, run_python
 
 README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
 
@@ -17,15 +18,21 @@ def readme_example():
 
 
 def test_readme_example_runs_and_writes_only_its_files(tmp_path):
+    """It writes into a folder of its own, never the folder it runs from, and sizes its run
+    to one memory unit."""
     code = readme_example()
-    assert 'pykro.adapt_mesh(m, {"gradation": 1.5})' in code
-    if SIZING:  # the sanitized build: the same run, sized to one unit
-        code = code.replace('{"gradation": 1.5}', '{"gradation": 1.5, "options": "-imem 1"}')
+    assert 'pykro.adapt_mesh(m, {"gradation": 1.5, "options": "-imem 1"})' in code
     (tmp_path / "tests").mkdir()
     (tmp_path / "tests" / "data").symlink_to(DATA)
     r = run_python(code, tmp_path)
     assert r.returncode == 0, r.stdout + r.stderr
-    assert sorted(os.listdir(tmp_path)) == ["cube.o.meshb", "cube.o.solb", "tests"]
+    assert sorted(os.listdir(tmp_path)) == ["tests"]
+    out = pathlib.Path(r.stdout.strip().splitlines()[-1])
+    try:
+        assert out.parent != tmp_path and sorted(os.listdir(out.parent)) == ["cube.o.meshb",
+                                                                             "cube.o.solb"]
+    finally:
+        shutil.rmtree(out.parent)
 
 
 def readme_option_words():

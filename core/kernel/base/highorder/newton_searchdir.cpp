@@ -84,7 +84,7 @@ void correct_hessian2(const Call& c) {
 }
 
 // d = -H^-1 g, blended with -g / lambda_max in two variables. False when H is singular (ierro
-// set, messages printed whatever the trace level).
+// set); the caller decides what a singular Hessian means, so its lines are only a trace.
 bool newton_direction(const Call& c, double* d) {
   double inv[6];
   int ierr = 0;
@@ -94,8 +94,10 @@ bool newton_direction(const Call& c, double* d) {
     aux_invmat3dsym(c.hess, inv, &ierr);
   }
   if (ierr > 0) {
-    (List() << " newton invmat ierro " << ierr).write();
-    print_hess(" input -> hess ", c.n, c.hess);
+    if (c.iprt > 0) {
+      (List() << " newton invmat ierro " << ierr).write();
+      print_hess(" input -> hess ", c.n, c.hess);
+    }
     c.ierro = ierr;
     return false;
   }

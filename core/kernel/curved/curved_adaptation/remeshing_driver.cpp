@@ -73,14 +73,14 @@ void remesh_curved_surface(MeshView& v, const BackgroundMesh& bkm, const CurvedN
       }
     }
   }
-  timer.report("   surface remeshing cpu time ");
+  if (dravik_reports_progress(v.opt.iopt)) timer.report("   surface remeshing cpu time ");
   kr_unscalesrfmetric(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
                       v.mesh.nboun, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
                       v.metric.met, bkm.npobk, bkm.nbobk, bkm.nfabk, bkm.coobk, bkm.lpbbk,
                       bkm.bcibk, bkm.bcrbk, bkm.metbk, srfbk.data(), bkm.bfabk, bkm.fsubk,
                       bkm.lfabk, bkm.rfabk, bkm.fmrbk, bkm.marbk);
   if (imem != 1) {
-    (List() << " DEBUG ISTRA SET TO 1 (REMOVE VOLUME ADAPTATION)").write();
+    if (iprt >= 1) (List() << " DEBUG ISTRA SET TO 1 (REMOVE VOLUME ADAPTATION)").write();
     *istra = 1;
   }
 }

@@ -313,9 +313,9 @@ void CurvedPass::summary() {
 }
 
 void CurvedPass::exit_pass() {
-  (List() << " this here compression (1)").write();
+  if (iprt_ > 0) (List() << " this here compression (1)").write();
   compact();
-  (List() << " post comp").write();
+  if (iprt_ > 0) (List() << " post comp").write();
   if (iprt_ > 0) {
     (List() << " ------------------------------------------------------ ").write();
     (List() << " p2_adapsurf2d end.                                     ").write();
@@ -334,16 +334,18 @@ void CurvedPass::run() {
   icrit_ = io(DRAVIK_IOPT_QUALITY_CRITERION);
   htar2_ = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   itype_ = io(DRAVIK_IOPT_ADAPT_LINE) <= 0 ? 2 : io(DRAVIK_IOPT_LINE_ONLY) == 1 ? 1 : 0;
-  (List() << " ------------------------------------------------------ ").write();
-  (List() << " Call to p2_adapsurf2d doing:                           ").write();
-  (List() << "   - insertion").write();
-  (List() << "   - collapse").write();
-  (List() << "   - swaps").write();
-  (List() << (itype_ == 0   ? " on all edges."
-              : itype_ == 1 ? " on line edges only."
-                            : " on surface edges only."))
-      .write();
-  (List() << " ------------------------------------------------------ ").write();
+  if (iprt_ > 0) {
+    (List() << " ------------------------------------------------------ ").write();
+    (List() << " Call to p2_adapsurf2d doing:                           ").write();
+    (List() << "   - insertion").write();
+    (List() << "   - collapse").write();
+    (List() << "   - swaps").write();
+    (List() << (itype_ == 0   ? " on all edges."
+                : itype_ == 1 ? " on line edges only."
+                              : " on surface edges only."))
+        .write();
+    (List() << " ------------------------------------------------------ ").write();
+  }
   gqmax_ = solqua_ = sqmax_ = -1;
   const int isurf = io(DRAVIK_IOPT_ADAPT_SURFACE);
   if (isurf <= 0 && isurf != -7) {

@@ -58,10 +58,13 @@ constexpr double kExcluded = 1e30;
 // A pair of nodes may make a face this much worse than the same face with straight edges.
 constexpr double kFarWorse = 1.5;
 
-[[noreturn]] void stop_relocation(const char* text, int code = DRAVIK_EXIT_ERROR) {
-  (List() << text).write();
+// A broken invariant of the cavity or the background: the trace text, then the error line
+// that names the operator and what broke.
+[[noreturn]] void stop_relocation(const char* text, const char* why) {
+  if (*text != '\0') (List() << text).write();
+  (List() << "  ## ERROR: PROTO_MOVEHONODES: " << why).write();
   std::fflush(stdout);
-  raise_exit(code);
+  raise_exit(DRAVIK_EXIT_ERROR);
 }
 
 class Relocation {
@@ -85,7 +88,7 @@ class Relocation {
     int k = 0;
     for (int i = 1; i <= bk_.nfabk && k == 0; ++i)
       if (bk_.bfabk[4 * (i - 1)] > 0) k = i;
-    if (k == 0) stop_relocation(" emtpy back caught by moveho nodes");
+    if (k == 0) stop_relocation(" emtpy back caught by moveho nodes", "NO BACKGROUND FACE IN USE ");
     iref_ = bk_.lfabk[k - 1];
     gnorfa(&bk_.npobk, bk_.coobk, bk_.bfabk + 4 * (k - 1), norma_);
     ibasb_ = k;
@@ -163,7 +166,9 @@ class Relocation {
   int candidates(int p, int& maxit) {
     const int ipoin = c_.lpext(1, p), ipoho = c_.lpext(2, p), f1 = c_.lpext(3, p),
               f2 = c_.lpext(4, p);
-    if (f1 < 1 && f2 < 1) stop_relocation(" dangling ho edge (no neighbour faces) ???");
+    if (f1 < 1 && f2 < 1)
+      stop_relocation(" dangling ho edge (no neighbour faces) ???",
+                      "A CURVED EDGE HAS NO CAVITY FACE ");
     const int f = f1 >= 1 ? f1 : f2;
     const int* nodes = c_.bfahl + c_.nnodh * (f - 1);
     int a = 0, b = 0;  // ends of the node's edge in face f
@@ -174,7 +179,7 @@ class Relocation {
     } else if (nodes[1] == ipoho) {
       a = face(f)[1], b = face(f)[2];
     } else {
-      stop_relocation(" ### IEDG WASNT FILLED !!!");
+      stop_relocation(" ### IEDG WASNT FILLED !!!", "A MID-EDGE NODE IS NOT IN ITS FACE ");
     }
     // Candidate 3: the straight midpoint, its metric from the background.
     double* mid = pos(3, p);
@@ -246,7 +251,7 @@ class Relocation {
       int code = evaluate(dohess);
       while (code > 0) {
         if (code != 3 || iflag != 2) {
-          (List() << " fgh_p2len2d ierro, newton flag" << code << iflag).write();
+          if (rq_.iprt > 0) (List() << " fgh_p2len2d ierro, newton flag" << code << iflag).write();
           return code;
         }
         const double* d = rwork + 7;
@@ -256,9 +261,13 @@ class Relocation {
           return 6;
         }
         const double alpha = rwork[1], delta = ifdst / dn;
+        // The point the step starts from is itself outside the domain: no shorter step comes
+        // back in, and the node keeps its other candidates, as after a failed minimisation.
         if (delta > alpha) {
-          (List() << " delta step would yield step < 0" << alpha << delta).write();
-          stop_relocation("");
+          if (rq_.iprt > 0)
+            (List() << " delta step would yield step < 0" << alpha << delta).write();
+          failed = 1;
+          break;
         }
         rwork[1] = std::min((alpha - delta) / alpha, 0.8) * alpha;
         if (rwork[1] < 1e-12) {
@@ -414,7 +423,7 @@ class Relocation {
     for (int f = 1; f <= c_.nfopt; ++f) {
       if (allowed(f) != 1) {
         (List() << " ERROR ! nvali ne 1" << allowed(f)).write();
-        stop_relocation("");
+        stop_relocation("", "A FACE KEEPS OTHER THAN ONE NODE CONFIGURATION ");
       }
       int ci = 0, cj = 0;
       for (int i = 1; i <= 3; ++i)

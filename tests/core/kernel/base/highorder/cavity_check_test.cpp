@@ -611,12 +611,17 @@ struct Relocate : StarRun {
   }
 };
 
-TEST(CurvedNodePlacement, InteriorStarKeepsValidFacesAndStraightEdges) {
-  Relocate r;
+// A new point inside a face with a neighbour, and its star built.
+void star_inside_a_face(Relocate& r) {
   const auto [f, g] = two_neighbours(r);
   (void)g;
   r.ipins_ = r.new_point_in(f);
   ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+}
+
+TEST(CurvedNodePlacement, InteriorStarKeepsValidFacesAndStraightEdges) {
+  Relocate r;
+  ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
   const int npoin = r.npoin;
   ASSERT_EQ(r.relocate(), 0);
   EXPECT_EQ(r.npoin, npoin);
@@ -665,16 +670,26 @@ TEST(CurvedNodePlacement, RefusalsMoveNothing) {
   } cases[] = {{1e30, 2, 7}, {1e-12, 1, 2}};
   for (const Case& k : cases) {
     Relocate r;
-    const auto [f, g] = two_neighbours(r);
-    (void)g;
-    r.ipins_ = r.new_point_in(f);
-    ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+    ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
     r.jmin = k.jmin;
     r.mpoin = r.npoin + k.room;
     const std::vector<double> before = r.node_coords();
     EXPECT_EQ(r.relocate(), k.code) << k.jmin;
     EXPECT_EQ(r.node_coords(), before);
   }
+}
+
+// A background with no face in use is a broken invariant: the run ends with code 4 on an error
+// line naming the operator, not on a bare stop.
+TEST(CurvedNodePlacement, EmptyBackgroundEndsOnAnErrorLine) {
+  Relocate r;
+  ASSERT_NO_FATAL_FAILURE(star_inside_a_face(r));
+  for (std::size_t k = 0; k < r.bfabk.size(); k += 4) r.bfabk[k] = 0;
+  int code = 0;
+  const std::string out = capture_stdout([&] { code = dravik::catch_exit([&] { r.relocate(); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
+  EXPECT_NE(out.find("  ## ERROR: PROTO_MOVEHONODES: NO BACKGROUND FACE IN USE"), std::string::npos)
+      << out;
 }
 
 TEST(CurvedNodePlacement, ConfigurationCosts) {

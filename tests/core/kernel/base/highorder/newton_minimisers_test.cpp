@@ -167,12 +167,16 @@ TEST(NewtonSearchDir, IndefiniteHessianIsCorrectedAndSingularOneRefused) {
   z.fcur = 1.0;
   z.gcur[0] = 1.0;
   const double x0 = z.xcur[0];
-  const std::string out = capture_stdout([&] { z.call(); });
-  EXPECT_EQ(z.ierro, 2);
-  EXPECT_EQ(z.iflag, 1);
-  EXPECT_EQ(z.xcur[0], x0);
-  EXPECT_NE(out.find(" newton invmat ierro "), std::string::npos);
-  EXPECT_NE(out.find(" input -> hess "), std::string::npos);
+  // The caller decides what a singular Hessian means: the lines are a trace, silent at 0.
+  for (int iprt : {0, 1}) {
+    z.iprt = iprt;
+    const std::string out = capture_stdout([&] { z.call(); });
+    EXPECT_EQ(z.ierro, 2);
+    EXPECT_EQ(z.iflag, 1);
+    EXPECT_EQ(z.xcur[0], x0);
+    EXPECT_EQ(out.find(" newton invmat ierro ") != std::string::npos, iprt > 0) << out;
+    EXPECT_EQ(out.find(" input -> hess ") != std::string::npos, iprt > 0) << out;
+  }
 }
 
 // One variable with a non-positive second derivative steps by -0.001 g and searches at once.

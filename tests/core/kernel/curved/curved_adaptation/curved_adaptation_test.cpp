@@ -160,6 +160,7 @@ TEST(CurvedSurfacePass, SurfaceSlotAndScope) {
       {0, 1, false, ""}, {-7, 1, true, " on all edges."}, {1, 0, true, " on surface edges only."}};
   for (const Case& c : cases) {
     Road r(0.05);
+    r.iprt = 1;  // the scope is a trace
     r.p.s.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = c.isurf;
     r.p.s.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] = c.iadapt;
     const int nface0 = r.p.s.m().nface;
@@ -220,17 +221,21 @@ TEST(CurvedSurfacePass, EdgeMeasureClassifiesByCurvedLength) {
   }
 }
 
-// The driver without surface adaptation scales and unscales the metric and says so; at debug
-// level 1 without sources it writes p2_adap1.meshb alone.
+// The driver without surface adaptation scales and unscales the metric and says so (its time
+// from verbosity 1, its ISTRA trace at debug level 1, neither below); at debug level 1 without
+// sources it writes p2_adap1.meshb alone.
 TEST(CurvedRemeshingDriver, ScalesAndUnscalesAndWritesOneCycle) {
-  {
+  for (int level : {0, 1}) {
     Road r(0.05);
+    r.iprt = level;
+    r.p.s.iopt[DRAVIK_IOPT_VERBOSITY - 1] = level;
     r.p.s.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = 0;
     const std::vector<double> met = r.p.s.c.met;
     const std::vector<double> xyz = r.p.s.m().coord;
     const std::string out = capture_stdout([&] { r.driver(); });
-    EXPECT_NE(out.find("   surface remeshing cpu time "), std::string::npos);
-    EXPECT_NE(out.find(" DEBUG ISTRA SET TO 1 (REMOVE VOLUME ADAPTATION)"), std::string::npos);
+    EXPECT_EQ(out.find("   surface remeshing cpu time ") != std::string::npos, level == 1);
+    EXPECT_EQ(out.find(" DEBUG ISTRA SET TO 1 (REMOVE VOLUME ADAPTATION)") != std::string::npos,
+              level == 1);
     EXPECT_EQ(r.istra, 1);
     EXPECT_EQ(r.p.s.m().coord, xyz);
     for (size_t i = 0; i < met.size(); ++i) EXPECT_NEAR(r.p.s.c.met[i], met[i], 1e-9 * 400);
