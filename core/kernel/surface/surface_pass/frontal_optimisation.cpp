@@ -158,10 +158,13 @@ int front_and_frozen(const SmoothingRecords& r, VertexMoveLists& w) {
     // So many neighbours come from sizes far apart in a few directions, not from a fault of
     // the mesh: say so, and what bounds them.
     const double ratio = largest_surface_size_ratio(lc, *r.mesh.nboun, r.bnd.bconi, r.metric.met);
-    (say("  ## ERROR: THE METRIC'S ANISOTROPY (SIZE RATIO ")
-     << ratio << ") IS BEYOND WHAT THE SURFACE CAN HOLD: VERTEX " << crowded << " HAS MORE THAN "
-     << kLevelNeighbours << " NEIGHBOURS; -hmax BOUNDS THE LARGEST SIZE AND WITH IT THE RATIO ")
-        .write();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "  ## ERROR: THE METRIC'S ANISOTROPY (SIZE RATIO %.3g) IS BEYOND WHAT THE "
+                  "SURFACE CAN HOLD: VERTEX %d HAS MORE THAN %d NEIGHBOURS; -hmax BOUNDS THE "
+                  "LARGEST SIZE AND WITH IT THE RATIO ",
+                  ratio, crowded, kLevelNeighbours);
+    say(text).write();
   }
   for (int ip = 0; ip < *r.mesh.npoin; ++ip) r.edges.ledge[ip] = 1;
   for (int f = 1; f <= *r.mesh.nface; ++f) {
