@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -55,7 +56,9 @@ bool usable_metric(const double* met) {
   for (int c = 0; c < 6; ++c)
     if (!std::isfinite(met[c])) return false;
   const double a = met[0], b = met[1], c = met[2], d = met[3], e = met[4], f = met[5];
-  if (!(a > 0.0) || !(d > 0.0) || !(f > 0.0)) return false;
+  // A subnormal diagonal entry has lost its precision, and the size it stands for overflows
+  // once inverted. Off the diagonal one only vanishes in the products.
+  if (!(a >= DBL_MIN) || !(d >= DBL_MIN) || !(f >= DBL_MIN)) return false;
   // The pivots of the symmetric elimination (all positive exactly for a positive definite
   // matrix), each against its diagonal entry: that ratio is at least the ratio of the extreme
   // eigenvalues, and rounding moves it by a few ulps only.

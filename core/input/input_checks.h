@@ -11,7 +11,8 @@
 namespace dravik::detail {
 
 // A packed metric (m11 m12 m13 m22 m23 m33) that is finite and positive definite, with a
-// relative margin: every pivot of its symmetric elimination stays clearly above rounding.
+// relative margin: every pivot of its symmetric elimination stays clearly above rounding. No
+// diagonal entry may be subnormal.
 bool usable_metric(const double* met);
 
 // Code 11 when the vertex metric usrmet1 of a vertex in first..last (1-based) is not usable;

@@ -1354,9 +1354,11 @@ TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
   EXPECT_NE(empty.err.find(kNoSize), std::string::npos) << empty.err;
 }
 
-// A solution whose one field is a symmetric matrix gives the Hessians themselves: those of
-// exp(-|x - c|^2 / 0.02) about the centre of the cube ask at -c 2000 for about 2000 vertices,
-// crowded where the bump curves, not for the box-sized mesh of a constant field.
+// A solution whose one field is a symmetric matrix gives the Hessians themselves, at the
+// boundary too: those of exp(-|x - c|^2 / 0.02) about the centre of the cube crowd the vertices
+// where the bump curves, and leave the corners, where the field is 1e-5 of its peak, as coarse
+// as the cube allows. At -c 2000 that is some 600 vertices (the sizes the metric asks for near
+// the corners go beyond the cube), not the box-sized mesh of a constant field.
 TEST_F(Host, GivenHessiansAreTheEstimatesInput) {
   const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
   ASSERT_TRUE(cube.ok);
@@ -1379,10 +1381,11 @@ TEST_F(Host, GivenHessiansAreTheEstimatesInput) {
   EXPECT_EQ(r.out.find("Constant or linear field detected"), std::string::npos);
   const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
   ASSERT_TRUE(out.ok);
-  EXPECT_GT(out.ver.size(), 1000u);
+  EXPECT_GT(out.ver.size(), 400u);
   EXPECT_LT(out.ver.size(), 6000u);
   // Vertices per unit volume in the ball of radius 0.15 about the centre against the eight
-  // corner cubes of side 0.2.
+  // corner cubes of side 0.2: about 150 to 1, where boundary Hessians averaged from inside
+  // would give 5 to 1.
   long inner = 0, outer = 0;
   for (const auto& p : out.ver) {
     const double d[3] = {p[0] - 0.5, p[1] - 0.5, p[2] - 0.5};
@@ -1391,7 +1394,7 @@ TEST_F(Host, GivenHessiansAreTheEstimatesInput) {
   }
   const double inner_volume = 4 * 3.14159265358979 / 3 * 0.15 * 0.15 * 0.15, outer_volume = 0.064;
   ASSERT_GT(outer, 0);
-  EXPECT_GT(inner / inner_volume, 3 * (outer / outer_volume)) << inner << " " << outer;
+  EXPECT_GT(inner / inner_volume, 30 * (outer / outer_volume)) << inner << " " << outer;
 }
 
 // -gen2d: the plane inside the front is meshed and then adapted to the front's metric like any

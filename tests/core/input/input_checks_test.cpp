@@ -65,4 +65,17 @@ TEST(UsableMetric, NonFiniteEntriesAreRefused) {
     }
 }
 
+// A subnormal diagonal entry stands for a size that overflows once inverted; off the diagonal
+// such an entry only vanishes in the products.
+TEST(UsableMetric, SubnormalDiagonalEntriesAreRefused) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  for (int k = 0; k < 6; ++k)
+    for (double sub : {1.1e-312, -1.1e-312, tiny}) {
+      double m[6] = {100, 0, 0, 100, 0, 100};
+      m[k] = sub;
+      const bool diagonal = k == 0 || k == 3 || k == 5;
+      EXPECT_EQ(dravik::detail::usable_metric(m), !diagonal) << k << " " << sub;
+    }
+}
+
 }  // namespace

@@ -239,12 +239,17 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
         hessrcvy(&lp.ihess, &igrad, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
                  edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grads, est.d2dep,
                  est.d0dep, est.d2dea);
-        if (io(DRAVIK_IOPT_BOUNDARY_HESSIAN) == 1)
-          hessrbdry(&imap, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
-                    edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grads, est.d2dep,
-                    est.d0dep, est.d2dea);
-        else
-          say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
+        // The correction mends what a recovery gets wrong at the boundary; Hessians the run was
+        // given are right there. The Euler-flux Hessians come in as given but were recovered,
+        // so the run's method decides, not this call's.
+        if (io(DRAVIK_IOPT_HESSIAN_METHOD) != KRO_HESS_GIVEN) {
+          if (io(DRAVIK_IOPT_BOUNDARY_HESSIAN) == 1)
+            hessrbdry(&imap, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
+                      edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grads,
+                      est.d2dep, est.d0dep, est.d2dea);
+          else
+            say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
+        }
         if (lp.ihess != KRO_HESS_GIVEN) clear_roundoff();
       } else if (*mesh.nface > 0) {
         hessrcvyl2srf(&imap, &igrad, ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.nelem,

@@ -70,10 +70,14 @@ int fold_background_metric(const ReadOnly<BackgroundMesh>& bk, const double* dop
   const auto tets = dravik::table<4>(bk.intbk, *bk.nelbk);
   const auto m = dravik::table(metric.met, metric.nnmet, *mesh.npoin);
   const auto mt = dravik::table(metric.mettmp, metric.nnmet, *mesh.npoin);
-  int nskip = 0;
+  int nskip = 0, nlost = 0;
   for (int ip = 1; ip <= *mesh.npoin; ++ip) {
     const int e = edges.ledg2[ip - 1];
     if (e < 1 || e > *bk.nelbk) {
+      // No background tetrahedron to take its metric from: the size put in its place is not
+      // the file's, which the caller is told.
+      if (nlost++ == 0)
+        print_line("  ## ERROR: POINT ", ip, " IS IN NO TETRAHEDRON OF THE BACKGROUND MESH ");
       sethmax3(mt.col(ip), &usrlbdmin);
       continue;
     }
@@ -94,7 +98,7 @@ int fold_background_metric(const ReadOnly<BackgroundMesh>& bk, const double* dop
     intermet3(m.col(ip), mt.col(ip), m.col(ip), &iinc);
   }
   if (nskip > 0) (dravik::ffmt::List() << nskip << " points are skipped ").write();
-  return 0;
+  return nlost > 0 ? 1 : 0;
 }
 
 }  // namespace dravik::detail

@@ -42,8 +42,9 @@ int interpolate_metric_file(const char* name, int len, const ReadOnly<Options>& 
 
 // Locates the working vertices in the background bk (kr_findbk: stack ledg1, tetrahedron of each
 // vertex in ledg2, tags lptag) and folds bk's metric metbk(6, npobk) into metric.met as
-// kr_itpmet does: mettmp the interpolated metric (I / dopt(20)^2 where none), met its
-// intersection with it. 1, nothing folded, when a part of the mesh does not overlap bk.
+// kr_itpmet does: mettmp the interpolated metric, met its intersection with it. 1, nothing
+// folded, when a part of the mesh does not overlap bk; 1 as well when a vertex lies in no
+// tetrahedron of bk (its mettmp I / dopt(20)^2, its met left as it was).
 int fold_background_metric(const ReadOnly<BackgroundMesh>& bk, const double* dopt,
                            const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                            const Stamps& stamps, int* lptag, const Metric& metric,

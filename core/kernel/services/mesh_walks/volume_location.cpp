@@ -16,6 +16,9 @@ namespace {
 using dravik::detail::print_line;
 
 constexpr int kPushCap = 64000;
+// Vertices that may each be tried against every background tetrahedron when no walk has a
+// start yet: a background that holds none of these does not cover the mesh.
+constexpr int kExhaustiveTries = 1000;
 
 struct PushBall : dravik::WorkUse<int> {
   static constexpr char name[] = "S_PUSH BALL";
@@ -58,6 +61,47 @@ int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bounda
   for (int ip = 0; ip < *mesh.npoin; ++ip) seed[ip] = stamps.base[ip] = lptag[ip] = 0;
   setbase(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, stamps.base);
   int markb = 0, inside = 0, outside = 0, npoi0 = 1;
+  // The walk of v from its seed: found, the seed becomes the tetrahedron holding v; not found,
+  // v lies outside and keeps the seed it started from.
+  auto walk = [&](int v) {
+    const int start = seed[v - 1];
+    if (start <= 0) bad_queue_entry("KR_FINDBK", v, start);
+    int inear = 0, ifbdy = 0, werr = 0;
+    double bary[4];
+    kr_search2(&mesh.ndimn, &mesh.nnode, &v, xyz.col(v), &start, bk.npobk, bk.nfabk, bk.nelbk,
+               bk.coobk, bk.bfabk, bk.fsubk, bk.intbk, bk.esubk, bk.tmrbk, &markb, &inear, bary,
+               &ifbdy, &werr);
+    if (werr != 0 && ifbdy == 0) {
+      // A dead end: the ring search around the exit face, which needs one to start.
+      int itet = inear, nvisit = 0;
+      q2search(&mesh.ndimn, &mesh.nnode, &v, xyz.col(v), &itet, &ifbdy, bk.npobk, bk.nfabk,
+               bk.nelbk, bk.coobk, bk.bfabk, bk.fsubk, bk.lfabk, bk.intbk, bk.esubk, bk.fmrbk,
+               bk.tmrbk, &markb, &medge, ledg2, &inear, bary, &nvisit, &werr);
+      print_line(" q2-search ", ifbdy, werr);
+    }
+    lptag[v - 1] = 2;
+    if (werr == 0) {
+      seed[v - 1] = inear;
+      ++inside;
+    } else {
+      ++outside;
+    }
+  };
+  // From a located germ, each vertex reached over the mesh's edges walks from its neighbour's
+  // tetrahedron.
+  auto spread = [&](int germ) {
+    int cur = germ, next = 1, nstack = 0;
+    for (;;) {
+      if (lptag[cur - 1] == 2 && seed[cur - 1] > 0)
+        s_push(mesh.npoin, mesh.nelem, &cur, lptag, stamps.base, seed, mesh.intmat, mesh.esuel,
+               stamps.mark, stamps.pmark, stamps.tmark, &nstack, stack);
+      if (next > nstack) break;
+      const int v = stack[next++ - 1];
+      if (v < 1 || v > *mesh.npoin) bad_queue_entry("KR_FINDBK", v, -1);
+      walk(v);
+      cur = v;
+    }
+  };
   for (;;) {
     int germ = 0, itetb = 0, gerr = 0;
     findgerm(&npoi0, mesh.npoin, mesh.coord, bnd.lpoib, stamps.base, lptag, seed, bk.npobk,
@@ -70,38 +114,45 @@ int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bounda
     ++inside;
     npoi0 = germ;
     print_line("  after germs ", germ, " itetb ", seed[germ - 1], " pmark ", lptag[germ - 1]);
-    int cur = germ, next = 1, nstack = 0;
-    for (;;) {
-      if (lptag[cur - 1] == 2 && seed[cur - 1] > 0)
-        s_push(mesh.npoin, mesh.nelem, &cur, lptag, stamps.base, seed, mesh.intmat, mesh.esuel,
-               stamps.mark, stamps.pmark, stamps.tmark, &nstack, stack);
-      if (next > nstack) break;
-      const int v = stack[next++ - 1];
-      if (v < 1 || v > *mesh.npoin) bad_queue_entry("KR_FINDBK", v, -1);
-      const int start = seed[v - 1];
-      if (start <= 0) bad_queue_entry("KR_FINDBK", v, start);
-      int inear = 0, ifbdy = 0, werr = 0;
+    spread(germ);
+  }
+
+  // What no interior germ reached: the boundary of a mesh (or of a part) without interior
+  // vertices, and the vertices of no tetrahedron. Each walks from the last tetrahedron found.
+  // Until one is found, every background tetrahedron is tried in turn, for a bounded number of
+  // vertices; the vertices passed over then walk in a second sweep. What stays unplaced has
+  // seed 0.
+  const auto tets = dravik::table<4>(bk.intbk, *bk.nelbk);
+  int last = 0, tried = 0;
+  for (int ip = 1; ip <= *mesh.npoin && last == 0; ++ip)
+    if (lptag[ip - 1] == 2 && seed[ip - 1] > 0) last = seed[ip - 1];
+  auto try_every_tet = [&](int v) {
+    for (int ie = 1; ie <= *bk.nelbk; ++ie) {
+      if (tets(1, ie) <= 0) continue;
       double bary[4];
-      kr_search2(&mesh.ndimn, &mesh.nnode, &v, xyz.col(v), &start, bk.npobk, bk.nfabk, bk.nelbk,
-                 bk.coobk, bk.bfabk, bk.fsubk, bk.intbk, bk.esubk, bk.tmrbk, &markb, &inear, bary,
-                 &ifbdy, &werr);
-      if (werr != 0 && ifbdy == 0) {
-        // A dead end: the ring search around the exit face, which needs one to start.
-        int itet = inear, nvisit = 0;
-        q2search(&mesh.ndimn, &mesh.nnode, &v, xyz.col(v), &itet, &ifbdy, bk.npobk, bk.nfabk,
-                 bk.nelbk, bk.coobk, bk.bfabk, bk.fsubk, bk.lfabk, bk.intbk, bk.esubk, bk.fmrbk,
-                 bk.tmrbk, &markb, &medge, ledg2, &inear, bary, &nvisit, &werr);
-        print_line(" q2-search ", ifbdy, werr);
-      }
-      lptag[v - 1] = 2;
-      if (werr == 0) {
-        seed[v - 1] = inear;
-        ++inside;
-      } else {
-        ++outside;
-      }
-      cur = v;
+      int ans = 0, neg[4];
+      isinbaktet(xyz.col(v), bk.npobk, bk.coobk, tets.col(ie), bary, &ans, neg);
+      if (ans == 0) return ie;
     }
+    return 0;
+  };
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    for (int ip = 1; ip <= *mesh.npoin; ++ip) {
+      if (lptag[ip - 1] == 2) continue;
+      if (last > 0) {
+        seed[ip - 1] = last;
+        walk(ip);
+      } else {
+        if (sweep > 0 || tried++ >= kExhaustiveTries) continue;
+        seed[ip - 1] = try_every_tet(ip);
+        if (seed[ip - 1] <= 0) continue;
+        lptag[ip - 1] = 2;
+        ++inside;
+      }
+      if (seed[ip - 1] > 0) last = seed[ip - 1];
+      spread(ip);
+    }
+    if (last == 0) break;
   }
   print_line("  ", inside, " points inside the domain ");
   print_line("  ", outside, " points outside the domain ");

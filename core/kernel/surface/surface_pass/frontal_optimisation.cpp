@@ -71,16 +71,101 @@ namespace {
 
 enum class Move { kSkipped, kMoved, kRejected };
 
+// kr_frtopolen; returns the vertex with more surface neighbours than the front's list holds,
+// where the front stopped (0 otherwise).
+int level_front(const int* nnode, const int* nconi, const int* npoin, const int* nface,
+                const int* nboun, const int* bface, const int* fsufa, const int* bconi, int* base,
+                const int* mfsup, int* fasup, int* ifsup, int* pmark, int* fmark, int* mark,
+                int* nfro, int* ledg1, int* ledg2) {
+  setbasefr(nnode, npoin, nface, bface, base);
+  const int zero = 0;
+  ifilvc(npoin, ledg1, &zero);
+  *nfro = 0;
+  for (int ib = 1; ib <= *nboun; ++ib) {
+    const int ip = bconi[*nconi * (ib - 1)];
+    if (bconi[*nconi * (ib - 1) + 3] <= 1 && base[ip - 1] != 0) {
+      ledg1[ip - 1] = 1;
+      ledg2[(*nfro)++] = ip;
+    }
+  }
+  int bedge[kLevelNeighbours], belem[kLevelNeighbours];
+  const int mbedg = kLevelNeighbours;
+  int first = 0;
+  int overflow = 0;
+  bool failed = false;
+  while (first < *nfro && !failed) {
+    const int last = *nfro;
+    for (int k = first; k < last; ++k) {
+      const int ip = ledg2[k];
+      int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
+      edgefr2(nnode, npoin, nface, bface, fsufa, pmark, fmark, mark, &ip, &base[ip - 1], mfsup,
+              &nfsup, fasup, ifsup, &degfr, &mbedg, &nbedg, bedge, belem, &ierro);
+      if (ierro != 0) {
+        say("  ## ERROR: EDGEFR FAILS IN KR_FRTOPOLEN ").write();
+        (say("  FOR POINT ") << ip).write();
+        // The vertices not listed yet are never smoothed: the surface is left part done.
+        dravik::detail::note_operator_failure();
+        if (degfr >= 0) overflow = ip;
+        failed = true;
+        break;
+      }
+      for (int n = 0; n < nbedg; ++n) {
+        const int jp = bedge[n];
+        if (ledg1[jp - 1] != 0) continue;
+        ledg1[jp - 1] = ledg1[ip - 1] + 1;
+        ledg2[(*nfro)++] = jp;
+      }
+    }
+    first = last;
+  }
+  if (failed) return overflow;
+  for (int ib = 1; ib <= *nboun; ++ib) {
+    const int ip = bconi[*nconi * (ib - 1)];
+    if (base[ip - 1] != 0 && ledg1[ip - 1] == 0) {
+      ledg1[ip - 1] = -1;
+      ledg2[(*nfro)++] = ip;
+    }
+  }
+  return 0;
+}
+
+// The largest ratio of the sizes a surface vertex's metric asks for, square root of its
+// extreme eigenvalues' ratio.
+double largest_surface_size_ratio(int nconi, int nboun, const int* bconi, const double* met) {
+  double worst = 1.0;
+  for (int ib = 1; ib <= nboun; ++ib) {
+    const int ip = bconi[nconi * (ib - 1)];
+    double val[3], vec[9];
+    int ierro = 0;
+    eigen3e(met + 6 * (ip - 1), val, vec, &ierro);
+    if (ierro != 0) continue;
+    const double lo = std::min({val[0], val[1], val[2]}), hi = std::max({val[0], val[1], val[2]});
+    if (lo > 0.0) worst = std::max(worst, std::sqrt(hi / lo));
+  }
+  return worst;
+}
+
 // The front of the passes in ledg2 (its length returned), and the vertices they may not move
 // marked 0 in ledge: vertices of faces not to optimise, of tetrahedra in protected domains.
 int front_and_frozen(const SmoothingRecords& r, VertexMoveLists& w) {
   const int ld = r.mesh.nnode, lc = r.mesh.nconi, lr = r.mesh.nconr;
   int nfro = 0;
-  kr_frtopolen(&r.mesh.ndimn, &r.mesh.nnode, &r.mesh.nconi, &r.mesh.nconr, r.mesh.npoin,
-               r.mesh.nelem, r.mesh.nface, r.mesh.nboun, r.mesh.coord, r.mesh.intmat, r.mesh.esuel,
-               r.bnd.bface, r.bnd.lfasu, r.bnd.fsufa, r.bnd.bconi, r.bnd.bconr, r.bnd.lpoib,
-               r.stamps.base, &w.mfsup, w.fasup.data(), w.ifsup.data(), r.lpoin, r.stamps.pmark,
-               r.stamps.tmark, r.stamps.fmark, r.stamps.mark, &nfro, r.edges.ledg1, r.edges.ledg2);
+  const int crowded = level_front(
+      &r.mesh.nnode, &r.mesh.nconi, r.mesh.npoin, r.mesh.nface, r.mesh.nboun, r.bnd.bface,
+      r.bnd.fsufa, r.bnd.bconi, r.stamps.base, &w.mfsup, w.fasup.data(), w.ifsup.data(),
+      r.stamps.pmark, r.stamps.fmark, r.stamps.mark, &nfro, r.edges.ledg1, r.edges.ledg2);
+  if (crowded > 0) {
+    // So many neighbours come from sizes far apart in a few directions, not from a fault of
+    // the mesh: say so, and what bounds them.
+    const double ratio = largest_surface_size_ratio(lc, *r.mesh.nboun, r.bnd.bconi, r.metric.met);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "  ## ERROR: THE METRIC'S ANISOTROPY (SIZE RATIO %.3g) IS BEYOND WHAT THE "
+                  "SURFACE CAN HOLD: VERTEX %d HAS MORE THAN %d NEIGHBOURS; -hmax BOUNDS THE "
+                  "LARGEST SIZE AND WITH IT THE RATIO ",
+                  ratio, crowded, kLevelNeighbours);
+    say(text).write();
+  }
   for (int ip = 0; ip < *r.mesh.npoin; ++ip) r.edges.ledge[ip] = 1;
   for (int f = 1; f <= *r.mesh.nface; ++f) {
     const int* nod = r.bnd.bface + ld * (f - 1);
@@ -272,53 +357,8 @@ void kr_frtopolen(const int* /*ndimn*/, const int* nnode, const int* nconi, cons
                   const double* /*bconr*/, const int* /*lpoib*/, int* base, const int* mfsup,
                   int* fasup, int* ifsup, const int* /*lpoin*/, int* pmark, int* /*tmark*/,
                   int* fmark, int* mark, int* nfro, int* ledg1, int* ledg2) {
-  setbasefr(nnode, npoin, nface, bface, base);
-  const int zero = 0;
-  ifilvc(npoin, ledg1, &zero);
-  *nfro = 0;
-  for (int ib = 1; ib <= *nboun; ++ib) {
-    const int ip = bconi[*nconi * (ib - 1)];
-    if (bconi[*nconi * (ib - 1) + 3] <= 1 && base[ip - 1] != 0) {
-      ledg1[ip - 1] = 1;
-      ledg2[(*nfro)++] = ip;
-    }
-  }
-  int bedge[kLevelNeighbours], belem[kLevelNeighbours];
-  const int mbedg = kLevelNeighbours;
-  int first = 0;
-  bool failed = false;
-  while (first < *nfro && !failed) {
-    const int last = *nfro;
-    for (int k = first; k < last; ++k) {
-      const int ip = ledg2[k];
-      int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-      edgefr2(nnode, npoin, nface, bface, fsufa, pmark, fmark, mark, &ip, &base[ip - 1], mfsup,
-              &nfsup, fasup, ifsup, &degfr, &mbedg, &nbedg, bedge, belem, &ierro);
-      if (ierro != 0) {
-        say("  ## ERROR: EDGEFR FAILS IN KR_FRTOPOLEN ").write();
-        (say("  FOR POINT ") << ip).write();
-        // The vertices not listed yet are never smoothed: the surface is left part done.
-        dravik::detail::note_operator_failure();
-        failed = true;
-        break;
-      }
-      for (int n = 0; n < nbedg; ++n) {
-        const int jp = bedge[n];
-        if (ledg1[jp - 1] != 0) continue;
-        ledg1[jp - 1] = ledg1[ip - 1] + 1;
-        ledg2[(*nfro)++] = jp;
-      }
-    }
-    first = last;
-  }
-  if (failed) return;
-  for (int ib = 1; ib <= *nboun; ++ib) {
-    const int ip = bconi[*nconi * (ib - 1)];
-    if (base[ip - 1] != 0 && ledg1[ip - 1] == 0) {
-      ledg1[ip - 1] = -1;
-      ledg2[(*nfro)++] = ip;
-    }
-  }
+  dravik::detail::level_front(nnode, nconi, npoin, nface, nboun, bface, fsufa, bconi, base, mfsup,
+                              fasup, ifsup, pmark, fmark, mark, nfro, ledg1, ledg2);
 }
 
 void kr_optimsurf(int64_t* izor, int* /*nopt*/, int* iopt, double* dopt, const int* ndimn,

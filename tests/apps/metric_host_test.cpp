@@ -1,0 +1,170 @@
+// Metrics that come into a run from files: Hessians a solution gives, metrics interpolated from
+// another mesh, and metric files the door has to judge.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "mesh_readback.h"
+#include "run_sizing.h"
+
+namespace metric_host {
+
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+namespace fs = std::filesystem;
+
+// A symmetric-matrix field at the vertices, in file order xx xy yy xz yz zz.
+void write_matrix_field(const fs::path& path, const std::vector<std::array<double, 6>>& rows) {
+  std::ofstream sol(path);
+  sol.precision(17);
+  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << rows.size() << "\n1 3\n";
+  for (const auto& r : rows)
+    sol << r[0] << " " << r[1] << " " << r[2] << " " << r[3] << " " << r[4] << " " << r[5] << "\n";
+  sol << "End\n";
+}
+
+// The unit cube as six tetrahedra around its diagonal from (0,0,0) to (1,1,1): eight vertices,
+// none inside. With tets false only its twelve boundary triangles are written (a surface);
+// shift moves it along x.
+void write_six_tet_cube(const fs::path& path, bool tets, double shift = 0.0) {
+  std::vector<std::array<int, 4>> tet;
+  const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  auto at = [](int bits) {
+    return std::array<double, 3>{1.0 * (bits & 1), 1.0 * ((bits >> 1) & 1), 1.0 * (bits >> 2)};
+  };
+  auto volume = [&](const std::array<int, 4>& t) {
+    std::array<double, 3> p[4];
+    for (int k = 0; k < 4; ++k) p[k] = at(t[k] - 1);
+    double e[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) e[k][j] = p[k + 1][j] - p[0][j];
+    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+           e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+           e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+  };
+  for (const auto& a : axes) {
+    const int b1 = 1 << a[0], b2 = b1 | (1 << a[1]);
+    std::array<int, 4> t{1, b1 + 1, b2 + 1, 8};
+    if (volume(t) < 0) std::swap(t[1], t[2]);
+    tet.push_back(t);
+  }
+  // The faces of one tetrahedron only, turned outwards: opposite vertex k, the others in the
+  // order that keeps the tetrahedron's orientation.
+  std::vector<std::array<int, 4>> tri;
+  const int face[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
+  for (const auto& t : tet)
+    for (const auto& f : face) {
+      const int a = t[f[0]] - 1, b = t[f[1]] - 1, c = t[f[2]] - 1;
+      // A face on the cube's boundary has one coordinate the same at its three corners.
+      for (int d = 0; d < 3; ++d) {
+        const int bit = 1 << d;
+        if ((a & bit) == (b & bit) && (b & bit) == (c & bit))
+          tri.push_back({a + 1, b + 1, c + 1, 2 * d + ((a & bit) ? 2 : 1)});
+      }
+    }
+  std::ofstream m(path);
+  m << "MeshVersionFormatted 2\nDimension 3\nVertices\n8\n";
+  for (int v = 0; v < 8; ++v) {
+    const auto p = at(v);
+    m << p[0] + shift << " " << p[1] << " " << p[2] << " 1\n";
+  }
+  m << "Triangles\n" << tri.size() << "\n";
+  for (const auto& f : tri) m << f[0] << " " << f[1] << " " << f[2] << " " << f[3] << "\n";
+  if (tets) {
+    m << "Tetrahedra\n" << tet.size() << "\n";
+    for (const auto& t : tet) m << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << " 1\n";
+  }
+  m << "End\n";
+}
+
+// Hessians a solution gives are the estimate's input at every vertex, the boundary included:
+// those of exp(-(x - 0.5)^2 / 0.02), which varies along x only and is ten thousand times
+// weaker at the ends than at the middle, crowd the vertices about x = 0.5. Most of the cube's
+// vertices are on its boundary: averaging their Hessians from the few inside would size the
+// cube evenly.
+TEST_F(Host, GivenHessiansHoldAtTheBoundary) {
+  const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(cube.ok);
+  const double s = 0.02;
+  std::vector<std::array<double, 6>> rows;
+  for (const auto& p : cube.ver) {
+    const double d = p[0] - 0.5, f = std::exp(-d * d / s);
+    rows.push_back({f * (4 * d * d / (s * s) - 2 / s), 0, 0, 0, 0, 0});
+  }
+  metric_host::write_matrix_field(dir_ / "ridge.sol", rows);
+  const Result r = run("-in cube -sol ridge -p 2 -c 2000 -hmax 0.3 -out o -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+  ASSERT_TRUE(out.ok);
+  // Two bands of the same width: 0.3 < x < 0.7 about the peak, x < 0.2 and x > 0.8 at the ends.
+  long middle = 0, ends = 0;
+  for (const auto& p : out.ver) {
+    middle += p[0] > 0.3 && p[0] < 0.7;
+    ends += p[0] < 0.2 || p[0] > 0.8;
+  }
+  EXPECT_GT(middle, 1.5 * ends) << middle << " " << ends;
+}
+
+// -met-from takes the metric of another mesh at every vertex, those on the boundary included:
+// the cube as six tetrahedra has no vertex inside, and neither has its surface, yet both
+// refine to the background's size 0.1 (about 1900 and 700 vertices with -met). A background
+// that holds none of the vertices gives no metric: the run ends naming it.
+TEST_F(Host, MetricFromAnotherMeshReachesEveryVertex) {
+  write_six_tet_cube(dir_ / "six.mesh", true);
+  write_six_tet_cube(dir_ / "shell.mesh", false);
+  write_six_tet_cube(dir_ / "bk.mesh", true);
+  write_six_tet_cube(dir_ / "far.mesh", true, 10.0);
+  const std::vector<std::array<double, 6>> size(8, {100, 0, 100, 0, 0, 100});
+  write_matrix_field(dir_ / "bk.sol", size);
+  write_matrix_field(dir_ / "far.sol", size);
+  struct Case {
+    const char* in;
+    size_t least;
+  } cases[] = {{"six", 1000}, {"shell", 400}};
+  for (const Case& c : cases) {
+    const Result r = run(std::string("-in ") + c.in + " -met-from bk.mesh -out o -imem 1");
+    ASSERT_EQ(r.status, 0) << c.in << "\n" << r.out << r.err;
+    const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(out.ok) << c.in;
+    EXPECT_GT(out.ver.size(), c.least) << c.in;
+  }
+  const Result far = run("-in six -met-from far.mesh -out o2 -imem 1");
+  EXPECT_EQ(far.status, 14) << far.out << far.err;
+  EXPECT_NE(far.err.find("far.mesh"), std::string::npos) << far.err;
+  EXPECT_FALSE(fs::exists(dir_ / "o2.mesh"));
+}
+
+// A metric file with one subnormal diagonal entry (a size beyond any overflow) is refused at
+// the door with the vertex named, before any work, as a metric that is not finite is. Off the
+// diagonal such an entry is harmless: the run goes through without an error line.
+TEST_F(Host, SubnormalMetricEntriesAreJudgedAtTheDoor) {
+  const auto given = dravik::test::read_metric_file((dir_ / "cube.sol").string());
+  ASSERT_EQ(given.size(), 141u);
+  struct Case {
+    int vertex, entry;  // 1-based vertex, entry in file order xx xy yy xz yz zz
+    int status;
+  } cases[] = {{7, 0, 11}, {141, 5, 11}, {30, 1, 0}};
+  for (const Case& c : cases) {
+    auto rows = given;
+    rows[static_cast<size_t>(c.vertex - 1)][static_cast<size_t>(c.entry)] = 1.1e-312;
+    write_matrix_field(dir_ / "sub.sol", rows);
+    fs::remove(dir_ / "o.mesh");
+    const Result r = run("-in cube -met sub -out o -imem 1");
+    EXPECT_EQ(r.status, c.status) << c.vertex << "\n" << r.out << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << c.vertex << "\n" << r.out;
+      continue;
+    }
+    const std::string named = "METRIC OF VERTEX " + std::to_string(c.vertex) + " ";
+    EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
+  }
+}
+
+}  // namespace metric_host
