@@ -52,10 +52,10 @@ Soundness soundness(const dravik::test::MeshFile& m) {
 // sliver; every floor vertex has its first layer vertex at 0.01 above it.
 TEST_F(Host, LayersBesideSymmetryPlanesGrowPastTheFifth) {
   for (const char* layers : {"5", "10"}) {
-    const Result r = run(
-        std::string("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 "
-                    "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer ") +
-        layers);
+    const Result r =
+        run(std::string("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 "
+                        "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer ") +
+            layers);
     ASSERT_EQ(r.status, 0) << layers << "\n"
                            << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     size_t layer_lines = 0;

@@ -268,7 +268,8 @@ TEST_F(BloomRun, AFirstSpacingOutOfRangeIsRefusedBeforeTheKit) {
 // 0, -1 or NaN is refused by name at the door, as the command line refuses it, not read as "not
 // given" with a default grown in its place.
 TEST_F(BloomRun, AGrowthOrLayerCountOutOfRangeIsRefusedBeforeTheKit) {
-  const std::string growth = "  ## ERROR: DRAVIK: -bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], ";
+  const std::string growth =
+      "  ## ERROR: DRAVIK: -bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], ";
   const std::string count = "  ## ERROR: DRAVIK: -bl-max-layer TAKES A LAYER COUNT >= 1, ";
   const struct {
     const char* file;  // the -bl-data file's text, or null for none
@@ -285,8 +286,9 @@ TEST_F(BloomRun, AGrowthOrLayerCountOutOfRangeIsRefusedBeforeTheKit) {
       {nullptr, std::nan(""), 2, growth + "NOT nan \n"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> words = {"dravik", "-in", "cube", "-out", "layers.meshb",
-                                      "-bl-surf-ids", "5", "-bl-initial-spacing", "0.01"};
+    std::vector<std::string> words = {"dravik",       "-in",          "cube", "-out",
+                                      "layers.meshb", "-bl-surf-ids", "5",    "-bl-initial-spacing",
+                                      "0.01"};
     if (c.file) {
       std::ofstream("kit.data") << c.file;
       words.insert(words.end(), {"-bl-data", "kit.data"});
@@ -317,8 +319,9 @@ TEST_F(BloomRun, ALayerCountPastTheBoundIsBounded) {
       [&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
   dravik::detail::kit_fail_at(dravik::detail::KitCall::grow_bl, 0, 0);
   EXPECT_EQ(code, 4);
-  EXPECT_NE(out.find("  ## WARNING: DRAVIK: 2147483647 BOUNDARY LAYERS ASKED, 100 GROWN AT MOST \n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("  ## WARNING: DRAVIK: 2147483647 BOUNDARY LAYERS ASKED, 100 GROWN AT MOST \n"),
+      std::string::npos);
   EXPECT_NE(out.find("##### LAYER 2 #####"), std::string::npos);
 }
 

@@ -177,8 +177,8 @@ void grow_layer_normals(MeshView& v, const LayerGrowth& g, int nnins, const int*
         int imem = 0, icode = 0;
         const double* xp = v.mesh.coord + 3 * (ip - 1);
         const double* xq = v.mesh.coord + 3 * (q - 1);
-        const double step2 = (xq[0] - xp[0]) * (xq[0] - xp[0]) +
-                             (xq[1] - xp[1]) * (xq[1] - xp[1]) + (xq[2] - xp[2]) * (xq[2] - xp[2]);
+        const double step2 = (xq[0] - xp[0]) * (xq[0] - xp[0]) + (xq[1] - xp[1]) * (xq[1] - xp[1]) +
+                             (xq[2] - xp[2]) * (xq[2] - xp[2]);
         const double htar2 = kFlatStepShare * kFlatStepShare * step2;
         inssethtar2(&niopt, w.iiopt, w.diopt, &htar2);
         const int ierro = insert_normal(opt, v.mesh, v.bnd, lines, v.metric, v.meas, v.stamps,
