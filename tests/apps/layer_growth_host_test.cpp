@@ -1,5 +1,5 @@
-// Boundary layers grown past the first few: more layers on the wall beside symmetry planes, the
-// written meshes judged by brute force.
+// Boundary layers grown past the first few: on the wall beside symmetry planes and on every face
+// of the cube, the written meshes judged by brute force.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +84,24 @@ TEST_F(Host, LayersBesideSymmetryPlanesGrowPastTheFifth) {
       EXPECT_NEAR(first, 0.01, tol) << layers << ": " << p[0] << " " << p[1];
     }
     EXPECT_GT(floor_vertices, 100u) << layers;
+  }
+}
+
+// Ten layers on all six faces of the cube at size 0.1: the interface's splits, collapses and
+// swaps of a layer could undo each other round after round, filling the interface storage for
+// minutes. The run ends with its ten layers, the volume kept and every tetrahedron positive.
+TEST_F(Host, LayersOnEveryFaceSettleTheirInterface) {
+  const Result r =
+      run("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 10");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  EXPECT_NE(r.out.find("\n  -- boundary layer           10  :"), std::string::npos);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+    ASSERT_TRUE(mesh.ok) << name;
+    const Soundness s = soundness(mesh);
+    EXPECT_NEAR(s.volume, 1.0, 1e-12) << name;
+    EXPECT_GT(s.thinnest, 1e-6) << name;
   }
 }
 
