@@ -498,8 +498,9 @@ set(DRAVIK_USES_core/handles core/foundation core/kernel/base/options core/mesh 
 # The kit-driven boundary-layer run: its options and data file, the exchange record, the layer
 # loop over the cavity operator.
 set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/base/common core/kernel/base/options
-    core/mesh core/io core/dumps core/kit_layer core/kernel/services/quality core/kernel/services/metric_algebra
-    core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
+    core/mesh core/io core/dumps core/kit_layer core/kernel/layers/normal_links
+    core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/topology
+    core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
     core/kernel/services/search
     core/kernel/volume/cavity core/kernel/surface/operators core/background core/input core/run)
 

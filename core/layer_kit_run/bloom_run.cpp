@@ -15,6 +15,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/services/search/background_octrees.h"
+#include "core/kernel/layers/normal_links/layer_arrays.h"
 #include "core/kit_layer/layer_kit.h"
 #include "core/layer_kit_run/kit_run.h"
 #include "core/mesh/mesh_sizing.h"
@@ -30,6 +31,22 @@ using dravik::detail::flat;
 constexpr int kDumpVerbosity = 3;
 
 int name_length(const char* name) { return static_cast<int>(strlen(name)); }
+
+// The growth and the layer count the kit is handed, from the record or the data file, or the
+// defaults where neither gives one. The record's "not given" (-1, 0) was taken by the merge,
+// so what is left here was given: a file's 0, -1 or NaN would reach the kit, which reads them
+// as its own default, and a count is bounded as the layer road bounds it, since the kit's
+// layer history is sized by it.
+void refuse_kit_growth(KroBlmOptions& o) {
+  if (!dravik::detail::option_value_accepted("-bl-grow-factor", o.GroRat) ||
+      !dravik::detail::option_value_accepted("-bl-max-layer", o.NbrLay))
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  if (o.NbrLay > dravik::layer::kMaxLayers) {
+    printf("  ## WARNING: DRAVIK: %d BOUNDARY LAYERS ASKED, %d GROWN AT MOST \n", o.NbrLay,
+           dravik::layer::kMaxLayers);
+    o.NbrLay = dravik::layer::kMaxLayers;
+  }
+}
 
 // The arrays of the exchange record, as one list (the kit may hand others in their place).
 std::vector<void*> exchange_arrays(const KroBloom& k) {
@@ -112,6 +129,7 @@ struct BloomRun {
     if (opt.SizIni != 0.0 &&
         !dravik::detail::option_value_accepted("-bl-initial-spacing", opt.SizIni))
       dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    refuse_kit_growth(opt);
     dravik_setbloomparameters(&opt);
     // The run is a layer request: it needs walls, and walls the mesh has. The reader drops
     // the ids it does not find, so they are checked against a copy.

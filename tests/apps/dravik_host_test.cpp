@@ -887,9 +887,8 @@ TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
   }
 }
 
-// A layer that does not fit, or whose insertion fails, ends with the operator code and names the
-// layer, not the input; a wall beside a surface that is neither wall nor symmetry plane points
-// to -bl-sym-ids.
+// A layer that does not fit ends with the operator code and names the layer, not the input; a
+// wall beside a surface that is neither wall nor symmetry plane points to -bl-sym-ids.
 TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
   const struct {
     const char* args;
@@ -899,19 +898,10 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
       // Heights 0.4 then 0.8 from every face of a unit cube: no room.
       {"-hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 -bl-grow-factor 2 -bl-max-layer 5",
        "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
-      // The floor alone, its four sides neither walls nor symmetry planes.
-      {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
-       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            2  FAILED \n", true},
-      {"-hmax 0.15 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
-       "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            1  FAILED \n", true},
-      // The fifth layer leaves two tetrahedra flat in its top (the layered mesh would carry
-      // them, though the volume pass after it removes them).
-      {"-hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
-       "-bl-max-layer 5",
-       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            5  LEFT            2  FLAT AND       "
-       "     0  INVERTED TETRAHEDRA \n  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER  "
-       "          5  FAILED \n",
-       false},
+      // The floor alone, its four sides neither walls nor symmetry planes, at a size that
+      // leaves most columns of the first layer no room.
+      {"-hmax 0.3 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", true},
   };
   for (const auto& c : cases) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
@@ -931,7 +921,10 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
 // longest edge cubed stays far above the door's flat share; 0.71 for the regular tetrahedron).
 // At the default verbosity the layers add a line each and none of their tracing.
 TEST_F(Host, LayersEndingOnPlainSideWallsStaySound) {
-  for (const char* hmax : {"0.1", "0.12"}) {
+  // At 0.15 and 0.2 a collapse on the interface took a layer tetrahedron with a second interface
+  // face, which the interface update could not follow, and layer points a hair off the side
+  // walls made slivers with the walls' faces.
+  for (const char* hmax : {"0.1", "0.12", "0.15", "0.2"}) {
     const Result r = run(std::string("-in cube -out o -imem 1 -hmax ") + hmax +
                          " -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
                          "-bl-max-layer 3");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +262,67 @@ TEST_F(BloomRun, AFirstSpacingOutOfRangeIsRefusedBeforeTheKit) {
     EXPECT_EQ(out.find("Boundary layer mesh generation"), std::string::npos);
     EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
   }
+}
+
+// The kit's growth and layer count may come from the record or from the -bl-data file: a given
+// 0, -1 or NaN is refused by name at the door, as the command line refuses it, not read as "not
+// given" with a default grown in its place.
+TEST_F(BloomRun, AGrowthOrLayerCountOutOfRangeIsRefusedBeforeTheKit) {
+  const std::string growth =
+      "  ## ERROR: DRAVIK: -bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], ";
+  const std::string count = "  ## ERROR: DRAVIK: -bl-max-layer TAKES A LAYER COUNT >= 1, ";
+  const struct {
+    const char* file;  // the -bl-data file's text, or null for none
+    double factor;     // the record's growth factor
+    int layers;        // the record's layer count
+    std::string line;
+  } cases[] = {
+      {"growthrate 0\n", -1.0, 2, growth + "NOT 0 \n"},
+      {"growthrate -1\n", -1.0, 2, growth + "NOT -1 \n"},
+      {"growthrate nan\n", -1.0, 2, growth + "NOT nan \n"},
+      {"numberoflayers 0\n", 1.2, 0, count + "NOT 0 \n"},
+      {"numberoflayers -3\n", 1.2, 0, count + "NOT -3 \n"},
+      {nullptr, 0.0, 2, growth + "NOT 0 \n"},
+      {nullptr, std::nan(""), 2, growth + "NOT nan \n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"dravik",       "-in",          "cube", "-out",
+                                      "layers.meshb", "-bl-surf-ids", "5",    "-bl-initial-spacing",
+                                      "0.01"};
+    if (c.file) {
+      std::ofstream("kit.data") << c.file;
+      words.insert(words.end(), {"-bl-data", "kit.data"});
+    }
+    DravikParser par = parsed(words);
+    par.blFac = c.factor;
+    par.blNbrLay = c.layers;
+    int code = -1;
+    std::string err;
+    const std::string out = capture_stdout(
+        [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+    EXPECT_EQ(code, 15) << c.line;
+    EXPECT_NE(err.find(c.line), std::string::npos) << c.line << err;
+    EXPECT_EQ(out.find("Boundary layer mesh generation"), std::string::npos) << c.line;
+    EXPECT_EQ(files().count("layers.meshb"), 0u) << c.line;
+    std::filesystem::remove("kit.data");
+  }
+}
+
+// A layer count past the layer road's bound is bounded as there, with a line saying so: the
+// kit's layer history is not sized by the count asked for.
+TEST_F(BloomRun, ALayerCountPastTheBoundIsBounded) {
+  dravik::detail::kit_fail_at(dravik::detail::KitCall::grow_bl, 2, 7);
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                             "-bl-initial-spacing", "0.01", "-bl-max-layer", "2147483647"});
+  int code = -1;
+  const std::string out = capture_stdout(
+      [&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+  dravik::detail::kit_fail_at(dravik::detail::KitCall::grow_bl, 0, 0);
+  EXPECT_EQ(code, 4);
+  EXPECT_NE(
+      out.find("  ## WARNING: DRAVIK: 2147483647 BOUNDARY LAYERS ASKED, 100 GROWN AT MOST \n"),
+      std::string::npos);
+  EXPECT_NE(out.find("##### LAYER 2 #####"), std::string::npos);
 }
 
 TEST_F(BloomRun, WithoutAnInputNothingHappens) {

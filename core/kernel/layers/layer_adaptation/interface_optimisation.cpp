@@ -9,6 +9,13 @@
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/services/ridge/hash_checks.h"
 
+namespace {
+
+// Sound layers settle in a few rounds.
+constexpr int kInterfaceRounds = 10;
+
+}  // namespace
+
 namespace dravik::detail {
 
 void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
@@ -29,7 +36,9 @@ void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
     zmfwrtmshsurflen(kIni, &m.ndimn, m.npoin, lay.nfabo, m.coord, lay.bfabo, g.la.lfabo, &zero,
                      &zero, ed.ledg2, ed.ledg2, static_cast<int>(sizeof kIni - 1));
   }
-  for (;;) {
+  // The splits, collapses and swaps of one round can undo those of the round before (two
+  // faces swapped back and forth, a point put in and taken out): the rounds are bounded.
+  for (int round = 1; round <= kInterfaceRounds; ++round) {
     const double upsiz = 2.0, dosiz = 0.5;
     int medg2 = ed.medge / 4;
     int istat[4], nedge = 0, nelon = 0, nesho = 0, imem = 0;

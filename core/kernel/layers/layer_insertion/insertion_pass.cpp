@@ -26,6 +26,12 @@ using namespace dravik::layer;
 constexpr int kOptionSlots = 500;
 constexpr int kPassCavity = 60000;
 constexpr int kPassFaces = 300;
+// A tetrahedron a layer point makes whose smallest height is below this share of the point's
+// step along its normal is flat, and the cavity gives it up: the points of one layer above a
+// plane wall lie in one plane up to rounding, so a face of that plane joined to another of its
+// points has a volume of rounding sign; a point a hair off a plain side wall makes slivers with
+// the wall's faces.
+constexpr double kFlatStepShare = 1e-3;
 
 struct PassWork {
   int iiopt[kOptionSlots];
@@ -169,6 +175,12 @@ void grow_layer_normals(MeshView& v, const LayerGrowth& g, int nnins, const int*
         if (live != 0 && im(1, live) > 0) continue;
         nesup = nfsup = 0;
         int imem = 0, icode = 0;
+        const double* xp = v.mesh.coord + 3 * (ip - 1);
+        const double* xq = v.mesh.coord + 3 * (q - 1);
+        const double step2 = (xq[0] - xp[0]) * (xq[0] - xp[0]) + (xq[1] - xp[1]) * (xq[1] - xp[1]) +
+                             (xq[2] - xp[2]) * (xq[2] - xp[2]);
+        const double htar2 = kFlatStepShare * kFlatStepShare * step2;
+        inssethtar2(&niopt, w.iiopt, w.diopt, &htar2);
         const int ierro = insert_normal(opt, v.mesh, v.bnd, lines, v.metric, v.meas, v.stamps,
                                         v.layer, g, fbabo, nrm, cav,
                                         {.iblnd = iblnd,

@@ -1,0 +1,108 @@
+// Boundary layers grown past the first few: on the wall beside symmetry planes and on every face
+// of the cube, the written meshes judged by brute force.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "mesh_readback.h"
+
+namespace layer_growth_host {
+
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+
+struct Soundness {
+  double volume = 0.0;    // sum of the signed volumes
+  double thinnest = 1.0;  // smallest six times the volume over the longest edge cubed
+};
+
+Soundness soundness(const dravik::test::MeshFile& m) {
+  Soundness s;
+  for (const auto& t : m.tet) {
+    const auto& a = m.ver[t[0] - 1];
+    double e[3][3], lmax = 0.0;
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) e[k][c] = m.ver[t[k + 1] - 1][c] - a[c];
+    const double v6 = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                      e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                      e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) {
+        double d2 = 0.0;
+        for (int c = 0; c < 3; ++c) {
+          const double d = m.ver[t[j] - 1][c] - m.ver[t[i] - 1][c];
+          d2 += d * d;
+        }
+        lmax = std::max(lmax, d2);
+      }
+    s.volume += v6 / 6.0;
+    s.thinnest = std::min(s.thinnest, v6 / (lmax * std::sqrt(lmax)));
+  }
+  return s;
+}
+
+// The README's layers on the cube's floor (surface 5), its sides symmetry planes, with 5 and 10
+// layers (the total height at layer 5 is 0.0744 of a unit cube): the points of a layer above
+// the plane floor lie in one plane up to rounding, and no tetrahedron may join a face of that
+// plane to another of its points. Both written meshes keep the cube's volume and hold no
+// sliver; every floor vertex has its first layer vertex at 0.01 above it.
+TEST_F(Host, LayersBesideSymmetryPlanesGrowPastTheFifth) {
+  for (const char* layers : {"5", "10"}) {
+    const Result r =
+        run(std::string("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 "
+                        "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer ") +
+            layers);
+    ASSERT_EQ(r.status, 0) << layers << "\n"
+                           << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    size_t layer_lines = 0;
+    for (size_t at = r.out.find("\n  -- boundary layer "); at != std::string::npos;
+         at = r.out.find("\n  -- boundary layer ", at + 1))
+      ++layer_lines;
+    EXPECT_EQ(layer_lines, static_cast<size_t>(std::stoi(layers)));
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+      ASSERT_TRUE(mesh.ok) << layers << " " << name;
+      const Soundness s = soundness(mesh);
+      EXPECT_NEAR(s.volume, 1.0, 1e-12) << layers << " " << name;
+      EXPECT_GT(s.thinnest, 1e-4) << layers << " " << name;
+    }
+    const auto bl = dravik::test::read_mesh_file((dir_ / "o.bl.mesh").string());
+    ASSERT_TRUE(bl.ok);
+    const double tol = 1e-9;
+    size_t floor_vertices = 0;
+    for (const auto& p : bl.ver) {
+      if (std::fabs(p[2]) > tol) continue;
+      ++floor_vertices;
+      double first = 1e30;
+      for (const auto& q : bl.ver)
+        if (std::fabs(q[0] - p[0]) < tol && std::fabs(q[1] - p[1]) < tol && q[2] > tol)
+          first = std::min(first, q[2]);
+      EXPECT_NEAR(first, 0.01, tol) << layers << ": " << p[0] << " " << p[1];
+    }
+    EXPECT_GT(floor_vertices, 100u) << layers;
+  }
+}
+
+// Ten layers on all six faces of the cube at size 0.1: the interface's splits, collapses and
+// swaps of a layer could undo each other round after round, filling the interface storage for
+// minutes. The run ends with its ten layers, the volume kept and every tetrahedron positive.
+TEST_F(Host, LayersOnEveryFaceSettleTheirInterface) {
+  const Result r =
+      run("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 10");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  EXPECT_NE(r.out.find("\n  -- boundary layer           10  :"), std::string::npos);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+    ASSERT_TRUE(mesh.ok) << name;
+    const Soundness s = soundness(mesh);
+    EXPECT_NEAR(s.volume, 1.0, 1e-12) << name;
+    EXPECT_GT(s.thinnest, 1e-6) << name;
+  }
+}
+
+}  // namespace layer_growth_host
