@@ -42,13 +42,6 @@ void refuse_unbuilt_modes(const DravikParser& par);
 // code 15; so does a layer_run (a run that grows layers whatever its options) without a wall.
 void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
 
-// Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
-// triangle of msh carries ends the run with code 15, naming it. The second form checks the
-// wall and the symmetry lists of par.
-void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
-                                   const DravikMesh& msh);
-void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
-
 // A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the
 // output file, ends it with code 15.
 void refuse_generation_without_files(const DravikParser& par);
