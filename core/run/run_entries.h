@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/background/background_record.h"
-#include "core/kernel/services/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -25,6 +24,9 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 #ifdef __cplusplus
 }
+
+// The octree record of the library's own steps below; its routines are not installed.
+#include "core/kernel/services/search/point_octree.h"
 
 namespace dravik::detail {
 

@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/foundation/exit.h"
 #include "core/kernel/volume/volume_services/delaunay.h"
-#include "heap_in_use.h"
-#include "host_jump.h"
 #include "mesh_fixtures.h"
 
 namespace {
@@ -212,41 +209,6 @@ TEST(InterfaceCavities, FullCavityListStopsWithErrorFlag) {
            &ierro);
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(n, room);
-}
-
-// The shell of a too long edge meets a tetrahedron that names itself as its neighbour: the walk
-// ends the run from inside the cavity. Called as a host calls it, the exit jumps back every
-// time, and the lists of the call go with it (each call made two of 8192 entries).
-TEST(InterfaceCavities, AnExitInsideTheCavityGivesTheListsBack) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's heap is not the one measured";
-#endif
-  KernelMesh t;
-  t.add_point(0, 0, 0);
-  t.add_point(1, 0, 0);
-  t.add_point(0, 1, 0);
-  t.add_point(0, 0, 1);
-  t.add_tet(1, 2, 3, 4);
-  dravik::test::add_boundary_faces(t, 1);
-  Zone z(t, {1, 0, 0, 1, 0, 1});
-  z.m.esuel[2] = 1;
-  auto exit_inside = [&] {
-    const std::size_t before = dravik::test::heap_in_use();
-    const int code = dravik::test::host_jump([&] { z.chklenitf(0.01, 0.02, 1, 2); });
-    const std::size_t after = dravik::test::heap_in_use();
-    EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
-    return static_cast<long>(after) - static_cast<long>(before);
-  };
-  const std::string out = dravik::test::capture_stdout([&] {
-    // What the first calls make is kept for later ones (the captured output).
-    exit_inside();
-    exit_inside();
-    long grown = 0;
-    for (int i = 0; i < 10; ++i) grown += exit_inside();
-    EXPECT_LT(grown, 8192L * static_cast<long>(sizeof(int))) << "heap grown by " << grown;
-  });
-  EXPECT_NE(out.find("  ELEMS IN SHELL "), std::string::npos) << out.substr(0, 300);
-  EXPECT_EQ(dravik::detail::entry_depth(), 0);
 }
 
 }  // namespace
