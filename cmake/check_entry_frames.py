@@ -9,11 +9,16 @@ hands on the exit caught by run_entry or guarded (a local that the release body 
 run_entry names is released there). The jump skips the destructors of such locals; what
 lives inside the body handed to run_entry, catch_exit or guarded is unwound before it.
 
+A call to a routine of the tree that may raise an exit (itself, or through the routines it
+calls, outside a catch_exit that turns the exit into a code) is such a point too: the exit
+jumps from down there over the caller's locals.
+
 The check reads the sources without compiling them (comments, literals and preprocessor lines
 are dropped, blocks are followed by their braces), so it is cheap. A local is recognised by
-its declared type, or by an `auto` initialised with an owning type; calls into routines that
-may raise an exit further down are not followed. With FILE arguments, only those files are
-checked (the owning records still come from the tree).
+its declared type, or by an `auto` initialised with an owning type. Calls are followed by name
+to the free functions of the tree (a file's own definition of a name decides, as for records);
+member functions are not followed. With FILE arguments, only those files are checked (the
+owning records and the raising routines still come from the tree).
 """
 import os
 import re
@@ -257,10 +262,138 @@ def owning_records(texts):
     return OwningNames(definitions, owning_aliases)
 
 
+CALL = re.compile(r"(?<![\w.>:])(?:(?:dravik|detail)::)*([A-Za-z_]\w*)\s*\(")
+LAMBDA = re.compile(r"\bauto\s*&?\s*(\w+)\s*=\s*\[")
+CATCHING = re.compile(r"\bcatch_exit\s*\(")
+
+
+def without_catching_frames(body):
+    """body with the arguments of each catch_exit call blanked: an exit raised there comes
+    back as a code."""
+    out, i = [], 0
+    for m in CATCHING.finditer(body):
+        if m.start() < i:
+            continue
+        out.append(body[i:m.end()])
+        depth, j = 1, m.end()
+        while j < len(body) and depth:
+            depth += {"(": 1, ")": -1}.get(body[j], 0)
+            j += 1
+        out.append(")")
+        i = j
+    out.append(body[i:])
+    return "".join(out)
+
+
+def function_definitions(text):
+    """(name, body, file-local) of each free function defined at namespace level in a stripped
+    text; file-local ones (static, or in an anonymous namespace) are seen from their file only."""
+    found = []
+    stack = []  # (kind, name, start, file-local)
+    chunk_start = 0
+    for i, ch in enumerate(text):
+        if ch not in "{};":
+            continue
+        if ch == "{":
+            head = " ".join(text[chunk_start:i].split())
+            outer = stack[-1][0] if stack else "file"
+            hidden = stack[-1][3] if stack else False
+            if outer in ("file", "ns", "externC"):
+                if head == "extern_C__":
+                    stack.append(("externC", None, i, hidden))
+                elif re.match(r"(inline\s+)?namespace\b", head):
+                    stack.append(("ns", None, i, hidden or head.endswith("namespace")))
+                elif FUNCTION_HEAD.search(head) and not re.match(
+                        r"(template\b.*)?(class|struct|union|enum)\b", head):
+                    # A constructor's initialisers are no name.
+                    init = re.search(r"\)\s*:(?!:)", head)
+                    named = head[:init.start() + 1] if init else head
+                    name = re.search(r"(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*[^()]*$", named)
+                    local = hidden or bool(re.match(r"(\w+\s+)*static\b", head))
+                    stack.append(("func", name.group(1) if name else None, i, local))
+                else:
+                    stack.append(("other", None, i, hidden))
+            else:
+                stack.append(("other", None, i, hidden))
+        elif ch == "}" and stack:
+            kind, name, start, local = stack.pop()
+            if kind == "func" and name:
+                found.append((name, text[start + 1:i], local))
+        chunk_start = i + 1
+    return found
+
+
+class RaisingNames:
+    """The free functions that may raise an exit, as one file sees them: its own definition of
+    a name decides; a name it does not define raises when a definition in the tree does."""
+
+    def __init__(self, definitions, local, path=None):
+        self.definitions = definitions  # name -> {path: raises}
+        self.local = local  # (name, path) of the file-local definitions
+        self.path = path
+
+    def for_file(self, path):
+        return RaisingNames(self.definitions, self.local, path)
+
+    def __contains__(self, name):
+        defs = self.definitions.get(name)
+        if not defs:
+            return False
+        if self.path in defs:
+            return defs[self.path]
+        return any(r for p, r in defs.items() if (name, p) not in self.local)
+
+    def called(self, chunk, declared=()):
+        """The first routine chunk calls that may raise, or None; the names of locals it
+        declares (their constructor arguments look like calls) are no calls."""
+        for m in CALL.finditer(chunk):
+            name = m.group(1)
+            if name not in KEYWORDS and name not in declared and name in self:
+                return name
+        return None
+
+
+def raising_routines(texts):
+    """The free functions of the tree that raise an exit, directly or through their calls."""
+    calls = []  # [name, path, called names]
+    definitions = {}
+    local = set()
+    for path, text in texts.items():
+        for name, body, hidden in function_definitions(text):
+            if hidden:
+                local.add((name, path))
+            body = without_catching_frames(body)
+            # A routine with a jump point or a catch of its own answers its exits with a code.
+            if re.search(r"\bsetjmp\s*\(|\bcatch\s*\(\s*(\.\.\.|const\s+(dravik::)?FatalExit)",
+                         body):
+                definitions.setdefault(name, {}).setdefault(path, False)
+                calls.append((name, path, set()))
+                continue
+            lease = [m for m in re.finditer(r"\bWorkLease\s*<[^;{}]*>\s*\w+\s*\(([^;]*)\)", body)
+                     if "nothrow" not in m.group(1)]
+            raises = bool(RAISES.search(body) or lease)
+            definitions.setdefault(name, {})
+            definitions[name][path] = definitions[name].get(path, False) or raises
+            lambdas = set(LAMBDA.findall(body))
+            calls.append((name, path, {m.group(1) for m in CALL.finditer(body)} - KEYWORDS - lambdas))
+    names = RaisingNames(definitions, local)
+    changed = True
+    while changed:
+        changed = False
+        for name, path, called in calls:
+            if definitions[name][path]:
+                continue
+            view = names.for_file(path)
+            if any(c in view for c in called if c != name):
+                definitions[name][path] = True
+                changed = True
+    return names
+
+
 FUNCTION_HEAD = re.compile(r"\)\s*(?:(?:const|noexcept|override|final)\s*)*(?:->\s*[\w:<>*&\s]+)?$")
 
 
-def check_file(path, text, owning):
+def check_file(path, text, owning, raising):
     """Findings of one stripped source text: in an exported function, an owning local declared
     outside its entry frames that is alive where the function jumps to the host: where it
     raises an exit itself, or at the end of a run_entry or guarded call (unless a release body
@@ -277,12 +410,13 @@ def check_file(path, text, owning):
     last_closed = None
     chunk_start = 0
 
-    def jump(func, released=()):
+    def jump(func, released=(), through=None):
         for local in func["alive"]:
             if local["var"] not in released and not local["reported"]:
                 local["reported"] = True
-                findings.append("%s:%d: %s: local '%s' (%s) lives outside the entry frame"
-                                % (path, local["line"], func["name"], local["var"], local["type"]))
+                findings.append("%s:%d: %s: local '%s' (%s) lives outside the entry frame%s"
+                                % (path, local["line"], func["name"], local["var"], local["type"],
+                                   " (%s may raise an exit)" % through if through else ""))
 
     def inspect(chunk, at, end_of_statement):
         kind, func, framed, _ = stack[-1]
@@ -293,6 +427,9 @@ def check_file(path, text, owning):
             func["pending"] = None
             jump(func, released)
         found = declared_owner(chunk, owning)
+        declared = set(re.findall(r"\b(\w+)\s*[({]", chunk.split("=")[0])) if found else set()
+        func["lambdas"].update(LAMBDA.findall(chunk))
+        declared |= func["lambdas"]
         if found:
             lead = len(chunk) - len(chunk.lstrip())
             func["alive"].append({"var": found[1], "type": found[0], "line": line_of[at + lead],
@@ -300,6 +437,10 @@ def check_file(path, text, owning):
         lease = LEASE.search(chunk)
         if RAISES.search(chunk) or (lease and "nothrow" not in lease.group(1)):
             jump(func)
+        elif func["alive"]:
+            callee = raising.called(chunk, declared)
+            if callee:
+                jump(func, through=callee)
 
     for i, ch in enumerate(text):
         if ch not in "{};":
@@ -324,7 +465,8 @@ def check_file(path, text, owning):
                     name = re.search(r"(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*[^()]*$", head)
                     record = None
                     if exported and name:
-                        record = {"name": name.group(1), "alive": [], "pending": None}
+                        record = {"name": name.group(1), "alive": [], "pending": None,
+                                  "lambdas": set()}
                     stack.append(("func", record, False, i))
                 elif re.search(r"\b(class|struct|union|enum)\b", head):
                     stack.append(("record", None, False, i))
@@ -386,10 +528,12 @@ def main(argv):
         with open(path, encoding="utf-8", errors="replace") as f:
             texts[path] = strip_code(f.read())
     owning = owning_records(texts)
+    raising = raising_routines(texts)
     checked = extra or [p for p in texts if p.endswith((".cpp", ".cc"))]
     findings = []
     for path in checked:
-        findings += check_file(os.path.relpath(path, root), texts[path], owning.for_file(path))
+        findings += check_file(os.path.relpath(path, root), texts[path], owning.for_file(path),
+                               raising.for_file(path))
     for f in findings:
         print(f)
     if findings:

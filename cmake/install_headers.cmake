@@ -1,12 +1,39 @@
 # Install-time part of cmake/install.cmake: copies the host interface, DRAVIK_PUBLIC_HEADERS and
-# every header of the tree they include, keeping their folder under DRAVIK_HEADER_DEST so that
-# their own #include "core/..." lines resolve there.
+# every header of the tree their installed part includes, keeping their folder under
+# DRAVIK_HEADER_DEST so that their own #include "core/..." lines resolve there.
 #
 # A header of the tree declares its C interface inside extern "C" and may go on, under the same
-# #ifdef __cplusplus that closes it, with declarations of the library's C++ internals. Those are
-# not exported, so the installed copy ends where the C interface ends.
+# #ifdef __cplusplus that closes it, with what the library keeps to itself: its C++ internals,
+# the C routines it exports by name for its own use, and the headers only those need. None of
+# that is installed: the installed copy ends where the C interface ends.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
+
+set(closing "#ifdef __cplusplus\n}\n")
+string(LENGTH "${closing}" closing_length)
+# The installed text of header h (the C interface, without what follows it for the library
+# alone) into the variable named by out.
+function(installed_text h out)
+  file(READ ${DRAVIK_SOURCE_DIR}/${h} text)
+  if(NOT text MATCHES "extern \"C\"")
+    message(FATAL_ERROR "Public header ${h} declares no C interface")
+  endif()
+  string(FIND "${text}" "${closing}" at REVERSE)
+  if(at LESS 0)
+    message(FATAL_ERROR "Public header ${h} does not close its extern \"C\" block")
+  endif()
+  math(EXPR at "${at} + ${closing_length}")
+  string(SUBSTRING "${text}" 0 ${at} head)
+  string(SUBSTRING "${text}" ${at} -1 tail)
+  string(FIND "${tail}" "#endif" end)
+  string(SUBSTRING "${tail}" 0 ${end} internals)
+  # The cut ends at the first #endif: a conditional among the internals would end it early.
+  if(internals MATCHES "#[ \t]*if")
+    message(FATAL_ERROR "Public header ${h}: preprocessor conditional in its C++ part")
+  endif()
+  string(SUBSTRING "${tail}" ${end} -1 tail)
+  set(${out} "${head}${tail}" PARENT_SCOPE)
+endfunction()
 
 set(queue ${DRAVIK_PUBLIC_HEADERS})
 set(public)
@@ -20,7 +47,10 @@ while(queue)
   endif()
   list(APPEND public ${h})
   get_filename_component(dir ${h} DIRECTORY)
-  file(STRINGS ${DRAVIK_SOURCE_DIR}/${h} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  installed_text(${h} text)
+  # Staged in the build tree, then installed, so that DESTDIR and the manifest apply.
+  file(WRITE ${DRAVIK_HEADER_STAGE}/${h} "${text}")
+  file(STRINGS ${DRAVIK_HEADER_STAGE}/${h} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
   foreach(line ${lines})
     if(NOT line MATCHES "\"([^\"]+)\"")
       continue()
@@ -36,29 +66,7 @@ while(queue)
   endforeach()
 endwhile()
 
-set(closing "#ifdef __cplusplus\n}\n")
 foreach(h ${public})
-  file(READ ${DRAVIK_SOURCE_DIR}/${h} text)
-  if(NOT text MATCHES "extern \"C\"")
-    message(FATAL_ERROR "Public header ${h} declares no C interface")
-  endif()
-  string(FIND "${text}" "${closing}" at REVERSE)
-  if(at LESS 0)
-    message(FATAL_ERROR "Public header ${h} does not close its extern \"C\" block")
-  endif()
-  string(LENGTH "${closing}" n)
-  math(EXPR at "${at} + ${n}")
-  string(SUBSTRING "${text}" 0 ${at} head)
-  string(SUBSTRING "${text}" ${at} -1 tail)
-  string(FIND "${tail}" "#endif" end)
-  string(SUBSTRING "${tail}" 0 ${end} internals)
-  # The cut ends at the first #endif: a conditional among the internals would end it early.
-  if(internals MATCHES "#[ \t]*if")
-    message(FATAL_ERROR "Public header ${h}: preprocessor conditional in its C++ part")
-  endif()
-  string(SUBSTRING "${tail}" ${end} -1 tail)
-  # Staged in the build tree, then installed, so that DESTDIR and the manifest apply.
-  file(WRITE ${DRAVIK_HEADER_STAGE}/${h} "${head}${tail}")
   get_filename_component(dir ${h} DIRECTORY)
   file(INSTALL ${DRAVIK_HEADER_STAGE}/${h}
        DESTINATION ${CMAKE_INSTALL_PREFIX}/${DRAVIK_HEADER_DEST}/${dir})

@@ -4,13 +4,21 @@
 # export checks, and the unit-test programs whose address-space-limit tests cannot run under
 # the sanitizers); the ASan+UBSan build runs every test, GoogleTest programs included; then the
 # thread-pool tests under TSan. DRAVIK_SANITIZE=0 runs every test in the normal build instead;
-# DRAVIK_TSAN=0 skips the TSan stage.
+# DRAVIK_TSAN=0 skips the TSan stage; DRAVIK_JOBS=n sets the number of jobs (default: nproc).
 # Each stage prints its wall and CPU time (user + sys of everything it ran), and a table of all
 # of them closes the run.
 set -e
 cd "$(dirname "$0")/.."
+# DRAVIK_JOBS=n runs n jobs at a time instead of one per core.
+JOBS=${DRAVIK_JOBS:-$(nproc)}
+case "$JOBS" in
+  '' | *[!0-9]* | 0)
+    echo "DRAVIK_JOBS must be a positive whole number, not '$JOBS'" >&2
+    exit 15
+    ;;
+esac
+
 scripts/install-deps.sh
-JOBS=$(nproc)
 UNIT=OFF
 [ "${DRAVIK_SANITIZE:-1}" != "0" ] || UNIT=ON
 

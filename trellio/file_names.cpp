@@ -1,5 +1,6 @@
 #include "trellio/file_names.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dravik::detail {
@@ -34,6 +35,23 @@ bool solution_file_present(std::string_view name) {
   for (const std::string& path : file_candidates(name, ".sol", ".solb"))
     if (access(path.c_str(), F_OK) == 0) return true;
   return false;
+}
+
+std::string input_under(const std::string& output, std::initializer_list<const char*> inputs) {
+  struct stat out;
+  const bool there = ::stat(output.c_str(), &out) == 0;
+  for (const char* name : inputs) {
+    if (name == nullptr) continue;
+    for (const char* ext : {"", ".mesh", ".meshb", ".sol", ".solb"}) {
+      const std::string candidate = std::string(name) + ext;
+      if (candidate == output) return candidate;
+      struct stat in;
+      if (there && ::stat(candidate.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+          in.st_ino == out.st_ino)
+        return candidate;
+    }
+  }
+  return {};
 }
 
 std::string shown_mesh_name(std::string_view name) {

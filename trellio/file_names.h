@@ -3,6 +3,7 @@
 #ifndef TRELLIO_FILE_NAMES_H
 #define TRELLIO_FILE_NAMES_H
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ std::vector<std::string> file_candidates(std::string_view name, const char* firs
 // Whether one of the files a solution reader tries for name (file_candidates with ".sol" and
 // ".solb") is there.
 bool solution_file_present(std::string_view name);
+
+// The file, among the inputs (null ones skipped) in every form a reader may open for them (the
+// name alone or with ".mesh", ".meshb", ".sol" or ".solb"), that writing output would replace:
+// the same name, or the same file under another name (a link, another path); empty when none.
+std::string input_under(const std::string& output, std::initializer_list<const char*> inputs);
 
 // The mesh file a message names for name: name itself when it ends with .mesh or .meshb, else
 // name + ".mesh[b]".

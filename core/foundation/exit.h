@@ -33,7 +33,6 @@ enum {
   DRAVIK_EXIT_BUILD = 16
 };
 
-void dravik_f77throw(void);
 void dravik_normalexit(void);
 void dravik_errorexit(void);
 void dravik_memoryexit(void);
@@ -49,6 +48,9 @@ const char* dravik_exitMeaning(int code);
 
 #ifdef __cplusplus
 }
+
+// The library's own C routines, left out of the installed header: the kernel's full-buffer stop.
+extern "C" void dravik_f77throw(void);
 
 #include <atomic>
 #include <new>

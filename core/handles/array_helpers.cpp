@@ -90,14 +90,21 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
     sizgra = opt.p.hgra;
     iopt[DRAVIK_IOPT_THREADS - 1] = opt.p.nproc;
   }
-  IntWork work(static_cast<size_t>(nbrver) + 1);
-  // The gradation sorts its edge list: it gets a copy, the caller's list stays as given.
-  IntWork list(2 * static_cast<size_t>(nbredg));
-  if (work.p == nullptr || list.p == nullptr) return 2;
-  std::memcpy(list.p, &edges[0][0], 2 * static_cast<size_t>(nbredg) * sizeof(int));
-  gradation3_kovala(&nopt, iopt, &ndimn, &nbrver, &nbredg, &sizgra, &ilaw, &niter, &facgra,
-                    &coord[0][0], list.p, &metric[0][0], work.p);
-  return 0;
+  int res = 0;
+  // The parallel loops may end the run: the work lists go first.
+  dravik::run_entry([&] {
+    IntWork work(static_cast<size_t>(nbrver) + 1);
+    // The gradation sorts its edge list: it gets a copy, the caller's list stays as given.
+    IntWork list(2 * static_cast<size_t>(nbredg));
+    if (work.p == nullptr || list.p == nullptr) {
+      res = 2;
+      return;
+    }
+    std::memcpy(list.p, &edges[0][0], 2 * static_cast<size_t>(nbredg) * sizeof(int));
+    gradation3_kovala(&nopt, iopt, &ndimn, &nbrver, &nbredg, &sizgra, &ilaw, &niter, &facgra,
+                      &coord[0][0], list.p, &metric[0][0], work.p);
+  });
+  return res;
 }
 
 int kroilib_metricintersection(kroi_int nbrmet, kroi_double6d* metric1, kroi_double6d* metric2,

@@ -20,6 +20,7 @@
 #include "core/layer_kit_run/kit_run.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
+#include "core/run/idle_options.h"
 #include "core/run/library_drivers.h"
 #include "core/run/run_entries.h"
 

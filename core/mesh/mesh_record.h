@@ -224,14 +224,16 @@ void dravik_NullifyMesh(DravikMesh* msh);
 /* Releases everything the record owns and nulls each released pointer; counts and capacities
    keep their values. Safe to call twice; null is ignored. */
 void dravik_FreeMesh(DravikMesh* msh);
-/* Debugging aid: the first three integers of the first n rows. */
-void dravik_prtTri(int n, kro_int4* bface);
-
-/* The record whose handle izor is (the address of its imsh); null for a null handle or a record
-   whose imsh is 0. */
-DravikMesh* dravik_zor2Mesh(kro_lint* izor);
-
 #ifdef __cplusplus
+}
+
+// The library's own C routines, left out of the installed header.
+extern "C" {
+// Debugging aid: the first three integers of the first n rows.
+void dravik_prtTri(int n, kro_int4* bface);
+// The record whose handle izor is (the address of its imsh); null for a null handle or a record
+// whose imsh is 0.
+DravikMesh* dravik_zor2Mesh(kro_lint* izor);
 }
 
 // The engine's own short names of the two handle types.

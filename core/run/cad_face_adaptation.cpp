@@ -195,20 +195,29 @@ extern "C" int dravik_adapSurfMesh(DravikParser* optPar, ego /*face*/, DravikMes
   dravik_iniBakVol(optPar, msh, nullptr);
   dravik_setBakVol(optPar, msh, nullptr);
   int imem = 0;
-  dravik::detail::with_kernel_view(
-      *optPar, *msh, bak, oct,
-      [&](const dravik::detail::MeshView& v, const dravik::detail::LinesSurfaces&,
-          const dravik::detail::BackgroundMesh&) {
-        // What the kernel entry lends the passes: the layer-metric switch (off) and the
-        // per-vertex work of the surface passes.
-        dravik::detail::MeshView w = v;
-        int iblmet = 0;
-        std::vector<int> facwp(static_cast<size_t>(msh->mpoin) + 1, 0);
-        w.metric.iblmet = &iblmet;
-        w.work.facwp = facwp.data();
-        dravik::detail::measure_quality(w.opt, 1, w.mesh, w.bnd, w.metric, w.meas, w.bnd.rface);
-        int nunit = 1;
-        dravik::detail::run_sequence(w, &nunit, 1, &imem);
+  // The passes may end the run: the work list and the background go first.
+  dravik::run_entry(
+      [&] {
+        dravik::detail::with_kernel_view(
+            *optPar, *msh, bak, oct,
+            [&](const dravik::detail::MeshView& v, const dravik::detail::LinesSurfaces&,
+                const dravik::detail::BackgroundMesh&) {
+              // What the kernel entry lends the passes: the layer-metric switch (off) and the
+              // per-vertex work of the surface passes.
+              dravik::detail::MeshView w = v;
+              int iblmet = 0;
+              std::vector<int> facwp(static_cast<size_t>(msh->mpoin) + 1, 0);
+              w.metric.iblmet = &iblmet;
+              w.work.facwp = facwp.data();
+              dravik::detail::measure_quality(w.opt, 1, w.mesh, w.bnd, w.metric, w.meas,
+                                              w.bnd.rface);
+              int nunit = 1;
+              dravik::detail::run_sequence(w, &nunit, 1, &imem);
+            });
+      },
+      [&] {
+        dravik_FreeBackMsh(&bak);
+        dravik_FreeOctree(&oct);
       });
   dravik_compressMesh(msh);
   dravik_FreeBackMsh(&bak);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/foundation/exit.h"
-#include "core/run/run_entries.h"
 
 namespace {
 
@@ -41,6 +40,28 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
 }  // namespace
 
 namespace dravik::detail {
+
+void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
+                                   const DravikMesh& msh) {
+  if (ids == nullptr || count <= 0) return;
+  for (int k = 0; k < count; ++k) {
+    bool carried = false;
+    for (int f = 0; f < msh.nface && !carried; ++f)
+      carried = msh.bface[f][0] > 0 && msh.lfasu[f] == ids[k];
+    if (carried) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+                 "CARRIES \n",
+                 option, ids[k]);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
+void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh) {
+  refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
+}
 
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh) {
   refuse_unknown_layer_surfaces(par.AdapSurfId, par.NbrAdapSurf, "-adap-surf-ids", msh);

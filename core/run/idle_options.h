@@ -14,4 +14,11 @@ namespace dravik::detail {
 // run.
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh);
 
+// Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
+// triangle of msh carries ends the run with code 15, naming it. The second form checks the
+// wall and the symmetry lists of par.
+void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
+                                   const DravikMesh& msh);
+void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
+
 }  // namespace dravik::detail

@@ -85,10 +85,13 @@ char* dravik_reparsecmdline(const char* cmdLine);
 int dravik_gavrinoptions(int argc, char** argv, double* hmax, double* hmin, double* lp, double* cmp,
                          double* hgrad);
 
-/* Comparator for qsort: 4-byte integers from the largest to the smallest. */
-int cmp_mint(const void* a, const void* b);
-
 #ifdef __cplusplus
+}
+
+// The library's own C routines, left out of the installed header.
+extern "C" {
+// Comparator for qsort: 4-byte integers from the largest to the smallest.
+int cmp_mint(const void* a, const void* b);
 }
 
 namespace dravik::detail {

@@ -49,25 +49,11 @@ std::string metric_beside(const std::string& mesh) {
   return std::string(dravik::detail::file_stem(mesh)) + (text ? ".sol" : ".solb");
 }
 
-bool same_file(const struct stat& a, const char* path) {
-  struct stat b;
-  return ::stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The input file, among the forms a reader may open for name, that output is; empty if none.
 std::string input_clash(const std::string& output, const DravikParser& par) {
-  struct stat out;
-  if (::stat(output.c_str(), &out) != 0) return {};
-  const char* inputs[] = {par.InpNam, par.MetNam, par.BakNam, par.SolNam,     par.ItpNam,
-                          par.DirNam, par.InsNam, par.SrcNam, par.MetFromNam, par.CadNam};
-  for (const char* name : inputs) {
-    if (name == nullptr) continue;
-    for (const char* ext : {"", ".mesh", ".meshb", ".sol", ".solb"}) {
-      const std::string candidate = std::string(name) + ext;
-      if (same_file(out, candidate.c_str())) return candidate;
-    }
-  }
-  return {};
+  return dravik::detail::input_under(output, {par.InpNam, par.MetNam, par.BakNam, par.SolNam,
+                                              par.ItpNam, par.DirNam, par.InsNam, par.SrcNam,
+                                              par.MetFromNam, par.CadNam});
 }
 
 // A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
@@ -134,28 +120,6 @@ void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
   std::fflush(stdout);
   std::fprintf(stderr, "  ## ERROR: DRAVIK: %s \n", why);
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
-}
-
-void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
-                                   const DravikMesh& msh) {
-  if (ids == nullptr || count <= 0) return;
-  for (int k = 0; k < count; ++k) {
-    bool carried = false;
-    for (int f = 0; f < msh.nface && !carried; ++f)
-      carried = msh.bface[f][0] > 0 && msh.lfasu[f] == ids[k];
-    if (carried) continue;
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
-                 "CARRIES \n",
-                 option, ids[k]);
-    dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  }
-}
-
-void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh) {
-  refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
-  refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
 }
 
 void refuse_generation_without_files(const DravikParser& p) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/background/background_record.h"
-#include "core/kernel/services/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -26,6 +25,9 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 #ifdef __cplusplus
 }
 
+// The octree record of the library's own steps below; its routines are not installed.
+#include "core/kernel/services/search/point_octree.h"
+
 namespace dravik::detail {
 
 enum class EntryRoad : int;  // core/kernel/driver/kernel_entry.h
@@ -41,13 +43,6 @@ void refuse_unbuilt_modes(const DravikParser& par);
 // (-novol with -nosurf), or without a first height (-bl-initial-spacing), end the run with
 // code 15; so does a layer_run (a run that grows layers whatever its options) without a wall.
 void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
-
-// Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
-// triangle of msh carries ends the run with code 15, naming it. The second form checks the
-// wall and the symmetry lists of par.
-void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
-                                   const DravikMesh& msh);
-void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
 
 // A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the
 // output file, ends it with code 15.

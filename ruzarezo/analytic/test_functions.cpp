@@ -164,17 +164,22 @@ poly3d gpk_pkfun(int Dim, int Deg) {
   }
   if (Dim < 1 || Dim > 3) return nullptr;
   if (Deg > 10) std::printf(" Using pk gavrin ordering for order >= 11  %d \n", Deg);
-  std::vector<double> geo(static_cast<size_t>(Dim + 1) * (n > Dim + 1 ? n : Dim + 1));
-  gpk_CreatePkGeometry(Dim, Deg, geo.data());
-  // The reference simplex maps onto itself: a node sits at its last Dim barycentric
-  // coordinates.
-  std::vector<double> crd(3 * static_cast<size_t>(n), 0.0), val(n);
-  for (int i = 0; i < n; ++i) {
-    for (int c = 0; c < Dim; ++c) crd[3 * i + c] = geo[i * (Dim + 1) + 1 + c];
-    val[i] = i % 2 == 0 ? i : -i;
-  }
   poly3d pol = AllocPol(Dim, Deg);
-  gpk_makePoly(Dim, Deg, n, crd.data(), val.data(), pol);
+  // The fit may end the run: the lists and the polynomial go first.
+  dravik::run_entry(
+      [&] {
+        std::vector<double> geo(static_cast<size_t>(Dim + 1) * (n > Dim + 1 ? n : Dim + 1));
+        gpk_CreatePkGeometry(Dim, Deg, geo.data());
+        // The reference simplex maps onto itself: a node sits at its last Dim barycentric
+        // coordinates.
+        std::vector<double> crd(3 * static_cast<size_t>(n), 0.0), val(n);
+        for (int i = 0; i < n; ++i) {
+          for (int c = 0; c < Dim; ++c) crd[3 * i + c] = geo[i * (Dim + 1) + 1 + c];
+          val[i] = i % 2 == 0 ? i : -i;
+        }
+        gpk_makePoly(Dim, Deg, n, crd.data(), val.data(), pol);
+      },
+      [&] { FreePol(Dim, Deg, pol); });
   return pol;
 }
 

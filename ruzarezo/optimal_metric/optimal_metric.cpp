@@ -323,6 +323,12 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
   cpx = complexity_of(dim, ordMsh, GeoMsh, vol, nbrEnt, Ent, nbrNodEnt, Met, false);
   std::printf("  Normalizing the metric field %lg (s)\n", seconds_since(t0));
   std::printf("  Complexity                   %lg \n", cpx);
+  // A request the doubles cannot scale to: the sizes overflow or vanish.
+  if (!usable(cpx)) {
+    std::printf("  ## ERROR: gpk_ComputePkMet: the metric field cannot be scaled to complexity %lg\n",
+                complexity);
+    fail(DRAVIK_EXIT_METRIC);
+  }
   if (shkMod == 1) {
     cpxP1 = complexity_of(dim, ordMsh, GeoMsh, vol, nbrEnt, Ent, nbrNodEnt, MetHes.data(), false);
     std::printf("  P1 Complexity                %lg\n", cpxP1);

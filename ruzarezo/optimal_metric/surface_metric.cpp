@@ -241,6 +241,12 @@ void gpk_NormalizePkMet(int dim, int ordMsh, double* GeoMsh, int nbrVer, double*
     cpx = field_complexity(dim, ordMsh, GeoMsh, nbrVer, CrdIni, CrdEnd, nbrEnt, EntIni, EntEnd,
                            MetIni, MetEnd);
     std::printf("  Complexity %lg \n", cpx);
+    if (!(cpx > 0) || !std::isfinite(cpx)) {
+      std::printf(
+          "  ## ERROR: gpk_NormalizePkMet: the metric field cannot be scaled to complexity %lg\n",
+          complexity);
+      stop_run(DRAVIK_EXIT_METRIC);
+    }
   });
 }
 

@@ -32,6 +32,8 @@ int build_solution(RuZarezoParser* par) {
   dravik::detail::MeshCounts c;
   bool meshb = false;
   if (!dravik::detail::open_input(obj, par->InpNam, true, c, meshb)) return 1;
+  const std::string name = dravik::detail::solution_name(par->OutNam, meshb);
+  dravik::detail::refuse_output_over_input(par, name);
   dravik::detail::print_summary(c, 3, 2);
   if (par->FunNam == nullptr) {
     std::printf("  No function id provided \n");
@@ -88,7 +90,6 @@ int build_solution(RuZarezoParser* par) {
     std::printf(" cannot attach solution : %s \n", st.ErrMsg);
     end_run(DRAVIK_EXIT_ERROR, "");
   }
-  const std::string name = dravik::detail::solution_name(par->OutNam, meshb);
   if (nub_WriteSolution(obj, name.c_str(), pk, &st) != 0)
     dravik::detail::write_failed(" cannot write solution : %s \n", name);
   std::printf("\n  %% %s CREATED \n", name.c_str());
@@ -96,9 +97,13 @@ int build_solution(RuZarezoParser* par) {
 }
 
 // The nodes of the face at their parameters and the triangles of one keyword.
+std::string shape_name(const char* FilNam) {
+  return std::string(FilNam != nullptr ? FilNam : "") + ".meshb";
+}
+
 void write_shape(ego face, int ord, int nbrVer, int nbrTri, const double* CrdTot,
                  const int* idxTriTot, const char* FilNam) {
-  const std::string name = std::string(FilNam != nullptr ? FilNam : "") + ".meshb";
+  const std::string name = shape_name(FilNam);
   std::printf("  Name of the high order surface mesh : %s\n", name.c_str());
   const int kwd = ord == 1 ? ZmfTriangles : ord == 2 ? ZmfTrianglesP2 : ZmfTrianglesP3;
   const int nn = (ord + 1) * (ord + 2) / 2;
@@ -176,6 +181,9 @@ int build_surface(RuZarezoParser* par) {
   dravik::detail::MeshCounts c;
   bool meshb = false;
   if (!dravik::detail::open_input(obj, par->InpNam, false, c, meshb)) return 1;
+  dravik::detail::refuse_output_over_input(par, shape_name(par->OutNam));
+  if (k > 1 && par->ParNam != nullptr)
+    dravik::detail::refuse_output_over_input(par, std::string(par->ParNam) + ".meshb");
   if (c.dim != 2) {
     std::printf(
         "  ## ERROR: RUZAREZO: IN SURFACE COMPUTING MODE, THE INPUT MESH MUST BE OF "

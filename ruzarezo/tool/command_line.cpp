@@ -8,12 +8,15 @@
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "ruzarezo/tool/driver_common.h"
 
 namespace {
 
 // The solution files the tool reads and writes hold degrees 1 to 10; past that the node count
 // of a tetrahedron, (k + 1) (k + 2) (k + 3) / 6, soon leaves the integers.
 constexpr int kMaxDegree = 10;
+// Past this exponent the p-th powers of the errors leave the doubles (0.001^100 is 1e-300).
+constexpr double kMaxNorm = 100.0;
 
 // A value outside what its option takes ends the run as a usage error, before any work.
 [[noreturn]] void refuse_value(const char* word, const char* takes, const char* value) {
@@ -98,7 +101,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         step = Step::kStop;
       } else {
         if (a == "-lp")
-          Opt->nrm = real_value("-lp", argv[i + 1], 1.0, false, DBL_MAX, "A NORM EXPONENT >= 1");
+          Opt->nrm = real_value("-lp", argv[i + 1], 1.0, false, kMaxNorm,
+                                "A NORM EXPONENT IN [1, 100]");
         if (a == "-pk") Opt->pk = degree_value(argv[i + 1]);
         if (a == "-polMod") Opt->polMod = static_cast<int>(std::atol(argv[i + 1]));
         if (a == "-shkMod") Opt->shkMod = static_cast<int>(std::atol(argv[i + 1]));
@@ -172,12 +176,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
     }
     if (step == Step::kStop) break;
   }
-  if (Opt->InpNam != nullptr && Opt->OutNam == nullptr) {
-    std::string base = Opt->InpNam;
-    const size_t cut = base.find(".meshb");
-    if (cut != std::string::npos) base.resize(cut);
-    Opt->OutNam = copy_of(base + ".o");
-  }
+  if (Opt->InpNam != nullptr && Opt->OutNam == nullptr)
+    Opt->OutNam = copy_of(dravik::detail::default_output_base(Opt->InpNam));
 }
 
 }  // namespace

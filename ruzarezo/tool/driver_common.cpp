@@ -7,6 +7,7 @@
 #include "core/foundation/exit.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/tool/command_line.h"
+#include "trellio/file_names.h"
 
 namespace dravik::detail {
 
@@ -73,6 +74,30 @@ std::string solution_name(const char* OutNam, bool meshb) {
   const std::string out = OutNam != nullptr ? OutNam : "";
   if (out.find(".sol") != std::string::npos) return out;
   return out + (meshb ? ".solb" : ".sol");
+}
+
+std::string default_output_base(const char* InpNam) {
+  std::string base = InpNam != nullptr ? InpNam : "";
+  const size_t cut = base.find(".meshb");
+  if (cut != std::string::npos) base.resize(cut);
+  return base + ".o";
+}
+
+std::string metric_name(const RuZarezoParser* par, bool meshb) {
+  if (par->InpNam != nullptr && par->OutNam != nullptr &&
+      default_output_base(par->InpNam) == par->OutNam)
+    return std::string(par->OutNam) + (meshb ? ".met.solb" : ".met.sol");
+  return solution_name(par->OutNam, meshb);
+}
+
+void refuse_output_over_input(const RuZarezoParser* par, const std::string& output) {
+  const std::string input =
+      input_under(output, {par->InpNam, par->SolNam, par->SrfNam});
+  if (input.empty()) return;
+  std::printf("  ## ERROR: RUZAREZO: OUTPUT FILE %s WOULD OVERWRITE THE INPUT FILE %s \n",
+              output.c_str(), input.c_str());
+  std::fflush(stdout);
+  raise_exit(DRAVIK_EXIT_USAGE);
 }
 
 double now() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ruzarezo/analytic/test_functions.h"
+#include "ruzarezo/tool/command_line.h"
 #include "utils/nub_interface/nub_interface.h"
 #include "utils/nub_interface/nub_object.h"
 #include "utils/nub_interface/nub_status.h"
@@ -55,6 +56,14 @@ int function_of(int dim, const char* FunNam);
 
 // OutNam itself when it names a solution file, else OutNam with ".solb" (.meshb input) or ".sol".
 std::string solution_name(const char* OutNam, bool meshb);
+// The output base a run without "-out" takes: InpNam cut at its first ".meshb", then ".o".
+std::string default_output_base(const char* InpNam);
+// The metric file: as solution_name, but with the default base it is OutNam with ".met" and the
+// extension, so that it never takes the name of the solution "-solwrite" writes by default.
+std::string metric_name(const RuZarezoParser* par, bool meshb);
+// Ends the run (usage) when writing output would replace a file the run reads (by name, or the
+// same file under another name).
+void refuse_output_over_input(const RuZarezoParser* par, const std::string& output);
 
 double now();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ void append_line(const std::string& name, const char* fmt, int n, double x) {
   if (!ok) dravik::detail::write_failed("  ## ERROR: RUZAREZO: CANNOT WRITE %s \n", name);
 }
 
+// The files named OutNam followed by each suffix, none of them a file the run reads.
+void refuse_outputs_over_inputs(const RuZarezoParser* par,
+                                std::initializer_list<const char*> suffixes) {
+  const std::string out = par->OutNam != nullptr ? par->OutNam : "";
+  for (const char* suffix : suffixes) dravik::detail::refuse_output_over_input(par, out + suffix);
+}
+
 int error_lp(RuZarezoParser* par) {
   if (par->InpNam == nullptr) {
     std::printf("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
@@ -40,6 +48,7 @@ int error_lp(RuZarezoParser* par) {
   dravik::detail::MeshCounts c;
   bool meshb = false;
   if (!dravik::detail::open_input(obj, par->InpNam, false, c, meshb)) return 1;
+  refuse_outputs_over_inputs(par, {".meshb", ".solb", ".txt", "-P1.txt"});
   dravik::detail::print_summary(c, 2, 2);
   const int dim = c.dim;
   int ifun = 0;
@@ -234,6 +243,7 @@ double surf_error(RuZarezoParser* par) {
   dravik::detail::MeshCounts c;
   bool meshb = false;
   if (!dravik::detail::open_input(obj, par->InpNam, false, c, meshb)) return -1.0;
+  refuse_outputs_over_inputs(par, {"", ".meshb"});
   std::printf("  Dimension             %d\n", c.dim);
   std::printf("  Number of vertices    %d\n", c.ver);
   std::printf("  Number of triangles   %d\n", c.tri[0]);

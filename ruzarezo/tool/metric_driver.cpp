@@ -24,6 +24,10 @@ namespace {
 
 using dravik::detail::MeshObject;
 
+// A mesh of this name in the folder receives a copy of the metric under the second name.
+constexpr const char* kCurrentMesh = "currentP1.mesh";
+constexpr const char* kCurrentMetric = "met.p1.sol";
+
 [[noreturn]] void refuse(int code, const char* message, bool usage = false) {
   std::printf("%s\n", message);
   if (usage) gpk_usage();
@@ -103,8 +107,9 @@ double* solution_from_file(NubObject* obj, const RuZarezoParser* par, const Kind
     refuse(DRAVIK_EXIT_IO, "");
   }
   if (nbrNod != nbrNodSol) {
+    // Degrees, not the node counts they give (286 at degree 10 on a tetrahedron).
     std::printf(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED %d, READ IN SOLUTION FILE %d \n",
-                nbrNodSol, nbrNod);
+                pk, deg);
     refuse(DRAVIK_EXIT_USAGE, "");
   }
   if (siz != 1)
@@ -188,10 +193,10 @@ void write_metric(const std::string& name, int dim, int nbrVer, std::vector<doub
 
 // The field copied, vertex by nearest vertex, onto "currentP1.mesh" when that mesh is there.
 void copy_to_current_mesh(int dim, int nbrVer, double* Crd, const std::vector<double>& MetIO) {
-  if (access("currentP1.mesh", F_OK) != 0) return;
+  if (access(kCurrentMesh, F_OK) != 0) return;
   MeshObject p1;
   NubIntStatus st;
-  if (nub_OpenMesh(p1.get(), "currentP1.mesh", &st) != 0) {
+  if (nub_OpenMesh(p1.get(), kCurrentMesh, &st) != 0) {
     std::printf("  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_IO);
@@ -219,7 +224,7 @@ void copy_to_current_mesh(int dim, int nbrVer, double* Crd, const std::vector<do
     for (int i = 0; i < m; ++i)
       copy[static_cast<size_t>(w - 1) * m + i] = MetIO[static_cast<size_t>(iclose - 1) * m + i];
   }
-  write_metric("met.p1.sol", dim, nbrVerP1, copy,
+  write_metric(kCurrentMetric, dim, nbrVerP1, copy,
                "\n  ## ERROR: RUZAREZO: CANNOT WRITE SOLUTION FILE  %s \n", nullptr);
 }
 
@@ -231,6 +236,9 @@ int build_metric(RuZarezoParser* par) {
   dravik::detail::MeshCounts c;
   bool meshb = false;
   if (!dravik::detail::open_input(obj, par->InpNam, true, c, meshb)) return 1;
+  const std::string MetNam = dravik::detail::metric_name(par, meshb);
+  dravik::detail::refuse_output_over_input(par, MetNam);
+  if (access(kCurrentMesh, F_OK) == 0) dravik::detail::refuse_output_over_input(par, kCurrentMetric);
   dravik::detail::print_summary(c, 4, 3);
   const int Dim = c.dim;
   const Kind kind = element_kind(c);
@@ -335,7 +343,6 @@ int build_metric(RuZarezoParser* par) {
   std::vector<double> MetIO;
   check_and_repack(Dim, NbrVer, Met, MetIO);
   copy_to_current_mesh(Dim, NbrVer, Crd, MetIO);
-  const std::string MetNam = dravik::detail::solution_name(par->OutNam, meshb);
   write_metric(MetNam, Dim, NbrVer, MetIO,
                "\n  ## ERROR: RUZAREZO: CANNOT WRITE SOLUTION FILE  %s \n", par->OutNam);
   std::printf("\n  %% %s CREATED \n", MetNam.c_str());

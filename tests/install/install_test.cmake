@@ -33,8 +33,7 @@ if(STEP STREQUAL "tree")
   # entries, handles, mesh files, the plasma-device and viewer-format libraries) and the records
   # those take; nothing of the kernel's own.
   set(headers core/background/background_record.h core/foundation/exit.h
-      core/handles/handles.h core/input/messages.h core/kernel/services/search/point_octree.h
-      core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
+      core/handles/handles.h core/input/messages.h core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
       core/run/startup.h sulvane/sulvane.h trellio/trellio.h utils/nub_interface/entity_types.h
       utils/nub_interface/nub_interface.h utils/nub_interface/nub_object.h
       utils/nub_interface/nub_status.h utils/tuple_hash.h utils/tuple_list.h)
@@ -48,6 +47,15 @@ if(STEP STREQUAL "tree")
     file(STRINGS ${prefix}/include/dravik/${h} cxx REGEX "^(namespace|template|class|#include <new>)")
     if(cxx)
       message(FATAL_ERROR "${h} installed with C++ internals: ${cxx}")
+    endif()
+  endforeach()
+  # Nor do the C routines the library exports by name for its own use: the kernel's buffer stop,
+  # its debugging print, its handle lookup, its sort comparator and its octree.
+  foreach(h ${headers})
+    file(STRINGS ${prefix}/include/dravik/${h} own
+         REGEX "(^|[^A-Za-z0-9_])(dravik_f77throw|dravik_prtTri|dravik_zor2Mesh|cmp_mint|ocpoprback|ocpnw3an|closp30|closp30mrk)[ \t]*\\(")
+    if(own)
+      message(FATAL_ERROR "${h} installed with the library's own routines: ${own}")
     endif()
   endforeach()
   # Every type a header names carries a prefix of the library's, so that none takes a host's.

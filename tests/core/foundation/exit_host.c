@@ -6,6 +6,9 @@
 
 jmp_buf ex_buf__;
 
+/* The kernel's full-buffer stop is exported by name but not in the installed header. */
+void dravik_f77throw(void);
+
 typedef void (*exit_fn)(void);
 
 int main(void) {

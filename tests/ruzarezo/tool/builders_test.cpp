@@ -71,7 +71,7 @@ TEST_F(Builders, DegreeTwoSolutionOfAFunction) {
   m = call({"-in", "sq.meshb", "-sol", "sq.o.solb"}, gpk_buildpkmet);
   EXPECT_EQ(m.status, DRAVIK_EXIT_USAGE);
   EXPECT_NE(
-      m.out.find(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED 3, READ IN SOLUTION FILE 6 \n"),
+      m.out.find(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED 1, READ IN SOLUTION FILE 2 \n"),
       std::string::npos)
       << m.out;
   // Refused: no function, an unknown one, an output that cannot be written.

@@ -138,7 +138,7 @@ TEST_F(ErrorMode, PlaneFace) {
   EXPECT_EQ(flat, 1);
   r = call({"-in", "g4.meshb", "-surf", "box.brep", "-c", "100", "-pk", "2"}, gpk_buildpkmet);
   ASSERT_EQ(r.status, 0) << r.out;
-  const Field f = read_field(at("g4.o.solb"), ZmfSolAtVertices);
+  const Field f = read_field(at("g4.o.met.solb"), ZmfSolAtVertices);
   ASSERT_EQ(f.rec.size(), 25u);
   for (const auto& m : f.rec) {
     EXPECT_NEAR(m[0], 100, 1e-9);

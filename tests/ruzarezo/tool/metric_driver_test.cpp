@@ -16,8 +16,8 @@ TEST_F(MetricMode, SquareFunctionAtComplexity) {
   const Result r = run("-in sq.meshb -fun 3 -pk 2 -c 5000");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("  Complexity                   5000 \n"), std::string::npos);
-  EXPECT_NE(r.out.find("\n  % sq.o.solb CREATED \n"), std::string::npos);
-  const Field f = read_field(at("sq.o.solb"), ZmfSolAtVertices);
+  EXPECT_NE(r.out.find("\n  % sq.o.met.solb CREATED \n"), std::string::npos);
+  const Field f = read_field(at("sq.o.met.solb"), ZmfSolAtVertices);
   ASSERT_EQ(f.rec.size(), 145u);
   EXPECT_EQ(f.typ0, ZmfSymMat);
   for (const auto& m : f.rec) EXPECT_TRUE(positive_definite(m));
@@ -25,7 +25,7 @@ TEST_F(MetricMode, SquareFunctionAtComplexity) {
   EXPECT_NEAR(complexity(sq, f.rec), 5000, 1e-6 * 5000);
   // Function 3 is symmetric in x and y: the field too, vertex for mirrored vertex.
   // No file the run was not asked for.
-  EXPECT_EQ(files(), (std::set<std::string>{"sq.meshb", "sq.o.solb"}));
+  EXPECT_EQ(files(), (std::set<std::string>{"sq.meshb", "sq.o.met.solb"}));
 }
 
 TEST_F(MetricMode, CubeFileOrderAndReader) {
@@ -89,7 +89,7 @@ TEST_F(MetricMode, CopyOntoCurrentMeshOnlyWhenPresent) {
   write_square_2d(at("sq.meshb"));
   write_square_2d(at("currentP1.mesh"));
   ASSERT_EQ(run("-in sq.meshb -fun 2 -c 300").status, 0);
-  const Field main = read_field(at("sq.o.solb"), ZmfSolAtVertices);
+  const Field main = read_field(at("sq.o.met.solb"), ZmfSolAtVertices);
   const Field copy = read_field(at("met.p1.sol"), ZmfSolAtVertices);
   ASSERT_EQ(copy.rec.size(), 145u);
   EXPECT_EQ(copy.rec, main.rec);
@@ -133,7 +133,7 @@ TEST_F(MetricMode, Refusals) {
   EXPECT_EQ(files(), inputs);
   r = run("-in sq.meshb -fun 1 -lp 0");
   EXPECT_EQ(r.status, 15);
-  EXPECT_NE(r.out.find("  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT >= 1, NOT 0 \n"),
+  EXPECT_NE(r.out.find("  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT IN [1, 100], NOT 0 \n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(files(), inputs);
@@ -163,6 +163,10 @@ TEST_F(MetricMode, Refusals) {
       {"-in sq.meshb -sol v.sol -pk 2", 15, "CANNOT BE OF DEGREE 2 ON A MESH OF DEGREE 1"},
       {"-in sq.meshb -sol w.sol", 14, "THE SOLUTION AT VERTICES IS NOT A SCALAR FIELD"},
       {"-in sq.meshb -fun 1 -out nodir/x.sol", 14, "CANNOT WRITE SOLUTION FILE  nodir/x.sol"},
+      // Requests whose sizes the doubles cannot hold: they overflowed to a field of complexity
+      // nan, or vanished to one of complexity 0, and the run ended with success.
+      {"-in sq.meshb -fun 3 -pk 2 -c 1e308", 11, "cannot be scaled to complexity 1e+308"},
+      {"-in sq.meshb -fun 3 -pk 2 -c 1e-300", 11, "cannot be scaled to complexity 1e-300"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -173,6 +177,64 @@ TEST_F(MetricMode, Refusals) {
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(files(), inputs);
+  }
+}
+
+// No run writes over a file it reads. A solution written by "-solwrite" under the default name
+// is read back by a metric run without "-out": the metric takes a name of its own, and the
+// solution is still there, whole, for the next run.
+TEST_F(MetricMode, NoOutputOverAnInput) {
+  write_square_2d(at("sq.meshb"));
+  ASSERT_EQ(run("-in sq.meshb -solwrite -fun 1 -pk 2").status, 0);
+  const std::string solution = slurp(at("sq.o.solb"));
+  for (int pass = 0; pass < 2; ++pass) {
+    const Result r = call({"-in", "sq.meshb", "-sol", "sq.o.solb", "-pk", "2", "-c", "5000"},
+                          gpk_buildpkmet);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\n  % sq.o.met.solb CREATED \n"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(at("sq.o.solb")), solution);
+  }
+  fs::create_hard_link(at("sq.o.solb"), at("link.solb"));
+  fs::copy_file(at("sq.o.solb"), at("s.solb"));
+  fs::create_directory(at("sub"));
+  const std::set<std::string> inputs = files();
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"-in sq.meshb -sol sq.o.solb -pk 2 -out sq.o.solb", "OUTPUT FILE sq.o.solb WOULD OVERWRITE "
+                                                           "THE INPUT FILE sq.o.solb"},
+      // The base name takes the extension of the input.
+      {"-in sq.meshb -sol s.solb -pk 2 -out s", "OUTPUT FILE s.solb WOULD OVERWRITE"},
+      // The same file under another name.
+      {"-in sq.meshb -sol sq.o.solb -pk 2 -out link.solb",
+       "OUTPUT FILE link.solb WOULD OVERWRITE THE INPUT FILE sq.o.solb"},
+      {"-in sq.meshb -sol sub/../sq.o.solb -pk 2 -out sq.o.solb", "WOULD OVERWRITE"},
+      // The solution writer and the error mode write beside their base name.
+      {"-in sq.meshb -solwrite -fun 1 -pk 2 -sol sq.o.solb -out sq.o", "WOULD OVERWRITE"},
+      {"-in sq.meshb -fun 1 -errlp 2 -out sq", "OUTPUT FILE sq.meshb WOULD OVERWRITE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, DRAVIK_EXIT_USAGE) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(files(), inputs);
+    EXPECT_EQ(slurp(at("sq.o.solb")), solution);
+  }
+}
+
+// A solution of another degree is named by its degree, not by its node count.
+TEST_F(MetricMode, SolutionOfAnotherDegree) {
+  write_square_2d(at("sq.meshb"));
+  ASSERT_EQ(run("-in sq.meshb -solwrite -fun 1 -pk 2").status, 0);
+  for (const char* pk : {"3", "10"}) {
+    const Result r = call({"-in", "sq.meshb", "-sol", "sq.o.solb", "-pk", pk}, gpk_buildpkmet);
+    EXPECT_EQ(r.status, DRAVIK_EXIT_USAGE) << r.out;
+    EXPECT_NE(r.out.find(std::string(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED ") + pk +
+                         ", READ IN SOLUTION FILE 2 \n"),
+              std::string::npos)
+        << r.out;
   }
 }
 

@@ -150,16 +150,19 @@ void kr_delcavitf(const int* ndimn, const int* nnode, const int* npoin, const in
                &ierro);
   if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   const auto tri = dravik::table(bface, *nnode);
-  std::vector<int> list(kListRoom), local(kListRoom);
   int count = 0;
-  for (int n = 1; n <= *nedge; ++n) {
-    const int p1 = inpoed[2 * (n - 1)], p2 = inpoed[2 * (n - 1) + 1];
-    const double l = edge_length(coord, met, p1, p2);
-    if (l > 0.5 && l < 2.0) continue;
-    const int germ = ledge[n - 1] > 0 ? ledge[n - 1] : tri(4, -ledge[n - 1]);
-    count += mark_ball(t, tmark, mark, p1, germ, list, local, itftet);
-    count += mark_ball(t, tmark, mark, p2, germ, list, local, itftet);
-  }
+  // The balls may end the run: the lists go first.
+  dravik::run_entry([&] {
+    std::vector<int> list(kListRoom), local(kListRoom);
+    for (int n = 1; n <= *nedge; ++n) {
+      const int p1 = inpoed[2 * (n - 1)], p2 = inpoed[2 * (n - 1) + 1];
+      const double l = edge_length(coord, met, p1, p2);
+      if (l > 0.5 && l < 2.0) continue;
+      const int germ = ledge[n - 1] > 0 ? ledge[n - 1] : tri(4, -ledge[n - 1]);
+      count += mark_ball(t, tmark, mark, p1, germ, list, local, itftet);
+      count += mark_ball(t, tmark, mark, p2, germ, list, local, itftet);
+    }
+  });
   (dravik::ffmt::List() << " number of tetrahedra in interface " << count << *nelem).write();
 }
 
@@ -169,22 +172,26 @@ void kr_chklenitf(const double* dolen, const double* uplen, const int* ndimn, co
                   const int* intmat, const int* esuel, int* neitf, int* itftet, int* ltftet,
                   int* mark, int* pmark, int* fmark, int* tmark, const int* ipoi1, const int* ipoi2,
                   const int* ielem) {
-  const double l = edge_length(coord, met, *ipoi1, *ipoi2);
-  if (l >= *dolen && l <= *uplen) return;
-  std::vector<int> list(kListRoom), local(kListRoom);
-  int n = 0, ierro = 0;
-  // A cavity cut short by its room still joins the zone as far as it got.
-  if (l > *uplen) {
-    deledgvo(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, met,
-             ipoi1, ipoi2, ielem, pmark, fmark, tmark, mark, &kListRoom, &n, list.data(),
-             local.data(), &ierro);
-    append_new(list, n, neitf, itftet, ltftet);
-  }
-  for (const int* ip : {ipoi1, ipoi2}) {
-    delpoivo(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, met, ip,
-             ielem, pmark, fmark, tmark, mark, &kListRoom, &n, list.data(), local.data(), &ierro);
-    append_new(list, n, neitf, itftet, ltftet);
-  }
+  // The length and the cavities may end the run: the lists go first.
+  dravik::run_entry([&] {
+    const double l = edge_length(coord, met, *ipoi1, *ipoi2);
+    if (l >= *dolen && l <= *uplen) return;
+    std::vector<int> list(kListRoom), local(kListRoom);
+    int n = 0, ierro = 0;
+    // A cavity cut short by its room still joins the zone as far as it got.
+    if (l > *uplen) {
+      deledgvo(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, met,
+               ipoi1, ipoi2, ielem, pmark, fmark, tmark, mark, &kListRoom, &n, list.data(),
+               local.data(), &ierro);
+      append_new(list, n, neitf, itftet, ltftet);
+    }
+    for (const int* ip : {ipoi1, ipoi2}) {
+      delpoivo(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, met,
+               ip, ielem, pmark, fmark, tmark, mark, &kListRoom, &n, list.data(), local.data(),
+               &ierro);
+      append_new(list, n, neitf, itftet, ltftet);
+    }
+  });
 }
 
 }  // extern "C"

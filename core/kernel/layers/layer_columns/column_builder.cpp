@@ -643,12 +643,12 @@ void extrudelayold(const int* ndimn, const int* nnode, const int* nconi, const i
                                     "  ## ERROR: EXTRUDELAY: INVALID CONFIG ",
                                     false};
   // Every live tetrahedron refreshes the germs: the layer's own tag list is never filled.
-  {
+  dravik::run_entry([&] {
     std::vector<int> outside(static_cast<size_t>(*nelem > 0 ? *nelem : 1), 0);
     const int none = 0, tag = 0;
     blsetbase(nnode, &none, &tag, nboun, npoin, nelem, nface, intmat, esuel, outside.data(), bface,
               lpoib, base, fbase);
-  }
+  });
   ColumnBuild b{.mesh = argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
                                       nelem, nface, nboun, coord, intmat, esuel),
                 .bnd = argument_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib),

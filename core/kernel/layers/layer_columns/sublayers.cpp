@@ -498,10 +498,11 @@ void creasublay(const int* ndimn, const int* nnode, const int* nconi, const int*
                &nneg, &jerro);
       nprla += nenew == 3, npyla += nenew == 2, ntela += nenew == 1;
     }
-    const std::string line = "   " + ff::I(ilay, 3) + " th Layer " + ff::I(inserted, 12) +
-                             " vertices " + ff::I(*nelem - nele1, 12) + " tetrahedra " +
-                             ff::I(*nface - nfac1, 10) + " faces  \n";
-    std::fputs(line.c_str(), stdout);
+    std::fputs(
+        (std::string("   ") + ff::I(ilay, 3) + " th Layer " + ff::I(inserted, 12) + " vertices " +
+         ff::I(*nelem - nele1, 12) + " tetrahedra " + ff::I(*nface - nfac1, 10) + " faces  \n")
+            .c_str(),
+        stdout);
 
     int left = 0;
     f77sizehashtab(&left);

@@ -496,14 +496,15 @@ void norcor(const int* ndimn, const int* nnode, const int* mpoin, const int* npo
             const int* nlcob, const int* nplay, const int* nlnor, int* bldat, const int* blprv,
             const double* blnor, const double* blsiz, int* blcob, const double* rface,
             const int* nsurf, const int* blref, int* ledg1) {
-  {
+  // The corner and line walks may end the run: their lists go first.
+  dravik::run_entry([&] {
     std::vector<int> lcor5(kMaxCorners);
     int ncor5 = 0;
     const int mcor5 = kMaxCorners;
     correct_cor5(ndimn, nnode, mpoin, npoin, nface, nedge, coord, bface, lfasu, fsufa, esufa, mark,
                  pmark, fmark, base, inpoed, ledge, vedge, mldat, nlcob, nplay, nlnor, bldat, blprv,
                  blnor, blsiz, blcob, rface, nsurf, blref, &mcor5, &ncor5, lcor5.data(), ledg1);
-  }
+  });
   const int nn = *nnode;
   std::fill(ledg1, ledg1 + *nedge, 0);
   int iface = 0, iedge = 0;
@@ -517,12 +518,14 @@ void norcor(const int* ndimn, const int* nnode, const int* mpoin, const int* npo
   } else {
     (say(" iface ") << iface).write();
     (say(" iedge ") << iedge).write();
-    std::vector<int> line5(kMaxLine), edge5(kMaxLine);
-    const int dir = 1, mline = kMaxLine;
-    int nline = 0;
-    getline5(ndimn, nnode, mpoin, npoin, nface, nedge, bface, lfasu, fsufa, esufa, inpoed, ledge,
-             ledg1, mark, pmark, fmark, &iface, &iedge, &dir, &mline, &nline, line5.data(),
-             edge5.data());
+    dravik::run_entry([&] {
+      std::vector<int> line5(kMaxLine), edge5(kMaxLine);
+      const int dir = 1, mline = kMaxLine;
+      int nline = 0;
+      getline5(ndimn, nnode, mpoin, npoin, nface, nedge, bface, lfasu, fsufa, esufa, inpoed, ledge,
+               ledg1, mark, pmark, fmark, &iface, &iedge, &dir, &mline, &nline, line5.data(),
+               edge5.data());
+    });
   }
   if (*mpoin < *npoin + 3) {
     say("  ## ERROR: NORCOR: NO ENOUGH SPACE TO WORK ").write();

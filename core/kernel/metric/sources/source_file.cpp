@@ -286,38 +286,41 @@ void dravik_parseboundarylayer(const char*, DravikSource* src) {
 }
 
 void dravik_parselibrary(const char* buf, DravikSource* src) {
-  int idx[3 * kKeywords];
-  dravik_splitkw(buf, idx);
-  src->type = DRAVIK_SRC_LIBRARY;
-  src->active = 1;
-  const char *b, *e;
-  const std::string name = argument(buf, idx, kLibrary, &b, &e) ? first_word(b, e) : "";
-  std::printf(" library  name %s \n", name.c_str());
-  // An empty name would hand the loader a null path, which opens the program itself.
-  void* handle = name.empty() ? nullptr : dlopen(library_path(name).c_str(), RTLD_LAZY);
-  if (handle == nullptr) {
-    const char* why = name.empty() ? "no library named" : dlerror();
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: LIBRARY SOURCE : %s  \n", why != nullptr ? why : "");
-    return;
-  }
-  src->handle = handle;
-  if (argument(buf, idx, kDistfun, &b, &e)) {
-    src->type = DRAVIK_SRC_DISTANCE;
-    const std::string fn = first_word(b, e);
-    std::printf(" function name %s \n", fn.c_str());
-    src->dfun = lookup<dstfun>(handle, fn);
-    if (idx[3 * kSurface] >= 0) {
-      read_references(buf, idx, kSurface, src);
-      std::printf(" number of references %d \n", src->nref);
+  // The names are strings and the references may end the run: they go first.
+  dravik::run_entry([&] {
+    int idx[3 * kKeywords];
+    dravik_splitkw(buf, idx);
+    src->type = DRAVIK_SRC_LIBRARY;
+    src->active = 1;
+    const char *b, *e;
+    const std::string name = argument(buf, idx, kLibrary, &b, &e) ? first_word(b, e) : "";
+    std::printf(" library  name %s \n", name.c_str());
+    // An empty name would hand the loader a null path, which opens the program itself.
+    void* handle = name.empty() ? nullptr : dlopen(library_path(name).c_str(), RTLD_LAZY);
+    if (handle == nullptr) {
+      const char* why = name.empty() ? "no library named" : dlerror();
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: LIBRARY SOURCE : %s  \n", why != nullptr ? why : "");
+      return;
     }
-  }
-  if (argument(buf, idx, kFun, &b, &e)) {
-    const std::string fn = first_word(b, e);
-    std::printf(" function name %s \n", fn.c_str());
-    src->fun = lookup<funmet>(handle, fn);
-  }
-  std::printf(" source type %d \n", src->type);
+    src->handle = handle;
+    if (argument(buf, idx, kDistfun, &b, &e)) {
+      src->type = DRAVIK_SRC_DISTANCE;
+      const std::string fn = first_word(b, e);
+      std::printf(" function name %s \n", fn.c_str());
+      src->dfun = lookup<dstfun>(handle, fn);
+      if (idx[3 * kSurface] >= 0) {
+        read_references(buf, idx, kSurface, src);
+        std::printf(" number of references %d \n", src->nref);
+      }
+    }
+    if (argument(buf, idx, kFun, &b, &e)) {
+      const std::string fn = first_word(b, e);
+      std::printf(" function name %s \n", fn.c_str());
+      src->fun = lookup<funmet>(handle, fn);
+    }
+    std::printf(" source type %d \n", src->type);
+  });
 }
 
 void dravik_inisource(DravikSource* src) {

@@ -600,38 +600,42 @@ void insvoledge(int64_t* izor, const int*, int*, double*, const int* ndimn, cons
                 const int* intbk, const int* esubk, int* marbk, int* tmrbk, int* nins, int* nop,
                 int* nrej, const int* merror, int* inser, const int* itag, int* ltag, int* memspa,
                 int* imem) {
-  *iback = 1;
-  EdgeDriver d{
-      .izor = izor,
-      .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                                            npoin, nelem, nface, nboun, coord, intmat, esuel),
-      .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
-      .met = {.nnmet = 6, .met = met},
-      .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface, colpoi, coltet),
-      .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
-      .nsurf = nsurf,
-      .fxsurf = fxsurf,
-      .htar2 = *htar2,
-      .nelon = nelon,
-      .edlon = edlon,
-      .nesho = nesho,
-      .edsho = edsho,
-      .velon = velon,
-      .vesho = vesho,
-      .gerbk = gerbk,
-      .merror = *merror,
-      .errors = inser,
-      .ndone = nins,
-      .nop = nop,
-      .nrej = nrej,
-      .itag = *itag,
-      .ltag = ltag,
-      .memspa = memspa,
-      .imem = imem,
-      .mfsup = 5096};
-  d.set_options(*iblmet);
-  const EdgeSplitBackground bk{npobk, nelbk, coobk, metbk, intbk, esubk, marbk, tmrbk};
-  split_long_edges(d, bk);
+  // The driver owns its lists and the splits may end the run: it goes first.
+  dravik::run_entry([&] {
+    *iback = 1;
+    EdgeDriver d{.izor = izor,
+                 .mesh = dravik::detail::argument_mesh(ndimn, nnode, nconi, nconr, mpoin, melem,
+                                                       mface, mboun, npoin, nelem, nface, nboun,
+                                                       coord, intmat, esuel),
+                 .bnd = dravik::detail::argument_boundary(bface, lfasu, fsufa, bconi, bconr, lpoib),
+                 .met = {.nnmet = 6, .met = met},
+                 .meas = dravik::detail::argument_measures(velem, qelem, helem, aface, qface,
+                                                           colpoi, coltet),
+                 .st = dravik::detail::argument_stamps(base, lpoin, pmark, tmark, fmark, mark),
+                 .nsurf = nsurf,
+                 .fxsurf = fxsurf,
+                 .htar2 = *htar2,
+                 .nelon = nelon,
+                 .edlon = edlon,
+                 .nesho = nesho,
+                 .edsho = edsho,
+                 .velon = velon,
+                 .vesho = vesho,
+                 .gerbk = gerbk,
+                 .merror = *merror,
+                 .errors = inser,
+                 .ndone = nins,
+                 .nop = nop,
+                 .nrej = nrej,
+                 .itag = *itag,
+                 .ltag = ltag,
+                 .memspa = memspa,
+                 .imem = imem,
+                 .mfsup = 5096};
+    d.set_options(*iblmet);
+    const EdgeSplitBackground bk{npobk, nelbk, coobk, metbk, intbk, esubk, marbk, tmrbk};
+    split_long_edges(d, bk);
+  });
 }
 
 }  // extern "C"

@@ -368,32 +368,35 @@ void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, con
                    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                    const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                    int* nrem, int* imem) {
-  const Front f{.izor = izor,
-                .mesh = {.ndimn = *ndimn,
-                         .nnode = *nnode,
-                         .mpoin = *mpoin,
-                         .npoin = npoin,
-                         .nelem = nelem,
-                         .nface = nface,
-                         .coord = coord,
-                         .intmat = intmat,
-                         .esuel = esuel},
-                .coord = coord,
-                .met = met,
-                .bnd = {.bface = bface, .fsufa = fsufa},
-                .stamps = {.base = base, .tmark = tmark, .mark = mark},
-                .coltet = coltet,
-                .lgerm = lgerm,
-                .octree = {.npoci = npoci,
-                           .npocr = npocr,
-                           .mocta = mocta,
-                           .nocta = nocta,
-                           .locta = locta,
-                           .rocta = rocta},
-                .bkm = dravik::detail::background_mesh(
-                    npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk,
-                    intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)};
-  dravik::detail::filter_heap(f, *mpoin, *npoin, nhdir, lhdir, rhdir, nrem, imem);
+  // The front owns its lists and the filter may end the run: it goes first.
+  dravik::run_entry([&] {
+    const Front f{.izor = izor,
+                  .mesh = {.ndimn = *ndimn,
+                           .nnode = *nnode,
+                           .mpoin = *mpoin,
+                           .npoin = npoin,
+                           .nelem = nelem,
+                           .nface = nface,
+                           .coord = coord,
+                           .intmat = intmat,
+                           .esuel = esuel},
+                  .coord = coord,
+                  .met = met,
+                  .bnd = {.bface = bface, .fsufa = fsufa},
+                  .stamps = {.base = base, .tmark = tmark, .mark = mark},
+                  .coltet = coltet,
+                  .lgerm = lgerm,
+                  .octree = {.npoci = npoci,
+                             .npocr = npocr,
+                             .mocta = mocta,
+                             .nocta = nocta,
+                             .locta = locta,
+                             .rocta = rocta},
+                  .bkm = dravik::detail::background_mesh(
+                      npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk,
+                      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)};
+    dravik::detail::filter_heap(f, *mpoin, *npoin, nhdir, lhdir, rhdir, nrem, imem);
+  });
 }
 
 void kr_poifrontalsort(const int* icart, int64_t* izor, const int* /*nopt*/, const int* iopt,
