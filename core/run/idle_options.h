@@ -7,11 +7,11 @@
 
 namespace dravik::detail {
 
-// Once the mesh is read: a surface (-adap-surf-ids) or domain (-adap-domn-ids) that no element
-// of msh carries, -nosurf on a mesh without tetrahedra, a geometric approximation of the
-// surfaces (-geoapp-surf-ids, -geoapp-allsurf-ids) without its tolerance (-geotol), and the
-// verification modules (-err-sphere, -err-sphere-diff, -err-cube), which this program does not
-// run.
+// Once the mesh is read: a surface (-adap-surf-ids), line (-adap-line-ids) or domain
+// (-adap-domn-ids) that no element of msh carries, -nosurf on a mesh without tetrahedra, a
+// geometric approximation of the surfaces (-geoapp-surf-ids, -geoapp-allsurf-ids) without its
+// tolerance (-geotol), and the verification modules (-err-sphere, -err-sphere-diff, -err-cube),
+// which this program does not run.
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh);
 
 }  // namespace dravik::detail

@@ -44,7 +44,7 @@ void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = fal
 
 // Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
 // triangle of msh carries ends the run with code 15, naming it. The second form checks the
-// wall and the symmetry lists of par.
+// wall and the symmetry lists of par, and refuses layers asked of a mesh without tetrahedra.
 void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
                                    const DravikMesh& msh);
 void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
@@ -55,8 +55,10 @@ void refuse_generation_without_files(const DravikParser& par);
 
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the
-// run's input files with code 15.
-void check_outputs(const DravikParser& par);
+// run's input files with code 15. An output name that is a link is replaced by the path of the
+// file it leads to (code 14 when it leads to none), so that the mesh and its metric both go
+// there.
+void check_outputs(DravikParser& par);
 
 // The background mesh of msh (the -back file or a copy of the input) and the point octree
 // located over it.
