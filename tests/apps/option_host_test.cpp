@@ -78,15 +78,21 @@ TEST_F(OptionHost, WordsThatWouldChangeNothingAreRefused) {
   EXPECT_EQ(kept.status, 0) << kept.out << kept.err;
 }
 
-// -noswap: no stage swaps, neither the surface front nor the volume or optimisation passes.
+// -noswap: no swap anywhere, neither the surface front nor the volume or optimisation passes,
+// on the default surface road and on the global one.
 TEST_F(OptionHost, NoSwapRunsNoSwap) {
-  const Result swaps = run("-in cube -met cube -out a -imem 1 -hmax 0.2");
-  const Result none = run("-in cube -met cube -out b -imem 1 -hmax 0.2 -noswap");
-  ASSERT_EQ(swaps.status, 0) << swaps.out << swaps.err;
-  ASSERT_EQ(none.status, 0) << none.out << none.err;
-  EXPECT_GT(swaps_logged(swaps.out), 0) << swaps.out;
-  EXPECT_EQ(swaps_logged(none.out), 0) << none.out;
-  EXPECT_EQ(none.out.find("nswap"), std::string::npos) << none.out;
+  for (const char* road : {"-hmax 0.2", "-snew"}) {
+    const std::string args = std::string("-in cube -met cube -imem 1 ") + road;
+    const Result swaps = run(args + " -out a");
+    const Result none = run(args + " -out b -noswap");
+    ASSERT_EQ(swaps.status, 0) << road << "\n" << swaps.out << swaps.err;
+    ASSERT_EQ(none.status, 0) << road << "\n" << none.out << none.err;
+    EXPECT_GT(swaps_logged(swaps.out) + (swaps.out.find("nswap") != std::string::npos), 0)
+        << road << "\n"
+        << swaps.out;
+    EXPECT_EQ(swaps_logged(none.out), 0) << road << "\n" << none.out;
+    EXPECT_EQ(none.out.find("nswap"), std::string::npos) << road << "\n" << none.out;
+  }
 }
 
 // -q-surf-optim optimises the surface only: the mesh is not remeshed (the vertices stay), the
