@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "core/foundation/exit.h"
@@ -296,60 +297,82 @@ extern "C" double dravik_getmem(int* npoin, int* nelem, int* nface, int* nboun) 
 
 namespace dravik {
 
-bool print_exit_banner(int code, BannerHost host) {
+std::string exit_banner(int code, BannerHost host, bool help_shown) {
   const bool py = host == BannerHost::scripting;
+  std::string text;
   switch (code) {
     case 2:
-      printf("\n  ## FATAL ERROR: DRAVIK: MEMORY EXCEPTION => RESIZE BUFFER \n");
-      printf("    RE-COMPILATION NEEDED \n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: MEMORY EXCEPTION => RESIZE BUFFER \n";
+      text += "    RE-COMPILATION NEEDED \n";
+      return text;
     case 5:
-      printf(py ? "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY OR ALLOCATION FAILURE EXCEPTIONS \n"
-                : "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n");
-      printf("  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n");
-      return true;
+      text +=
+          py ? "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY OR ALLOCATION FAILURE EXCEPTIONS \n"
+             : "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n";
+      text += "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n";
+      return text;
     case 7:
-      printf("\n  ## FATAL ERROR: DRAVIK: INITIAL MESH CONTAINS INVALID TRIANGLE REFERENCES \n");
-      printf("    TRIANGLE REFERENCES MUST BE >= 1 \n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH CONTAINS INVALID TRIANGLE REFERENCES \n";
+      text += "    TRIANGLE REFERENCES MUST BE >= 1 \n";
+      return text;
     case 8:
-      printf(py ? "\n  ## FATAL ERROR: DRAVIK: INITIAL OR CURRENT MESH HAS AN INCONSISTANT TOPOLOGY \n"
-                : "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH HAS AN INCONSISTANT TOPOLOGY \n");
-      return true;
+      text +=
+          py ? "\n  ## FATAL ERROR: DRAVIK: INITIAL OR CURRENT MESH HAS AN INCONSISTANT TOPOLOGY \n"
+             : "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH HAS AN INCONSISTANT TOPOLOGY \n";
+      return text;
     case 9:
-      printf("\n  ## FATAL ERROR: DRAVIK: INTERNAL FACES ARE IN THE INPUT MESH \n");
-      printf("    NOT CURRENTLY HANDLE IN DRAVIK\n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: INTERNAL FACES ARE IN THE INPUT MESH \n";
+      text += "    NOT CURRENTLY HANDLE IN DRAVIK\n";
+      return text;
     case 10:
-      printf("\n  ## FATAL ERROR: DRAVIK: MULTI-CONNECTED EDGES IN THE INPUT MESH \n");
-      printf("    NOT CURRENTLY HANDLE IN DRAVIK\n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: MULTI-CONNECTED EDGES IN THE INPUT MESH \n";
+      text += "    NOT CURRENTLY HANDLE IN DRAVIK\n";
+      return text;
     case 11:
-      printf("\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n";
+      return text;
     case 12:
-      printf("\n  ## FATAL ERROR: DRAVIK: AUTOINTERSECTION DETECTED IN INPUT MESH\n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: AUTOINTERSECTION DETECTED IN INPUT MESH\n";
+      return text;
     case 13:
-      printf("\n  ## FATAL ERROR: DRAVIK: INTERNAL ERROR \n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: INTERNAL ERROR \n";
+      return text;
     case 14:
       if (*write_failure() != '\0') {
-        printf("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE %s \n", write_failure());
+        text = std::string("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE ") +
+               write_failure() + " \n";
         clear_write_failure();
-        return true;
+        return text;
       }
-      printf("\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n");
-      printf("                            OR CONTAINS INVALID DATA \n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n";
+      text += "                            OR CONTAINS INVALID DATA \n";
+      return text;
     case 15:
-      printf("\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n");
-      return true;
+      // "SEE HELP" only where the usage text was printed.
+      text = help_shown ? "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"
+                        : "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK \n";
+      return text;
     case 16:
-      printf("\n  ## FATAL ERROR: DRAVIK IS NOT COMPILED CORRECTLY \n");
-      return true;
+      text += "\n  ## FATAL ERROR: DRAVIK IS NOT COMPILED CORRECTLY \n";
+      return text;
     default:
-      return false;
+      return text;
+  }
+}
+
+bool print_exit_banner(int code, BannerHost host, bool help_shown) {
+  const std::string text = exit_banner(code, host, help_shown);
+  fputs(text.c_str(), stdout);
+  return !text.empty();
+}
+
+void print_exit_reason(int code, const std::string& banner) {
+  fflush(stdout);
+  if (!banner.empty()) {
+    fputs(banner.c_str(), stderr);
+  } else {
+    fprintf(stderr, "\n  ## FATAL ERROR: DRAVIK: EXIT CODE %d (%s) \n", code,
+            dravik_exitMeaning(code));
   }
 }
 

@@ -17,14 +17,23 @@ double dravik_getmem(int* npoin, int* nelem, int* nface, int* nboun);
 #ifdef __cplusplus
 }
 
+#include <string>
+
 namespace dravik {
 
 // Who prints a fatal banner: the command-line host or the scripting module (a few texts differ).
 enum class BannerHost { launch, scripting };
 
+// The banner of an exit code; empty for codes without one (3, 4 and every code outside the
+// table). The usage banner sends the reader to the help only when help_shown says the usage
+// text was printed. A write failure's banner names the file, once.
+std::string exit_banner(int code, BannerHost host, bool help_shown = true);
 // Prints the banner of an exit code on stdout; returns false (printing nothing) for codes
-// without one (3, 4 and every code outside the table).
-bool print_exit_banner(int code, BannerHost host);
+// without one.
+bool print_exit_banner(int code, BannerHost host, bool help_shown = true);
+// The reason a run ended on a failure, on standard error: its banner, or for a code without
+// one the code and its meaning.
+void print_exit_reason(int code, const std::string& banner);
 // The closing line every host prints after a fatal exit.
 void print_closing_line();
 

@@ -434,7 +434,7 @@ Entry module_opt(const char* w, int module) {
 }
 
 int rule_optim(Cursor& c, const Entry& e) {
-  c.o.Optim += e.ivalue;
+  c.o.Optim |= e.ivalue;  // a repeated word asks for the same part again
   return 1;
 }
 

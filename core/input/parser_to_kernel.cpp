@@ -69,7 +69,8 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   if (p.SkipSrf == 1) io(DRAVIK_IOPT_ADAPT_SURFACE) = -1;
   if (p.SkipLin == 1) io(DRAVIK_IOPT_ADAPT_LINE) = -1;
   if (p.SkipLin == 2) io(DRAVIK_IOPT_LINE_ONLY) = 1;
-  io(DRAVIK_IOPT_OPTIMISE_ONLY) = p.Optim == 2 || p.Optim == 3 ? 1 : 0;
+  // -q-surf-optim (bit 1) and -q-vol-optim (bit 2) each ask for optimisation without remeshing.
+  io(DRAVIK_IOPT_OPTIMISE_ONLY) = p.Optim > 0 ? 1 : 0;
   io(DRAVIK_IOPT_SMOOTH_STAGE) = p.Smoo == 1 ? 1 : 0;
   if (p.Aniso == 0) io(DRAVIK_IOPT_ANISOTROPIC) = 0;
 
@@ -121,6 +122,23 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   if (p.SrfCritSwa >= 1.0) setd(kr_setsrfswapqunchk, p.SrfCritSwa);
   seti(kr_setsrfsmoo, p.SrfSmo);
   seti(kr_setsrfswap, p.SrfSwp);
+  // An optimisation of the surface alone leaves the volume as it is; one that names neither
+  // surface operator runs both, since both are off by default.
+  const bool surface_optim = (p.Optim & 1) != 0, volume_optim = (p.Optim & 2) != 0;
+  if (surface_optim && p.SrfSmo == 0 && p.SrfSwp == 0) {
+    seti(kr_setsrfsmoo, 1);
+    seti(kr_setsrfswap, 1);
+  }
+  if (surface_optim && !volume_optim) {
+    seti(kr_setvolsmoo, 0);
+    seti(kr_setvolswap, 0);
+  }
+  // -noswap: no swap of any stage, the remeshing's nor the optimisation's, surface or volume.
+  if (p.Swap == -1) {
+    io(DRAVIK_IOPT_SWAP_STAGE) = 0;
+    seti(kr_setvolswap, 0);
+    seti(kr_setsrfswap, 0);
+  }
 
   io(DRAVIK_IOPT_VOLUME_METHOD) = p.VolNew == 1 ? 1 : 0;
   io(DRAVIK_IOPT_SURFACE_METHOD) = p.SrfNew == 1 ? 1 : 0;

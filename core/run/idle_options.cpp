@@ -1,9 +1,12 @@
 #include "core/run/idle_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_sizing.h"
 
 namespace {
 
@@ -15,12 +18,38 @@ bool domain_carried(const DravikMesh& msh, int ref) {
   return false;
 }
 
+// The first of the line ids that no ridge or line edge of msh carries; 0 when all are carried.
+int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
+  if (ids == nullptr || count <= 0) return 0;
+  int nedge = 0;
+  kro_int3* edges = dravik_efrHash3Table(msh.hshefr, &nedge);  // rows p, q, reference
+  if (nedge > 0) dravik_checkAlloc("line edges", edges);
+  int missing = 0;
+  for (int k = 0; k < count && missing == 0; ++k) {
+    bool carried = false;
+    for (int e = 0; e < nedge && !carried; ++e) carried = edges[e][2] == ids[k];
+    if (!carried) missing = ids[k];
+  }
+  std::free(edges);
+  return missing;
+}
+
 // Why the run would end having done nothing an option asks; empty when none would.
 std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   for (int k = 0; par.AdapDomnId != nullptr && k < par.NbrAdapDomn; ++k)
     if (!domain_carried(msh, par.AdapDomnId[k]))
       return "-adap-domn-ids NAMES DOMAIN " + std::to_string(par.AdapDomnId[k]) +
              ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
+  // A front of lines (-gen2d) has its lines tabled only once it is meshed.
+  if (msh.nface > 0) {
+    if (const int line = uncarried_line(msh, par.AdapLineId, par.NbrAdapLine))
+      return "-adap-line-ids NAMES LINE " + std::to_string(line) +
+             ", WHICH NO RIDGE OR LINE EDGE OF THE MESH CARRIES";
+  }
+  // The front mesher meshes a plane inside a front of edges; a volume is no front.
+  if (par.GenVol == 2 && msh.nelem > 0)
+    return "-gen2d MESHES THE PLANE INSIDE A FRONT OF LINE EDGES; THE INPUT IS A VOLUME MESH (" +
+           std::to_string(msh.nelem) + " TETRAHEDRA)";
   // A front of lines (-gen2d) is meshed before its plane is adapted.
   if (par.SkipSrf == 1 && msh.nelem <= 0 && par.GenVol != 2)
     return "-nosurf ON A MESH WITHOUT TETRAHEDRA LEAVES NOTHING TO ADAPT";
@@ -41,6 +70,21 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
 
 namespace dravik::detail {
 
+// Options that shape the layers, the record's defaults changed; -bl-surf-ids names where they
+// grow. Walls alone ask for layers unless a metric word reads them (the wall distance of the
+// Hessian discard, the Hessian's normal correction).
+bool layers_asked(const DravikParser& p) {
+  const bool walls_for_metric = p.DisHessYplus > 0.0 || p.Yplus > 0.0 || p.BlHessCor > 0.0;
+  const bool shaped = p.BlTyp != 0 || p.blSiz != -1.0 || p.blFac != -1.0 || p.blNbrLay != 0 ||
+                      p.blNbrFixLay != 0 || p.blAccFac != 1.0 || p.blMaxFac != -1.0 ||
+                      p.NbrBlSym > 0 || p.NbrBlLine > 0 || p.cutOff != -1.0 || p.blHgra != -1.0;
+  const bool switched = p.blHybrid != 0 || p.BLReport != 0 || p.BLFreeze != 0 ||
+                        p.BLMetFreeze != 0 || p.BLAngFreeze != 0 || p.BLOptbllay != 1 ||
+                        p.BLSwapbllay != 1 || p.BLUpdateNormal != 1 || p.BLNorSmo != 1 ||
+                        p.BLDataFileName[0] != '\0';
+  return shaped || switched || (p.NbrBlSurf > 0 && !walls_for_metric);
+}
+
 void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
                                    const DravikMesh& msh) {
   if (ids == nullptr || count <= 0) return;
@@ -59,6 +103,15 @@ void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option
 }
 
 void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh) {
+  // The layers grow into the tetrahedra; a front the run meshes (-gen2d) has them by then.
+  if (layers_asked(par) && msh.nelem <= 0 && par.GenVol != 2) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: BOUNDARY LAYERS GROW INTO A VOLUME MESH: %s HAS NO "
+                 "TETRAHEDRA \n",
+                 par.InpNam != nullptr ? par.InpNam : "THE INPUT");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
   refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
 }

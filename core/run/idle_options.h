@@ -7,16 +7,20 @@
 
 namespace dravik::detail {
 
-// Once the mesh is read: a surface (-adap-surf-ids) or domain (-adap-domn-ids) that no element
-// of msh carries, -nosurf on a mesh without tetrahedra, a geometric approximation of the
-// surfaces (-geoapp-surf-ids, -geoapp-allsurf-ids) without its tolerance (-geotol), and the
-// verification modules (-err-sphere, -err-sphere-diff, -err-cube), which this program does not
-// run.
+// Once the mesh is read: a surface (-adap-surf-ids), line (-adap-line-ids) or domain
+// (-adap-domn-ids) that no element of msh carries, -nosurf on a mesh without tetrahedra, a
+// geometric approximation of the surfaces (-geoapp-surf-ids, -geoapp-allsurf-ids) without its
+// tolerance (-geotol), and the verification modules (-err-sphere, -err-sphere-diff, -err-cube),
+// which this program does not run.
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh);
+
+// Options that shape the layers, the record's defaults changed; -bl-surf-ids names where they
+// grow. Walls alone ask for layers unless a metric word reads them.
+bool layers_asked(const DravikParser& p);
 
 // Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
 // triangle of msh carries ends the run with code 15, naming it. The second form checks the
-// wall and the symmetry lists of par.
+// wall and the symmetry lists of par, and refuses layers asked of a mesh without tetrahedra.
 void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
                                    const DravikMesh& msh);
 void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);

@@ -1,12 +1,16 @@
 #include "core/run/launch.h"
 
 #include <setjmp.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/background/background_record.h"
@@ -179,14 +183,62 @@ int answer_before_run(Words& w) {
   return dravik_checkOptions(1, w.argc, w.argv) != 0 ? DRAVIK_EXIT_USAGE : -1;
 }
 
+// Standard error as the run writes it, every byte passed on to the same descriptor, with a note
+// of whether an error line went by: a run that failed says why there, once.
+class ErrorLines {
+ public:
+  ErrorLines() {
+    const cookie_io_functions_t io{nullptr, &ErrorLines::pass_on, nullptr, nullptr};
+    FILE* watch = fopencookie(this, "w", io);
+    if (watch == nullptr) return;  // then every failed run repeats its reason there
+    std::fflush(stderr);
+    std::setvbuf(watch, nullptr, _IONBF, 0);
+    saved_ = stderr;
+    stderr = watch;
+  }
+  ~ErrorLines() {
+    if (saved_ == nullptr) return;
+    FILE* watch = stderr;
+    stderr = saved_;
+    std::fclose(watch);
+  }
+  ErrorLines(const ErrorLines&) = delete;
+  ErrorLines& operator=(const ErrorLines&) = delete;
+  bool seen() const { return seen_.load(std::memory_order_relaxed); }
+
+ private:
+  static ssize_t pass_on(void* self, const char* buf, size_t n) {
+    auto* w = static_cast<ErrorLines*>(self);
+    if (std::string_view(buf, n).find("ERROR") != std::string_view::npos)
+      w->seen_.store(true, std::memory_order_relaxed);
+    const int fd = fileno(w->saved_);
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t k = ::write(fd, buf + done, n - done);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+      done += static_cast<size_t>(k);
+    }
+    return static_cast<ssize_t>(n);
+  }
+  FILE* saved_ = nullptr;
+  std::atomic<bool> seen_{false};
+};
+
 // Messages, closing line and publication of an ended run; the value the launch returns.
-int end_launch(DravikCode& c, int code) {
+int end_launch(DravikCode& c, int code, const ErrorLines& errors) {
   if (code == 0) return 0;
-  dravik::print_exit_banner(code, dravik::BannerHost::launch);
+  // The parser prints the usage text when no input is named.
+  const bool help_shown = c.par.InpNam == nullptr && c.par.CadNam == nullptr;
+  const std::string banner = dravik::exit_banner(code, dravik::BannerHost::launch, help_shown);
+  std::fputs(banner.c_str(), stdout);
   dravik::print_closing_line();
   // Only an adapted mesh is published: after a failure the record may hold the input, or a
   // mesh left half-way, which a host would take for the result.
   const int status = dravik::detail::launch_status(code);
+  // The passes print their reasons among the progress: a failed run that said nothing where
+  // errors go says there how it ended.
+  if (status != 1 && !errors.seen()) dravik::print_exit_reason(code, banner);
   if (status == 1) dravik_finalize(c.ifp, &c.msh);
   return status;
 }
@@ -205,7 +257,10 @@ int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char
   jmp_buf host;
   std::memcpy(host, ex_buf__, sizeof(jmp_buf));
   int result = answer_before_run(w);
-  if (result < 0) result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf));
+  if (result < 0) {
+    const ErrorLines errors;
+    result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), errors);
+  }
   dravik_restoreIO(logFile, out_bak, err_bak);
   std::memcpy(ex_buf__, host, sizeof(jmp_buf));
   return result;

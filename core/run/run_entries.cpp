@@ -56,10 +56,26 @@ std::string input_clash(const std::string& output, const DravikParser& par) {
                                               par.MetFromNam, par.CadNam});
 }
 
-// A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
-bool remeshes(const DravikParser& p) {
-  return p.Vol != -1 || p.SkipSrf != 1 || p.Optim == 2 || p.Optim == 3;
+// An output named through a link: the mesh writer replaces the file the link leads to, so the
+// run names that file, and the metric goes beside it rather than beside the link. A link that
+// leads to no file is not written through.
+void follow_output_link(DravikParser& par) {
+  struct stat st;
+  if (::lstat(par.OutNam, &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  char* target = ::realpath(par.OutNam, nullptr);
+  if (target == nullptr) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: CANNOT WRITE %s: IT IS A LINK THAT LEADS TO NO FILE \n",
+                 par.OutNam);
+    dravik::raise_write_failure(par.OutNam);
+  }
+  std::free(par.OutNam);
+  par.OutNam = target;
 }
+
+// A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
+bool remeshes(const DravikParser& p) { return p.Vol != -1 || p.SkipSrf != 1 || p.Optim > 0; }
 
 void release_background(DravikBackMesh& bak, DravikOctree& oct) {
   dravik_FreeBackMsh(&bak);
@@ -71,7 +87,7 @@ void release_background(DravikBackMesh& bak, DravikOctree& oct) {
 namespace dravik::detail {
 
 void refuse_unbuilt_modes(const DravikParser& p) {
-  const bool optimise_only = p.Optim == 2 || p.Optim == 3;
+  const bool optimise_only = p.Optim > 0;
   const bool remeshes = ::remeshes(p);
   // The curved road has no global surface method: its passes would meet stale nodes.
   if (remeshes && p.GenPk > 1 && p.SrfNew == 1) {
@@ -98,15 +114,7 @@ void refuse_unbuilt_modes(const DravikParser& p) {
 }
 
 void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
-  // Options that shape the layers; -bl-surf-ids names where they grow.
-  // Walls alone ask for layers unless a metric word reads them (the wall distance of the
-  // Hessian discard, the Hessian's normal correction).
-  const bool walls_for_metric = p.DisHessYplus > 0.0 || p.Yplus > 0.0 || p.BlHessCor > 0.0;
-  const bool layers = layer_run || p.BlTyp != 0 || p.blSiz != -1.0 || p.blFac != -1.0 ||
-                      p.blNbrLay != 0 || p.blNbrFixLay != 0 || p.blAccFac != 1.0 ||
-                      p.blMaxFac != -1.0 || p.NbrBlSym > 0 ||
-                      (p.NbrBlSurf > 0 && !walls_for_metric);
-  if (!layers) return;
+  if (!layer_run && !layers_asked(p)) return;
   const char* why = nullptr;
   if (p.NbrBlSurf <= 0)
     why = "BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME THE WALLS WITH -bl-surf-ids";
@@ -131,9 +139,10 @@ void refuse_generation_without_files(const DravikParser& p) {
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
-void check_outputs(const DravikParser& par) {
+void check_outputs(DravikParser& par) {
   if (par.OutNam == nullptr) return;
   if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  follow_output_link(par);
   const std::string mesh = par.OutNam;
   const size_t slash = mesh.rfind('/');
   const std::string folder = slash == std::string::npos ? "."

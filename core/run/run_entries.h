@@ -50,8 +50,10 @@ void refuse_generation_without_files(const DravikParser& par);
 
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the
-// run's input files with code 15.
-void check_outputs(const DravikParser& par);
+// run's input files with code 15. An output name that is a link is replaced by the path of the
+// file it leads to (code 14 when it leads to none), so that the mesh and its metric both go
+// there.
+void check_outputs(DravikParser& par);
 
 // The background mesh of msh (the -back file or a copy of the input) and the point octree
 // located over it.

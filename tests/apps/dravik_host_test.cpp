@@ -91,7 +91,7 @@ TEST_F(Host, RunsThatEndEarly) {
       {"-in cube -met cube -out nodir/x", 14,
        "\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE nodir/x.mesh \n"},
       {"-in cube -met cube -out cube", 15,
-       "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"},
+       "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK \n"},
       {"-in 'a b'", 14, "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"},
   };
   for (const Case& c : cases) {
@@ -860,15 +860,17 @@ long peak_kb_of_run(const fs::path& dir, const std::vector<std::string>& words, 
 }
 
 void write_cube_surface(const fs::path& to);
+void write_square_front(const fs::path& mesh, int n, bool open, double size);
 
-// Without -imem the reserve holds millions of points: the layer road and the volume generator
-// on the cube must touch only the part they use, as a run without layers does, not the whole
-// reserve (gigabytes).
+// Without -imem the reserve holds millions of points: the layer road, the volume generator on the
+// cube and the front mesher must touch only the part they use, as a run without layers does, not
+// the whole reserve (gigabytes).
 TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
 #ifdef DRAVIK_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizer maps the shadow of every page of the reserve";
 #endif
   write_cube_surface(dir_ / "surf.mesh");
+  write_square_front(dir_ / "front.mesh", 10, false, 0.03);
   const struct {
     std::vector<std::string> words;
     int code;  // -gen3d writes its box meshes and no adapted mesh
@@ -877,6 +879,7 @@ TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
         "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2", "-bl-max-layer", "4"},
        0},
       {{"-in", "surf", "-gen3d", "-out", "g"}, 4},
+      {{"-in", "front", "-met", "front", "-gen2d", "-out", "f"}, 0},
   };
   for (const auto& c : cases) {
     int code = -1;

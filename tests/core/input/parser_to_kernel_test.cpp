@@ -204,18 +204,36 @@ TEST(ParserToKernel, RunOptionsReachTheirSlots) {
     EXPECT_EQ(run.i(DRAVIK_IOPT_ANISOTROPIC), 0);
     EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_VOLUME), -1);
     EXPECT_EQ(run.i(DRAVIK_IOPT_SWAP), -1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SWAP_STAGE), 0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_SWAP), 0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SRF_SWAP), 0);
     EXPECT_EQ(run.i(DRAVIK_IOPT_GENERATE_VOLUME), 2);
     EXPECT_EQ(run.i(DRAVIK_IOPT_CURVED_ORDER), 2);
     EXPECT_EQ(run.i(DRAVIK_IOPT_EXIT_SOURCE), 1);
     EXPECT_EQ(run.i(DRAVIK_IOPT_BL_FREEZE), 4);
     EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_REINSERT), 1);
   }
-  {
-    KernelRun run({"-line-only", "-q-surf-optim"});
-    EXPECT_EQ(run.i(DRAVIK_IOPT_LINE_ONLY), 1);
-    EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_LINE), 1);
-    EXPECT_EQ(run.i(DRAVIK_IOPT_OPTIMISE_ONLY), 0);
+  // -q-surf-optim optimises the surface alone, with both its operators unless one is named;
+  // with -q-vol-optim the volume too.
+  const struct {
+    std::vector<std::string> words;
+    int srf_smooth, srf_swap, vol_smooth, vol_swap;
+  } optim[] = {
+      {{"-line-only", "-q-surf-optim"}, 1, 1, 0, 0},
+      {{"-q-surf-optim", "-q-surf-smoothing"}, 1, 0, 0, 0},
+      {{"-q-surf-optim", "-q-vol-optim"}, 1, 1, 1, 1},
+      {{"-q-vol-optim"}, 0, 0, 1, 1},
+      {{"-q-surf-optim", "-q-surf-optim"}, 1, 1, 0, 0},
+  };
+  for (const auto& c : optim) {
+    KernelRun run(c.words);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_OPTIMISE_ONLY), 1) << c.words[0];
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SRF_SMOOTH), c.srf_smooth) << c.words[0];
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SRF_SWAP), c.srf_swap) << c.words[0];
+    EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_SMOOTH), c.vol_smooth) << c.words[0];
+    EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_SWAP), c.vol_swap) << c.words[0];
   }
+  EXPECT_EQ(KernelRun({"-line-only"}).i(DRAVIK_IOPT_LINE_ONLY), 1);
 }
 
 TEST(ParserToKernel, SolutionFieldsNeedReferences) {

@@ -1,10 +1,12 @@
 #include "core/kernel/generation/meshers/front_mesh.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/options/option_slots.h"
@@ -106,7 +108,7 @@ class FrontMesher {
         imem(imem),
         keep_all(o.iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1]),
         boxed(*m.nface == 0),
-        conpo(static_cast<std::size_t>(std::max(m.mpoin, 1)), 0),
+        conpo(static_cast<std::size_t>(std::max(m.mpoin, 1))),
         inser(kRejectCodes, 0),
         lfree(static_cast<std::size_t>(m.mface) + 1),
         front_bnd{.bface = bnd.bface,
@@ -171,14 +173,17 @@ class FrontMesher {
   std::vector<double> diopt = std::vector<double>(kCavityOptions);
   // The point filter and the insertion order.
   int npoci = kFilterInts, npocr = kFilterReals, nocta = 0, npins = 0, mocta = 0;
-  std::vector<int> locta, conpo;
-  std::vector<double> rocta;
+  // Lists sized by the capacities: only the part the front reaches is ever touched.
+  std::optional<dravik::ZeroedBuffer<int>> locta;
+  std::optional<dravik::ZeroedBuffer<double>> rocta;
+  dravik::ZeroedBuffer<int> conpo;
   std::vector<int> lplvl, lorder;
   int npoi0 = 0, isurf = 1, icrit = 0, nfree = 0;
   int nins = 0, nop = 0, nrej = 0, icomp = 0, merror = kRejectCodes;
   int blref[1] = {0};
   double htar2 = -1.0;
-  std::vector<int> inser, lfree;
+  std::vector<int> inser;
+  dravik::ZeroedBuffer<int> lfree;
   int memspa[16] = {};
   // What the insertion and the forcing work on. The front has one surface, whose points none
   // hold fixed; its metric serves the surface too, and the points it protects are its point
@@ -237,11 +242,13 @@ void FrontMesher::order_points() {
   // Points along a curve make a deep filter: a full one is grown and filled again.
   mocta = kFilterCellsPerPoint * (m.mpoin + 8);
   for (bool full = true; full; mocta *= 2) {
-    locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
-    rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
+    locta.reset();
+    rocta.reset();
+    locta.emplace(static_cast<std::size_t>(npoci) * mocta);
+    rocta.emplace(static_cast<std::size_t>(npocr) * mocta);
     std::fill(st.base, st.base + np, 0);
     full = sort_insert(o.iopt, &m.ndimn, m.npoin, m.coord, bnd.lpoib, st.base, st.mark, st.pmark,
-                       &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &npins,
+                       &npoci, &npocr, &mocta, &nocta, locta->data(), rocta->data(), &npins,
                        lplvl.data(), lorder.data()) != 0;
     if (full) continue;
     for (int ib = 1; ib <= *m.nboun; ++ib) conpo[bci(1, ib) - 1] = 1;
@@ -250,7 +257,7 @@ void FrontMesher::order_points() {
       if (bf(1, f) > 0)
         for (int j = 1; j <= 3; ++j) st.base[bf(j, f) - 1] = f;
     int ferr = 0;
-    inipoifilterbb(&m.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), m.npoin,
+    inipoifilterbb(&m.ndimn, &npoci, &npocr, &mocta, &nocta, locta->data(), rocta->data(), m.npoin,
                    m.coord, st.base, &ferr);
     full = ferr != 0;
     if (!full) break;
@@ -274,8 +281,8 @@ bool FrontMesher::insert_points() {
                        .npocr = npocr,
                        .mocta = mocta,
                        .nocta = &nocta,
-                       .locta = locta.data(),
-                       .rocta = rocta.data()},
+                       .locta = locta->data(),
+                       .rocta = rocta->data()},
                       {.npoi0 = &npoi0,
                        .isurf = &isurf,
                        .icrit = &icrit,
@@ -332,7 +339,7 @@ bool FrontMesher::force_lines() {
 void FrontMesher::keep_inner_domains() {
   // Sub-domains, numbered per face (the lists are as long as the face arrays).
   const std::size_t mf = static_cast<std::size_t>(m.mface) + 1;
-  std::vector<int> lfdom(mf, 0), stack(mf, 0);
+  const dravik::ZeroedBuffer<int> lfdom(mf), stack(mf);
   int mstack = m.mface, mcomp = 0, ncomp = 0, serr = 0, ccomp[2] = {0, 0};
   subdomsrf(o.izor, &m.ndimn, &m.nnode, m.nface, bnd.bface, bnd.fsufa, bnd.lfasu, &mstack,
             stack.data(), st.mark, st.fmark, &mcomp, &ncomp, ccomp, lfdom.data(), &serr);
@@ -389,7 +396,7 @@ void FrontMesher::keep_inner_domains() {
   dravik::detail::compact_volume_mesh(
       o.izor, o.iopt, m, by_domain, st, mt, ms,
       {.lelem = st.tmark, .lface = st.fmark, .ledge = e.ledge, .gerbk = bkm.gerbk});
-  std::copy(lfdom.begin(), lfdom.begin() + *m.nface, bnd.lfasu);
+  std::copy(lfdom.data(), lfdom.data() + *m.nface, bnd.lfasu);
 }
 
 }  // namespace

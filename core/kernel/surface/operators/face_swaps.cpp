@@ -9,6 +9,7 @@
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/common/status.h"
 #include "core/kernel/base/options/option_block.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/mapped_surface.h"
@@ -423,6 +424,8 @@ void sweep_face_swaps(const Options& opt, const int* niopt, int* iiopt, double* 
                       const FaceSwapMesh& m, int* base, int nfsta, const FaceSwapSweep& sw,
                       int* nefro, int* lefro, int* nswp, const ReadOnly<BackgroundSurface>& back,
                       int* memspa, int* imem) {
+  *nswp = 0;
+  if (opt.iopt[DRAVIK_IOPT_SWAP - 1] == -1) return;  // the run asked for no swap at all
   const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
   const double off = -1.0;
   const int one = 1;

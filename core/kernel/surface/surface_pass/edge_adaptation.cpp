@@ -370,7 +370,10 @@ void adapt_surface(MeshView& v, double* tolqua, double* gqmax, int* imem) {
                         .lfwrk = v.edges.ledg2,
                         .lpfro = v.edges.ledg3,
                         .memspa = memspa};
-      adapt_front(v, s, l, type, doins == 1, dorem == 1, true, false, mstep, &nins, &nrem, &nswa,
+      // The swaps between the steps stay on, even where the swap stage is off, unless the run
+      // asks for none at all.
+      const bool doswp = v.opt.iopt[DRAVIK_IOPT_SWAP - 1] != -1;
+      adapt_front(v, s, l, type, doins == 1, dorem == 1, doswp, false, mstep, &nins, &nrem, &nswa,
                   &nmov, imem);
     };
     if (v.opt.iopt[DRAVIK_IOPT_COLLAPSE - 1] == 1) {

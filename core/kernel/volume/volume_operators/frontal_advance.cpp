@@ -127,7 +127,7 @@ bool file_candidate(const FilterOctree& filter, int ndimn, const int* npoin, con
 
 void out_of_slots(const char* who, int needed) {
   say((std::string("  ## ERROR: ") + who + ": NOT ENOUGH MEMORY ").c_str()).write();
-  say("  INCREASE THE MAXIMUM NUMBER OF POINT, USE -m OPTIONS ").write();
+  say("  INCREASE THE MAXIMUM NUMBER OF POINTS WITH THE -imem OR -gmem OPTION ").write();
   (say("  NEEDED ") << needed).write();
   note_short_of_room();
 }
