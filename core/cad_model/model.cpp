@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,11 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Reader.hxx>
+#include <Interface_CheckIterator.hxx>
 #include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Version.hxx>
@@ -42,10 +47,13 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Wire.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -174,6 +182,71 @@ void loop_edges(const TopoDS_Wire& wire, const TopoDS_Face& face,
   }
 }
 
+// The kernel's readers colour their messages: only a terminal gets the escapes, not a log
+// written to a file or a pipe.
+void kernel_messages_coloured_on_terminal() {
+  const bool terminal = isatty(STDOUT_FILENO) != 0;
+  const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+  for (Message_SequenceOfPrinters::Iterator it(messenger->Printers()); it.More(); it.Next())
+    if (auto printer = Handle(Message_PrinterOStream)::DownCast(it.Value()))
+      printer->SetToColorize(terminal);
+}
+
+// Why the last load of this thread failed, in a few words ("" when it did not).
+std::string& read_failure() {
+  thread_local std::string why;
+  return why;
+}
+
+void fail_because(const std::string& why) { read_failure() = why; }
+
+bool finite3(const gp_Pnt& p) {
+  return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z());
+}
+
+// A NaN or an infinity in a curve or a surface sends every search on it astray (an octree
+// split for ever): such a body is refused before any use, naming the first such entity.
+bool body_finite(const BodyData& bd, int ibody) {
+  char what[96] = "";
+  for (size_t i = 0; i < bd.nodes.size() && what[0] == '\0'; ++i) {
+    const double* x = data_of<NodeData>(bd.nodes[i], CAD_NODE)->xyz;
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]))
+      std::snprintf(what, sizeof what, "NODE %zu", i + 1);
+  }
+  for (size_t i = 0; i < bd.edges.size() && what[0] == '\0'; ++i) {
+    const auto* ed = data_of<EdgeData>(bd.edges[i], CAD_EDGE);
+    const double t0 = ed->range[0], t1 = ed->range[1];
+    bool ok = std::isfinite(t0) && std::isfinite(t1);
+    if (ok && !ed->curve.IsNull())
+      for (double t : {t0, 0.5 * (t0 + t1), t1}) ok = ok && finite3(ed->curve->Value(t));
+    if (!ok) std::snprintf(what, sizeof what, "EDGE %zu", i + 1);
+  }
+  for (size_t i = 0; i < bd.faces.size() && what[0] == '\0'; ++i) {
+    const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
+    const double* b = fd->box;
+    bool ok = std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) &&
+              std::isfinite(b[3]);
+    if (ok && !fd->surface.IsNull())
+      ok = finite3(fd->surface->Value(0.5 * (b[0] + b[1]), 0.5 * (b[2] + b[3])));
+    for (TopExp_Explorer it(fd->face, TopAbs_EDGE); ok && it.More(); it.Next()) {
+      double f = 0, l = 0;
+      const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(TopoDS::Edge(it.Current()), fd->face,
+                                                               f, l);
+      if (c.IsNull()) continue;
+      ok = std::isfinite(f) && std::isfinite(l);
+      for (double t : {f, 0.5 * (f + l), l}) {
+        if (!ok) break;
+        const gp_Pnt2d p = c->Value(t);
+        ok = std::isfinite(p.X()) && std::isfinite(p.Y());
+      }
+    }
+    if (!ok) std::snprintf(what, sizeof what, "FACE %zu (ITS SURFACE OR THE CURVES OF ITS EDGES)", i + 1);
+  }
+  if (what[0] == '\0') return true;
+  fail_because("BODY " + std::to_string(ibody) + ", " + what + ": GEOMETRY IS NOT FINITE");
+  return false;
+}
+
 ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
   auto* bd = new BodyData;
   bd->shape = shape;
@@ -251,12 +324,20 @@ int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
       md->bodies.push_back(build_body(it.Current(), CAD_SHEETBODY, m, md));
     for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next())
       md->bodies.push_back(build_body(it.Current(), CAD_FACEBODY, m, md));
+    for (size_t b = 0; b < md->bodies.size(); ++b) {
+      if (body_finite(*data_of<BodyData>(md->bodies[b], CAD_BODY), static_cast<int>(b) + 1))
+        continue;
+      delete_model(m);
+      return CAD_GEOMERR;
+    }
   } catch (const Standard_Failure&) {
     delete_model(m);
+    fail_because("THE GEOMETRY KERNEL FAILED ON ITS TOPOLOGY");
     return CAD_GEOMERR;
   }
   if (md->bodies.empty()) {
     delete_model(m);
+    fail_because("IT HOLDS NO SHAPE");
     return CAD_EMPTY;
   }
   data_of<ContextData>(context, CAD_CONTEXT)->models.push_back(m);
@@ -310,56 +391,100 @@ void keep_step_units(STEPControl_Reader& reader) {
   }
 }
 
-// The BRep reader loops for ever on some damaged texts (a shape list cut short): a text that is
-// not whole is refused unread, and a whole one is read first in a child process under a time
-// bound, so that a reader that does not end costs that bound and not the run.
-double brep_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
+// Damaged texts stop readers in ways no catch sees: the BRep reader loops for ever on a shape
+// list cut short, a STEP transfer follows a null handle. So a text is read first in a child
+// process under a time bound, and in the run only once that read ended well.
+double read_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
 
-int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape) {
-  if (!dravik::detail::cad_brep_text_whole(bytes, n)) return CAD_READERR;
-  if (const int st = dravik::detail::cad_brep_trial_read(bytes, n, brep_time_bound(n));
-      st != CAD_SUCCESS)
-    return st;
+int read_brep_text(const char* bytes, size_t n, TopoDS_Shape* shape) {
   try {
     std::istringstream in(std::string(bytes, n));
     BRep_Builder builder;
     BRepTools::Read(*shape, in, builder);
   } catch (const Standard_Failure&) {
+    fail_because("THE BREP READER FAILED");
     return CAD_READERR;
   }
-  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+  if (!shape->IsNull()) return CAD_SUCCESS;
+  fail_because("THE BREP READER FOUND NO SHAPE");
+  return CAD_READERR;
+}
+
+// A text that is not whole is refused unread.
+int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape) {
+  if (!dravik::detail::cad_brep_text_whole(bytes, n)) {
+    fail_because("ITS BREP TEXT IS NOT WHOLE (A SHAPE LIST CUT SHORT)");
+    return CAD_READERR;
+  }
+  if (const int st = dravik::detail::cad_brep_trial_read(bytes, n, read_time_bound(n));
+      st != CAD_SUCCESS)
+    return st;
+  return read_brep_text(bytes, n, shape);
 }
 
 int read_brep_file(const char* name, TopoDS_Shape* shape) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) return CAD_NOFILE;
+  if (!in) {
+    fail_because(std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")");
+    return CAD_NOFILE;
+  }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return CAD_NOFILE;
+  if (in.bad()) {
+    fail_because("IT CANNOT BE READ THROUGH");
+    return CAD_NOFILE;
+  }
   return read_brep_bytes(bytes.data(), bytes.size(), shape);
 }
 
-int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
-  try {
-    if (format == Format::kStep) {
-      STEPControl_Reader reader;
-      if (reader.ReadFile(name) != IFSelect_RetDone) return CAD_READERR;
-      keep_step_units(reader);
-      if (reader.TransferRoots() < 1) return CAD_READERR;
-      *shape = reader.OneShape();
-    } else if (format == Format::kIges) {
-      IGESControl_Reader reader;
-      if (reader.ReadFile(name) != IFSelect_RetDone) return CAD_READERR;
-      if (reader.TransferRoots() < 1) return CAD_READERR;
-      *shape = reader.OneShape();
-    } else if (format == Format::kBrep) {
-      return read_brep_file(name, shape);
-    } else {
-      return CAD_FORMAT;
-    }
-  } catch (const Standard_Failure&) {
+void keep_units(STEPControl_Reader& reader) { keep_step_units(reader); }
+void keep_units(IGESControl_Reader&) {}
+
+// A reading that reported failures (syntax errors, references to entities that are not there)
+// is refused before its transfer, which would build on the broken entities.
+template <class Reader>
+int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape) {
+  Reader reader;
+  if (reader.ReadFile(name) != IFSelect_RetDone) {
+    fail_because(std::string("THE ") + kind + " READER CANNOT PARSE IT");
     return CAD_READERR;
   }
-  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+  if (!reader.WS()->ModelCheckList(false).IsEmpty(true)) {
+    fail_because(std::string("THE ") + kind +
+                 " READER REPORTS FAILURES (SYNTAX ERRORS OR UNRESOLVED REFERENCES)");
+    return CAD_READERR;
+  }
+  keep_units(reader);
+  if (reader.TransferRoots() < 1 || (*shape = reader.OneShape()).IsNull()) {
+    fail_because(std::string("THE ") + kind + " TRANSFER GIVES NO SHAPE");
+    return CAD_READERR;
+  }
+  return CAD_SUCCESS;
+}
+
+int read_exchange_caught(const char* name, Format format, TopoDS_Shape* shape) {
+  try {
+    return format == Format::kStep ? read_exchange_file<STEPControl_Reader>(name, "STEP", shape)
+                                   : read_exchange_file<IGESControl_Reader>(name, "IGES", shape);
+  } catch (const Standard_Failure&) {
+    fail_because(format == Format::kStep ? "THE STEP READER FAILED" : "THE IGES READER FAILED");
+    return CAD_READERR;
+  }
+}
+
+int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
+  if (format == Format::kBrep) return read_brep_file(name, shape);
+  if (format != Format::kStep && format != Format::kIges) return CAD_FORMAT;
+  struct stat sb {};
+  const size_t n = stat(name, &sb) == 0 ? static_cast<size_t>(sb.st_size) : 0;
+  if (const int st = dravik::detail::cad_trial_read(
+          [&] {
+            TopoDS_Shape trial;
+            return read_exchange_caught(name, format, &trial);
+          },
+          read_time_bound(n));
+      st != CAD_SUCCESS)
+    return st;
+  return read_exchange_caught(name, format, shape);
 }
 
 // Readers that need a file read a private copy of the bytes, removed right after.
@@ -414,6 +539,7 @@ int EG_revision(int* major, int* minor, const char** kernel) {
 
 int EG_open(ego* context) {
   if (context == nullptr) return CAD_NULLOBJ;
+  kernel_messages_coloured_on_terminal();
   *context = new_object(CAD_CONTEXT, 0, nullptr, new ContextData, nullptr);
   return CAD_SUCCESS;
 }
@@ -432,9 +558,16 @@ int EG_loadModel(ego context, int flags, const char* name, ego* model) {
   if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
   if (name == nullptr || model == nullptr) return CAD_NULLOBJ;
   if (flags != 0) return CAD_RANGE;
+  read_failure().clear();
   const Format format = format_of_name(name);
-  if (format == Format::kNone || format == Format::kRefused) return CAD_FORMAT;
-  if (access(name, R_OK) != 0) return CAD_NOFILE;
+  if (format == Format::kNone || format == Format::kRefused) {
+    fail_because("ITS EXTENSION NAMES NO FORMAT READ HERE");
+    return CAD_FORMAT;
+  }
+  if (access(name, R_OK) != 0) {
+    fail_because(std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")");
+    return CAD_NOFILE;
+  }
   TopoDS_Shape shape;
   const int status = read_shape_file(name, format, &shape);
   if (status != CAD_SUCCESS) return status;
@@ -446,8 +579,12 @@ int EG_importModel(ego context, size_t nbytes, const char* bytes, ego* model) {
   if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
   if (bytes == nullptr || model == nullptr) return CAD_NULLOBJ;
   if (nbytes == 0) return CAD_RANGE;
+  read_failure().clear();
   const Format format = format_of_bytes(bytes, nbytes);
-  if (format == Format::kNone) return CAD_FORMAT;
+  if (format == Format::kNone) {
+    fail_because("ITS BYTES ARE OF NO FORMAT READ HERE");
+    return CAD_FORMAT;
+  }
   TopoDS_Shape shape;
   const int status = read_shape_bytes(bytes, nbytes, format, &shape);
   if (status != CAD_SUCCESS) return status;
@@ -655,40 +792,85 @@ bool cad_brep_text_whole(const char* bytes, size_t n) {
 }
 
 int cad_brep_trial_read(const char* bytes, size_t n, double seconds) {
-  // The child writes nothing the parent had buffered.
+  return cad_trial_read(
+      [&] {
+        TopoDS_Shape shape;
+        return read_brep_text(bytes, n, &shape);
+      },
+      seconds);
+}
+
+int cad_trial_read(const std::function<int()>& reader, double seconds) {
+  // The child writes nothing the parent had buffered; it sends back why its read failed.
   std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return CAD_READERR;
-  if (child == 0) {
-    int ok = 0;
-    try {
-      std::istringstream in(std::string(bytes, n));
-      BRep_Builder builder;
-      TopoDS_Shape shape;
-      BRepTools::Read(shape, in, builder);
-      ok = shape.IsNull() ? 0 : 1;
-    } catch (...) {
-      ok = 0;
-    }
-    _exit(ok ? 0 : 1);
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) {
+    fail_because("NO CHILD PROCESS CAN READ IT (NO PIPE)");
+    return CAD_READERR;
   }
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipe_fd[0]);
+    close(pipe_fd[1]);
+    fail_because("NO CHILD PROCESS CAN READ IT (NO FORK)");
+    return CAD_READERR;
+  }
+  if (child == 0) {
+    // The run's handlers would take the child's fault for the run's and jump back into it.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+      signal(sig, SIG_DFL);
+    close(pipe_fd[0]);
+    int st = CAD_READERR;
+    try {
+      st = reader();
+    } catch (...) {
+      st = CAD_READERR;
+    }
+    std::fflush(nullptr);
+    const std::string& why = read_failure();
+    if (st != CAD_SUCCESS && write(pipe_fd[1], why.data(), std::min<size_t>(why.size(), 512)) < 0)
+      st = CAD_READERR;
+    _exit(st == CAD_SUCCESS ? 0 : 1);
+  }
+  close(pipe_fd[1]);
   const auto start = std::chrono::steady_clock::now();
-  int status = 0;
+  int status = 0, result = CAD_SUCCESS;
   for (int wait_us = 1000;; wait_us = std::min(2 * wait_us, 100000)) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
-    if (done < 0 && errno != EINTR) return CAD_READERR;
+    if (done < 0 && errno != EINTR) {
+      result = CAD_READERR;
+      fail_because("ITS READING CHILD PROCESS WAS LOST");
+      break;
+    }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (spent.count() > seconds) {
       kill(child, SIGKILL);
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-      return CAD_TIMEOUT;
+      result = CAD_TIMEOUT;
+      fail_because("ITS READER DID NOT END IN TIME");
+      break;
     }
     usleep(static_cast<useconds_t>(wait_us));
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? CAD_SUCCESS : CAD_READERR;
+  char why[513];
+  ssize_t got = 0;
+  while ((got = read(pipe_fd[0], why, sizeof why - 1)) < 0 && errno == EINTR) {
+  }
+  close(pipe_fd[0]);
+  if (result != CAD_SUCCESS) return result;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return CAD_SUCCESS;
+  if (WIFSIGNALED(status)) {
+    fail_because(std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) +
+                 " (" + strsignal(WTERMSIG(status)) + ")");
+  } else {
+    fail_because(got > 0 ? std::string(why, static_cast<size_t>(got)) : "ITS READER FAILED");
+  }
+  return CAD_READERR;
 }
+
+const char* cad_read_failure() { return read_failure().c_str(); }
 
 int cad_set_int_attribute(ego obj, const char* name, const int* values, int n) {
   if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;

@@ -232,7 +232,8 @@ extern "C" void dravik_help(void) {
   };
   static const char* const kCad[] = {
       "\n** CAD ",
-      " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given",
+      " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given, "
+      "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh)",
       " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
       " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c",
