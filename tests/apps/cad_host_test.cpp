@@ -192,4 +192,32 @@ TEST_F(CadModelHost, AnOpenModelMeshesWithAWarning) {
   EXPECT_NEAR(length, 4.0, 1e-12);
 }
 
+// A fault that reaches the host ends the run with a line and the internal code, not with the
+// signal: a fault sent to a run under way (a long adaptation, stopped at once).
+TEST_F(CadModelHost, AFaultEndsTheRunWithALineAndACode) {
+  const fs::path out = logs_ / "fault.out", err = logs_ / "fault.err";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    const std::string redirect = "exec '" DRAVIK_HOST "' -in cube.mesh -hmax 0.02 -out f > '" +
+                                 out.string() + "' 2> '" + err.string() + "'";
+    execl("/bin/sh", "sh", "-c", redirect.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the run has begun (its command line echoed), the fault.
+  for (int i = 0; i < 2000 && slurp(out).find("Command line:") == std::string::npos; ++i)
+    usleep(5000);
+  usleep(100000);
+  kill(pid, SIGSEGV);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 13);
+  EXPECT_NE(slurp(err).find("  ## ERROR: DRAVIK: SEGMENTATION VIOLATION DETECTED.\n"),
+            std::string::npos)
+      << slurp(err);
+  EXPECT_EQ(files().count("f.mesh"), 0u);
+}
+
 }  // namespace cad_host
