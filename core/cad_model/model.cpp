@@ -54,6 +54,7 @@
 #include <cerrno>
 #include <cmath>
 #include <functional>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -247,6 +248,36 @@ bool body_finite(const BodyData& bd, int ibody) {
   return false;
 }
 
+// Two nodes of one body at one place (a damaged coordinate): the edges between them collapse,
+// and every mesher after them meets identical points. Such a body is refused before meshing.
+bool body_nodes_apart(const BodyData& bd, int ibody) {
+  const size_t n = bd.nodes.size();
+  if (n < 2) return true;
+  std::vector<std::pair<double, size_t>> by_x(n);
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  for (size_t i = 0; i < n; ++i) {
+    const double* x = data_of<NodeData>(bd.nodes[i], CAD_NODE)->xyz;
+    by_x[i] = {x[0], i};
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], x[k]), hi[k] = std::max(hi[k], x[k]);
+  }
+  const double eps =
+      1e-12 * std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-300 / 1e-12});
+  std::sort(by_x.begin(), by_x.end());
+  for (size_t a = 0; a < n; ++a) {
+    const double* p = data_of<NodeData>(bd.nodes[by_x[a].second], CAD_NODE)->xyz;
+    for (size_t b = a + 1; b < n && by_x[b].first - by_x[a].first <= eps; ++b) {
+      const double* q = data_of<NodeData>(bd.nodes[by_x[b].second], CAD_NODE)->xyz;
+      if (std::fabs(p[1] - q[1]) > eps || std::fabs(p[2] - q[2]) > eps) continue;
+      const size_t i = std::min(by_x[a].second, by_x[b].second) + 1;
+      const size_t j = std::max(by_x[a].second, by_x[b].second) + 1;
+      fail_because("BODY " + std::to_string(ibody) + ", NODES " + std::to_string(i) + " AND " +
+                   std::to_string(j) + " ARE AT ONE PLACE: ITS POINTS COLLAPSE");
+      return false;
+    }
+  }
+  return true;
+}
+
 ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
   auto* bd = new BodyData;
   bd->shape = shape;
@@ -325,8 +356,9 @@ int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
     for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next())
       md->bodies.push_back(build_body(it.Current(), CAD_FACEBODY, m, md));
     for (size_t b = 0; b < md->bodies.size(); ++b) {
-      if (body_finite(*data_of<BodyData>(md->bodies[b], CAD_BODY), static_cast<int>(b) + 1))
-        continue;
+      const BodyData& bd = *data_of<BodyData>(md->bodies[b], CAD_BODY);
+      const int ibody = static_cast<int>(b) + 1;
+      if (body_finite(bd, ibody) && body_nodes_apart(bd, ibody)) continue;
       delete_model(m);
       return CAD_GEOMERR;
     }

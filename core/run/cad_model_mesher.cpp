@@ -286,6 +286,7 @@ void line_topology(const DravikParser& par, int nedge, DravikMesh& m, Lines& lin
 struct Glued {
   int failed = 0;
   int short_of_room = 0;  // faces among the failed that ran out of room
+  int empty = 0;          // faces among the failed that meshed into no triangle
   bool cut_short = false;
 };
 
@@ -400,6 +401,7 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       std::printf("  ## ERROR: FACE %d (REFERENCE %d), A %s, IS NOT MESHED: NO TRIANGLE\n", i,
                   isurf, surface_name(face[i - 1]));
       ++g.failed;
+      ++g.empty;
       continue;
     }
     if (par.Verbose >= 1) {
@@ -682,9 +684,10 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     if (m.bfaho == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
   }
   const Glued g = glue_faces(*par, nface, face, recs.data(), curved.get(), m);
-  // Faces were asked for and none gave a triangle: there is nothing to write.
+  // Faces were asked for and none gave a triangle, though no mesher failed: the model has
+  // nothing to write.
   const auto selected = std::count_if(doFace.begin(), doFace.end(), [](char c) { return c != 0; });
-  if (m.nface == 0 && selected > 0) {
+  if (m.nface == 0 && selected > 0 && g.failed == g.empty) {
     std::printf("  ## ERROR: CAD_MESHMODEL: THE SURFACE HAS NO TRIANGLE: NOTHING IS WRITTEN \n");
     raise_exit(DRAVIK_EXIT_IO);
   }

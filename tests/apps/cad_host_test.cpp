@@ -120,6 +120,19 @@ TEST_F(CadModelHost, NonFiniteGeometryIsRefusedNamingTheFace) {
   EXPECT_EQ(files(), inputs_and({"nan.brep"}));
 }
 
+// A damaged coordinate puts a corner of the box on another: the model is refused before
+// meshing, naming the nodes, instead of faces that fail on identical points.
+TEST_F(CadModelHost, AModelWhosePointsCollapseIsRefused) {
+  damaged_copy("occ-box.step", "col.step", "#244 = CARTESIAN_POINT('',(0.,0.,0.));",
+               "#244 = CARTESIAN_POINT('',(0.,0.,1.));");
+  const Result r = run("-cad col.step -hmax 0.3 -imem 1 -out col");
+  EXPECT_EQ(r.status, 14) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("col\\.step: BODY 1, NODES [0-9]+ AND [0-9]+ ARE AT ONE PLACE")))
+      << r.out;
+  EXPECT_EQ(files(), inputs_and({"col.step"}));
+}
+
 // A solid whose shell holds no face: no surface to write, the file code.
 TEST_F(CadModelHost, AModelWithoutFacesEndsWithTheFileCodeAndWritesNothing) {
   std::ofstream(dir_ / "empty.brep") << "DBRep_DrawableShape\n\nCASCADE Topology V3, (c) Open "
