@@ -75,6 +75,35 @@ class CadModelHost : public Host {
   }
 };
 
+// The surface's volume by the divergence theorem (outward triangles).
+double enclosed_volume(const dravik::test::MeshFile& mesh) {
+  double v = 0;
+  for (const auto& t : mesh.tri) {
+    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
+    v += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+          a[2] * (b[0] * c[1] - b[1] * c[0])) /
+         6.0;
+  }
+  return v;
+}
+
+// A box with a square through-hole: the holed faces' boundary points lie on a regular grid, where
+// a point's search for its triangle stopped at a vertex as far as all its faces. Every size
+// meshes it whole: closed, the ten faces, the volume 2 - 0.6 * 0.6.
+TEST_F(CadModelHost, ABoxWithASquareHoleMeshesAtEverySize) {
+  fs::copy_file(dravik::test::data_path("occ-sqhole.brep"), dir_ / "sq.brep");
+  for (const char* h : {"0.2", "0.1"}) {
+    SCOPED_TRACE(h);
+    const Result r = run(std::string("-cad sq.brep -imem 1 -out sq -hmax ") + h);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "sq.meshb").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()).size(), 10u);
+    EXPECT_NEAR(std::fabs(enclosed_volume(mesh)), 2.0 - 0.36, 1e-12);
+  }
+}
+
 // Damaged STEP files: a syntax error or a reference to no entity makes the reader's transfer
 // follow a null handle (the process died of it), build a shell where the file held a solid, or
 // give nothing. Each ends with the file code, says why, writes nothing; the log holds no
