@@ -1,8 +1,8 @@
 // Contexts, model loading and the topology of the CAD layer.
 #include "core/cad_model/model.h"
 
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,19 +49,19 @@
 #include <TopoDS_Wire.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <functional>
-#include <vector>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "core/cad_model/model_impl.h"
 
@@ -225,14 +225,14 @@ bool body_finite(const BodyData& bd, int ibody) {
   for (size_t i = 0; i < bd.faces.size() && what[0] == '\0'; ++i) {
     const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
     const double* b = fd->box;
-    bool ok = std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) &&
-              std::isfinite(b[3]);
+    bool ok =
+        std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]);
     if (ok && !fd->surface.IsNull())
       ok = finite3(fd->surface->Value(0.5 * (b[0] + b[1]), 0.5 * (b[2] + b[3])));
     for (TopExp_Explorer it(fd->face, TopAbs_EDGE); ok && it.More(); it.Next()) {
       double f = 0, l = 0;
-      const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(TopoDS::Edge(it.Current()), fd->face,
-                                                               f, l);
+      const Handle(Geom2d_Curve) c =
+          BRep_Tool::CurveOnSurface(TopoDS::Edge(it.Current()), fd->face, f, l);
       if (c.IsNull()) continue;
       ok = std::isfinite(f) && std::isfinite(l);
       for (double t : {f, 0.5 * (f + l), l}) {
@@ -241,7 +241,8 @@ bool body_finite(const BodyData& bd, int ibody) {
         ok = std::isfinite(p.X()) && std::isfinite(p.Y());
       }
     }
-    if (!ok) std::snprintf(what, sizeof what, "FACE %zu (ITS SURFACE OR THE CURVES OF ITS EDGES)", i + 1);
+    if (!ok)
+      std::snprintf(what, sizeof what, "FACE %zu (ITS SURFACE OR THE CURVES OF ITS EDGES)", i + 1);
   }
   if (what[0] == '\0') return true;
   fail_because("BODY " + std::to_string(ibody) + ", " + what + ": GEOMETRY IS NOT FINITE");

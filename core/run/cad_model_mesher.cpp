@@ -387,7 +387,8 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
     Dravik_GenCadFaceMesh& f = recs[i - 1];
     const int isurf = face_reference(face[i - 1], i - 1);
     if (f.fail != 0) {
-      std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i, cad_log_plain());
+      std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i,
+                  cad_log_plain());
       std::printf("  ## ERROR: FACE %d (REFERENCE %d), A %s, IS NOT MESHED%s\n", i, isurf,
                   surface_name(face[i - 1]), f.fail == 2 ? ": NOT ENOUGH ROOM" : "");
       ++g.failed;
@@ -441,7 +442,8 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
         const int n = curved->nnodh();
         if (!curved->fill(*t, k, f.facMsh->bfaho + static_cast<size_t>(n) * k, f.sens,
                           m.bfaho + static_cast<size_t>(n) * m.nface)) {
-          std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i, cad_log_plain());
+          std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i,
+                      cad_log_plain());
           ++g.failed;
           m.nface = first_tri;
           break;
@@ -479,10 +481,10 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
 
 // How the written surface closes against the model's topology.
 struct Closure {
-  int faulty = 0;       // open triangle edges where the model closes (inside a face, or on a CAD
-                        // edge that two faces share)
-  int open_edges = 0;   // CAD edges of one face: the model is open there
-  int multiple = 0;     // CAD edges of more than two faces
+  int faulty = 0;      // open triangle edges where the model closes (inside a face, or on a CAD
+                       // edge that two faces share)
+  int open_edges = 0;  // CAD edges of one face: the model is open there
+  int multiple = 0;    // CAD edges of more than two faces
 };
 
 // The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
@@ -519,8 +521,8 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
     size_t j = i;
     while (j < sides.size() && sides[j] == sides[i]) ++j;
     if (j - i == 1) {
-      const auto at = std::lower_bound(on_edge.begin(), on_edge.end(),
-                                       std::pair<int64_t, int>{sides[i], 0});
+      const auto at =
+          std::lower_bound(on_edge.begin(), on_edge.end(), std::pair<int64_t, int>{sides[i], 0});
       const bool model_open = at != on_edge.end() && at->first == sides[i] &&
                               uses[static_cast<size_t>(at->second - 1)] == 1;
       c.faulty += model_open ? 0 : 1;
@@ -664,8 +666,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     const int nthreads = std::clamp(par->nproc, 1, 1024);
     s.pool = InitParallelAttr(nthreads, 10240000);
     if (s.pool == 0) raise_exit(DRAVIK_EXIT_MEMORY);
-    if (par->Verbose >= 1)
-      std::printf(" kovala ncpu %d\n", nthreads);
+    if (par->Verbose >= 1) std::printf(" kovala ncpu %d\n", nthreads);
     const int type = NewType(s.pool, nface);
     LaunchParallelMultiArg(s.pool, type, 0, reinterpret_cast<void*>(dravik_GenCadFaceMeshThread), 2,
                            &o, recs.data());
@@ -701,9 +702,10 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "ON MORE THAN TWO): ITS SURFACE CANNOT BOUND A VOLUME \n",
         closure.open_edges, closure.multiple);
   if (closure.faulty > 0)
-    std::printf("  ## ERROR: THE SURFACE IS OPEN ALONG %d TRIANGLE EDGES WHERE THE MODEL IS "
-                "CLOSED \n",
-                closure.faulty);
+    std::printf(
+        "  ## ERROR: THE SURFACE IS OPEN ALONG %d TRIANGLE EDGES WHERE THE MODEL IS "
+        "CLOSED \n",
+        closure.faulty);
   // A surface short of faces is not the model: it goes under a name that says so, never under
   // the output name, and the run fails.
   const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0;
@@ -712,7 +714,8 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   if (curved) write_curved(names, d.deg, lines, m);
   if (whole) return;
   if (g.failed > 0 || closure.faulty > 0)
-    std::printf("%s\n  ## ERROR : %d PATCH(ES) FAILED  ## \n%s ", cad_log_red(), g.failed, cad_log_plain());
+    std::printf("%s\n  ## ERROR : %d PATCH(ES) FAILED  ## \n%s ", cad_log_red(), g.failed,
+                cad_log_plain());
   std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s\n",
               names.mesh.c_str());
   if (g.cut_short || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);

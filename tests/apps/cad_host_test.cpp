@@ -129,7 +129,8 @@ TEST_F(CadModelHost, DamagedStepFilesEndWithTheFileCodeSayingWhy) {
     EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE bad.step \n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER "), std::string::npos)
+    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER "),
+              std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_EQ(files(), inputs_and({"bad.step"}));
