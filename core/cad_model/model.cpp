@@ -193,21 +193,13 @@ void kernel_messages_coloured_on_terminal() {
       printer->SetToColorize(terminal);
 }
 
-// Why the last load of this thread failed, in a few words ("" when it did not).
-std::string& read_failure() {
-  thread_local std::string why;
-  return why;
-}
-
-void fail_because(const std::string& why) { read_failure() = why; }
-
 bool finite3(const gp_Pnt& p) {
   return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z());
 }
 
 // A NaN or an infinity in a curve or a surface sends every search on it astray (an octree
 // split for ever): such a body is refused before any use, naming the first such entity.
-bool body_finite(const BodyData& bd, int ibody) {
+bool body_finite(const BodyData& bd, int ibody, std::string& why) {
   char what[96] = "";
   for (size_t i = 0; i < bd.nodes.size() && what[0] == '\0'; ++i) {
     const double* x = data_of<NodeData>(bd.nodes[i], CAD_NODE)->xyz;
@@ -245,13 +237,13 @@ bool body_finite(const BodyData& bd, int ibody) {
       std::snprintf(what, sizeof what, "FACE %zu (ITS SURFACE OR THE CURVES OF ITS EDGES)", i + 1);
   }
   if (what[0] == '\0') return true;
-  fail_because("BODY " + std::to_string(ibody) + ", " + what + ": GEOMETRY IS NOT FINITE");
+  why = "BODY " + std::to_string(ibody) + ", " + what + ": GEOMETRY IS NOT FINITE";
   return false;
 }
 
 // Two nodes of one body at one place (a damaged coordinate): the edges between them collapse,
 // and every mesher after them meets identical points. Such a body is refused before meshing.
-bool body_nodes_apart(const BodyData& bd, int ibody) {
+bool body_nodes_apart(const BodyData& bd, int ibody, std::string& why) {
   const size_t n = bd.nodes.size();
   if (n < 2) return true;
   std::vector<std::pair<double, size_t>> by_x(n);
@@ -271,8 +263,8 @@ bool body_nodes_apart(const BodyData& bd, int ibody) {
       if (std::fabs(p[1] - q[1]) > eps || std::fabs(p[2] - q[2]) > eps) continue;
       const size_t i = std::min(by_x[a].second, by_x[b].second) + 1;
       const size_t j = std::max(by_x[a].second, by_x[b].second) + 1;
-      fail_because("BODY " + std::to_string(ibody) + ", NODES " + std::to_string(i) + " AND " +
-                   std::to_string(j) + " ARE AT ONE PLACE: ITS POINTS COLLAPSE");
+      why = "BODY " + std::to_string(ibody) + ", NODES " + std::to_string(i) + " AND " +
+            std::to_string(j) + " ARE AT ONE PLACE: ITS POINTS COLLAPSE";
       return false;
     }
   }
@@ -346,6 +338,7 @@ ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
 
 // Bodies: solids, then shells outside solids, then faces outside shells.
 int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
+  std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
   auto* md = new ModelData;
   md->shape = shape;
   ego m = new_object(CAD_MODEL, 0, context, md, nullptr);
@@ -359,18 +352,18 @@ int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
     for (size_t b = 0; b < md->bodies.size(); ++b) {
       const BodyData& bd = *data_of<BodyData>(md->bodies[b], CAD_BODY);
       const int ibody = static_cast<int>(b) + 1;
-      if (body_finite(bd, ibody) && body_nodes_apart(bd, ibody)) continue;
+      if (body_finite(bd, ibody, why) && body_nodes_apart(bd, ibody, why)) continue;
       delete_model(m);
       return CAD_GEOMERR;
     }
   } catch (const Standard_Failure&) {
     delete_model(m);
-    fail_because("THE GEOMETRY KERNEL FAILED ON ITS TOPOLOGY");
+    why = "THE GEOMETRY KERNEL FAILED ON ITS TOPOLOGY";
     return CAD_GEOMERR;
   }
   if (md->bodies.empty()) {
     delete_model(m);
-    fail_because("IT HOLDS NO SHAPE");
+    why = "IT HOLDS NO SHAPE";
     return CAD_EMPTY;
   }
   data_of<ContextData>(context, CAD_CONTEXT)->models.push_back(m);
@@ -429,44 +422,49 @@ void keep_step_units(STEPControl_Reader& reader) {
 // process under a time bound, and in the run only once that read ended well.
 double read_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
 
-int read_brep_text(const char* bytes, size_t n, TopoDS_Shape* shape) {
+int read_brep_text(const char* bytes, size_t n, TopoDS_Shape* shape, std::string& why) {
   try {
     std::istringstream in(std::string(bytes, n));
     BRep_Builder builder;
     BRepTools::Read(*shape, in, builder);
   } catch (const Standard_Failure&) {
-    fail_because("THE BREP READER FAILED");
+    why = "THE BREP READER FAILED";
     return CAD_READERR;
   }
   if (!shape->IsNull()) return CAD_SUCCESS;
-  fail_because("THE BREP READER FOUND NO SHAPE");
+  why = "THE BREP READER FOUND NO SHAPE";
   return CAD_READERR;
 }
 
 // A text that is not whole is refused unread.
-int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape) {
+int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape, std::string& why) {
   if (!dravik::detail::cad_brep_text_whole(bytes, n)) {
-    fail_because("ITS BREP TEXT IS NOT WHOLE (A SHAPE LIST CUT SHORT)");
+    why = "ITS BREP TEXT IS NOT WHOLE (A SHAPE LIST CUT SHORT)";
     return CAD_READERR;
   }
-  if (const int st = dravik::detail::cad_brep_trial_read(bytes, n, read_time_bound(n));
+  if (const int st = dravik::detail::cad_trial_read(
+          [&](std::string& child_why) {
+            TopoDS_Shape trial;
+            return read_brep_text(bytes, n, &trial, child_why);
+          },
+          read_time_bound(n), why);
       st != CAD_SUCCESS)
     return st;
-  return read_brep_text(bytes, n, shape);
+  return read_brep_text(bytes, n, shape, why);
 }
 
-int read_brep_file(const char* name, TopoDS_Shape* shape) {
+int read_brep_file(const char* name, TopoDS_Shape* shape, std::string& why) {
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    fail_because(std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")");
+    why = std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")";
     return CAD_NOFILE;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    fail_because("IT CANNOT BE READ THROUGH");
+    why = "IT CANNOT BE READ THROUGH";
     return CAD_NOFILE;
   }
-  return read_brep_bytes(bytes.data(), bytes.size(), shape);
+  return read_brep_bytes(bytes.data(), bytes.size(), shape, why);
 }
 
 void keep_units(STEPControl_Reader& reader) { keep_step_units(reader); }
@@ -475,54 +473,56 @@ void keep_units(IGESControl_Reader&) {}
 // A reading that reported failures (syntax errors, references to entities that are not there)
 // is refused before its transfer, which would build on the broken entities.
 template <class Reader>
-int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape) {
+int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape, std::string& why) {
   Reader reader;
   if (reader.ReadFile(name) != IFSelect_RetDone) {
-    fail_because(std::string("THE ") + kind + " READER CANNOT PARSE IT");
+    why = std::string("THE ") + kind + " READER CANNOT PARSE IT";
     return CAD_READERR;
   }
   if (!reader.WS()->ModelCheckList(false).IsEmpty(true)) {
-    fail_because(std::string("THE ") + kind +
-                 " READER REPORTS FAILURES (SYNTAX ERRORS OR UNRESOLVED REFERENCES)");
+    why = std::string("THE ") + kind +
+                 " READER REPORTS FAILURES (SYNTAX ERRORS OR UNRESOLVED REFERENCES)";
     return CAD_READERR;
   }
   keep_units(reader);
   if (reader.TransferRoots() < 1 || (*shape = reader.OneShape()).IsNull()) {
-    fail_because(std::string("THE ") + kind + " TRANSFER GIVES NO SHAPE");
+    why = std::string("THE ") + kind + " TRANSFER GIVES NO SHAPE";
     return CAD_READERR;
   }
   return CAD_SUCCESS;
 }
 
-int read_exchange_caught(const char* name, Format format, TopoDS_Shape* shape) {
+int read_exchange_caught(const char* name, Format format, TopoDS_Shape* shape, std::string& why) {
   try {
-    return format == Format::kStep ? read_exchange_file<STEPControl_Reader>(name, "STEP", shape)
-                                   : read_exchange_file<IGESControl_Reader>(name, "IGES", shape);
+    return format == Format::kStep
+               ? read_exchange_file<STEPControl_Reader>(name, "STEP", shape, why)
+               : read_exchange_file<IGESControl_Reader>(name, "IGES", shape, why);
   } catch (const Standard_Failure&) {
-    fail_because(format == Format::kStep ? "THE STEP READER FAILED" : "THE IGES READER FAILED");
+    why = format == Format::kStep ? "THE STEP READER FAILED" : "THE IGES READER FAILED";
     return CAD_READERR;
   }
 }
 
-int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
-  if (format == Format::kBrep) return read_brep_file(name, shape);
+int read_shape_file(const char* name, Format format, TopoDS_Shape* shape, std::string& why) {
+  if (format == Format::kBrep) return read_brep_file(name, shape, why);
   if (format != Format::kStep && format != Format::kIges) return CAD_FORMAT;
   struct stat sb {};
   const size_t n = stat(name, &sb) == 0 ? static_cast<size_t>(sb.st_size) : 0;
   if (const int st = dravik::detail::cad_trial_read(
-          [&] {
+          [&](std::string& child_why) {
             TopoDS_Shape trial;
-            return read_exchange_caught(name, format, &trial);
+            return read_exchange_caught(name, format, &trial, child_why);
           },
-          read_time_bound(n));
+          read_time_bound(n), why);
       st != CAD_SUCCESS)
     return st;
-  return read_exchange_caught(name, format, shape);
+  return read_exchange_caught(name, format, shape, why);
 }
 
 // Readers that need a file read a private copy of the bytes, removed right after.
-int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape) {
-  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape);
+int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape,
+                     std::string& why) {
+  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape, why);
   const char* tmp = getenv("TMPDIR");
   std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                      "/dravik-cad-XXXXXX" + (format == Format::kStep ? ".step" : ".iges");
@@ -540,7 +540,7 @@ int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* s
     done += static_cast<size_t>(w);
   }
   if (close(fd) != 0) ok = false;
-  const int status = ok ? read_shape_file(path.c_str(), format, shape) : CAD_NOFILE;
+  const int status = ok ? read_shape_file(path.c_str(), format, shape, why) : CAD_NOFILE;
   unlink(path.c_str());
   return status;
 }
@@ -591,18 +591,19 @@ int EG_loadModel(ego context, int flags, const char* name, ego* model) {
   if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
   if (name == nullptr || model == nullptr) return CAD_NULLOBJ;
   if (flags != 0) return CAD_RANGE;
-  read_failure().clear();
+  std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
+  why.clear();
   const Format format = format_of_name(name);
   if (format == Format::kNone || format == Format::kRefused) {
-    fail_because("ITS EXTENSION NAMES NO FORMAT READ HERE");
+    why = "ITS EXTENSION NAMES NO FORMAT READ HERE";
     return CAD_FORMAT;
   }
   if (access(name, R_OK) != 0) {
-    fail_because(std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")");
+    why = std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")";
     return CAD_NOFILE;
   }
   TopoDS_Shape shape;
-  const int status = read_shape_file(name, format, &shape);
+  const int status = read_shape_file(name, format, &shape, why);
   if (status != CAD_SUCCESS) return status;
   return build_model(context, shape, model);
 }
@@ -612,14 +613,15 @@ int EG_importModel(ego context, size_t nbytes, const char* bytes, ego* model) {
   if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
   if (bytes == nullptr || model == nullptr) return CAD_NULLOBJ;
   if (nbytes == 0) return CAD_RANGE;
-  read_failure().clear();
+  std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
+  why.clear();
   const Format format = format_of_bytes(bytes, nbytes);
   if (format == Format::kNone) {
-    fail_because("ITS BYTES ARE OF NO FORMAT READ HERE");
+    why = "ITS BYTES ARE OF NO FORMAT READ HERE";
     return CAD_FORMAT;
   }
   TopoDS_Shape shape;
-  const int status = read_shape_bytes(bytes, nbytes, format, &shape);
+  const int status = read_shape_bytes(bytes, nbytes, format, &shape, why);
   if (status != CAD_SUCCESS) return status;
   return build_model(context, shape, model);
 }
@@ -825,27 +827,29 @@ bool cad_brep_text_whole(const char* bytes, size_t n) {
 }
 
 int cad_brep_trial_read(const char* bytes, size_t n, double seconds) {
+  std::string why;
   return cad_trial_read(
-      [&] {
+      [&](std::string& child_why) {
         TopoDS_Shape shape;
-        return read_brep_text(bytes, n, &shape);
+        return read_brep_text(bytes, n, &shape, child_why);
       },
-      seconds);
+      seconds, why);
 }
 
-int cad_trial_read(const std::function<int()>& reader, double seconds) {
+int cad_trial_read(const std::function<int(std::string& why)>& reader, double seconds,
+                   std::string& why) {
   // The child writes nothing the parent had buffered; it sends back why its read failed.
   std::fflush(nullptr);
   int pipe_fd[2];
   if (pipe(pipe_fd) != 0) {
-    fail_because("NO CHILD PROCESS CAN READ IT (NO PIPE)");
+    why = "NO CHILD PROCESS CAN READ IT (NO PIPE)";
     return CAD_READERR;
   }
   const pid_t child = fork();
   if (child < 0) {
     close(pipe_fd[0]);
     close(pipe_fd[1]);
-    fail_because("NO CHILD PROCESS CAN READ IT (NO FORK)");
+    why = "NO CHILD PROCESS CAN READ IT (NO FORK)";
     return CAD_READERR;
   }
   if (child == 0) {
@@ -854,14 +858,15 @@ int cad_trial_read(const std::function<int()>& reader, double seconds) {
       signal(sig, SIG_DFL);
     close(pipe_fd[0]);
     int st = CAD_READERR;
+    std::string child_why;
     try {
-      st = reader();
+      st = reader(child_why);
     } catch (...) {
       st = CAD_READERR;
     }
     std::fflush(nullptr);
-    const std::string& why = read_failure();
-    if (st != CAD_SUCCESS && write(pipe_fd[1], why.data(), std::min<size_t>(why.size(), 512)) < 0)
+    if (st != CAD_SUCCESS &&
+        write(pipe_fd[1], child_why.data(), std::min<size_t>(child_why.size(), 512)) < 0)
       st = CAD_READERR;
     _exit(st == CAD_SUCCESS ? 0 : 1);
   }
@@ -873,7 +878,7 @@ int cad_trial_read(const std::function<int()>& reader, double seconds) {
     if (done == child) break;
     if (done < 0 && errno != EINTR) {
       result = CAD_READERR;
-      fail_because("ITS READING CHILD PROCESS WAS LOST");
+      why = "ITS READING CHILD PROCESS WAS LOST";
       break;
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -882,28 +887,31 @@ int cad_trial_read(const std::function<int()>& reader, double seconds) {
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
       result = CAD_TIMEOUT;
-      fail_because("ITS READER DID NOT END IN TIME");
+      why = "ITS READER DID NOT END IN TIME";
       break;
     }
     usleep(static_cast<useconds_t>(wait_us));
   }
-  char why[513];
+  char sent[513];
   ssize_t got = 0;
-  while ((got = read(pipe_fd[0], why, sizeof why - 1)) < 0 && errno == EINTR) {
+  while ((got = read(pipe_fd[0], sent, sizeof sent - 1)) < 0 && errno == EINTR) {
   }
   close(pipe_fd[0]);
   if (result != CAD_SUCCESS) return result;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return CAD_SUCCESS;
   if (WIFSIGNALED(status)) {
-    fail_because(std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) +
-                 " (" + strsignal(WTERMSIG(status)) + ")");
+    why = std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) +
+                 " (" + strsignal(WTERMSIG(status)) + ")";
   } else {
-    fail_because(got > 0 ? std::string(why, static_cast<size_t>(got)) : "ITS READER FAILED");
+    why = got > 0 ? std::string(sent, static_cast<size_t>(got)) : "ITS READER FAILED";
   }
   return CAD_READERR;
 }
 
-const char* cad_read_failure() { return read_failure().c_str(); }
+const char* cad_read_failure(ego context) {
+  const auto* cd = data_of<ContextData>(context, CAD_CONTEXT);
+  return cd != nullptr ? cd->why.c_str() : "";
+}
 
 int cad_set_int_attribute(ego obj, const char* name, const int* values, int n) {
   if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;

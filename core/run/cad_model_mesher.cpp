@@ -816,8 +816,8 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
     std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
   if (status != CAD_SUCCESS) {
     std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
-    if (status != CAD_TIMEOUT && *cad_read_failure() != '\0')
-      std::printf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, cad_read_failure());
+    if (status != CAD_TIMEOUT && *cad_read_failure(context) != '\0')
+      std::printf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, cad_read_failure(context));
     raise_exit(DRAVIK_EXIT_IO);
   }
   int nbody = 0;

@@ -454,16 +454,26 @@ TEST(CadModel, ACutBRepTextIsRefusedAndANeverEndingReadIsBounded) {
 
 // A reader that dies of a fault dies in its child: the caller gets a read error saying so.
 TEST(CadModel, AReaderThatFaultsEndsInItsChild) {
+  std::string why;
   const int st = dravik::detail::cad_trial_read(
-      [] {
+      [](std::string&) {
         raise(SIGSEGV);
         return CAD_SUCCESS;
       },
-      30.0);
+      30.0, why);
   EXPECT_EQ(st, CAD_READERR);
-  EXPECT_STREQ(dravik::detail::cad_read_failure(),
-               "ITS READER ENDED ON SIGNAL 11 (Segmentation fault)");
-  EXPECT_EQ(dravik::detail::cad_trial_read([] { return CAD_SUCCESS; }, 30.0), CAD_SUCCESS);
+  EXPECT_EQ(why, "ITS READER ENDED ON SIGNAL 11 (Segmentation fault)");
+  // A reader that fails says why from its child.
+  EXPECT_EQ(dravik::detail::cad_trial_read(
+                [](std::string& w) {
+                  w = "NO";
+                  return CAD_READERR;
+                },
+                30.0, why),
+            CAD_READERR);
+  EXPECT_EQ(why, "NO");
+  EXPECT_EQ(dravik::detail::cad_trial_read([](std::string&) { return CAD_SUCCESS; }, 30.0, why),
+            CAD_SUCCESS);
 }
 
 TEST(CadModel, HandlesThatAreNotObjects) {
