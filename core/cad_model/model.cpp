@@ -481,7 +481,7 @@ int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape, 
   }
   if (!reader.WS()->ModelCheckList(false).IsEmpty(true)) {
     why = std::string("THE ") + kind +
-                 " READER REPORTS FAILURES (SYNTAX ERRORS OR UNRESOLVED REFERENCES)";
+          " READER REPORTS FAILURES (SYNTAX ERRORS OR UNRESOLVED REFERENCES)";
     return CAD_READERR;
   }
   keep_units(reader);
@@ -900,8 +900,8 @@ int cad_trial_read(const std::function<int(std::string& why)>& reader, double se
   if (result != CAD_SUCCESS) return result;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return CAD_SUCCESS;
   if (WIFSIGNALED(status)) {
-    why = std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) +
-                 " (" + strsignal(WTERMSIG(status)) + ")";
+    why = std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) + " (" +
+          strsignal(WTERMSIG(status)) + ")";
   } else {
     why = got > 0 ? std::string(sent, static_cast<size_t>(got)) : "ITS READER FAILED";
   }
