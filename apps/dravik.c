@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
 #include "core/run/launch_state.h"
 #include "trellio/trellio.h"
 
@@ -69,6 +70,8 @@ static void print_end_line(int status, const char* out, double seconds) {
 int main(int argc, char** argv) {
   /* Progress reaches a pipe or a file as it is printed, not when a buffer fills. */
   setvbuf(stdout, NULL, _IOLBF, 0);
+  /* A fault ends the run with a line and a code; the interruptions then drop the outputs. */
+  dravik_catchsignals(1);
   on_interrupt(SIGTERM);
   on_interrupt(SIGINT);
   on_interrupt(SIGHUP);

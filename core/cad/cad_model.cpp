@@ -162,7 +162,7 @@ extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
     msh->cadstream = nullptr;
     msh->cadnbytes = 0;
     cad_getcadbytes(file, &msh->cadnbytes, &msh->cadstream);
-    std::printf("   cad nbytes %d %p \n", msh->cadnbytes, static_cast<void*>(msh->cadstream));
+    std::printf("   cad nbytes %d \n", msh->cadnbytes);
   } else {
     status = EG_importModel(context, static_cast<size_t>(msh->cadnbytes), msh->cadstream, &model);
     if (status != CAD_SUCCESS) {

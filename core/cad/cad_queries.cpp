@@ -103,8 +103,7 @@ int cad_getedgenodes(ego edge, int* mtype, int* nnode, double* u, ego* nodes, do
   double range[4] = {0, 0, 0, 0};
   int st = EG_getTopology(edge, &geom, &oclass, mtype, range, &nchild, &children, &senses);
   if (st != CAD_SUCCESS) {
-    std::printf(" cad_getedgenodes : EG_getTopology failed for edge  %p \n",
-                static_cast<void*>(edge));
+    std::printf(" cad_getedgenodes : EG_getTopology failed for edge  (status %d) \n", st);
     return st;
   }
   u[0] = range[0], u[1] = range[1];
@@ -116,8 +115,7 @@ int cad_getedgenodes(ego edge, int* mtype, int* nnode, double* u, ego* nodes, do
     int* nse = nullptr;
     st = EG_getTopology(children[j], &ng, &ncls, &ntyp, xyz + 3 * j, &nn, &nch, &nse);
     if (st != CAD_SUCCESS) {
-      std::printf(" cad_getedgenodes : EG_getTopology failed for nodes %d edge %p \n", j,
-                  static_cast<void*>(edge));
+      std::printf(" cad_getedgenodes : EG_getTopology failed for nodes %d (status %d) \n", j, st);
       return st;
     }
   }

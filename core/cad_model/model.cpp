@@ -1,8 +1,9 @@
 // Contexts, model loading and the topology of the CAD layer.
 #include "core/cad_model/model.h"
 
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,11 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Reader.hxx>
+#include <Interface_CheckIterator.hxx>
 #include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Version.hxx>
@@ -42,17 +47,21 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Wire.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "core/cad_model/model_impl.h"
 
@@ -174,6 +183,94 @@ void loop_edges(const TopoDS_Wire& wire, const TopoDS_Face& face,
   }
 }
 
+// The kernel's readers colour their messages: only a terminal gets the escapes, not a log
+// written to a file or a pipe.
+void kernel_messages_coloured_on_terminal() {
+  const bool terminal = isatty(STDOUT_FILENO) != 0;
+  const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+  for (Message_SequenceOfPrinters::Iterator it(messenger->Printers()); it.More(); it.Next())
+    if (auto printer = Handle(Message_PrinterOStream)::DownCast(it.Value()))
+      printer->SetToColorize(terminal);
+}
+
+bool finite3(const gp_Pnt& p) {
+  return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z());
+}
+
+// A NaN or an infinity in a curve or a surface sends every search on it astray (an octree
+// split for ever): such a body is refused before any use, naming the first such entity.
+bool body_finite(const BodyData& bd, int ibody, std::string& why) {
+  char what[96] = "";
+  for (size_t i = 0; i < bd.nodes.size() && what[0] == '\0'; ++i) {
+    const double* x = data_of<NodeData>(bd.nodes[i], CAD_NODE)->xyz;
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]))
+      std::snprintf(what, sizeof what, "NODE %zu", i + 1);
+  }
+  for (size_t i = 0; i < bd.edges.size() && what[0] == '\0'; ++i) {
+    const auto* ed = data_of<EdgeData>(bd.edges[i], CAD_EDGE);
+    const double t0 = ed->range[0], t1 = ed->range[1];
+    bool ok = std::isfinite(t0) && std::isfinite(t1);
+    if (ok && !ed->curve.IsNull())
+      for (double t : {t0, 0.5 * (t0 + t1), t1}) ok = ok && finite3(ed->curve->Value(t));
+    if (!ok) std::snprintf(what, sizeof what, "EDGE %zu", i + 1);
+  }
+  for (size_t i = 0; i < bd.faces.size() && what[0] == '\0'; ++i) {
+    const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
+    const double* b = fd->box;
+    bool ok =
+        std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]);
+    if (ok && !fd->surface.IsNull())
+      ok = finite3(fd->surface->Value(0.5 * (b[0] + b[1]), 0.5 * (b[2] + b[3])));
+    for (TopExp_Explorer it(fd->face, TopAbs_EDGE); ok && it.More(); it.Next()) {
+      double f = 0, l = 0;
+      const Handle(Geom2d_Curve) c =
+          BRep_Tool::CurveOnSurface(TopoDS::Edge(it.Current()), fd->face, f, l);
+      if (c.IsNull()) continue;
+      ok = std::isfinite(f) && std::isfinite(l);
+      for (double t : {f, 0.5 * (f + l), l}) {
+        if (!ok) break;
+        const gp_Pnt2d p = c->Value(t);
+        ok = std::isfinite(p.X()) && std::isfinite(p.Y());
+      }
+    }
+    if (!ok)
+      std::snprintf(what, sizeof what, "FACE %zu (ITS SURFACE OR THE CURVES OF ITS EDGES)", i + 1);
+  }
+  if (what[0] == '\0') return true;
+  why = "BODY " + std::to_string(ibody) + ", " + what + ": GEOMETRY IS NOT FINITE";
+  return false;
+}
+
+// Two nodes of one body at one place (a damaged coordinate): the edges between them collapse,
+// and every mesher after them meets identical points. Such a body is refused before meshing.
+bool body_nodes_apart(const BodyData& bd, int ibody, std::string& why) {
+  const size_t n = bd.nodes.size();
+  if (n < 2) return true;
+  std::vector<std::pair<double, size_t>> by_x(n);
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  for (size_t i = 0; i < n; ++i) {
+    const double* x = data_of<NodeData>(bd.nodes[i], CAD_NODE)->xyz;
+    by_x[i] = {x[0], i};
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], x[k]), hi[k] = std::max(hi[k], x[k]);
+  }
+  const double eps =
+      1e-12 * std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-300 / 1e-12});
+  std::sort(by_x.begin(), by_x.end());
+  for (size_t a = 0; a < n; ++a) {
+    const double* p = data_of<NodeData>(bd.nodes[by_x[a].second], CAD_NODE)->xyz;
+    for (size_t b = a + 1; b < n && by_x[b].first - by_x[a].first <= eps; ++b) {
+      const double* q = data_of<NodeData>(bd.nodes[by_x[b].second], CAD_NODE)->xyz;
+      if (std::fabs(p[1] - q[1]) > eps || std::fabs(p[2] - q[2]) > eps) continue;
+      const size_t i = std::min(by_x[a].second, by_x[b].second) + 1;
+      const size_t j = std::max(by_x[a].second, by_x[b].second) + 1;
+      why = "BODY " + std::to_string(ibody) + ", NODES " + std::to_string(i) + " AND " +
+            std::to_string(j) + " ARE AT ONE PLACE: ITS POINTS COLLAPSE";
+      return false;
+    }
+  }
+  return true;
+}
+
 ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
   auto* bd = new BodyData;
   bd->shape = shape;
@@ -241,6 +338,7 @@ ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
 
 // Bodies: solids, then shells outside solids, then faces outside shells.
 int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
+  std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
   auto* md = new ModelData;
   md->shape = shape;
   ego m = new_object(CAD_MODEL, 0, context, md, nullptr);
@@ -251,12 +349,21 @@ int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
       md->bodies.push_back(build_body(it.Current(), CAD_SHEETBODY, m, md));
     for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next())
       md->bodies.push_back(build_body(it.Current(), CAD_FACEBODY, m, md));
+    for (size_t b = 0; b < md->bodies.size(); ++b) {
+      const BodyData& bd = *data_of<BodyData>(md->bodies[b], CAD_BODY);
+      const int ibody = static_cast<int>(b) + 1;
+      if (body_finite(bd, ibody, why) && body_nodes_apart(bd, ibody, why)) continue;
+      delete_model(m);
+      return CAD_GEOMERR;
+    }
   } catch (const Standard_Failure&) {
     delete_model(m);
+    why = "THE GEOMETRY KERNEL FAILED ON ITS TOPOLOGY";
     return CAD_GEOMERR;
   }
   if (md->bodies.empty()) {
     delete_model(m);
+    why = "IT HOLDS NO SHAPE";
     return CAD_EMPTY;
   }
   data_of<ContextData>(context, CAD_CONTEXT)->models.push_back(m);
@@ -310,61 +417,112 @@ void keep_step_units(STEPControl_Reader& reader) {
   }
 }
 
-// The BRep reader loops for ever on some damaged texts (a shape list cut short): a text that is
-// not whole is refused unread, and a whole one is read first in a child process under a time
-// bound, so that a reader that does not end costs that bound and not the run.
-double brep_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
+// Damaged texts stop readers in ways no catch sees: the BRep reader loops for ever on a shape
+// list cut short, a STEP transfer follows a null handle. So a text is read first in a child
+// process under a time bound, and in the run only once that read ended well.
+double read_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
 
-int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape) {
-  if (!dravik::detail::cad_brep_text_whole(bytes, n)) return CAD_READERR;
-  if (const int st = dravik::detail::cad_brep_trial_read(bytes, n, brep_time_bound(n));
-      st != CAD_SUCCESS)
-    return st;
+int read_brep_text(const char* bytes, size_t n, TopoDS_Shape* shape, std::string& why) {
   try {
     std::istringstream in(std::string(bytes, n));
     BRep_Builder builder;
     BRepTools::Read(*shape, in, builder);
   } catch (const Standard_Failure&) {
+    why = "THE BREP READER FAILED";
     return CAD_READERR;
   }
-  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+  if (!shape->IsNull()) return CAD_SUCCESS;
+  why = "THE BREP READER FOUND NO SHAPE";
+  return CAD_READERR;
 }
 
-int read_brep_file(const char* name, TopoDS_Shape* shape) {
+// A text that is not whole is refused unread.
+int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape, std::string& why) {
+  if (!dravik::detail::cad_brep_text_whole(bytes, n)) {
+    why = "ITS BREP TEXT IS NOT WHOLE (A SHAPE LIST CUT SHORT)";
+    return CAD_READERR;
+  }
+  if (const int st = dravik::detail::cad_trial_read(
+          [&](std::string& child_why) {
+            TopoDS_Shape trial;
+            return read_brep_text(bytes, n, &trial, child_why);
+          },
+          read_time_bound(n), why);
+      st != CAD_SUCCESS)
+    return st;
+  return read_brep_text(bytes, n, shape, why);
+}
+
+int read_brep_file(const char* name, TopoDS_Shape* shape, std::string& why) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) return CAD_NOFILE;
+  if (!in) {
+    why = std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")";
+    return CAD_NOFILE;
+  }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return CAD_NOFILE;
-  return read_brep_bytes(bytes.data(), bytes.size(), shape);
+  if (in.bad()) {
+    why = "IT CANNOT BE READ THROUGH";
+    return CAD_NOFILE;
+  }
+  return read_brep_bytes(bytes.data(), bytes.size(), shape, why);
 }
 
-int read_shape_file(const char* name, Format format, TopoDS_Shape* shape) {
-  try {
-    if (format == Format::kStep) {
-      STEPControl_Reader reader;
-      if (reader.ReadFile(name) != IFSelect_RetDone) return CAD_READERR;
-      keep_step_units(reader);
-      if (reader.TransferRoots() < 1) return CAD_READERR;
-      *shape = reader.OneShape();
-    } else if (format == Format::kIges) {
-      IGESControl_Reader reader;
-      if (reader.ReadFile(name) != IFSelect_RetDone) return CAD_READERR;
-      if (reader.TransferRoots() < 1) return CAD_READERR;
-      *shape = reader.OneShape();
-    } else if (format == Format::kBrep) {
-      return read_brep_file(name, shape);
-    } else {
-      return CAD_FORMAT;
-    }
-  } catch (const Standard_Failure&) {
+void keep_units(STEPControl_Reader& reader) { keep_step_units(reader); }
+void keep_units(IGESControl_Reader&) {}
+
+// A reading that reported failures (syntax errors, references to entities that are not there)
+// is refused before its transfer, which would build on the broken entities.
+template <class Reader>
+int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape, std::string& why) {
+  Reader reader;
+  if (reader.ReadFile(name) != IFSelect_RetDone) {
+    why = std::string("THE ") + kind + " READER CANNOT PARSE IT";
     return CAD_READERR;
   }
-  return shape->IsNull() ? CAD_READERR : CAD_SUCCESS;
+  if (!reader.WS()->ModelCheckList(false).IsEmpty(true)) {
+    why = std::string("THE ") + kind +
+          " READER REPORTS FAILURES (SYNTAX ERRORS OR UNRESOLVED REFERENCES)";
+    return CAD_READERR;
+  }
+  keep_units(reader);
+  if (reader.TransferRoots() < 1 || (*shape = reader.OneShape()).IsNull()) {
+    why = std::string("THE ") + kind + " TRANSFER GIVES NO SHAPE";
+    return CAD_READERR;
+  }
+  return CAD_SUCCESS;
+}
+
+int read_exchange_caught(const char* name, Format format, TopoDS_Shape* shape, std::string& why) {
+  try {
+    return format == Format::kStep
+               ? read_exchange_file<STEPControl_Reader>(name, "STEP", shape, why)
+               : read_exchange_file<IGESControl_Reader>(name, "IGES", shape, why);
+  } catch (const Standard_Failure&) {
+    why = format == Format::kStep ? "THE STEP READER FAILED" : "THE IGES READER FAILED";
+    return CAD_READERR;
+  }
+}
+
+int read_shape_file(const char* name, Format format, TopoDS_Shape* shape, std::string& why) {
+  if (format == Format::kBrep) return read_brep_file(name, shape, why);
+  if (format != Format::kStep && format != Format::kIges) return CAD_FORMAT;
+  struct stat sb {};
+  const size_t n = stat(name, &sb) == 0 ? static_cast<size_t>(sb.st_size) : 0;
+  if (const int st = dravik::detail::cad_trial_read(
+          [&](std::string& child_why) {
+            TopoDS_Shape trial;
+            return read_exchange_caught(name, format, &trial, child_why);
+          },
+          read_time_bound(n), why);
+      st != CAD_SUCCESS)
+    return st;
+  return read_exchange_caught(name, format, shape, why);
 }
 
 // Readers that need a file read a private copy of the bytes, removed right after.
-int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape) {
-  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape);
+int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape,
+                     std::string& why) {
+  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape, why);
   const char* tmp = getenv("TMPDIR");
   std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                      "/dravik-cad-XXXXXX" + (format == Format::kStep ? ".step" : ".iges");
@@ -382,7 +540,7 @@ int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* s
     done += static_cast<size_t>(w);
   }
   if (close(fd) != 0) ok = false;
-  const int status = ok ? read_shape_file(path.c_str(), format, shape) : CAD_NOFILE;
+  const int status = ok ? read_shape_file(path.c_str(), format, shape, why) : CAD_NOFILE;
   unlink(path.c_str());
   return status;
 }
@@ -414,6 +572,7 @@ int EG_revision(int* major, int* minor, const char** kernel) {
 
 int EG_open(ego* context) {
   if (context == nullptr) return CAD_NULLOBJ;
+  kernel_messages_coloured_on_terminal();
   *context = new_object(CAD_CONTEXT, 0, nullptr, new ContextData, nullptr);
   return CAD_SUCCESS;
 }
@@ -432,11 +591,19 @@ int EG_loadModel(ego context, int flags, const char* name, ego* model) {
   if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
   if (name == nullptr || model == nullptr) return CAD_NULLOBJ;
   if (flags != 0) return CAD_RANGE;
+  std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
+  why.clear();
   const Format format = format_of_name(name);
-  if (format == Format::kNone || format == Format::kRefused) return CAD_FORMAT;
-  if (access(name, R_OK) != 0) return CAD_NOFILE;
+  if (format == Format::kNone || format == Format::kRefused) {
+    why = "ITS EXTENSION NAMES NO FORMAT READ HERE";
+    return CAD_FORMAT;
+  }
+  if (access(name, R_OK) != 0) {
+    why = std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")";
+    return CAD_NOFILE;
+  }
   TopoDS_Shape shape;
-  const int status = read_shape_file(name, format, &shape);
+  const int status = read_shape_file(name, format, &shape, why);
   if (status != CAD_SUCCESS) return status;
   return build_model(context, shape, model);
 }
@@ -446,10 +613,15 @@ int EG_importModel(ego context, size_t nbytes, const char* bytes, ego* model) {
   if (data_of<ContextData>(context, CAD_CONTEXT) == nullptr) return CAD_NOTOBJ;
   if (bytes == nullptr || model == nullptr) return CAD_NULLOBJ;
   if (nbytes == 0) return CAD_RANGE;
+  std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
+  why.clear();
   const Format format = format_of_bytes(bytes, nbytes);
-  if (format == Format::kNone) return CAD_FORMAT;
+  if (format == Format::kNone) {
+    why = "ITS BYTES ARE OF NO FORMAT READ HERE";
+    return CAD_FORMAT;
+  }
   TopoDS_Shape shape;
-  const int status = read_shape_bytes(bytes, nbytes, format, &shape);
+  const int status = read_shape_bytes(bytes, nbytes, format, &shape, why);
   if (status != CAD_SUCCESS) return status;
   return build_model(context, shape, model);
 }
@@ -655,39 +827,90 @@ bool cad_brep_text_whole(const char* bytes, size_t n) {
 }
 
 int cad_brep_trial_read(const char* bytes, size_t n, double seconds) {
-  // The child writes nothing the parent had buffered.
+  std::string why;
+  return cad_trial_read(
+      [&](std::string& child_why) {
+        TopoDS_Shape shape;
+        return read_brep_text(bytes, n, &shape, child_why);
+      },
+      seconds, why);
+}
+
+int cad_trial_read(const std::function<int(std::string& why)>& reader, double seconds,
+                   std::string& why) {
+  // The child writes nothing the parent had buffered; it sends back why its read failed.
   std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return CAD_READERR;
-  if (child == 0) {
-    int ok = 0;
-    try {
-      std::istringstream in(std::string(bytes, n));
-      BRep_Builder builder;
-      TopoDS_Shape shape;
-      BRepTools::Read(shape, in, builder);
-      ok = shape.IsNull() ? 0 : 1;
-    } catch (...) {
-      ok = 0;
-    }
-    _exit(ok ? 0 : 1);
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) {
+    why = "NO CHILD PROCESS CAN READ IT (NO PIPE)";
+    return CAD_READERR;
   }
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipe_fd[0]);
+    close(pipe_fd[1]);
+    why = "NO CHILD PROCESS CAN READ IT (NO FORK)";
+    return CAD_READERR;
+  }
+  if (child == 0) {
+    // The run's handlers would take the child's fault for the run's and jump back into it.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT, SIGTERM, SIGQUIT, SIGHUP})
+      signal(sig, SIG_DFL);
+    close(pipe_fd[0]);
+    int st = CAD_READERR;
+    std::string child_why;
+    try {
+      st = reader(child_why);
+    } catch (...) {
+      st = CAD_READERR;
+    }
+    std::fflush(nullptr);
+    if (st != CAD_SUCCESS &&
+        write(pipe_fd[1], child_why.data(), std::min<size_t>(child_why.size(), 512)) < 0)
+      st = CAD_READERR;
+    _exit(st == CAD_SUCCESS ? 0 : 1);
+  }
+  close(pipe_fd[1]);
   const auto start = std::chrono::steady_clock::now();
-  int status = 0;
+  int status = 0, result = CAD_SUCCESS;
   for (int wait_us = 1000;; wait_us = std::min(2 * wait_us, 100000)) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
-    if (done < 0 && errno != EINTR) return CAD_READERR;
+    if (done < 0 && errno != EINTR) {
+      result = CAD_READERR;
+      why = "ITS READING CHILD PROCESS WAS LOST";
+      break;
+    }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (spent.count() > seconds) {
       kill(child, SIGKILL);
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
-      return CAD_TIMEOUT;
+      result = CAD_TIMEOUT;
+      why = "ITS READER DID NOT END IN TIME";
+      break;
     }
     usleep(static_cast<useconds_t>(wait_us));
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? CAD_SUCCESS : CAD_READERR;
+  char sent[513];
+  ssize_t got = 0;
+  while ((got = read(pipe_fd[0], sent, sizeof sent - 1)) < 0 && errno == EINTR) {
+  }
+  close(pipe_fd[0]);
+  if (result != CAD_SUCCESS) return result;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return CAD_SUCCESS;
+  if (WIFSIGNALED(status)) {
+    why = std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) + " (" +
+          strsignal(WTERMSIG(status)) + ")";
+  } else {
+    why = got > 0 ? std::string(sent, static_cast<size_t>(got)) : "ITS READER FAILED";
+  }
+  return CAD_READERR;
+}
+
+const char* cad_read_failure(ego context) {
+  const auto* cd = data_of<ContextData>(context, CAD_CONTEXT);
+  return cd != nullptr ? cd->why.c_str() : "";
 }
 
 int cad_set_int_attribute(ego obj, const char* name, const int* values, int n) {

@@ -195,6 +195,9 @@ int EG_attributeRet(ego obj, const char* name, int* atype, int* len, const int**
 int EG_arcLength(ego edge, double t1, double t2, double* alen);
 
 #ifdef __cplusplus
+#include <functional>
+#include <string>
+
 namespace dravik::detail {
 // Test bodies: writes a BRep file at path holding the bodies of recipe, one per ';'-separated
 // item, in order:
@@ -213,5 +216,12 @@ bool cad_brep_text_whole(const char* bytes, size_t n);
 // seconds, CAD_READERR when it fails, CAD_TIMEOUT when it does not end in time (the child is
 // then killed).
 int cad_brep_trial_read(const char* bytes, size_t n, double seconds);
+// Runs reader (a CAD status, saying why it failed) once in a child process: CAD_SUCCESS when it
+// ends well within seconds; CAD_READERR when it fails or the child ends on a signal,
+// CAD_TIMEOUT when it does not end in time (the child is then killed); why then says why.
+int cad_trial_read(const std::function<int(std::string& why)>& reader, double seconds,
+                   std::string& why);
+// Why the last failed load in context failed, in a few words ("" if it did not).
+const char* cad_read_failure(ego context);
 }  // namespace dravik::detail
 #endif

@@ -28,6 +28,7 @@ struct Impl {
 
 struct ContextData : Impl {
   std::vector<ego> models;
+  std::string why;  // why its last load failed ("" when it did not)
 };
 
 // A model owns every object built for it; closing frees them in one sweep.

@@ -92,5 +92,10 @@ extern "C" void dravik_interrupt(int request) {
 extern "C" void dravik_catchsignals(int yes) {
   if (yes != 1) return;
   const int sigs[] = {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV};
-  for (int s : sigs) signal(s, fEXIT);
+  // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+  for (int s : sigs) {
+    struct sigaction old;
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    signal(s, fEXIT);
+  }
 }

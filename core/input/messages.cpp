@@ -89,8 +89,8 @@ extern "C" void dravik_help(void) {
       " -pk   int          : curved mesh: -pk 2 curves the interior edges of a plane mesh, its "
       "boundary edges stay straight; curving to a geometry needs -cad (degrees 2 to 4)",
       " -gen3d             : embed the points of a closed surface in a box mesh (no boundary "
-      "recovery): writes out.box-std.meshb/.solb and out.box-swap.meshb beside the output, no "
-      "adapted mesh, exit code 4",
+      "recovery): writes out.box-std.meshb/.solb and out.box-swap.meshb beside the output "
+      "(.mesh/.sol when the output is a text mesh), no adapted mesh, exit code 4",
       " -cart3d            : generate an unstructured  quasi-cartesian mesh ",
       " -cart3d-only       : do no post-process the quasi-cartesian process ",
       " -empty             : adapt the surface and create no volume point: the volume keeps "
@@ -233,7 +233,8 @@ extern "C" void dravik_help(void) {
   };
   static const char* const kCad[] = {
       "\n** CAD ",
-      " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given",
+      " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given, "
+      "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh)",
       " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
       " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c",

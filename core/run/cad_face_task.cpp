@@ -308,9 +308,9 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   if (run.Verbose >= 1) {
     std::printf("\n  --------------------------- \n");
     std::printf(
-        " %p Meshing face %6d/%d reference %d geoTol %lg geoDev  %lg deg %d typ  %d  memory used "
+        " Meshing face %6d/%d reference %d geoTol %lg geoDev  %lg deg %d typ  %d  memory used "
         "%3.3lf Gb peak %3.3lf \n",
-        static_cast<void*>(f.face), f.iface + 1, o.nface, f.isurf, o.geoTol, o.geoDev, o.deg, o.typ,
+        f.iface + 1, o.nface, f.isurf, o.geoTol, o.geoDev, o.deg, o.typ,
         static_cast<double>(getCurrentRSS()) / 1073741824.0,
         static_cast<double>(getPeakRSS()) / 1073741824.0);
     std::printf("\n  --------------------------- \n");
@@ -327,7 +327,8 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   std::memset(static_cast<void*>(&f.facTes), 0, sizeof f.facTes);
   if (dravik_CadTess(tdeg, f.face, sag, eps, o.hmin, tsize, o.rmax, run.Aniso, &f.facTes) != 0 ||
       dravik_GenTessMesh(&f.facTes) != 0) {
-    std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
+    std::printf("%s\n  ## ERROR : PATCH %5d FAILED ## \n%s ", cad_log_red(), f.isurf,
+                cad_log_plain());
     f.fail = kFailMesh;
     return 1;
   }
@@ -389,7 +390,8 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
     char name[64];
     std::snprintf(name, sizeof name, "dbg_face.%d.iges", f.isurf);
     cad_saveEgoFace(name, o.context, f.face);
-    std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
+    std::printf("%s\n  ## ERROR : PATCH %5d FAILED ## \n%s ", cad_log_red(), f.isurf,
+                cad_log_plain());
     f.fail = kFailMesh;
     return 1;
   }
@@ -411,7 +413,8 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   const bool curved = o.deg >= 2 && o.deg <= 4;
   compact_face_record(run, *f.facMsh, curved ? curving_room(*tes, o.deg) : 0);
   if (curved && !curve_face(o, f)) {
-    std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
+    std::printf("%s\n  ## ERROR : PATCH %5d FAILED ## \n%s ", cad_log_red(), f.isurf,
+                cad_log_plain());
     f.fail = kFailMesh;
   }
   return 1;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,13 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/run/cad_surface_mesher.h"
 #include "core/run/kernel_view.h"
+
+namespace dravik::detail {
+
+const char* cad_log_red() { return isatty(STDOUT_FILENO) != 0 ? "\x1b[31m" : ""; }
+const char* cad_log_plain() { return isatty(STDOUT_FILENO) != 0 ? "\x1b[0m" : ""; }
+
+}  // namespace dravik::detail
 
 namespace dravik::detail::cadutil {
 
@@ -98,7 +107,6 @@ void replace_segment(DravikMesh& t, int a, int b, int c, int d) {
 }
 
 int close_loops(DravikMesh& t) {
-  std::printf(" in closeTes tes = %p \n", static_cast<void*>(&t));
   SegmentList s;
   const auto relist = [&] {
     const int ierro = s.list(t, t.medge / 2);

@@ -30,6 +30,7 @@
 #include "core/mesh/line_topology.h"
 #include "core/run/cad_surface_mesher.h"
 #include "kovala/kovala.h"
+#include "trellio/file_names.h"
 
 namespace dravik::detail::cadmodel {
 
@@ -285,6 +286,7 @@ void line_topology(const DravikParser& par, int nedge, DravikMesh& m, Lines& lin
 struct Glued {
   int failed = 0;
   int short_of_room = 0;  // faces among the failed that ran out of room
+  int empty = 0;          // faces among the failed that meshed into no triangle
   bool cut_short = false;
 };
 
@@ -385,15 +387,24 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
     Dravik_GenCadFaceMesh& f = recs[i - 1];
     const int isurf = face_reference(face[i - 1], i - 1);
     if (f.fail != 0) {
-      std::printf("\x1b[31m\n  ## ERROR : PATCH  %d NOT MESHED  ## \n\x1b[0m ", i);
+      std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i,
+                  cad_log_plain());
       std::printf("  ## ERROR: FACE %d (REFERENCE %d), A %s, IS NOT MESHED%s\n", i, isurf,
                   surface_name(face[i - 1]), f.fail == 2 ? ": NOT ENOUGH ROOM" : "");
       ++g.failed;
       if (f.fail == 2) ++g.short_of_room;
       continue;
     }
+    if (f.skip != 0) continue;
     DravikMesh* t = f.facMsh->tes;
-    if (t == nullptr || t->npoin == 0) continue;
+    // A face asked for that gave no triangle is a face not meshed, not an empty part.
+    if (t == nullptr || t->npoin == 0 || t->nface == 0) {
+      std::printf("  ## ERROR: FACE %d (REFERENCE %d), A %s, IS NOT MESHED: NO TRIANGLE\n", i,
+                  isurf, surface_name(face[i - 1]));
+      ++g.failed;
+      ++g.empty;
+      continue;
+    }
     if (par.Verbose >= 1) {
       std::printf("\n  -----------------------\n");
       std::printf("  Gluing  patch = %4d\n", i);
@@ -431,7 +442,8 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
         const int n = curved->nnodh();
         if (!curved->fill(*t, k, f.facMsh->bfaho + static_cast<size_t>(n) * k, f.sens,
                           m.bfaho + static_cast<size_t>(n) * m.nface)) {
-          std::printf("\x1b[31m\n  ## ERROR : PATCH  %d NOT MESHED  ## \n\x1b[0m ", i);
+          std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i,
+                      cad_log_plain());
           ++g.failed;
           m.nface = first_tri;
           break;
@@ -467,8 +479,75 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
   return g;
 }
 
-void write_outputs(const std::string& stem, DravikMesh& m) {
-  const std::string mesh = stem + ".meshb", sol = stem + ".solb";
+// How the written surface closes against the model's topology.
+struct Closure {
+  int faulty = 0;      // open triangle edges where the model closes (inside a face, or on a CAD
+                       // edge that two faces share)
+  int open_edges = 0;  // CAD edges of one face: the model is open there
+  int multiple = 0;    // CAD edges of more than two faces
+};
+
+// The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
+// gives a closed surface, and an open model a surface open only along its open edges.
+Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lines,
+                      const DravikMesh& m, MesherState& s) {
+  Closure c;
+  std::vector<int> uses(static_cast<size_t>(std::max(m.ncadedg, 1)), 0);
+  for (int f = 0; f < nface; ++f) {
+    if (doFace[f] == 0) continue;
+    for_each_loop_edge(face[f], [&](ego e, int) {
+      const int* obj = dravik_findHashCadTable(s.hshEdg, e);
+      if (obj != nullptr && obj[0] >= 0 && obj[0] < m.ncadedg) ++uses[static_cast<size_t>(obj[0])];
+    });
+  }
+  for (int n : uses) {
+    c.open_edges += n == 1 ? 1 : 0;
+    c.multiple += n > 2 ? 1 : 0;
+  }
+  const auto key = [](int a, int b) {
+    return (static_cast<int64_t>(std::min(a, b)) << 32) | static_cast<uint32_t>(std::max(a, b));
+  };
+  std::vector<int64_t> sides;
+  sides.reserve(3 * static_cast<size_t>(m.nface));
+  for (int k = 0; k < m.nface; ++k)
+    for (int j = 0; j < 3; ++j) sides.push_back(key(m.bface[k][j], m.bface[k][(j + 1) % 3]));
+  std::sort(sides.begin(), sides.end());
+  std::vector<std::pair<int64_t, int>> on_edge;  // segment -> its CAD edge (1-based)
+  on_edge.reserve(static_cast<size_t>(lines.nledg()));
+  for (int k = 0; k < lines.nledg(); ++k)
+    on_edge.emplace_back(key(lines.inpoed[4 * k], lines.inpoed[4 * k + 1]), lines.refedg[k]);
+  std::sort(on_edge.begin(), on_edge.end());
+  for (size_t i = 0; i < sides.size();) {
+    size_t j = i;
+    while (j < sides.size() && sides[j] == sides[i]) ++j;
+    if (j - i == 1) {
+      const auto at =
+          std::lower_bound(on_edge.begin(), on_edge.end(), std::pair<int64_t, int>{sides[i], 0});
+      const bool model_open = at != on_edge.end() && at->first == sides[i] &&
+                              uses[static_cast<size_t>(at->second - 1)] == 1;
+      c.faulty += model_open ? 0 : 1;
+    }
+    i = j;
+  }
+  return c;
+}
+
+// The files of output name out, as the file road names them: out itself when it ends with .mesh
+// or .meshb (the metric beside it as .sol or .solb), else out.meshb and out.solb; `part` goes
+// before the extension.
+struct OutputNames {
+  std::string stem, mesh, sol, ext;
+  OutputNames(const std::string& out, const char* part) {
+    const bool text = out.ends_with(".mesh");
+    stem = std::string(file_stem(out)) + part;
+    ext = text ? ".mesh" : ".meshb";
+    mesh = stem + ext;
+    sol = stem + (text ? ".sol" : ".solb");
+  }
+};
+
+void write_outputs(const OutputNames& names, DravikMesh& m) {
+  const std::string &mesh = names.mesh, &sol = names.sol;
   int nelem = 0;
   if (zmfwrtmshgeo(&m.imsh, mesh.c_str(), &m.ndimn, &m.npoin, &nelem, &m.nface, &m.coord[0][0],
                    nullptr, nullptr, &m.bface[0][0], &m.fsufa[0][0], m.lfasu, &m.nboun,
@@ -482,8 +561,8 @@ void write_outputs(const std::string& stem, DravikMesh& m) {
 
 // The curved surface beside the straight one: its segments with their nodes (CAD edge as
 // reference), its triangles with theirs.
-void write_curved(const std::string& stem, int deg, Lines& lines, DravikMesh& m) {
-  const std::string name = stem + ".curved.meshb";
+void write_curved(const OutputNames& names, int deg, Lines& lines, DravikMesh& m) {
+  const std::string name = names.stem + ".curved" + names.ext;
   // A folded face is no curved mesh: the run fails rather than write it.
   double ratio = 0;
   if (const int f = first_folded_face(deg, m.nface, 4, m.nnodh, &m.coord[0][0], &m.bface[0][0],
@@ -551,7 +630,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   Lines lines;
   const int invalid = discretise_edges(*par, d, nedge, edge, doEdge.data(), edgMsh, m, s, lines);
   std::printf("  %d INVALID/DEGENERATED EDGES FOUND \n", invalid);
-  if (par->Verbose >= 2) write_outputs("body-edge", m);
+  if (par->Verbose >= 2) write_outputs(OutputNames("body-edge", ""), m);
   line_topology(*par, nedge, m, lines);
 
   Dravik_GenCadFaceOptions o{};
@@ -587,8 +666,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     const int nthreads = std::clamp(par->nproc, 1, 1024);
     s.pool = InitParallelAttr(nthreads, 10240000);
     if (s.pool == 0) raise_exit(DRAVIK_EXIT_MEMORY);
-    if (par->Verbose >= 1)
-      std::printf(" kovala %lld ncpu %d\n", static_cast<long long>(s.pool), nthreads);
+    if (par->Verbose >= 1) std::printf(" kovala ncpu %d\n", nthreads);
     const int type = NewType(s.pool, nface);
     LaunchParallelMultiArg(s.pool, type, 0, reinterpret_cast<void*>(dravik_GenCadFaceMeshThread), 2,
                            &o, recs.data());
@@ -607,17 +685,39 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
     if (m.bfaho == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
   }
   const Glued g = glue_faces(*par, nface, face, recs.data(), curved.get(), m);
+  // Faces were asked for and none gave a triangle, though no mesher failed: the model has
+  // nothing to write.
+  const auto selected = std::count_if(doFace.begin(), doFace.end(), [](char c) { return c != 0; });
+  if (m.nface == 0 && selected > 0 && g.failed == g.empty) {
+    std::printf("  ## ERROR: CAD_MESHMODEL: THE SURFACE HAS NO TRIANGLE: NOTHING IS WRITTEN \n");
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  const Closure closure = g.failed == 0 && !g.cut_short
+                              ? check_closure(nface, face, doFace.data(), lines, m, s)
+                              : Closure{};
+  const bool every_face = selected == nface;
+  if (every_face && (closure.open_edges > 0 || closure.multiple > 0))
+    std::printf(
+        "  ## WARNING: CAD_MESHMODEL: THE MODEL IS OPEN OR OVERLAPS (%d CAD EDGES ON ONE FACE, %d "
+        "ON MORE THAN TWO): ITS SURFACE CANNOT BOUND A VOLUME \n",
+        closure.open_edges, closure.multiple);
+  if (closure.faulty > 0)
+    std::printf(
+        "  ## ERROR: THE SURFACE IS OPEN ALONG %d TRIANGLE EDGES WHERE THE MODEL IS "
+        "CLOSED \n",
+        closure.faulty);
   // A surface short of faces is not the model: it goes under a name that says so, never under
   // the output name, and the run fails.
-  const bool whole = g.failed == 0 && !g.cut_short;
-  const std::string stem = std::string(par->OutNam) + (whole ? "" : ".partial");
-  write_outputs(stem, m);
-  if (curved) write_curved(stem, d.deg, lines, m);
+  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0;
+  const OutputNames names(par->OutNam, whole ? "" : ".partial");
+  write_outputs(names, m);
+  if (curved) write_curved(names, d.deg, lines, m);
   if (whole) return;
-  if (g.failed > 0)
-    std::printf("\x1b[31m\n  ## ERROR : %d PATCH(ES) FAILED  ## \n\x1b[0m ", g.failed);
-  std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s.meshb\n",
-              stem.c_str());
+  if (g.failed > 0 || closure.faulty > 0)
+    std::printf("%s\n  ## ERROR : %d PATCH(ES) FAILED  ## \n%s ", cad_log_red(), g.failed,
+                cad_log_plain());
+  std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s\n",
+              names.mesh.c_str());
   if (g.cut_short || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);
   raise_exit(DRAVIK_EXIT_ERROR);
 }
@@ -716,6 +816,8 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
     std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
   if (status != CAD_SUCCESS) {
     std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
+    if (status != CAD_TIMEOUT && *cad_read_failure(context) != '\0')
+      std::printf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, cad_read_failure(context));
     raise_exit(DRAVIK_EXIT_IO);
   }
   int nbody = 0;
@@ -725,7 +827,12 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   default_output_name(par);
   std::printf(" merged model nbr. of bodies %d status %d \n", nbody, status);
   Gathered g = gather(nbody, bodies);
-  if (par->Egads != 0 || nbody == 0) return 1;
+  if (par->Egads != 0) return 1;
+  if (g.faces.empty()) {
+    std::printf("  ## ERROR: CAD_MESHMODEL: THE MODEL OF %s HAS NO FACE: NOTHING IS WRITTEN \n",
+                par->CadNam);
+    raise_exit(DRAVIK_EXIT_IO);
+  }
 
   const int nnode = static_cast<int>(g.nodes.size());
   const int nedge = static_cast<int>(g.edges.size());

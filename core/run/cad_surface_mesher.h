@@ -133,6 +133,11 @@ int dravik_checkuuvxyz(int ipoin, ego edge, double u, ego face, double* uv, doub
 
 namespace dravik::detail {
 
+// The escapes that colour the failures of the CAD log, on a terminal only: a log written to a
+// file or a pipe holds none.
+const char* cad_log_red();
+const char* cad_log_plain();
+
 // A run with a CAD model and no input mesh: the model meshed and written, then the normal end
 // (code 3); code 14 when no CAD context opens.
 [[noreturn]] void run_cad_meshing(DravikParser& par, DravikMesh& msh);

@@ -419,6 +419,22 @@ def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, 
     assert os.listdir(workdir) == []
 
 
+def test_a_damaged_step_model_ends_with_the_file_code_and_the_interpreter_lives(workdir, data):
+    """A reference to no entity made the STEP transfer follow a null handle, in the caller's
+    process: the interpreter died. Now the call raises the file code and writes nothing."""
+    text = (data / "occ-box.step").read_text()
+    (workdir / "bad.step").write_text(text.replace("#245 = VECTOR('',#246", "#245 = VEC7OR('',#246"))
+    run = run_python("import pykro\n"
+                     "try:\n"
+                     "    pykro.adapt_mesh({}, {'options': '-imem 1 -cad bad.step -hmax 0.5'})\n"
+                     "except pykro.Error as e:\n"
+                     "    print('code', e.code)\n", workdir)
+    assert run.returncode == 0, run.stdout[-2000:] + run.stderr
+    assert "code 14" in run.stdout
+    assert "bad.step: THE STEP READER REPORTS FAILURES" in run.stdout
+    assert sorted(os.listdir(workdir)) == ["bad.step"]
+
+
 def test_a_cad_model_without_a_mesh_is_meshed(workdir, data):
     """An empty mesh and a CAD model: the box comes back as a closed surface, normals outward,
     the files written as the host writes them, and the same mesh the host gives."""

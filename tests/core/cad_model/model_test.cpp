@@ -4,6 +4,7 @@
 #include "core/cad_model/model.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -449,6 +450,30 @@ TEST(CadModel, ACutBRepTextIsRefusedAndANeverEndingReadIsBounded) {
   const std::string cut = whole.substr(0, size_t(0.4 * whole.size()));
   EXPECT_EQ(dravik::detail::cad_brep_trial_read(cut.data(), cut.size(), 0.5), CAD_TIMEOUT);
   EXPECT_EQ(dravik::detail::cad_brep_trial_read(whole.data(), whole.size(), 30.0), CAD_SUCCESS);
+}
+
+// A reader that dies of a fault dies in its child: the caller gets a read error saying so.
+TEST(CadModel, AReaderThatFaultsEndsInItsChild) {
+  std::string why;
+  const int st = dravik::detail::cad_trial_read(
+      [](std::string&) {
+        raise(SIGSEGV);
+        return CAD_SUCCESS;
+      },
+      30.0, why);
+  EXPECT_EQ(st, CAD_READERR);
+  EXPECT_EQ(why, "ITS READER ENDED ON SIGNAL 11 (Segmentation fault)");
+  // A reader that fails says why from its child.
+  EXPECT_EQ(dravik::detail::cad_trial_read(
+                [](std::string& w) {
+                  w = "NO";
+                  return CAD_READERR;
+                },
+                30.0, why),
+            CAD_READERR);
+  EXPECT_EQ(why, "NO");
+  EXPECT_EQ(dravik::detail::cad_trial_read([](std::string&) { return CAD_SUCCESS; }, 30.0, why),
+            CAD_SUCCESS);
 }
 
 TEST(CadModel, HandlesThatAreNotObjects) {

@@ -30,6 +30,9 @@ constexpr int kCavityOptions = 500;
 constexpr int kFilterInts = 11, kFilterReals = 6;
 // Filter cells per point to start with.
 constexpr int kFilterCellsPerPoint = 2;
+// Points that no depth separates (identical, or not finite) fill any filter: its growth stops
+// at this many cells a point, and the mesh fails.
+constexpr int kFilterCellsPerPointCap = 128;
 constexpr int kRejectCodes = 1024;
 constexpr int kHashHint = 10000;
 constexpr int kSurfacePointKind = 2;
@@ -146,7 +149,7 @@ class FrontMesher {
 
   void set_up();
   bool box_front();
-  void order_points();
+  bool order_points();
   bool insert_points();
   bool force_lines();
   void keep_inner_domains();
@@ -233,7 +236,7 @@ bool FrontMesher::box_front() {
 }
 
 // The points in insertion order, the filter over them, and the points no cavity may remove.
-void FrontMesher::order_points() {
+bool FrontMesher::order_points() {
   const int np = *m.npoin;
   lplvl.assign(static_cast<std::size_t>(np) + 1, 0);
   lorder.assign(static_cast<std::size_t>(np) + 1, 0);
@@ -242,6 +245,11 @@ void FrontMesher::order_points() {
   // Points along a curve make a deep filter: a full one is grown and filled again.
   mocta = kFilterCellsPerPoint * (m.mpoin + 8);
   for (bool full = true; full; mocta *= 2) {
+    if (mocta > kFilterCellsPerPointCap * (m.mpoin + 8)) {
+      print_line("  ## ERROR: THE POINT FILTER CANNOT SEPARATE THE POINTS IN MSHGENFR ! ");
+      *ierro = 1;
+      return false;
+    }
     locta.reset();
     rocta.reset();
     locta.emplace(static_cast<std::size_t>(npoci) * mocta);
@@ -262,6 +270,7 @@ void FrontMesher::order_points() {
     full = ferr != 0;
     if (!full) break;
   }
+  return true;
 }
 
 // The points into the box's triangles.
@@ -417,7 +426,7 @@ void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
         FrontMesher front(o, m, bnd, lines, st, mt, ms, e, back, bkm, &ihsh, ierro, imem);
         front.set_up();
         if (!front.box_front()) return;
-        front.order_points();
+        if (!front.order_points()) return;
         if (!front.insert_points() || !front.force_lines()) return;
         front.keep_inner_domains();
         *ierro = 0;

@@ -1,6 +1,7 @@
 #include "core/kernel/generation/meshers/front_tessellation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -27,6 +28,9 @@ using dravik::detail::say;
 
 constexpr int kFrontCavityFaces = 5096, kFrontCavityTets = 50000, kFrontStats = 10;
 constexpr int kFrontNoStartFace = 73;
+
+// A located point this far from its face (relative to its coordinates) lies off the mesh.
+constexpr double kOffMesh = 1e-12;
 
 }  // namespace
 
@@ -77,6 +81,22 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
       kr_surloc1(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
                  bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, pts.isurf, &ifac, &ifclo, ifbar,
                  coon, &ifdst, &iprt, &ierro);
+      // The box's triangles cover every front point, so a walk that ends off them stopped at a
+      // vertex whose faces all lie as far from the point (ties on a regular grid): the wider
+      // search goes on from there.
+      if (ierro == 0 && ifclo >= 1 && ifdst > kOffMesh * (1 + std::abs(x[0]) + std::abs(x[1]))) {
+        int germ = ifclo, wider = 0, werro = 0;
+        double wbar[3] = {0, 0, 0}, wcoon[3], wdst = 0;
+        kr_surloc1q0(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface,
+                     bnd.lfasu, bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, pts.isurf, &germ,
+                     &wider, wbar, wcoon, &wdst, &iprt, &werro);
+        if (werro == 0 && wider >= 1 && wdst < ifdst) {
+          ifclo = wider;
+          ifdst = wdst;
+          std::copy(wbar, wbar + 3, ifbar);
+          std::copy(wcoon, wcoon + 3, coon);
+        }
+      }
       if (ierro != 0 || ifclo < 1) {
         ierro = 0;
         ifclo = 0;

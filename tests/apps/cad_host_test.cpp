@@ -1,0 +1,266 @@
+// The CAD road as a user meets it: damaged and degenerate model files, the names of what it
+// writes, what its log holds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "host_fixture.h"
+#include "mesh_readback.h"
+
+namespace cad_host {
+
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+using dravik::test::host::slurp;
+namespace fs = std::filesystem;
+
+// The triangle edges used once (their ends), sorted.
+std::vector<std::pair<int, int>> open_edges(const dravik::test::MeshFile& mesh) {
+  std::map<std::pair<int, int>, int> uses;
+  for (const auto& t : mesh.tri)
+    for (int j = 0; j < 3; ++j)
+      ++uses[{std::min(t[j], t[(j + 1) % 3]), std::max(t[j], t[(j + 1) % 3])}];
+  std::vector<std::pair<int, int>> open;
+  for (const auto& [e, k] : uses)
+    if (k == 1) open.push_back(e);
+  return open;
+}
+
+// Triangle edges used once, and more than twice: 0 and 0 for a closed surface.
+std::array<int, 2> open_and_shared(const dravik::test::MeshFile& mesh) {
+  std::map<std::pair<int, int>, int> uses;
+  for (const auto& t : mesh.tri)
+    for (int j = 0; j < 3; ++j)
+      ++uses[{std::min(t[j], t[(j + 1) % 3]), std::max(t[j], t[(j + 1) % 3])}];
+  std::array<int, 2> n = {0, 0};
+  for (const auto& [e, k] : uses) {
+    n[0] += k == 1 ? 1 : 0;
+    n[1] += k > 2 ? 1 : 0;
+  }
+  return n;
+}
+
+class CadModelHost : public Host {
+ protected:
+  // A data file copied in, with `from` replaced by `to` (once, and it must be there) and cut
+  // to `keep` bytes when keep > 0.
+  void damaged_copy(const char* data, const std::string& name, const std::string& from,
+                    const std::string& to, size_t keep = 0) const {
+    std::string text = slurp(dravik::test::data_path(data));
+    if (!from.empty()) {
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    }
+    if (keep > 0) text.resize(keep);
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::set<std::string> inputs_and(std::set<std::string> out) const {
+    out.insert({"cube.mesh", "cube.sol", "sphere.mesh"});
+    return out;
+  }
+};
+
+// The surface's volume by the divergence theorem (outward triangles).
+double enclosed_volume(const dravik::test::MeshFile& mesh) {
+  double v = 0;
+  for (const auto& t : mesh.tri) {
+    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
+    v += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+          a[2] * (b[0] * c[1] - b[1] * c[0])) /
+         6.0;
+  }
+  return v;
+}
+
+// A box with a square through-hole: the holed faces' boundary points lie on a regular grid, where
+// a point's search for its triangle stopped at a vertex as far as all its faces. Every size
+// meshes it whole: closed, the ten faces, the volume 2 - 0.6 * 0.6.
+TEST_F(CadModelHost, ABoxWithASquareHoleMeshesAtEverySize) {
+  fs::copy_file(dravik::test::data_path("occ-sqhole.brep"), dir_ / "sq.brep");
+  for (const char* h : {"0.2", "0.1"}) {
+    SCOPED_TRACE(h);
+    const Result r = run(std::string("-cad sq.brep -imem 1 -out sq -hmax ") + h);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "sq.meshb").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()).size(), 10u);
+    EXPECT_NEAR(std::fabs(enclosed_volume(mesh)), 2.0 - 0.36, 1e-12);
+  }
+}
+
+// Damaged STEP files: a syntax error or a reference to no entity makes the reader's transfer
+// follow a null handle (the process died of it), build a shell where the file held a solid, or
+// give nothing. Each ends with the file code, says why, writes nothing; the log holds no
+// terminal escapes.
+TEST_F(CadModelHost, DamagedStepFilesEndWithTheFileCodeSayingWhy) {
+  struct Case {
+    const char* data;
+    const char* from;
+    const char* to;
+    size_t keep;
+  };
+  const Case cases[] = {
+      {"occ-box.step", "#245 = VECTOR('',#246", "#245 = VEC7OR('',#246", 0},
+      {"occ-box.step", "#26 = SURFACE_CURVE('',#27", "#26 = 1URFACE_CURVE('',#27", 0},
+      {"occ-hole.step", "#169 = LINE('',#170", "#169 = LINE('',3170", 0},
+      {"occ-box.step", "", "", 4614},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " " + c.to + " " + std::to_string(c.keep));
+    damaged_copy(c.data, "bad.step", c.from, c.to, c.keep);
+    const Result r = run("-cad bad.step -hmax 0.5 -imem 1 -out bad");
+    EXPECT_EQ(r.status, 14) << r.out << r.err;
+    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE bad.step \n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(files(), inputs_and({"bad.step"}));
+    fs::remove(dir_ / "bad.step");
+  }
+}
+
+// A NaN in one 2D curve of a BRep is refused at the door, naming the face, instead of a search
+// that never ends.
+TEST_F(CadModelHost, NonFiniteGeometryIsRefusedNamingTheFace) {
+  damaged_copy("occ-box.brep", "nan.brep", "\n1 1 0 0 -1 \n", "\n1 nan 0 0 -1 \n");
+  const Result r = run("-cad nan.brep -hmax 0.2 -imem 1 -out nan");
+  EXPECT_EQ(r.status, 14) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("nan\\.brep: BODY 1, FACE [0-9]+ .*GEOMETRY IS "
+                                                  "NOT FINITE")))
+      << r.out;
+  EXPECT_EQ(files(), inputs_and({"nan.brep"}));
+}
+
+// A damaged coordinate puts a corner of the box on another: the model is refused before
+// meshing, naming the nodes, instead of faces that fail on identical points.
+TEST_F(CadModelHost, AModelWhosePointsCollapseIsRefused) {
+  damaged_copy("occ-box.step", "col.step", "#244 = CARTESIAN_POINT('',(0.,0.,0.));",
+               "#244 = CARTESIAN_POINT('',(0.,0.,1.));");
+  const Result r = run("-cad col.step -hmax 0.3 -imem 1 -out col");
+  EXPECT_EQ(r.status, 14) << r.out << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("col\\.step: BODY 1, NODES [0-9]+ AND [0-9]+ ARE AT ONE PLACE")))
+      << r.out;
+  EXPECT_EQ(files(), inputs_and({"col.step"}));
+}
+
+// A solid whose shell holds no face: no surface to write, the file code.
+TEST_F(CadModelHost, AModelWithoutFacesEndsWithTheFileCodeAndWritesNothing) {
+  std::ofstream(dir_ / "empty.brep") << "DBRep_DrawableShape\n\nCASCADE Topology V3, (c) Open "
+                                        "Cascade\nLocations 0\nCurve2ds 0\nCurves 0\nPolygon3D "
+                                        "0\nPolygonOnTriangulations 0\nSurfaces 0\nTriangulations "
+                                        "0\n\nTShapes 2\nSh\n\n0101000\n*\nSo\n\n1100000\n+2 0 "
+                                        "*\n\n+1 0 \n";
+  const Result r = run("-cad empty.brep -hmax 0.2 -imem 1 -out empty");
+  EXPECT_EQ(r.status, 14) << r.out << r.err;
+  EXPECT_NE(r.out.find("HAS NO FACE: NOTHING IS WRITTEN"), std::string::npos) << r.out;
+  EXPECT_EQ(files(), inputs_and({"empty.brep"}));
+}
+
+// The output name's extension is honoured as on the file road: .mesh gives text files, .meshb
+// or no extension binary ones.
+TEST_F(CadModelHost, TheOutputExtensionChoosesTheFiles) {
+  fs::copy_file(dravik::test::data_path("box.brep"), dir_ / "box.brep");
+  const std::pair<const char*, std::set<std::string>> cases[] = {
+      {"o.mesh", {"o.mesh", "o.sol"}},
+      {"o.meshb", {"o.meshb", "o.solb"}},
+      {"o", {"o.meshb", "o.solb"}},
+  };
+  for (const auto& [out, written] : cases) {
+    SCOPED_TRACE(out);
+    const Result r = run(std::string("-cad box.brep -hmax 0.5 -imem 1 -out ") + out);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::set<std::string> expected = written;
+    expected.insert("box.brep");
+    EXPECT_EQ(files(), inputs_and(expected));
+    const auto mesh = dravik::test::read_mesh_file((dir_ / *written.begin()).string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    for (const std::string& f : written) fs::remove(dir_ / f);
+  }
+}
+
+// The log of a run at -v 1 holds no heap address (it differs from run to run).
+TEST_F(CadModelHost, TheLogHoldsNoAddress) {
+  fs::copy_file(dravik::test::data_path("box.brep"), dir_ / "box.brep");
+  const Result r = run("-cad box.brep -hmax 0.5 -imem 1 -v 1 -nproc 1 -out a");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::smatch m;
+  EXPECT_FALSE(std::regex_search(r.out, m, std::regex("0x[0-9a-f]{6,}"))) << m.str();
+}
+
+// An open model (one free face, read from STEP) meshes, with a word that its surface bounds no
+// volume; the written surface is open only along the face's edges.
+TEST_F(CadModelHost, AnOpenModelMeshesWithAWarning) {
+  fs::copy_file(dravik::test::data_path("occ-open.step"), dir_ / "open.step");
+  const Result r = run("-cad open.step -hmax 0.25 -imem 1 -out open");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("  ## WARNING: CAD_MESHMODEL: THE MODEL IS OPEN OR OVERLAPS (4 CAD EDGES "
+                       "ON ONE FACE, 0 ON MORE THAN TWO): ITS SURFACE CANNOT BOUND A VOLUME \n"),
+            std::string::npos)
+      << r.out;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "open.meshb").string());
+  ASSERT_TRUE(mesh.ok);
+  EXPECT_EQ(open_and_shared(mesh)[1], 0);
+  // Open along the square's sides only, and all round them (their lengths add up to 4).
+  double length = 0;
+  for (const auto& [a, b] : open_edges(mesh)) {
+    const auto &p = mesh.ver[a - 1], &q = mesh.ver[b - 1];
+    bool side = false;
+    for (int axis = 0; axis < 2; ++axis)
+      for (double x : {0.0, 1.0})
+        side = side || (std::fabs(p[axis] - x) < 1e-12 && std::fabs(q[axis] - x) < 1e-12);
+    EXPECT_TRUE(side) << a << " " << b;
+    length += std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+  }
+  EXPECT_NEAR(length, 4.0, 1e-12);
+}
+
+// A fault that reaches the host ends the run with a line and the internal code, not with the
+// signal: a fault sent to a run under way (a long adaptation, stopped at once).
+TEST_F(CadModelHost, AFaultEndsTheRunWithALineAndACode) {
+  const fs::path out = logs_ / "fault.out", err = logs_ / "fault.err";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    const std::string redirect = "exec '" DRAVIK_HOST "' -in cube.mesh -hmax 0.02 -out f > '" +
+                                 out.string() + "' 2> '" + err.string() + "'";
+    execl("/bin/sh", "sh", "-c", redirect.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Once the run has begun (its command line echoed), the fault.
+  for (int i = 0; i < 2000 && slurp(out).find("Command line:") == std::string::npos; ++i)
+    usleep(5000);
+  usleep(100000);
+  kill(pid, SIGSEGV);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 13);
+  EXPECT_NE(slurp(err).find("  ## ERROR: DRAVIK: SEGMENTATION VIOLATION DETECTED.\n"),
+            std::string::npos)
+      << slurp(err);
+  EXPECT_EQ(files().count("f.mesh"), 0u);
+}
+
+}  // namespace cad_host
