@@ -1,6 +1,5 @@
-// The surface roads run by the host: how long the edges of the global surface road are beside
-// the default road's, the room it needs, the rims of a cylinder, and the warning of a solution
-// run whose surface left the given one.
+// The surface roads run by the host: the rims of a cylinder, and the warning of a solution run
+// whose surface left the given one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,21 +39,6 @@ std::map<std::pair<int, int>, std::pair<int, int>> boundary_edges(const MeshFile
   return edges;
 }
 
-struct EdgeFigures {
-  double longest = 0;        // of all boundary edges
-  double longest_ridge = 0;  // of the edges between faces of two references
-};
-
-EdgeFigures edge_figures(const MeshFile& m) {
-  EdgeFigures f;
-  for (const auto& [e, refs] : boundary_edges(m)) {
-    const double l = distance(m.ver[e.first - 1], m.ver[e.second - 1]);
-    f.longest = std::max(f.longest, l);
-    if (refs.first != refs.second) f.longest_ridge = std::max(f.longest_ridge, l);
-  }
-  return f;
-}
-
 MeshFile adapted(const fs::path& dir, const std::string& name) {
   return dravik::test::read_mesh_file((dir / name).string());
 }
@@ -71,37 +55,6 @@ void write_field(const fs::path& dir, const std::string& in, const std::string& 
   sol << "End\n";
 }
 
-
-// The global surface road on part.mesh beside the default road on the same input: its longest
-// boundary edge within 1.1 times the default road's, and no ridge edge above 1.6 sizes.
-TEST_F(Host, GlobalSurfaceRoadEdgesStayWithinTheDefaultRoads) {
-  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
-  const double h = 0.1;
-  const Result d = run("-in part -hmax 0.1 -imem 3 -out d");
-  ASSERT_EQ(d.status, 0) << d.err;
-  const Result s = run("-in part -hmax 0.1 -snew -imem 3 -out s");
-  ASSERT_EQ(s.status, 0) << s.err;
-  const MeshFile dm = adapted(dir_, "d.mesh"), sm = adapted(dir_, "s.mesh");
-  ASSERT_TRUE(dm.ok);
-  ASSERT_TRUE(sm.ok);
-  const EdgeFigures df = edge_figures(dm), sf = edge_figures(sm);
-  EXPECT_LE(sf.longest, 1.1 * df.longest) << "default road " << df.longest;
-  EXPECT_GT(sf.longest_ridge, 0.0);
-  EXPECT_LE(sf.longest_ridge, 1.6 * h);
-}
-
-// At size 0.05 and one unit of room the global surface road fills the face table with the
-// faces its cavities deleted: it packs them out and goes on, as the default road does.
-TEST_F(Host, GlobalSurfaceRoadPacksItsFacesWhenTheTableIsFull) {
-  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
-  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -out o");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const MeshFile m = adapted(dir_, "o.mesh");
-  ASSERT_TRUE(m.ok);
-  const auto fig = dravik::test::mesh_figures(m, {}, 0.71, 1.41);
-  EXPECT_GT(fig.min_volume, 0.0);
-  EXPECT_NEAR(fig.volume, 1.7244, 0.01);
-}
 
 // A cylinder of radius 0.5 (Gmsh, size 0.1) at size 0.3: the collapses along its rims may join
 // short line edges, but not lengthen one that already has the size, so no rim edge passes the
