@@ -55,7 +55,6 @@ void write_field(const fs::path& dir, const std::string& in, const std::string& 
   sol << "End\n";
 }
 
-
 // A cylinder of radius 0.5 (Gmsh, size 0.1) at size 0.3: the collapses along its rims may join
 // short line edges, but not lengthen one that already has the size, so no rim edge passes the
 // unit bound and cuts across the circle.

@@ -169,10 +169,10 @@ SurfaceDrift measure_surface_drift(const ReadOnly<VolumeMesh>& mesh, const ReadO
   const BackSurface b = back_surface(mesh, back);
   if (b.nfacb < 1 || b.npoib < 3 || met == nullptr) return drift;
   constexpr int kTriangles = 2;
-  const int64_t oct = QtlNewOctree(b.npoib, b.coorb, b.coorb + 3, 0, nullptr, nullptr, b.nfacb,
-                                   b.bfacb, b.bfacb + b.nnode, 0, nullptr, nullptr, 0, nullptr,
-                                   nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr,
-                                   nullptr);
+  const int64_t oct =
+      QtlNewOctree(b.npoib, b.coorb, b.coorb + 3, 0, nullptr, nullptr, b.nfacb, b.bfacb,
+                   b.bfacb + b.nnode, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                   0, nullptr, nullptr, 0, nullptr, nullptr);
   if (oct == 0) return drift;
   const WorkSurface s{mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord,
                       bnd.bface,  bnd.fsufa,  bnd.lfasu,   met};

@@ -268,8 +268,8 @@ bool Regen::pack_faces() {
     if (bf(1, f) <= 0) g.lfree[nfree++] = f;
   if (nfree == 0) return false;
   *t.imem = 0;
-  const SurfacePointBatch batch{.nefro = g.nefro, .lefro = g.lefro, .nfree = g.nfree,
-                                .lfree = g.lfree};
+  const SurfacePointBatch batch{
+      .nefro = g.nefro, .lefro = g.lefro, .nfree = g.nfree, .lfree = g.lfree};
   pack_freed_faces(v.opt, v.mesh, v.bnd, meas, v.stamps, batch, memspa);
   return true;
 }
