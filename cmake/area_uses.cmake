@@ -320,7 +320,7 @@ set(DRAVIK_USES_core/kernel/volume/volume_operators core/foundation core/kernel/
     core/kernel/volume/relocation core/kernel/services/quality core/kernel/services/search)
 # The surface operators: collapse, insertion, swaps, projection of boundary points; the
 # recombination of a triangulated surface into quadrilaterals.
-set(DRAVIK_USES_core/kernel/surface/operators core/foundation utils core/kernel/base/common core/kernel/base/options
+set(DRAVIK_USES_core/kernel/surface/operators core/foundation ocrel utils core/kernel/base/common core/kernel/base/options
     core/mesh core/cad core/io core/kernel/services/quality core/kernel/services/metric_algebra core/kernel/services/ridge
     core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report core/kernel/services/mesh_walks
     core/kernel/volume/cavity core/kernel/services/normals core/kernel/surface/surrogate core/kernel/surface/surrogate/projection

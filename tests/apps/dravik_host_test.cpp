@@ -671,10 +671,29 @@ TEST_F(Host, GlobalSurfaceRoadKeepsTheClosedRimsOfAHole) {
       EXPECT_LT(2 * 0.3 * std::sin(widest / 2), 0.16) << road << " rim z " << z;
     }
     if (road == "-snew") {
-      double longest = 0;
-      for (const auto& [e, ref] : surface_edges(m))
-        longest = std::max(longest, distance(m.ver[e.first - 1], m.ver[e.second - 1]));
-      EXPECT_LT(longest, 0.2) << road;
+      // Beside the default road on the same input: the longest boundary edge within 1.1 times
+      // the default road's, and no edge between two faces of different references (a ridge)
+      // above 1.6 sizes.
+      const Result d = run("-in part -hmax 0.1 -imem 3 -out d");
+      ASSERT_EQ(d.status, 0) << d.err;
+      const auto dm = dravik::test::read_mesh_file((dir_ / "d.mesh").string());
+      ASSERT_TRUE(dm.ok);
+      double longest = 0, longest_default = 0, longest_ridge = 0;
+      for (const auto& [e, ref] : surface_edges(dm))
+        longest_default =
+            std::max(longest_default, distance(dm.ver[e.first - 1], dm.ver[e.second - 1]));
+      std::map<std::pair<int, int>, std::set<int>> refs;
+      for (size_t t = 0; t < m.tri.size(); ++t)
+        for (int j = 0; j < 3; ++j)
+          refs[std::minmax(m.tri[t][j], m.tri[t][(j + 1) % 3])].insert(m.triref[t]);
+      for (const auto& [e, ref] : refs) {
+        const double l = distance(m.ver[e.first - 1], m.ver[e.second - 1]);
+        longest = std::max(longest, l);
+        if (ref.size() > 1) longest_ridge = std::max(longest_ridge, l);
+      }
+      EXPECT_LE(longest, 1.1 * longest_default) << road;
+      EXPECT_GT(longest_ridge, 0.0);
+      EXPECT_LE(longest_ridge, 1.6 * 0.1) << road;
     }
     const auto fig = dravik::test::mesh_figures(m, {}, 0.71, 1.41);
     EXPECT_GT(fig.min_volume, 0.0);
@@ -686,11 +705,12 @@ TEST_F(Host, GlobalSurfaceRoadKeepsTheClosedRimsOfAHole) {
 // The global surface road on part.mesh at size 0.05, where a new point lands beside an old
 // point of the coarse input: the old point must give way to it, not stay as a stand-in for a
 // refused neighbour, or the sliver between the two blocks the insertions around it and leaves
-// long edges there. Every boundary edge stays within half and twice the size.
+// long edges there. Every boundary edge stays within half and twice the size. One unit of room:
+// the deleted faces fill the face table, and the road packs them out and goes on.
 TEST_F(Host, GlobalSurfaceRoadKeepsNoOldPointBesideANewOne) {
   fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
   const double h = 0.05;
-  const Result r = run("-in part -hmax 0.05 -snew -imem 3 -out o");
+  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -out o");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
   ASSERT_TRUE(m.ok);

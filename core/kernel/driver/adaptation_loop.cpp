@@ -247,6 +247,8 @@ class AdaptationLoop {
   double normalise(double target);
   void set_hmax(double lbdmin);
   void report_edges();
+  double live_volume() const;
+  void surface_drift();
 
   MeshView& v;
   LinesSurfaces& lines;  // the layer road reserves its domains in them
@@ -272,6 +274,8 @@ class AdaptationLoop {
   // The user's targets, read once optimisation-only runs are set apart.
   double usrhmax = 0, usrhmin = 0, usrlbdmin = 0, usrgrad = 0, facgrad = 0, usrrmax = 0;
   double complexity = 0, errtarget = 0, corners = 0, maxdens = 0;
+  // The volume of the given tetrahedra, for the drift check of a solution run.
+  double volume0 = 0;
   int itegrad = 0, lawgrad = 0;
   // The gradients and Hessians of the estimate, for the mapped gradation.
   std::vector<double> grapw, hespw;
@@ -289,6 +293,40 @@ void AdaptationLoop::background_volume() {
 void AdaptationLoop::deviation() {
   if (!linear) return;
   dravik::detail::report_geometric_deviation(oncad, v.mesh, v.bnd, v.lines, *v.back);
+}
+
+double AdaptationLoop::live_volume() const {
+  if (v.mesh.ndimn != 3 || v.mesh.nnode != 4) return 0;
+  const auto intmat = table<4>(v.mesh.intmat);
+  const auto x = table<3>(v.mesh.coord);
+  double six = 0;
+  dravik::kernel::for_each_live_tet(intmat, *v.mesh.nelem, [&](int ie) {
+    double e[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) e[k][c] = x(c + 1, intmat(k + 2, ie)) - x(c + 1, intmat(1, ie));
+    six += e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+           e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+           e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+  });
+  return six / 6;
+}
+
+// A metric made from solution fields sizes the walls by the fields alone: where it lets the
+// surface cut across a curved wall, the run says by how much and which options bound it.
+void AdaptationLoop::surface_drift() {
+  if (io(DRAVIK_IOPT_METRIC_FROM_FIELDS) <= 0 || !linear || v.metric.nnmet != 6 ||
+      !(std::abs(volume0) > 0))
+    return;
+  const double change = (live_volume() - volume0) / std::abs(volume0);
+  const dravik::detail::SurfaceDrift drift =
+      dravik::detail::measure_surface_drift(v.mesh, v.bnd, v.metric.met, *v.back);
+  if (drift.sizes <= 0.5 && std::abs(change) <= 0.01) return;
+  dravik::detail::flush_stdout();
+  std::fprintf(stderr,
+               "  ## WARNING: THE ADAPTED SURFACE LEFT THE GIVEN ONE: A FACE %.3g AWAY (%.3g LOCAL "
+               "SIZES), VOLUME CHANGED BY %+.2f %%. THE METRIC OF THE SOLUTION ALONE SIZES THE "
+               "WALLS: BOUND IT WITH -hmax, OR WITH -geotol AND -geoapp-allsurf-ids \n",
+               drift.distance, drift.sizes, 100 * change);
 }
 
 void AdaptationLoop::size_statistics() {
@@ -463,6 +501,7 @@ void AdaptationLoop::run() {
   // The curved road remeshes plane triangles only: anything else is refused before any work.
   if (curved() && remeshing()) refuse_off_the_curved_road(v);
 
+  volume0 = live_volume();
   acquire_metric();
   prepare_metric();
   if (remeshing()) {
@@ -472,6 +511,7 @@ void AdaptationLoop::run() {
     else
       remesh_passes();
     if (verb > 0) mesh_report();
+    surface_drift();
   } else {
     report_unadapted();
   }

@@ -25,6 +25,12 @@ struct CavityTetsUse : WorkUse<int> {
   static constexpr char name[] = "SURFACE POINT CAVITY TETS";
 };
 
+// The faces of the batch's free list packed out of the face table (cmpresfacfast); the front
+// follows them and the free list is emptied.
+void pack_freed_faces(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                      const Measures& meas, const Stamps& stamps, const SurfacePointBatch& batch,
+                      int* memspa);
+
 // One candidate at a time (treat), the face compaction between two (compact), and whether the
 // freed faces call for one (compaction_due).
 class SurfacePointInserter {

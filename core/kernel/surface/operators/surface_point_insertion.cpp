@@ -241,14 +241,20 @@ void SurfacePointInserter::record_insertion(int ipins, int nfsup, int nfac0) {
     (say("  point ") << ipins << " inserted with null base !!! " << ipins << 0).write();
 }
 
+void pack_freed_faces(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                      const Measures& meas, const Stamps& stamps, const SurfacePointBatch& batch,
+                      int* memspa) {
+  int nfac00 = *mesh.nface, nfac0 = *mesh.nface;
+  cmpresfacfast(opt.izor, &mesh.ndimn, &mesh.nnode, mesh.npoin, &nfac00, &nfac0, mesh.nelem,
+                mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
+                stamps.mark, stamps.tmark, stamps.fmark, meas.coltet, stamps.base, meas.velem,
+                meas.qelem, meas.helem, meas.aface, meas.qface, batch.nfree, batch.lfree,
+                batch.nefro, batch.lefro, memspa);
+}
+
 void SurfacePointInserter::compact(int inserted) {
   *tally_.icomp = 1;
-  int nfac00 = *mesh_.nface, nfac0 = *mesh_.nface;
-  cmpresfacfast(opt_.izor, &mesh_.ndimn, &mesh_.nnode, mesh_.npoin, &nfac00, &nfac0, mesh_.nelem,
-                mesh_.nface, mesh_.coord, mesh_.intmat, mesh_.esuel, bnd_.bface, bnd_.fsufa,
-                bnd_.lfasu, stamps_.mark, stamps_.tmark, stamps_.fmark, meas_.coltet, stamps_.base,
-                meas_.velem, meas_.qelem, meas_.helem, meas_.aface, meas_.qface, batch_.nfree,
-                batch_.lfree, batch_.nefro, batch_.lefro, tally_.memspa);
+  pack_freed_faces(opt_, mesh_, bnd_, meas_, stamps_, batch_, tally_.memspa);
   say_compacted(inserted, batch_.npoi0, *mesh_.nface);
   *tally_.icomp = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/dumps/patch_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
@@ -83,12 +84,22 @@ struct Regen {
   void swaps(int* nop) {
     const FaceSwapMesh m =
         face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, meas, v.stamps, v.lines, v.lines.fxsurf);
-    sweep_face_swaps(v.opt, g.niopt, g.iiopt, g.diopt, m, v.stamps.base, 1,
-                     {.ityp = 3, .htar2 = g.htar2, .targeo = targeo}, g.nefro, g.lefro, nop,
-                     *v.back, memspa, t.imem);
+    // Every swap appends its faces: a sweep refused for room is met by packing the face table
+    // and sweeping again.
+    for (;;) {
+      HeldRoomNotes held;
+      sweep_face_swaps(v.opt, g.niopt, g.iiopt, g.diopt, m, v.stamps.base, 1,
+                       {.ityp = 3, .htar2 = g.htar2, .targeo = targeo}, g.nefro, g.lefro, nop,
+                       *v.back, memspa, t.imem);
+      if (*t.imem != 1 || !pack_faces()) break;
+      held.forget();
+    }
   }
   // One removal cycle over the old surface points of the front's faces; returns nrem.
   int remove_old_points();
+  // Every deleted face of the table packed out, listed or not: the collapses free faces without
+  // listing them. False when there was none to pack.
+  bool pack_faces();
   // Keeps, for every new point of npoi0 + 1 .. npoin1 that was refused, the old surface point
   // nearest to it on the face that holds it, and passes the new point over; returns how many
   // were kept.
@@ -200,45 +211,67 @@ int Regen::remove_old_points() {
   const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
   int nrem = 0;
   *t.nrej = *t.nop = 0;
-  const int stamp = ++*v.stamps.mark;
   int& npfro = *g.npfro;
-  npfro = 0;
-  for (int i = 0; i < *g.nefro; ++i) {
-    const int f = g.lefro[i];
-    if (f < 1 || bf(1, f) < 1) continue;
-    for (int j = 1; j <= 3; ++j) {
-      const int ip = bf(j, f);
-      if (v.stamps.pmark[ip - 1] == stamp || w.record(ip) < 1 || w.kind_of(ip) != 2 ||
-          g.conpo[ip - 1] >= 1)
-        continue;
-      v.stamps.pmark[ip - 1] = stamp;
-      v.stamps.base[ip - 1] = f;
-      g.lpfro[npfro++] = ip;
+  // A collapse refused for room is met by packing the face table and listing the points again,
+  // as long as the last round removed some.
+  for (int round = 0;; ++round) {
+    const int stamp = ++*v.stamps.mark;
+    npfro = 0;
+    for (int i = 0; i < *g.nefro; ++i) {
+      const int f = g.lefro[i];
+      if (f < 1 || bf(1, f) < 1) continue;
+      for (int j = 1; j <= 3; ++j) {
+        const int ip = bf(j, f);
+        if (v.stamps.pmark[ip - 1] == stamp || w.record(ip) < 1 || w.kind_of(ip) != 2 ||
+            g.conpo[ip - 1] >= 1)
+          continue;
+        v.stamps.pmark[ip - 1] = stamp;
+        v.stamps.base[ip - 1] = f;
+        g.lpfro[npfro++] = ip;
+      }
     }
+    (say(" number of points to removed ") << npfro).write();
+    const int before = nrem;
+    HeldRoomNotes held;
+    collapse_surface_points({.opt = v.opt,
+                             .mesh = v.mesh,
+                             .bnd = v.bnd,
+                             .stamps = v.stamps,
+                             .metric = {.met = v.metric.met},
+                             .meas = v.meas,
+                             .gerbk = v.bkm->gerbk,
+                             .lists = {.nffro = g.nefro, .lffro = g.lefro}},
+                            v.lines, *v.back, *v.bkm,
+                            {.conpo = g.conpo,
+                             .nprem = npfro,
+                             .lprem = g.lpfro,
+                             .htar2 = g.htar2,
+                             .merror = t.merror,
+                             .mrger = t.mrger,
+                             .nrem = &nrem,
+                             .nop = t.nop,
+                             .nrej = t.nrej,
+                             .icrit = g.icrit,
+                             .imem = t.imem});
+    if (*t.imem != 1 || (round > 0 && nrem == before) || !pack_faces()) break;
+    held.forget();
   }
-  (say(" number of points to removed ") << npfro).write();
-  collapse_surface_points({.opt = v.opt,
-                           .mesh = v.mesh,
-                           .bnd = v.bnd,
-                           .stamps = v.stamps,
-                           .metric = {.met = v.metric.met},
-                           .meas = v.meas,
-                           .gerbk = v.bkm->gerbk,
-                           .lists = {.nffro = g.nefro, .lffro = g.lefro}},
-                          v.lines, *v.back, *v.bkm,
-                          {.conpo = g.conpo,
-                           .nprem = npfro,
-                           .lprem = g.lpfro,
-                           .htar2 = g.htar2,
-                           .merror = t.merror,
-                           .mrger = t.mrger,
-                           .nrem = &nrem,
-                           .nop = t.nop,
-                           .nrej = t.nrej,
-                           .icrit = g.icrit,
-                           .imem = t.imem});
   (say(" removed ") << nrem << " rejected " << *t.nrej).write();
   return nrem;
+}
+
+bool Regen::pack_faces() {
+  const auto bf = table(v.bnd.bface, v.mesh.nnode);
+  int& nfree = *g.nfree;
+  nfree = 0;
+  for (int f = 1; f <= *v.mesh.nface; ++f)
+    if (bf(1, f) <= 0) g.lfree[nfree++] = f;
+  if (nfree == 0) return false;
+  *t.imem = 0;
+  const SurfacePointBatch batch{
+      .nefro = g.nefro, .lefro = g.lefro, .nfree = g.nfree, .lfree = g.lfree};
+  pack_freed_faces(v.opt, v.mesh, v.bnd, meas, v.stamps, batch, memspa);
+  return true;
 }
 
 // The corners and line points around surface isurf, in boundary order, with a base face on it

@@ -187,6 +187,20 @@ void swap_list(const dravik::detail::MeshView& v,
         if (t >= 1 && t <= *v.mesh.nelem && im(1, t) > 0)
           v.edges.ledge[t - 1] = tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[t - 1]) ? 0 : -2;
       }
+      // The slots earlier passes freed are in no list of this one: every deleted tetrahedron
+      // is packed out before the table counts as full, and the moved ones take their flags.
+      if (*v.mesh.nelem * 100.0 / v.mesh.melem >= 98.0) {
+        int nele00 = 0;
+        const int from = 0;
+        cmprestet0(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, &nele00, &from,
+                   v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+                   v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.stamps.mark, v.stamps.tmark,
+                   v.meas.coltet, v.stamps.base, v.meas.velem, v.meas.qelem, v.meas.helem, nesw0,
+                   lesw0, nesw1, lesw1, s.memspa);
+        *nfree = 0;
+        for (int t = 1; t <= *v.mesh.nelem; ++t)
+          v.edges.ledge[t - 1] = tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[t - 1]) ? 0 : -2;
+      }
       if (*v.mesh.nelem * 100.0 / v.mesh.melem >= 98.0) {
         print_text("  ## ERROR: KR_SWAPLIST: KR_SWAPGEN: NO MORE AVAILABLE SPACE ");
         dravik::detail::note_short_of_room();
