@@ -1,6 +1,7 @@
 #include "core/kernel/generation/meshers/front_mesh.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -244,8 +245,12 @@ bool FrontMesher::order_points() {
   auto bf = dravik::table(bnd.bface, m.nnode);
   // Points along a curve make a deep filter: a full one is grown and filled again.
   mocta = kFilterCellsPerPoint * (m.mpoin + 8);
+  // In 64 bits: a reserve sized from the machine holds tens of millions of points.
+  const long long cap =
+      std::min<long long>(static_cast<long long>(kFilterCellsPerPointCap) * (m.mpoin + 8),
+                          std::numeric_limits<int>::max() / 2);
   for (bool full = true; full; mocta *= 2) {
-    if (mocta > kFilterCellsPerPointCap * (m.mpoin + 8)) {
+    if (mocta > cap) {
       print_line("  ## ERROR: THE POINT FILTER CANNOT SEPARATE THE POINTS IN MSHGENFR ! ");
       *ierro = 1;
       return false;

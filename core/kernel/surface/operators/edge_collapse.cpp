@@ -12,7 +12,6 @@
 #include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/options/option_block.h"
-#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/services/topology/topology.h"
@@ -148,7 +147,6 @@ class SurfaceEdgeCollapse {
   bool collapse(CollapseEntry& e);
   Try try_collapse(CollapseEntry& e);
   Try pick_target(CollapseEntry& e, int nlin, int* colfac);
-  bool stretches_line(const CollapseEntry& e, int nlin) const;
   Try fill_cavity(CollapseEntry& e, int mni, int nlinop, const int* colfac);
   bool record_collapse(CollapseEntry& e, int& k);
   bool ball(int ip, int f);
@@ -367,29 +365,7 @@ Try SurfaceEdgeCollapse::pick_target(CollapseEntry& e, int nlin, int* colfac) {
     return Try::kSkip;
   }
   if (ierr != 0 && geoap0 > 0) return Try::kSkip;
-  if (targeo > 0 && geoap1 < geoap0 && geoap1 < targeo) return Try::kFailed;
-  return stretches_line(e, nlin) ? Try::kFailed : Try::kProceed;
-}
-
-// Collapsing iprem onto ipins joins the line edges at iprem into edges at ipins. Once a line
-// edge at iprem already has the size asked, the line must not get an edge longer than it: a
-// chain of collapses along a rim would otherwise cut across a curve by several sizes.
-bool SurfaceEdgeCollapse::stretches_line(const CollapseEntry& e, int nlin) const {
-  if (e.r == 0 || nlin < 1) return false;
-  const int law = 1;
-  const auto length = [&](int a, int b) {
-    return getlenedg3(v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(a - 1),
-                      v.metric.met + 6 * static_cast<std::ptrdiff_t>(a - 1),
-                      v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(b - 1),
-                      v.metric.met + 6 * static_cast<std::ptrdiff_t>(b - 1), &law);
-  };
-  double replaced = 0, joined = 0;
-  for (int l = 0; l < nlin; ++l) {
-    const int other = linep[2 * l];
-    replaced = std::max(replaced, length(other, e.iprem));
-    if (other != e.ipins) joined = std::max(joined, length(other, e.ipins));
-  }
-  return replaced >= 1 && joined > replaced;
+  return targeo > 0 && geoap1 < geoap0 && geoap1 < targeo ? Try::kFailed : Try::kProceed;
 }
 
 // The cavity of iprem filled from ipins, with a Steiner point below a refused one.
