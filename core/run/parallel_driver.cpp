@@ -536,6 +536,9 @@ void dravik_splitserial(int ndomn, int* idomn, DravikMesh* msh) {
       int** esup1;
     } unit{&m.esup1};
     dravik::detail::vertex_element_lists(&m);
+    // A record as read holds the element references in coltet, which the split would take as
+    // sub-domains already given: every element is to be split.
+    std::fill(m.coltet, m.coltet + m.nelem, 0);
     std::vector<double> ppdom(static_cast<size_t>(ndomn), 10.0);
     const int ndimn = 3, npoi1 = m.npoin + 1, nesup = m.mesup, niris = 0;
     int ndom = ndomn, ndobl = 0, nelbl = 0;

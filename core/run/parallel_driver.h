@@ -38,9 +38,9 @@ int dravik_npart(int nbrProc, double phyMem, double wrk, int nbrver, int nbrtri,
 void dravik_splitpintaro(int Mod, int ndomn, int* idomn, DravikMesh* msh, double wrk);
 /* Serial split by advancing front into ndomn sub-domains of equal weight, grown over the
    element work in vedge (as the work estimate leaves it): coltet(e) = idomn(colour of e).
-   Elements already coloured in coltet keep their sub-domain. The split's log goes to
-   "subdom.log"; ledge and ledg1 are work lists (medge >= npoin and nelem, else code 5);
-   esup1 is rebuilt and released (null on return). */
+   coltet is not read (a record as read holds the element references there). The split's log
+   goes to "subdom.log"; ledge and ledg1 are work lists (medge >= npoin and nelem, else code
+   5); esup1 is rebuilt and released (null on return). */
 void dravik_splitserial(int ndomn, int* idomn, DravikMesh* msh);
 /* Sums the counts of the mesh records of sha(2..NbrDom) and prints them. */
 void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha);
