@@ -1,10 +1,12 @@
 #include "core/io/subdomain_files.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -450,6 +452,8 @@ class Gather {
     }
     if (ok < 0) bad_piece(sol);
     dim_ = in.dim;
+    xyz_.resize(3 * static_cast<std::size_t>(p.nver));
+    on_surface_.assign(static_cast<std::size_t>(p.nver), 0);
     p.entry.assign(static_cast<std::size_t>(p.nver), 0);
     p.renum.assign(static_cast<std::size_t>(p.nver), 0);
     p.keep.assign(static_cast<std::size_t>(p.nver), 0);
@@ -458,6 +462,7 @@ class Gather {
       double x[3];
       int g = 0;
       if (!in.vertex(x, g)) bad_piece(file);
+      std::copy(x, x + 3, &xyz_[3 * static_cast<std::size_t>(i)]);
       if (g == 0) {
         ++nver_;
         continue;
@@ -485,12 +490,14 @@ class Gather {
       check_local(file, v, 3, p.nver);
       if (ref < itfref_) {
         ++ntri_;
+        for (int k = 0; k < 3; ++k) on_surface_[static_cast<std::size_t>(v[k] - 1)] = 1;
         continue;
       }
       int gid[3];
       for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
       add_itf(&maxitf_, &nbritf_, head_, &itf_, gid);
     }
+    check_contact(p);
     ntet_ += p.ntet;
     std::printf(
         "  file %s processed  : vertices %12d triangles %12d tetrahedra %12d real %lg "
@@ -716,6 +723,32 @@ class Gather {
     }
   }
 
+  // Pieces of one run touch only where their vertices carry one global number. A vertex of the
+  // surface of p that lies on the surface of an earlier piece without that number means that
+  // the two meet along a surface each remeshed on its own: no mesh can be made of them.
+  void check_contact(const Piece& p) {
+    int apart = 0, other = 0;
+    for (int i = 0; i < p.nver; ++i) {
+      if (on_surface_[static_cast<std::size_t>(i)] == 0) continue;
+      const double* x = &xyz_[3 * static_cast<std::size_t>(i)];
+      // + 0.0: -0 and 0 are one place and one key.
+      const Place at{x[0] + 0.0, x[1] + 0.0, x[2] + 0.0};
+      const int e = p.entry[static_cast<std::size_t>(i)];
+      const auto [it, fresh] = surface_.try_emplace(at, Seen{p.idx, e});
+      if (fresh || it->second.piece == p.idx || (e != 0 && e == it->second.entry)) continue;
+      ++apart;
+      other = it->second.piece;
+    }
+    if (apart == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: ZMFWRTMSHGATHER: PIECES %s AND %s MEET AT %d VERTICES WITHOUT A "
+                 "GLOBAL NUMBER IN COMMON: THEY CANNOT BE JOINED \n",
+                 piece_name(name_, other, "meshb").c_str(),
+                 piece_name(name_, p.idx, "meshb").c_str(), apart);
+    raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
+
   static bool same_face(const int* t, const int* g) {
     int a[3] = {t[0], t[1], t[2]}, b[3] = {g[0], g[1], g[2]};
     std::sort(a, a + 3);
@@ -731,6 +764,21 @@ class Gather {
   long long nver_ = 0, ntri_ = 0, ntet_ = 0;
   std::vector<GidEntry> gids_;
   std::unordered_map<int, int> where_;
+  // Surface vertices of the pieces read so far, by place: the first piece and table entry.
+  using Place = std::array<double, 3>;
+  struct PlaceHash {
+    std::size_t operator()(const Place& x) const {
+      std::size_t h = 0;
+      for (double c : x) h = h * 1000003u ^ std::hash<double>()(c);
+      return h;
+    }
+  };
+  struct Seen {
+    int piece, entry;
+  };
+  std::unordered_map<Place, Seen, PlaceHash> surface_;
+  std::vector<double> xyz_;       // the piece being read: its coordinates
+  std::vector<char> on_surface_;  // and its vertices on a triangle that is no cut
   int* head_ = nullptr;
   int maxitf_ = 0, nbritf_ = 0;
   int* itf_ = nullptr;

@@ -45,7 +45,9 @@ int zmfresetdom(const char* name, int idom, int len);
    "<gath>.solb": vertices with one global number merged, interface triangles (reference at
    least *pitfref) held by two pieces dropped, tetrahedra numbered by the position of their
    piece in the list (from 0). A listed piece or metric that is missing or unreadable, or an
-   output that cannot be written, ends the run with code 14. gidmax is not read. Returns 0. */
+   output that cannot be written, ends the run with code 14; two pieces whose surfaces (the
+   triangles below *pitfref) meet at a vertex they do not share through one global number,
+   with code 13, before anything is written. gidmax is not read. Returns 0. */
 int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
                     const int* gidmax, const int* pitfref, int lnam, int lgath);
 

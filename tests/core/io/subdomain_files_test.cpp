@@ -238,6 +238,39 @@ TEST(SubdomainFiles, GatherOfMissingOrBadPiecesEndsWithCode14) {
   EXPECT_FALSE(std::ifstream("gath.solb").good());
 }
 
+// An inner boundary (a triangle between two tetrahedra, as the reader links it) that the cut
+// follows: each piece holds it as a surface of its own, with no global number, so the pieces
+// touch without sharing a vertex. The gather refuses them; a cut that crosses no such surface
+// still joins.
+TEST(SubdomainFiles, PiecesMeetingAtVerticesTheyDoNotShareEndWithCode13) {
+  dravik::test::WorkDir dir;
+  for (const bool inner : {false, true}) {
+    KernelMesh m = two_tets();
+    if (inner) m.add_face(1, 2, 3, 2);
+    Split s(std::move(m));
+    if (inner)
+      for (int e = 1; e <= 2; ++e)
+        for (int k = 1; k <= 4; ++k)
+          if (s.m.vois(k, e) > 0) s.m.vois(k, e) = -s.m.nface;
+    s.coltet = {1, 2};
+    ASSERT_EQ(s.write(9), 0);
+    std::remove("gath.meshb");
+    int code = -1;
+    const std::string err = dravik::test::capture_stderr([&] {
+      dravik::test::capture_stdout([&] { code = gather({1, 2}, 9); });
+    });
+    if (!inner) {
+      EXPECT_EQ(code, 0) << err;
+      continue;
+    }
+    EXPECT_EQ(code, 13) << err;
+    EXPECT_NE(err.find("PIECES split.1.meshb AND split.2.meshb MEET AT 3 VERTICES"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(std::ifstream("gath.meshb").good());
+  }
+}
+
 TEST(SubdomainFiles, InterfaceFaceHashMatchesAnyOrderAndGrows) {
   int maxitf = 2, nbritf = 0;
   int* heads = static_cast<int*>(std::calloc(8388608, sizeof(int)));
