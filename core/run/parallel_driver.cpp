@@ -27,6 +27,8 @@
 #include "core/run/work_estimate.h"
 #include "kovala/kovala.h"
 #include "pintaro/pintaro.h"
+#include "trellio/file_names.h"
+#include "trellio/output_file.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail {
@@ -423,19 +425,19 @@ void runpara(DravikParser& par) {
   ldomn.resize(static_cast<size_t>(NbrDomTot));
   std::iota(ldomn.begin(), ldomn.end(), 1);
   chrono(1, &twrite);
-  std::string out = par.OutNam != nullptr ? par.OutNam : "out";
-  const size_t cut = out.find(".mesh");
-  if (cut != std::string::npos) out.resize(cut);
+  // Always a binary pair: the name loses only a trailing extension.
+  const std::string out(dravik::detail::file_stem(par.OutNam != nullptr ? par.OutNam : "out"));
   check_pieces_are_ours(split, NbrDomTot, ldomn.data(), written);
+  // The pair replaces an earlier one together, once it has been read back, or not at all.
+  dravik::detail::OutputSet outputs;
   zmfwrtmshgather(split.c_str(), out.c_str(), &NbrDomTot, ldomn.data(), &gidmax, &itfref, 5,
                   static_cast<int>(out.size()));
   chrono(2, &twrite);
   // Pieces that do not fit together gather into overlapping or inverted tetrahedra: such a
   // mesh is no result.
   const std::string mesh = out + ".meshb";
-  if (const int64_t bad = unusable_tetrahedra(mesh); bad != 0) {
-    std::remove(mesh.c_str());
-    std::remove((out + ".solb").c_str());
+  const char* gathered = outputs.pending(mesh.c_str());
+  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : ""); bad != 0) {
     std::fflush(stdout);
     if (bad < 0) {
       std::fprintf(stderr,
@@ -449,6 +451,11 @@ void runpara(DravikParser& par) {
                  "NO POSITIVE VOLUME: IT IS NOT WRITTEN \n",
                  mesh.c_str(), static_cast<long long>(bad));
     dravik::raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
+  if (!outputs.commit()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: CANNOT WRITE FILE %s \n", outputs.failed());
+    dravik::raise_write_failure(outputs.failed());
   }
   const struct {
     const char* label;
