@@ -63,6 +63,7 @@ struct SplitMesh {
   const double* met;
   const int *intmat, *esuel, *coltet, *bface, *lfasu;
   int *mark, *pmark, *lpoin;
+  const int* tetref;  // the reference written for each tetrahedron; null: its colour
 };
 
 void write_split(bool print, const char* name, int& gidmax, int itfref, const SplitMesh& m) {
@@ -162,7 +163,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
       for (std::size_t i = b; i < end; ++i) {
         const int e = order[i].second;
         f.line(ZmfTetrahedra, lpoin[tet(1, e) - 1], lpoin[tet(2, e) - 1], lpoin[tet(3, e) - 1],
-               lpoin[tet(4, e) - 1], c);
+               lpoin[tet(4, e) - 1], m.tetref != nullptr ? m.tetref[e - 1] : c);
       }
       complete(f, mesh);
     }
@@ -381,7 +382,8 @@ enum class Road { kFiles, kRecord };
 
 class Gather {
  public:
-  Gather(const char* name, int itfref, Road road) : name_(name), itfref_(itfref), road_(road) {
+  Gather(const char* name, int itfref, Road road, bool keep_refs = false)
+      : name_(name), itfref_(itfref), road_(road), keep_refs_(keep_refs) {
     gids_.reserve(1024);
     gids_.push_back(GidEntry{});  // entry 0: no global number
     // Zeroed by the system page by page: a small gather touches few of the heads.
@@ -658,10 +660,10 @@ class Gather {
     out.tetrahedra(ntet_);
     int at = 0;
     for (const Piece& p : pieces) {
-      each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int) {
+      each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int ref) {
         const int t[4] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
                           p.renum[v[3] - 1]};
-        return out.tetrahedron(t, at);
+        return out.tetrahedron(t, keep_refs_ ? ref : at);
       });
       ++at;
     }
@@ -759,6 +761,7 @@ class Gather {
   const char* name_;
   int itfref_;
   Road road_;
+  bool keep_refs_;  // tetrahedra keep the references of their pieces, not the piece position
   int dim_ = 3;
   int fields_ = 0;
   long long nver_ = 0, ntri_ = 0, ntet_ = 0;
@@ -805,6 +808,28 @@ bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int*
   return true;
 }
 
+void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikMesh& m,
+                  const double* met, const int* tetref) {
+  const auto* coord = reinterpret_cast<const double*>(m.coord);
+  const auto* intmat = reinterpret_cast<const int*>(m.intmat);
+  const auto* esuel = reinterpret_cast<const int*>(m.esuel);
+  const auto* bface = reinterpret_cast<const int*>(m.bface);
+  const SplitMesh s{m.ndimn, m.npoin,  m.nelem, m.nface, coord,   m.colpoi, met,     intmat,
+                    esuel,   m.coltet, bface,   m.lfasu, &m.mark, m.pmark,  m.lpoin, tetref};
+  run_entry([&] { write_split(print, name, *gidmax, itfref, s); });
+}
+
+void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
+                   bool keep_refs) {
+  Chrono clock;
+  Gather g(name, itfref, Road::kFiles, keep_refs);
+  std::vector<Piece> pieces = list_pieces(ndomn, ldomn);
+  for (Piece& p : pieces) g.read_piece(p, clock);
+  g.merge();
+  g.write_mesh(pieces, gath, clock);
+  g.write_metric(pieces, gath, clock);
+}
+
 int largest_global_number(const char* name, int ndomn, const int* ldomn) {
   int gmax = 0;
   for (int i = 0; i < ndomn; ++i) {
@@ -831,8 +856,8 @@ int zmfwrtmshsplit(int imprim, const int64_t*, const char* name, int* gidmax, co
                    const int* intmat, const int* esuel, const int* coltet, const int* bface,
                    const int*, const int* lfasu, int* mark, int* pmark, int* lpoin, const int*,
                    const int*, const double*, int) {
-  const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,  intmat,
-                    esuel,  coltet, bface,  lfasu,  mark,  pmark,  lpoin};
+  const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,   intmat,
+                    esuel,  coltet, bface,  lfasu,  mark,  pmark,  lpoin, nullptr};
   run_entry([&] { write_split(imprim > 0, name, *gidmax, *itfref, m); });
   return 0;
 }
@@ -903,15 +928,7 @@ void add_itf(int* maxitf, int* nbritf, int* head, int** itf, const int* gid) {
 
 int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
                     const int*, const int* pitfref, int, int) {
-  run_entry([&] {
-    Chrono clock;
-    Gather g(name, *pitfref, Road::kFiles);
-    std::vector<Piece> pieces = list_pieces(*ndomn, ldomn);
-    for (Piece& p : pieces) g.read_piece(p, clock);
-    g.merge();
-    g.write_mesh(pieces, gath, clock);
-    g.write_metric(pieces, gath, clock);
-  });
+  run_entry([&] { gather_pieces(name, gath, *ndomn, ldomn, *pitfref, false); });
   return 0;
 }
 

@@ -79,6 +79,17 @@ namespace dravik::detail {
 // the record partly filled (its owner releases it).
 bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int* ldomn, int itfref);
 
+// zmfwrtmshsplit on the record m (its counts and arrays) with the metric met (6 per vertex,
+// kernel order); the tetrahedra are written with the references tetref(1..nelem), or with
+// their colour when tetref is null.
+void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikMesh& m,
+                  const double* met, const int* tetref);
+
+// zmfwrtmshgather; with keep_refs the tetrahedra keep the references their pieces give them
+// instead of taking the position of their piece.
+void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
+                   bool keep_refs);
+
 // The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
 // cannot be read adds nothing.
 int largest_global_number(const char* name, int ndomn, const int* ldomn);

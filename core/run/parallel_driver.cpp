@@ -24,6 +24,7 @@
 #include "core/io/subdomain_files.h"
 #include "core/kernel/generation/domain_split/domain_split.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
 #include "core/run/work_estimate.h"
 #include "kovala/kovala.h"
 #include "pintaro/pintaro.h"
@@ -176,19 +177,25 @@ struct OwnMesh {
   OwnMesh& operator=(const OwnMesh&) = delete;
 };
 
-// The pieces of the colours of m, under base; written receives the tetrahedra of each of the
-// colours idomn(1..ndomn) (0 for one no element took).
-void write_split(DravikMesh& m, const std::string& base, int* gidmax, int itfref, int ndomn,
-                 const int* idomn, std::map<int, int>* written) {
+// The user reference of every element of m as read, before the split puts its colours there.
+std::vector<int> read_domains(const DravikMesh& m) {
+  std::vector<int> tetref(static_cast<size_t>(std::max(m.nelem, 1)));
+  dravik::detail::user_domains(m, tetref.data());
+  return tetref;
+}
+
+// The pieces of the colours of m, under base, the tetrahedra keeping the references tetref;
+// written receives the tetrahedra of each of the colours idomn(1..ndomn) (0 for one no element
+// took).
+void write_split(DravikMesh& m, const std::vector<int>& tetref, const std::string& base,
+                 int* gidmax, int itfref, int ndomn, const int* idomn,
+                 std::map<int, int>* written) {
   if (written != nullptr) {
     for (int d = 0; d < ndomn; ++d) (*written)[idomn[d]] = 0;
     for (int e = 0; e < m.nelem; ++e) ++(*written)[m.coltet[e]];
   }
-  int nboun = 0;
-  zmfwrtmshsplit(1, nullptr, base.c_str(), gidmax, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
-                 flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
-                 m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
-                 nullptr, nullptr, 5);
+  dravik::detail::write_pieces(true, base.c_str(), gidmax, itfref, m, flat(m.usrmet1),
+                               tetref.data());
 }
 
 int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
@@ -200,6 +207,7 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   dravik_IniMesh(&par, &m);
   dravik_ReadMesh(&par, &m, 0, nullptr);
   std::fill(m.colpoi, m.colpoi + m.npoin, 0);
+  const std::vector<int> tetref = read_domains(m);
   double density = 0.0;
   const double wrk = estimate_work(m, &density);
   int n = *ndom0 >= 1 ? *ndom0 : dravik_npart(nbrProc, phyMem, wrk, m.npoin, m.nface, m.nelem);
@@ -208,7 +216,7 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   for (int d = 1; d <= n; ++d) idomn[d - 1] = d;
   split_pintaro(1, n, idomn, &m, wrk, partition_dump_level(par));
   const int nsurf = m.nsurf;
-  write_split(m, base, gidmax, nsurf + 1, n, idomn, written);
+  write_split(m, tetref, base, gidmax, nsurf + 1, n, idomn, written);
   std::fprintf(stderr, "  number of elements/domain %lg \n", density / n);
   *wrk0 = density;
   return nsurf;
@@ -226,6 +234,7 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
     dravik_ReadMesh(&par, &m, 0, nullptr);
     std::printf("  Number of domains %d  Partioning method %d \n", ndomn, par.SmpMod);
     std::vector<int> oldom(m.coltet, m.coltet + m.nelem);
+    const std::vector<int> tetref = read_domains(m);
     if (par.SmpMod != 4) {
       DravikMetWork* zorw = dravik_allocMetWork(GetNumberOfCores());
       dravik_checkAlloc("work records", zorw);
@@ -242,7 +251,7 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
       if (code != 0) dravik::raise_exit(code);
     }
     dravik_reportitf(&m, oldom.data());
-    write_split(m, base, gidmax, itfref, ndomn, idomn, written);
+    write_split(m, tetref, base, gidmax, itfref, ndomn, idomn, written);
   }
   std::fprintf(stderr, "  number of elements/domain %lg \n", density / ndomn);
   par.TetRef = 0;
@@ -398,8 +407,7 @@ void runpara(DravikParser& par) {
     IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
     chrono(1, &tgath);
     check_pieces_are_ours(split, ndomn, lditf.data(), written);
-    zmfwrtmshgather(split.c_str(), itf.c_str(), &ndomn, lditf.data(), &gidmax, &itfref, 5,
-                    static_cast<int>(itf.size()));
+    dravik::detail::gather_pieces(split.c_str(), itf.c_str(), ndomn, lditf.data(), itfref, true);
     chrono(2, &tgath);
     wrksum += wrk[0];
     eltsum += wrk[2];
@@ -430,8 +438,7 @@ void runpara(DravikParser& par) {
   check_pieces_are_ours(split, NbrDomTot, ldomn.data(), written);
   // The pair replaces an earlier one together, once it has been read back, or not at all.
   dravik::detail::OutputSet outputs;
-  zmfwrtmshgather(split.c_str(), out.c_str(), &NbrDomTot, ldomn.data(), &gidmax, &itfref, 5,
-                  static_cast<int>(out.size()));
+  dravik::detail::gather_pieces(split.c_str(), out.c_str(), NbrDomTot, ldomn.data(), itfref, true);
   chrono(2, &twrite);
   // Pieces that do not fit together gather into overlapping or inverted tetrahedra: such a
   // mesh is no result.

@@ -17,7 +17,8 @@ extern "C" {
 /* Room for sub-domain indices: the initial count is cut to it. */
 #define DRAVIK_PARA_MAXDOM 2056
 
-/* Reads par.InpNam and par.MetNam, writes par.OutNam (".meshb") and its metric (".solb").
+/* Reads par.InpNam and par.MetNam, writes par.OutNam without its extension followed by
+   ".meshb", and its metric (".solb"), together; the tetrahedra keep the input's references.
    par's strings stay the caller's. Without the driver's split (-nosplit), files split.1 ..
    split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
    child runs. A failed child ends the run with its code. A piece that does not hold what its

@@ -31,6 +31,7 @@
 #include "core/io/subdomain_files.h"
 #include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
 #include "core/partition/interface_zone.h"
 #include "core/run/run_entries.h"
 #include "core/run/work_estimate.h"
@@ -436,11 +437,9 @@ void child_life(int* fd, DravikSharedMesh& sha) {
   if (sha.nedom == 0) zmfresetdom(pieces.c_str(), sha.IdxDom, 5);
   if (sha.neitf == 0) zmfresetdom(pieces.c_str(), sha.IdxDom + sha.NbrDom, 5);
   DravikMesh& m = sha.msh;
-  int gid = gid0, itfref = sha.IntSrf[sha.NbrIntSrf - 1] + 1, nboun = 0;
-  zmfwrtmshsplit(0, nullptr, pieces.c_str(), &gid, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
-                 flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
-                 m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
-                 nullptr, nullptr, 5);
+  int gid = gid0;
+  dravik::detail::write_pieces(false, pieces.c_str(), &gid, sha.IntSrf[sha.NbrIntSrf - 1] + 1, m,
+                               flat(m.usrmet1), sha.tetref);
 }
 
 }  // namespace
@@ -513,6 +512,11 @@ void dravik_runshared(void* data) {
         dravik::detail::run_kernel(sha.par, sha.msh, sha.bak, oct);
         chrono(2, &remesh);
         chrono(1, &itf);
+        // The layer marks take the place of the references, which the pieces keep.
+        sha.tetref = static_cast<int*>(
+            std::malloc(sizeof(int) * static_cast<size_t>(std::max(sha.msh.nelem, 1))));
+        dravik_checkAlloc("element references", sha.tetref);
+        dravik::detail::user_domains(sha.msh, sha.tetref);
         classify(sha);
         chrono(2, &itf);
       },
@@ -559,6 +563,8 @@ void dravik_freeshared(DravikSharedMesh* sha) {
   dravik_FreeBackMsh(&sha->bak);
   std::free(sha->stack);
   sha->stack = nullptr;
+  std::free(sha->tetref);
+  sha->tetref = nullptr;
 }
 
 void dravik_infoshared(void*) {}

@@ -60,6 +60,7 @@ typedef struct DravikSharedMesh {
   int served; /* 1 once the child's record is answered */
   const char* dir; /* the folder of the run's work files (pieces, logs, channels); null: the
                       working folder */
+  int* tetref;     /* after the run: the user reference of every element, which its pieces keep */
 } DravikSharedMesh;
 
 /* Runs the sub-domains NumDom(1..NbrDom) of iteration ite; NumItf receives their interface

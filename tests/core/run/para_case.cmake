@@ -89,7 +89,8 @@ if(CODE EQUAL 0)
     list(APPEND outputs twin)
   endif()
   foreach(o ${outputs})
-    execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb 6 ${SHARE} WORKING_DIRECTORY ${DIR}
+    # Every tetrahedron of the cube keeps its reference, 1.
+    execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb 6 ${SHARE} 1 WORKING_DIRECTORY ${DIR}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE figures)
     message("${figures}")
     if(NOT rc EQUAL 0)

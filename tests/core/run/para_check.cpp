@@ -1,8 +1,9 @@
 // Checks a gathered mesh by brute force, without the engine: every face of a tetrahedron in
 // exactly two tetrahedra or on one boundary triangle, boundary area and volume, positive
 // volumes, vertex references 0, no cut face left, edges near unit length in the metric, and
-// no channel file left in the folder.
+// no channel file left in the folder, and, when given, the tetrahedron references of the input.
 // Usage: para_check <mesh> <metric or -> <largest surface reference> <least unit share>
+//        [<the tetrahedron references, a comma list>]
 //        para_check bad-metric <mesh> <sol>: a metric for the mesh whose first vertex has a
 //        negative eigenvalue (text file).
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "mesh_readback.h"
@@ -47,8 +49,8 @@ int write_bad_metric(const char* mesh_name, const char* sol) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "bad-metric") return write_bad_metric(argv[2], argv[3]);
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: para_check mesh metric|- maxref unit_share\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: para_check mesh metric|- maxref unit_share [domains]\n");
     return 2;
   }
   const auto mesh = dravik::test::read_mesh_file(argv[1]);
@@ -124,6 +126,17 @@ int main(int argc, char** argv) {
       const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
       check(fig.unit_share >= bar, "share of edges in [0.7, 1.4]", fig.unit_share);
     }
+  }
+
+  if (argc == 6) {
+    // The references the input gave its tetrahedra, each still in use, and no other.
+    std::set<int> want, got(mesh.tetref.begin(), mesh.tetref.end());
+    for (const char* p = argv[5]; *p != '\0';) {
+      char* end = nullptr;
+      want.insert(static_cast<int>(std::strtol(p, &end, 10)));
+      p = *end == ',' ? end + 1 : end;
+    }
+    check(got == want, "tetrahedron references as the input's", static_cast<double>(got.size()));
   }
 
   int channels = 0;
