@@ -382,8 +382,9 @@ enum class Road { kFiles, kRecord };
 
 class Gather {
  public:
-  Gather(const char* name, int itfref, Road road, bool keep_refs = false)
-      : name_(name), itfref_(itfref), road_(road), keep_refs_(keep_refs) {
+  Gather(const char* name, int itfref, Road road, bool keep_refs = false,
+         std::vector<int>* positions = nullptr)
+      : name_(name), itfref_(itfref), road_(road), keep_refs_(keep_refs), positions_(positions) {
     gids_.reserve(1024);
     gids_.push_back(GidEntry{});  // entry 0: no global number
     // Zeroed by the system page by page: a small gather touches few of the heads.
@@ -658,11 +659,13 @@ class Gather {
         return out.triangle(t, ref);
       });
     out.tetrahedra(ntet_);
+    if (positions_ != nullptr) positions_->reserve(static_cast<std::size_t>(ntet_));
     int at = 0;
     for (const Piece& p : pieces) {
       each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int ref) {
         const int t[4] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
                           p.renum[v[3] - 1]};
+        if (positions_ != nullptr) positions_->push_back(at);
         return out.tetrahedron(t, keep_refs_ ? ref : at);
       });
       ++at;
@@ -762,6 +765,7 @@ class Gather {
   int itfref_;
   Road road_;
   bool keep_refs_;  // tetrahedra keep the references of their pieces, not the piece position
+  std::vector<int>* positions_;  // receives the piece position of every tetrahedron written
   int dim_ = 3;
   int fields_ = 0;
   long long nver_ = 0, ntri_ = 0, ntet_ = 0;
@@ -820,9 +824,10 @@ void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikM
 }
 
 void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
-                   bool keep_refs) {
+                   bool keep_refs, std::vector<int>* positions) {
   Chrono clock;
-  Gather g(name, itfref, Road::kFiles, keep_refs);
+  if (positions != nullptr) positions->clear();
+  Gather g(name, itfref, Road::kFiles, keep_refs, positions);
   std::vector<Piece> pieces = list_pieces(ndomn, ldomn);
   for (Piece& p : pieces) g.read_piece(p, clock);
   g.merge();

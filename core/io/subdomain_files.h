@@ -66,6 +66,8 @@ int dump_gid(int nbrgid, const double* coord, const int* gidid);
 #ifdef __cplusplus
 }
 
+#include <vector>
+
 namespace dravik::detail {
 // The gather of zmfwrtmshgather into the record msh instead of files: the same passes and
 // lines, then "  mesh created  : ..." . A listed piece with a missing mesh or metric file is
@@ -86,9 +88,10 @@ void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikM
                   const double* met, const int* tetref);
 
 // zmfwrtmshgather; with keep_refs the tetrahedra keep the references their pieces give them
-// instead of taking the position of their piece.
+// instead of taking the position of their piece, which positions (when not null) receives for
+// every tetrahedron in file order.
 void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
-                   bool keep_refs);
+                   bool keep_refs, std::vector<int>* positions = nullptr);
 
 // The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
 // cannot be read adds nothing.

@@ -222,8 +222,11 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   return nsurf;
 }
 
+// previous: the sub-domain (piece position) of every tetrahedron of the mesh in file order, when
+// its references are the input's; null: the references as read are the sub-domains.
 int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser& par,
-              const std::string& base, std::map<int, int>* written) {
+              const std::string& base, std::map<int, int>* written,
+              const std::vector<int>* previous) {
   double density = 0.0;
   {
     ReadSettings settings(par);
@@ -234,6 +237,12 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
     dravik_ReadMesh(&par, &m, 0, nullptr);
     std::printf("  Number of domains %d  Partioning method %d \n", ndomn, par.SmpMod);
     std::vector<int> oldom(m.coltet, m.coltet + m.nelem);
+    if (previous != nullptr)
+      for (int e = 0; e < m.nelem; ++e) {
+        const int line = m.leold[e];
+        oldom[e] =
+            line >= 1 && line <= static_cast<int>(previous->size()) ? (*previous)[line - 1] : 0;
+      }
     const std::vector<int> tetref = read_domains(m);
     if (par.SmpMod != 4) {
       DravikMetWork* zorw = dravik_allocMetWork(GetNumberOfCores());
@@ -374,6 +383,8 @@ void runpara(DravikParser& par) {
   int ndomn = par.npart;
   std::vector<int> ldomn(DRAVIK_PARA_MAXDOM), lditf;
   std::vector<int> IntSrf(kIntSrfRoom, 0);
+  // The piece of every tetrahedron of the gathered interface, whose references are the input's.
+  std::vector<int> previous;
   chrono(1, &tsplit);
   if (par.split == 1) {
     nsurf =
@@ -407,7 +418,8 @@ void runpara(DravikParser& par) {
     IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
     chrono(1, &tgath);
     check_pieces_are_ours(split, ndomn, lditf.data(), written);
-    dravik::detail::gather_pieces(split.c_str(), itf.c_str(), ndomn, lditf.data(), itfref, true);
+    dravik::detail::gather_pieces(split.c_str(), itf.c_str(), ndomn, lditf.data(), itfref, true,
+                                  &previous);
     chrono(2, &tgath);
     wrksum += wrk[0];
     eltsum += wrk[2];
@@ -422,7 +434,7 @@ void runpara(DravikParser& par) {
     if (next == 1) ++exit_onedom;
     IntSrf[2 * ite + 2] = IntSrf[2 * ite + 1] + 1;
     ndomn = next;
-    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par, split, &written);
+    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par, split, &written, &previous);
     chrono(2, &tmigr);
     ldomn.assign(lditf.begin(), lditf.begin() + ndomn);
     NbrDomTot = std::max(NbrDomTot, *std::max_element(ldomn.begin(), ldomn.end()));
@@ -498,7 +510,8 @@ int dravik_splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* id
 }
 
 int dravik_splitmesh(int ndomn, int* idomn, int* gidmax, int itfref, DravikParser* par) {
-  dravik::run_entry([&] { splitmesh(ndomn, idomn, gidmax, itfref, *par, "split", nullptr); });
+  dravik::run_entry(
+      [&] { splitmesh(ndomn, idomn, gidmax, itfref, *par, "split", nullptr, nullptr); });
   return 0;
 }
 
