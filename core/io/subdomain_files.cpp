@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -97,6 +98,15 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
     const int n = nei(k, e);
     return n > 0 && m.coltet[n - 1] != c;
   };
+  // A face between two domains of the input is a boundary face of both its tetrahedra: a piece
+  // holding both sides writes it once, stamped with the piece's pass.
+  std::vector<int> passed(static_cast<std::size_t>(std::max(m.nface, 0)) + 1, 0);
+  int pass = 0;
+  auto first_side = [&](int fc) {
+    if (passed[static_cast<std::size_t>(fc)] == pass) return false;
+    passed[static_cast<std::size_t>(fc)] = pass;
+    return true;
+  };
 
   for (std::size_t b = 0; b < order.size();) {
     const int c = order[b].first;
@@ -106,6 +116,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
 
     int nver = 0, ntri = 0, nitf = 0;
     ++mark;
+    ++pass;
     for (std::size_t i = b; i < end; ++i) {
       const int e = order[i].second;
       for (int k = 1; k <= 4; ++k) {
@@ -115,7 +126,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
           lpoin[v - 1] = ++nver;
         }
         if (nei(k, e) < 0) {
-          ++ntri;
+          if (first_side(-nei(k, e))) ++ntri;
         } else if (other_colour(e, k, c)) {
           ++ntri;
           ++nitf;
@@ -144,12 +155,14 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
         raise_exit(DRAVIK_EXIT_ERROR);
       }
       f.keyword(ZmfTriangles, ntri);
+      ++pass;
       for (std::size_t i = b; i < end; ++i) {
         const int e = order[i].second;
         for (int k = 1; k <= 4; ++k) {
           const int n = nei(k, e);
           if (n < 0) {
             const int fc = -n;
+            if (!first_side(fc)) continue;
             f.line(ZmfTriangles, lpoin[tri(1, fc) - 1], lpoin[tri(2, fc) - 1],
                    lpoin[tri(3, fc) - 1], m.lfasu[fc - 1]);
           } else if (other_colour(e, k, c)) {
@@ -383,8 +396,13 @@ enum class Road { kFiles, kRecord };
 class Gather {
  public:
   Gather(const char* name, int itfref, Road road, bool keep_refs = false,
-         std::vector<int>* positions = nullptr)
-      : name_(name), itfref_(itfref), road_(road), keep_refs_(keep_refs), positions_(positions) {
+         std::vector<int>* positions = nullptr, bool keep_surface_gids = false)
+      : name_(name),
+        itfref_(itfref),
+        road_(road),
+        keep_refs_(keep_refs),
+        keep_surface_gids_(keep_surface_gids),
+        positions_(positions) {
     gids_.reserve(1024);
     gids_.push_back(GidEntry{});  // entry 0: no global number
     // Zeroed by the system page by page: a small gather touches few of the heads.
@@ -492,8 +510,16 @@ class Gather {
       if (!in.element(ZmfTriangles, 3, v, ref)) bad_piece(file);
       check_local(file, v, 3, p.nver);
       if (ref < itfref_) {
-        ++ntri_;
         for (int k = 0; k < 3; ++k) on_surface_[static_cast<std::size_t>(v[k] - 1)] = 1;
+        const auto key = numbered_face(p, v);
+        if (key[0] == 0) {
+          ++ntri_;
+          continue;
+        }
+        // A face between two domains comes from the piece of each side: it is counted once.
+        if (inner_.try_emplace(key, 0).second) ++ntri_;
+        if (keep_surface_gids_)
+          for (int g : key) gids_[static_cast<std::size_t>(g)].kept = 1;
         continue;
       }
       int gid[3];
@@ -654,6 +680,10 @@ class Gather {
           int gid[3];
           for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
           if (matched(gid)) return true;
+        } else if (const auto key = numbered_face(p, v); key[0] != 0) {
+          char& done = inner_.at(key);
+          if (done != 0) return true;
+          done = 1;
         }
         const int t[3] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1]};
         return out.triangle(t, ref);
@@ -754,6 +784,16 @@ class Gather {
     raise_exit(DRAVIK_EXIT_INTERNAL);
   }
 
+  // The table entries of the vertices v of a triangle of p, in order, when all three carry a
+  // global number; zeros otherwise.
+  static std::array<int, 3> numbered_face(const Piece& p, const int* v) {
+    std::array<int, 3> key{};
+    for (int k = 0; k < 3; ++k) key[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
+    if (key[0] == 0 || key[1] == 0 || key[2] == 0) return {0, 0, 0};
+    std::sort(key.begin(), key.end());
+    return key;
+  }
+
   static bool same_face(const int* t, const int* g) {
     int a[3] = {t[0], t[1], t[2]}, b[3] = {g[0], g[1], g[2]};
     std::sort(a, a + 3);
@@ -765,12 +805,18 @@ class Gather {
   int itfref_;
   Road road_;
   bool keep_refs_;  // tetrahedra keep the references of their pieces, not the piece position
+  // The vertices of surface faces numbered throughout keep their numbers: the pieces gathered
+  // are cut again, and those faces may be met again in pieces gathered later.
+  bool keep_surface_gids_;
   std::vector<int>* positions_;  // receives the piece position of every tetrahedron written
   int dim_ = 3;
   int fields_ = 0;
   long long nver_ = 0, ntri_ = 0, ntet_ = 0;
   std::vector<GidEntry> gids_;
   std::unordered_map<int, int> where_;
+  // Surface faces whose three vertices carry a global number, by their table entries: written
+  // once (flag set) however many pieces hold them.
+  std::map<std::array<int, 3>, char> inner_;
   // Surface vertices of the pieces read so far, by place: the first piece and table entry.
   using Place = std::array<double, 3>;
   struct PlaceHash {
@@ -824,15 +870,39 @@ void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikM
 }
 
 void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
-                   bool keep_refs, std::vector<int>* positions) {
+                   bool keep_refs, std::vector<int>* positions, bool keep_surface_gids) {
   Chrono clock;
   if (positions != nullptr) positions->clear();
-  Gather g(name, itfref, Road::kFiles, keep_refs, positions);
+  Gather g(name, itfref, Road::kFiles, keep_refs, positions, keep_surface_gids);
   std::vector<Piece> pieces = list_pieces(ndomn, ldomn);
   for (Piece& p : pieces) g.read_piece(p, clock);
   g.merge();
   g.write_mesh(pieces, gath, clock);
   g.write_metric(pieces, gath, clock);
+}
+
+std::vector<int> number_inner_faces(DravikMesh& m, int* gidmax) {
+  std::vector<unsigned char> sides(static_cast<std::size_t>(std::max(m.nface, 0)) + 1, 0);
+  for (int e = 0; e < m.nelem; ++e) {
+    if (m.intmat[e][0] <= 0) continue;
+    for (int k = 0; k < 4; ++k) {
+      const int fc = -m.esuel[e][k];
+      if (fc >= 1 && fc <= m.nface && sides[static_cast<std::size_t>(fc)] < 2)
+        ++sides[static_cast<std::size_t>(fc)];
+    }
+  }
+  std::vector<int> refs;
+  for (int fc = 1; fc <= m.nface; ++fc) {
+    if (sides[static_cast<std::size_t>(fc)] != 2) continue;
+    for (int j = 0; j < 3; ++j) {
+      int& gid = m.colpoi[m.bface[fc - 1][j] - 1];
+      if (gid == 0) gid = ++*gidmax;
+    }
+    refs.push_back(m.lfasu[fc - 1]);
+  }
+  std::sort(refs.begin(), refs.end());
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+  return refs;
 }
 
 int largest_global_number(const char* name, int ndomn, const int* ldomn) {

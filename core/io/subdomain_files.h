@@ -89,9 +89,17 @@ void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikM
 
 // zmfwrtmshgather; with keep_refs the tetrahedra keep the references their pieces give them
 // instead of taking the position of their piece, which positions (when not null) receives for
-// every tetrahedron in file order.
+// every tetrahedron in file order. Surface triangles (below itfref) whose vertices all carry a
+// global number are written once whichever pieces hold them; with keep_surface_gids their
+// vertices keep that number as reference.
 void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
-                   bool keep_refs, std::vector<int>* positions = nullptr);
+                   bool keep_refs, std::vector<int>* positions = nullptr,
+                   bool keep_surface_gids = false);
+
+// Gives every vertex of a face between two domains of m (a boundary face of both its
+// tetrahedra) without a global number (colpoi) the next one after *gidmax; returns the
+// references of those faces, in increasing order.
+std::vector<int> number_inner_faces(DravikMesh& m, int* gidmax);
 
 // The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
 // cannot be read adds nothing.

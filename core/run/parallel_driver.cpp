@@ -198,15 +198,19 @@ void write_split(DravikMesh& m, const std::vector<int>& tetref, const std::strin
                                tetref.data());
 }
 
+// inner (when not null) receives the references of the faces between two domains of the input,
+// whose vertices take global numbers before the cut: pieces on either side share them.
 int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
                double* wrk0, DravikParser& par, const std::string& base,
-               std::map<int, int>* written) {
+               std::map<int, int>* written, std::vector<int>* inner) {
   ReadSettings settings(par);
   OwnMesh own;
   DravikMesh& m = own.m;
   dravik_IniMesh(&par, &m);
   dravik_ReadMesh(&par, &m, 0, nullptr);
   std::fill(m.colpoi, m.colpoi + m.npoin, 0);
+  const std::vector<int> refs = dravik::detail::number_inner_faces(m, gidmax);
+  if (inner != nullptr) *inner = refs;
   const std::vector<int> tetref = read_domains(m);
   double density = 0.0;
   const double wrk = estimate_work(m, &density);
@@ -385,11 +389,12 @@ void runpara(DravikParser& par) {
   std::vector<int> IntSrf(kIntSrfRoom, 0);
   // The piece of every tetrahedron of the gathered interface, whose references are the input's.
   std::vector<int> previous;
+  // The references of the faces between two domains of the input: no run remeshes them.
+  std::vector<int> inner;
   chrono(1, &tsplit);
   if (par.split == 1) {
-    nsurf =
-        splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0, par,
-                   split, &written);
+    nsurf = splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0,
+                       par, split, &written, &inner);
     itfref = nsurf + 1;
   } else {
     ndomn = std::min(ndomn, DRAVIK_PARA_MAXDOM);
@@ -400,6 +405,15 @@ void runpara(DravikParser& par) {
     gidmax = dravik::detail::largest_global_number("split", ndomn, ldomn.data());
   }
   chrono(2, &tsplit);
+  // The sub-domain runs keep the user's surfaces and those between domains as they are: the
+  // record's list becomes the driver's own (the caller's stays as it was).
+  std::vector<int> kept(inner);
+  if (par.KeepSurfId != nullptr)
+    kept.insert(kept.end(), par.KeepSurfId, par.KeepSurfId + par.NbrKeepSurf);
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  par.KeepSurfId = kept.empty() ? nullptr : kept.data();
+  par.NbrKeepSurf = static_cast<int>(kept.size());
   ldomn.resize(static_cast<size_t>(ndomn));
   IntSrf[0] = itfref;
 
@@ -419,7 +433,7 @@ void runpara(DravikParser& par) {
     chrono(1, &tgath);
     check_pieces_are_ours(split, ndomn, lditf.data(), written);
     dravik::detail::gather_pieces(split.c_str(), itf.c_str(), ndomn, lditf.data(), itfref, true,
-                                  &previous);
+                                  &previous, true);
     chrono(2, &tgath);
     wrksum += wrk[0];
     eltsum += wrk[2];
@@ -501,11 +515,10 @@ void dravik_runpara(DravikParser par) {
 int dravik_splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
                       double* wrk0, DravikParser* par) {
   int nsurf = 0;
-  dravik::run_entry(
-      [&] {
-        nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par, "split",
-                           nullptr);
-      });
+  dravik::run_entry([&] {
+    nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par, "split", nullptr,
+                       nullptr);
+  });
   return nsurf;
 }
 

@@ -395,6 +395,12 @@ void add_command(char* cmd, const DravikParser& p) {
     }
     append(cmd, std::string(" -ucad ") + p.UcadNam + " ");
   }
+  if (p.KeepSurfId != nullptr && p.NbrKeepSurf > 0) {
+    std::string words = " -keep-surf-ids ";
+    for (int i = 0; i < p.NbrKeepSurf; ++i)
+      words += (i == 0 ? "" : ",") + std::to_string(p.KeepSurfId[i]);
+    append(cmd, words + " ");
+  }
 }
 
 // The child's life up to its files; an exit raised on the way is its code.

@@ -88,9 +88,14 @@ if(CODE EQUAL 0)
   if(mode STREQUAL "twin")
     list(APPEND outputs twin)
   endif()
+  # Every tetrahedron of the cube keeps its reference, 1; the two boxes make one mesh of
+  # volume 2, their square between them listed once, with references 1 and 2 kept.
+  set(expected 6 ${SHARE} 1)
+  if(PREP STREQUAL "twoboxes")
+    set(expected 2 ${SHARE} 1,2 2 10 1)
+  endif()
   foreach(o ${outputs})
-    # Every tetrahedron of the cube keeps its reference, 1.
-    execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb 6 ${SHARE} 1 WORKING_DIRECTORY ${DIR}
+    execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb ${expected} WORKING_DIRECTORY ${DIR}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE figures)
     message("${figures}")
     if(NOT rc EQUAL 0)
@@ -111,12 +116,6 @@ if(CODE EQUAL 0)
     if(NOT piece_before STREQUAL piece_after)
       message(FATAL_ERROR "the prepared piece split.1.meshb was written over")
     endif()
-  endif()
-elseif(PREP STREQUAL "twoboxes")
-  # Pieces cut along the inner boundary remesh it each on its own: they cannot be joined.
-  string(FIND "${err}" "THEY CANNOT BE JOINED" at)
-  if(at EQUAL -1 OR EXISTS ${DIR}/out.meshb)
-    message(FATAL_ERROR "the pieces were joined:\n${report}")
   endif()
 elseif(PREP STREQUAL "blocked")
   # The output is named by its folder, and its mesh does not replace the earlier one alone.
