@@ -18,8 +18,9 @@ extern "C" {
 /* Writes one piece per colour of coltet: its vertices (reference colpoi), its boundary
    triangles (lfasu) and the faces it shares with another colour (reference itfref, oriented
    out of the piece), its tetrahedra (reference the colour), and its metric (m11 m12 m22 m13 m23
-   m33). Vertices of shared faces without a global number get gidmax + 1, ... in colour,
-   element, face order. izor, lpoib, fsufa, nboun, bconi and bconr are not read. A piece that
+   m33). A boundary face of two tetrahedra of one colour (a face between two domains of the
+   input) is written once. Vertices of shared faces without a global number get gidmax + 1,
+   ... in colour, element, face order. izor, lpoib, fsufa, nboun, bconi and bconr are not read. A piece that
    cannot be written ends the run with code 14. Returns 0. */
 int zmfwrtmshsplit(int imprim, const int64_t* izor, const char* name, int* gidmax,
                    const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
@@ -43,8 +44,9 @@ int zmfresetdom(const char* name, int idom, int len);
 
 /* Gathers the pieces ldomn(1..ndomn) of base name `name` into "<gath>.meshb" and
    "<gath>.solb": vertices with one global number merged, interface triangles (reference at
-   least *pitfref) held by two pieces dropped, tetrahedra numbered by the position of their
-   piece in the list (from 0). A listed piece or metric that is missing or unreadable, or an
+   least *pitfref) held by two pieces dropped, surface triangles whose three vertices carry a
+   global number written once whichever pieces hold them, tetrahedra numbered by the position
+   of their piece in the list (from 0). A listed piece or metric that is missing or unreadable, or an
    output that cannot be written, ends the run with code 14; two pieces whose surfaces (the
    triangles below *pitfref) meet at a vertex they do not share through one global number,
    with code 13, before anything is written. gidmax is not read. Returns 0. */
