@@ -681,9 +681,11 @@ class Gather {
           for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
           if (matched(gid)) return true;
         } else if (const auto key = numbered_face(p, v); key[0] != 0) {
-          char& done = inner_.at(key);
-          if (done != 0) return true;
-          done = 1;
+          // Unknown to the first pass: the piece changed between the two.
+          const auto it = inner_.find(key);
+          if (it == inner_.end()) return false;
+          if (it->second != 0) return true;
+          it->second = 1;
         }
         const int t[3] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1]};
         return out.triangle(t, ref);
