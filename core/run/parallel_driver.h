@@ -18,8 +18,9 @@ extern "C" {
 #define DRAVIK_PARA_MAXDOM 2056
 
 /* Reads par.InpNam and par.MetNam, writes par.OutNam without its extension followed by
-   ".meshb", and its metric (".solb"), together; the tetrahedra keep the input's references.
-   par's strings stay the caller's. Without the driver's split (-nosplit), files split.1 ..
+   ".meshb", and its metric (".solb"), together; the tetrahedra keep the input's references,
+   and the faces between two domains of the input are kept as they are, with the surfaces of
+   -keep-surf-ids. par's strings and lists stay the caller's. Without the driver's split (-nosplit), files split.1 ..
    split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
    child runs. A failed child ends the run with its code. A piece that does not hold what its
    writer wrote, or a gathered mesh with a tetrahedron of no positive volume (then removed),
