@@ -303,6 +303,18 @@ OutputSet::~OutputSet() {
   set.owner = nullptr;
 }
 
+const char* OutputSet::pending(const char* name) const {
+  const SetState& set = open_set();
+  if (set.owner != this || name == nullptr) return nullptr;
+  // A link is written as the file it leads to.
+  char real[ZmfPthSiz];
+  const bool resolved = realpath(name, real) != nullptr;
+  for (const SetMember& m : set.members)
+    if (std::strcmp(m.target, name) == 0 || (resolved && std::strcmp(m.target, real) == 0))
+      return m.tmp;
+  return nullptr;
+}
+
 bool OutputSet::commit() {
   failed_[0] = '\0';
   SetState& set = open_set();

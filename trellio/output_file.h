@@ -61,6 +61,9 @@ class OutputSet {
   // file is left: false, errno set and failed() naming the file that could not be put.
   bool commit();
   const char* failed() const { return failed_; }
+  // The temporary file that holds the completed output `name` until commit(), so that it can be
+  // read back before it replaces anything; null when the set holds no such file.
+  const char* pending(const char* name) const;
 
  private:
   char failed_[ZmfPthSiz] = "";

@@ -1,10 +1,13 @@
 #include "core/io/subdomain_files.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -61,6 +64,7 @@ struct SplitMesh {
   const double* met;
   const int *intmat, *esuel, *coltet, *bface, *lfasu;
   int *mark, *pmark, *lpoin;
+  const int* tetref;  // the reference written for each tetrahedron; null: its colour
 };
 
 void write_split(bool print, const char* name, int& gidmax, int itfref, const SplitMesh& m) {
@@ -94,6 +98,15 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
     const int n = nei(k, e);
     return n > 0 && m.coltet[n - 1] != c;
   };
+  // A face between two domains of the input is a boundary face of both its tetrahedra: a piece
+  // holding both sides writes it once, stamped with the piece's pass.
+  std::vector<int> passed(static_cast<std::size_t>(std::max(m.nface, 0)) + 1, 0);
+  int pass = 0;
+  auto first_side = [&](int fc) {
+    if (passed[static_cast<std::size_t>(fc)] == pass) return false;
+    passed[static_cast<std::size_t>(fc)] = pass;
+    return true;
+  };
 
   for (std::size_t b = 0; b < order.size();) {
     const int c = order[b].first;
@@ -103,6 +116,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
 
     int nver = 0, ntri = 0, nitf = 0;
     ++mark;
+    ++pass;
     for (std::size_t i = b; i < end; ++i) {
       const int e = order[i].second;
       for (int k = 1; k <= 4; ++k) {
@@ -112,7 +126,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
           lpoin[v - 1] = ++nver;
         }
         if (nei(k, e) < 0) {
-          ++ntri;
+          if (first_side(-nei(k, e))) ++ntri;
         } else if (other_colour(e, k, c)) {
           ++ntri;
           ++nitf;
@@ -141,12 +155,14 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
         raise_exit(DRAVIK_EXIT_ERROR);
       }
       f.keyword(ZmfTriangles, ntri);
+      ++pass;
       for (std::size_t i = b; i < end; ++i) {
         const int e = order[i].second;
         for (int k = 1; k <= 4; ++k) {
           const int n = nei(k, e);
           if (n < 0) {
             const int fc = -n;
+            if (!first_side(fc)) continue;
             f.line(ZmfTriangles, lpoin[tri(1, fc) - 1], lpoin[tri(2, fc) - 1],
                    lpoin[tri(3, fc) - 1], m.lfasu[fc - 1]);
           } else if (other_colour(e, k, c)) {
@@ -160,7 +176,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
       for (std::size_t i = b; i < end; ++i) {
         const int e = order[i].second;
         f.line(ZmfTetrahedra, lpoin[tet(1, e) - 1], lpoin[tet(2, e) - 1], lpoin[tet(3, e) - 1],
-               lpoin[tet(4, e) - 1], c);
+               lpoin[tet(4, e) - 1], m.tetref != nullptr ? m.tetref[e - 1] : c);
       }
       complete(f, mesh);
     }
@@ -379,7 +395,14 @@ enum class Road { kFiles, kRecord };
 
 class Gather {
  public:
-  Gather(const char* name, int itfref, Road road) : name_(name), itfref_(itfref), road_(road) {
+  Gather(const char* name, int itfref, Road road, bool keep_refs = false,
+         std::vector<int>* positions = nullptr, bool keep_surface_gids = false)
+      : name_(name),
+        itfref_(itfref),
+        road_(road),
+        keep_refs_(keep_refs),
+        keep_surface_gids_(keep_surface_gids),
+        positions_(positions) {
     gids_.reserve(1024);
     gids_.push_back(GidEntry{});  // entry 0: no global number
     // Zeroed by the system page by page: a small gather touches few of the heads.
@@ -450,6 +473,8 @@ class Gather {
     }
     if (ok < 0) bad_piece(sol);
     dim_ = in.dim;
+    xyz_.resize(3 * static_cast<std::size_t>(p.nver));
+    on_surface_.assign(static_cast<std::size_t>(p.nver), 0);
     p.entry.assign(static_cast<std::size_t>(p.nver), 0);
     p.renum.assign(static_cast<std::size_t>(p.nver), 0);
     p.keep.assign(static_cast<std::size_t>(p.nver), 0);
@@ -458,6 +483,7 @@ class Gather {
       double x[3];
       int g = 0;
       if (!in.vertex(x, g)) bad_piece(file);
+      std::copy(x, x + 3, &xyz_[3 * static_cast<std::size_t>(i)]);
       if (g == 0) {
         ++nver_;
         continue;
@@ -484,13 +510,23 @@ class Gather {
       if (!in.element(ZmfTriangles, 3, v, ref)) bad_piece(file);
       check_local(file, v, 3, p.nver);
       if (ref < itfref_) {
-        ++ntri_;
+        for (int k = 0; k < 3; ++k) on_surface_[static_cast<std::size_t>(v[k] - 1)] = 1;
+        const auto key = numbered_face(p, v);
+        if (key[0] == 0) {
+          ++ntri_;
+          continue;
+        }
+        // A face between two domains comes from the piece of each side: it is counted once.
+        if (inner_.try_emplace(key, 0).second) ++ntri_;
+        if (keep_surface_gids_)
+          for (int g : key) gids_[static_cast<std::size_t>(g)].kept = 1;
         continue;
       }
       int gid[3];
       for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
       add_itf(&maxitf_, &nbritf_, head_, &itf_, gid);
     }
+    check_contact(p);
     ntet_ += p.ntet;
     std::printf(
         "  file %s processed  : vertices %12d triangles %12d tetrahedra %12d real %lg "
@@ -644,17 +680,25 @@ class Gather {
           int gid[3];
           for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
           if (matched(gid)) return true;
+        } else if (const auto key = numbered_face(p, v); key[0] != 0) {
+          // Unknown to the first pass: the piece changed between the two.
+          const auto it = inner_.find(key);
+          if (it == inner_.end()) return false;
+          if (it->second != 0) return true;
+          it->second = 1;
         }
         const int t[3] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1]};
         return out.triangle(t, ref);
       });
     out.tetrahedra(ntet_);
+    if (positions_ != nullptr) positions_->reserve(static_cast<std::size_t>(ntet_));
     int at = 0;
     for (const Piece& p : pieces) {
-      each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int) {
+      each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int ref) {
         const int t[4] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
                           p.renum[v[3] - 1]};
-        return out.tetrahedron(t, at);
+        if (positions_ != nullptr) positions_->push_back(at);
+        return out.tetrahedron(t, keep_refs_ ? ref : at);
       });
       ++at;
     }
@@ -716,6 +760,42 @@ class Gather {
     }
   }
 
+  // Pieces of one run touch only where their vertices carry one global number. A vertex of the
+  // surface of p that lies on the surface of an earlier piece without that number means that
+  // the two meet along a surface each remeshed on its own: no mesh can be made of them.
+  void check_contact(const Piece& p) {
+    int apart = 0, other = 0;
+    for (int i = 0; i < p.nver; ++i) {
+      if (on_surface_[static_cast<std::size_t>(i)] == 0) continue;
+      const double* x = &xyz_[3 * static_cast<std::size_t>(i)];
+      // + 0.0: -0 and 0 are one place and one key.
+      const Place at{x[0] + 0.0, x[1] + 0.0, x[2] + 0.0};
+      const int e = p.entry[static_cast<std::size_t>(i)];
+      const auto [it, fresh] = surface_.try_emplace(at, Seen{p.idx, e});
+      if (fresh || it->second.piece == p.idx || (e != 0 && e == it->second.entry)) continue;
+      ++apart;
+      other = it->second.piece;
+    }
+    if (apart == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: ZMFWRTMSHGATHER: PIECES %s AND %s MEET AT %d VERTICES WITHOUT A "
+                 "GLOBAL NUMBER IN COMMON: THEY CANNOT BE JOINED \n",
+                 piece_name(name_, other, "meshb").c_str(),
+                 piece_name(name_, p.idx, "meshb").c_str(), apart);
+    raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
+
+  // The table entries of the vertices v of a triangle of p, in order, when all three carry a
+  // global number; zeros otherwise.
+  static std::array<int, 3> numbered_face(const Piece& p, const int* v) {
+    std::array<int, 3> key{};
+    for (int k = 0; k < 3; ++k) key[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
+    if (key[0] == 0 || key[1] == 0 || key[2] == 0) return {0, 0, 0};
+    std::sort(key.begin(), key.end());
+    return key;
+  }
+
   static bool same_face(const int* t, const int* g) {
     int a[3] = {t[0], t[1], t[2]}, b[3] = {g[0], g[1], g[2]};
     std::sort(a, a + 3);
@@ -726,11 +806,34 @@ class Gather {
   const char* name_;
   int itfref_;
   Road road_;
+  bool keep_refs_;  // tetrahedra keep the references of their pieces, not the piece position
+  // The vertices of surface faces numbered throughout keep their numbers: the pieces gathered
+  // are cut again, and those faces may be met again in pieces gathered later.
+  bool keep_surface_gids_;
+  std::vector<int>* positions_;  // receives the piece position of every tetrahedron written
   int dim_ = 3;
   int fields_ = 0;
   long long nver_ = 0, ntri_ = 0, ntet_ = 0;
   std::vector<GidEntry> gids_;
   std::unordered_map<int, int> where_;
+  // Surface faces whose three vertices carry a global number, by their table entries: written
+  // once (flag set) however many pieces hold them.
+  std::map<std::array<int, 3>, char> inner_;
+  // Surface vertices of the pieces read so far, by place: the first piece and table entry.
+  using Place = std::array<double, 3>;
+  struct PlaceHash {
+    std::size_t operator()(const Place& x) const {
+      std::size_t h = 0;
+      for (double c : x) h = h * 1000003u ^ std::hash<double>()(c);
+      return h;
+    }
+  };
+  struct Seen {
+    int piece, entry;
+  };
+  std::unordered_map<Place, Seen, PlaceHash> surface_;
+  std::vector<double> xyz_;       // the piece being read: its coordinates
+  std::vector<char> on_surface_;  // and its vertices on a triangle that is no cut
   int* head_ = nullptr;
   int maxitf_ = 0, nbritf_ = 0;
   int* itf_ = nullptr;
@@ -755,6 +858,53 @@ bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int*
   g.merge();
   g.fill_record(pieces, *msh, clock);
   return true;
+}
+
+void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikMesh& m,
+                  const double* met, const int* tetref) {
+  const auto* coord = reinterpret_cast<const double*>(m.coord);
+  const auto* intmat = reinterpret_cast<const int*>(m.intmat);
+  const auto* esuel = reinterpret_cast<const int*>(m.esuel);
+  const auto* bface = reinterpret_cast<const int*>(m.bface);
+  const SplitMesh s{m.ndimn, m.npoin,  m.nelem, m.nface, coord,   m.colpoi, met,     intmat,
+                    esuel,   m.coltet, bface,   m.lfasu, &m.mark, m.pmark,  m.lpoin, tetref};
+  run_entry([&] { write_split(print, name, *gidmax, itfref, s); });
+}
+
+void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
+                   bool keep_refs, std::vector<int>* positions, bool keep_surface_gids) {
+  Chrono clock;
+  if (positions != nullptr) positions->clear();
+  Gather g(name, itfref, Road::kFiles, keep_refs, positions, keep_surface_gids);
+  std::vector<Piece> pieces = list_pieces(ndomn, ldomn);
+  for (Piece& p : pieces) g.read_piece(p, clock);
+  g.merge();
+  g.write_mesh(pieces, gath, clock);
+  g.write_metric(pieces, gath, clock);
+}
+
+std::vector<int> number_inner_faces(DravikMesh& m, int* gidmax) {
+  std::vector<unsigned char> sides(static_cast<std::size_t>(std::max(m.nface, 0)) + 1, 0);
+  for (int e = 0; e < m.nelem; ++e) {
+    if (m.intmat[e][0] <= 0) continue;
+    for (int k = 0; k < 4; ++k) {
+      const int fc = -m.esuel[e][k];
+      if (fc >= 1 && fc <= m.nface && sides[static_cast<std::size_t>(fc)] < 2)
+        ++sides[static_cast<std::size_t>(fc)];
+    }
+  }
+  std::vector<int> refs;
+  for (int fc = 1; fc <= m.nface; ++fc) {
+    if (sides[static_cast<std::size_t>(fc)] != 2) continue;
+    for (int j = 0; j < 3; ++j) {
+      int& gid = m.colpoi[m.bface[fc - 1][j] - 1];
+      if (gid == 0) gid = ++*gidmax;
+    }
+    refs.push_back(m.lfasu[fc - 1]);
+  }
+  std::sort(refs.begin(), refs.end());
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+  return refs;
 }
 
 int largest_global_number(const char* name, int ndomn, const int* ldomn) {
@@ -783,8 +933,8 @@ int zmfwrtmshsplit(int imprim, const int64_t*, const char* name, int* gidmax, co
                    const int* intmat, const int* esuel, const int* coltet, const int* bface,
                    const int*, const int* lfasu, int* mark, int* pmark, int* lpoin, const int*,
                    const int*, const double*, int) {
-  const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,  intmat,
-                    esuel,  coltet, bface,  lfasu,  mark,  pmark,  lpoin};
+  const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,   intmat,
+                    esuel,  coltet, bface,  lfasu,  mark,  pmark,  lpoin, nullptr};
   run_entry([&] { write_split(imprim > 0, name, *gidmax, *itfref, m); });
   return 0;
 }
@@ -855,15 +1005,7 @@ void add_itf(int* maxitf, int* nbritf, int* head, int** itf, const int* gid) {
 
 int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
                     const int*, const int* pitfref, int, int) {
-  run_entry([&] {
-    Chrono clock;
-    Gather g(name, *pitfref, Road::kFiles);
-    std::vector<Piece> pieces = list_pieces(*ndomn, ldomn);
-    for (Piece& p : pieces) g.read_piece(p, clock);
-    g.merge();
-    g.write_mesh(pieces, gath, clock);
-    g.write_metric(pieces, gath, clock);
-  });
+  run_entry([&] { gather_pieces(name, gath, *ndomn, ldomn, *pitfref, false); });
   return 0;
 }
 

@@ -18,9 +18,10 @@ extern "C" {
 /* Writes one piece per colour of coltet: its vertices (reference colpoi), its boundary
    triangles (lfasu) and the faces it shares with another colour (reference itfref, oriented
    out of the piece), its tetrahedra (reference the colour), and its metric (m11 m12 m22 m13 m23
-   m33). Vertices of shared faces without a global number get gidmax + 1, ... in colour,
-   element, face order. izor, lpoib, fsufa, nboun, bconi and bconr are not read. A piece that
-   cannot be written ends the run with code 14. Returns 0. */
+   m33). A boundary face of two tetrahedra of one colour (a face between two domains of the
+   input) is written once. Vertices of shared faces without a global number get gidmax + 1,
+   ... in colour, element, face order. izor, lpoib, fsufa, nboun, bconi and bconr are not
+   read. A piece that cannot be written ends the run with code 14. Returns 0. */
 int zmfwrtmshsplit(int imprim, const int64_t* izor, const char* name, int* gidmax,
                    const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
                    const int* mface, const double* coord, const int* lpoib, int* colpoi,
@@ -43,9 +44,12 @@ int zmfresetdom(const char* name, int idom, int len);
 
 /* Gathers the pieces ldomn(1..ndomn) of base name `name` into "<gath>.meshb" and
    "<gath>.solb": vertices with one global number merged, interface triangles (reference at
-   least *pitfref) held by two pieces dropped, tetrahedra numbered by the position of their
-   piece in the list (from 0). A listed piece or metric that is missing or unreadable, or an
-   output that cannot be written, ends the run with code 14. gidmax is not read. Returns 0. */
+   least *pitfref) held by two pieces dropped, surface triangles whose three vertices carry a
+   global number written once whichever pieces hold them, tetrahedra numbered by the position
+   of their piece in the list (from 0). A listed piece or metric that is missing or
+   unreadable, or an output that cannot be written, ends the run with code 14; two pieces whose
+   surfaces (the triangles below *pitfref) meet at a vertex they do not share through one
+   global number, with code 13, before anything is written. gidmax is not read. Returns 0. */
 int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
                     const int* gidmax, const int* pitfref, int lnam, int lgath);
 
@@ -64,6 +68,8 @@ int dump_gid(int nbrgid, const double* coord, const int* gidid);
 #ifdef __cplusplus
 }
 
+#include <vector>
+
 namespace dravik::detail {
 // The gather of zmfwrtmshgather into the record msh instead of files: the same passes and
 // lines, then "  mesh created  : ..." . A listed piece with a missing mesh or metric file is
@@ -76,6 +82,26 @@ namespace dravik::detail {
 // code 14, a mesh beyond 32-bit counts or an array that cannot be had with code 5, leaving
 // the record partly filled (its owner releases it).
 bool gather_into_record(const char* name, DravikMesh* msh, int ndomn, const int* ldomn, int itfref);
+
+// zmfwrtmshsplit on the record m (its counts and arrays) with the metric met (6 per vertex,
+// kernel order); the tetrahedra are written with the references tetref(1..nelem), or with
+// their colour when tetref is null.
+void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikMesh& m,
+                  const double* met, const int* tetref);
+
+// zmfwrtmshgather; with keep_refs the tetrahedra keep the references their pieces give them
+// instead of taking the position of their piece, which positions (when not null) receives for
+// every tetrahedron in file order. Surface triangles (below itfref) whose vertices all carry a
+// global number are written once whichever pieces hold them; with keep_surface_gids their
+// vertices keep that number as reference.
+void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
+                   bool keep_refs, std::vector<int>* positions = nullptr,
+                   bool keep_surface_gids = false);
+
+// Gives every vertex of a face between two domains of m (a boundary face of both its
+// tetrahedra) without a global number (colpoi) the next one after *gidmax; returns the
+// references of those faces, in increasing order.
+std::vector<int> number_inner_faces(DravikMesh& m, int* gidmax);
 
 // The largest vertex reference (global number) of the pieces ldomn(1..ndomn); a piece that
 // cannot be read adds nothing.

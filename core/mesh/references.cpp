@@ -169,6 +169,13 @@ void flags_to_tags(int64_t* izor, const int* ndomn, int* tag, int byte) {
 
 namespace dravik::detail {
 
+void user_domains(const DravikMesh& m, int* tetref) {
+  for (int e = 0; e < m.nelem; ++e) {
+    const int c = m.coltet[e];
+    tetref[e] = m.MapRefDom != nullptr && c >= 1 && c <= m.mdomn ? m.MapRefDom[c - 1][0] : c;
+  }
+}
+
 // The tables indexed by reference are sized by its value, not by the references present.
 void refuse_large_reference(const char* what, long long ref) {
   if ((ref < 0 ? -ref : ref) <= DRAVIK_MAX_REFERENCE) return;

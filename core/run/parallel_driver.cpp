@@ -24,9 +24,12 @@
 #include "core/io/subdomain_files.h"
 #include "core/kernel/generation/domain_split/domain_split.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
 #include "core/run/work_estimate.h"
 #include "kovala/kovala.h"
 #include "pintaro/pintaro.h"
+#include "trellio/file_names.h"
+#include "trellio/output_file.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail {
@@ -174,30 +177,41 @@ struct OwnMesh {
   OwnMesh& operator=(const OwnMesh&) = delete;
 };
 
-// The pieces of the colours of m, under base; written receives the tetrahedra of each of the
-// colours idomn(1..ndomn) (0 for one no element took).
-void write_split(DravikMesh& m, const std::string& base, int* gidmax, int itfref, int ndomn,
-                 const int* idomn, std::map<int, int>* written) {
+// The user reference of every element of m as read, before the split puts its colours there.
+std::vector<int> read_domains(const DravikMesh& m) {
+  std::vector<int> tetref(static_cast<size_t>(std::max(m.nelem, 1)));
+  dravik::detail::user_domains(m, tetref.data());
+  return tetref;
+}
+
+// The pieces of the colours of m, under base, the tetrahedra keeping the references tetref;
+// written receives the tetrahedra of each of the colours idomn(1..ndomn) (0 for one no element
+// took).
+void write_split(DravikMesh& m, const std::vector<int>& tetref, const std::string& base,
+                 int* gidmax, int itfref, int ndomn, const int* idomn,
+                 std::map<int, int>* written) {
   if (written != nullptr) {
     for (int d = 0; d < ndomn; ++d) (*written)[idomn[d]] = 0;
     for (int e = 0; e < m.nelem; ++e) ++(*written)[m.coltet[e]];
   }
-  int nboun = 0;
-  zmfwrtmshsplit(1, nullptr, base.c_str(), gidmax, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
-                 flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
-                 m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
-                 nullptr, nullptr, 5);
+  dravik::detail::write_pieces(true, base.c_str(), gidmax, itfref, m, flat(m.usrmet1),
+                               tetref.data());
 }
 
+// inner (when not null) receives the references of the faces between two domains of the input,
+// whose vertices take global numbers before the cut: pieces on either side share them.
 int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
                double* wrk0, DravikParser& par, const std::string& base,
-               std::map<int, int>* written) {
+               std::map<int, int>* written, std::vector<int>* inner) {
   ReadSettings settings(par);
   OwnMesh own;
   DravikMesh& m = own.m;
   dravik_IniMesh(&par, &m);
   dravik_ReadMesh(&par, &m, 0, nullptr);
   std::fill(m.colpoi, m.colpoi + m.npoin, 0);
+  const std::vector<int> refs = dravik::detail::number_inner_faces(m, gidmax);
+  if (inner != nullptr) *inner = refs;
+  const std::vector<int> tetref = read_domains(m);
   double density = 0.0;
   const double wrk = estimate_work(m, &density);
   int n = *ndom0 >= 1 ? *ndom0 : dravik_npart(nbrProc, phyMem, wrk, m.npoin, m.nface, m.nelem);
@@ -206,14 +220,17 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   for (int d = 1; d <= n; ++d) idomn[d - 1] = d;
   split_pintaro(1, n, idomn, &m, wrk, partition_dump_level(par));
   const int nsurf = m.nsurf;
-  write_split(m, base, gidmax, nsurf + 1, n, idomn, written);
+  write_split(m, tetref, base, gidmax, nsurf + 1, n, idomn, written);
   std::fprintf(stderr, "  number of elements/domain %lg \n", density / n);
   *wrk0 = density;
   return nsurf;
 }
 
+// previous: the sub-domain (piece position) of every tetrahedron of the mesh in file order, when
+// its references are the input's; null: the references as read are the sub-domains.
 int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser& par,
-              const std::string& base, std::map<int, int>* written) {
+              const std::string& base, std::map<int, int>* written,
+              const std::vector<int>* previous) {
   double density = 0.0;
   {
     ReadSettings settings(par);
@@ -224,6 +241,13 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
     dravik_ReadMesh(&par, &m, 0, nullptr);
     std::printf("  Number of domains %d  Partioning method %d \n", ndomn, par.SmpMod);
     std::vector<int> oldom(m.coltet, m.coltet + m.nelem);
+    if (previous != nullptr)
+      for (int e = 0; e < m.nelem; ++e) {
+        const int line = m.leold[e];
+        oldom[e] =
+            line >= 1 && line <= static_cast<int>(previous->size()) ? (*previous)[line - 1] : 0;
+      }
+    const std::vector<int> tetref = read_domains(m);
     if (par.SmpMod != 4) {
       DravikMetWork* zorw = dravik_allocMetWork(GetNumberOfCores());
       dravik_checkAlloc("work records", zorw);
@@ -240,7 +264,7 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
       if (code != 0) dravik::raise_exit(code);
     }
     dravik_reportitf(&m, oldom.data());
-    write_split(m, base, gidmax, itfref, ndomn, idomn, written);
+    write_split(m, tetref, base, gidmax, itfref, ndomn, idomn, written);
   }
   std::fprintf(stderr, "  number of elements/domain %lg \n", density / ndomn);
   par.TetRef = 0;
@@ -363,11 +387,14 @@ void runpara(DravikParser& par) {
   int ndomn = par.npart;
   std::vector<int> ldomn(DRAVIK_PARA_MAXDOM), lditf;
   std::vector<int> IntSrf(kIntSrfRoom, 0);
+  // The piece of every tetrahedron of the gathered interface, whose references are the input's.
+  std::vector<int> previous;
+  // The references of the faces between two domains of the input: no run remeshes them.
+  std::vector<int> inner;
   chrono(1, &tsplit);
   if (par.split == 1) {
-    nsurf =
-        splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0, par,
-                   split, &written);
+    nsurf = splitmesh0(NbrProc, phyMem, DRAVIK_PARA_MAXDOM, &ndomn, ldomn.data(), &gidmax, &wrk0,
+                       par, split, &written, &inner);
     itfref = nsurf + 1;
   } else {
     ndomn = std::min(ndomn, DRAVIK_PARA_MAXDOM);
@@ -378,6 +405,15 @@ void runpara(DravikParser& par) {
     gidmax = dravik::detail::largest_global_number("split", ndomn, ldomn.data());
   }
   chrono(2, &tsplit);
+  // The sub-domain runs keep the user's surfaces and those between domains as they are: the
+  // record's list becomes the driver's own (the caller's stays as it was).
+  std::vector<int> kept(inner);
+  if (par.KeepSurfId != nullptr)
+    kept.insert(kept.end(), par.KeepSurfId, par.KeepSurfId + par.NbrKeepSurf);
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  par.KeepSurfId = kept.empty() ? nullptr : kept.data();
+  par.NbrKeepSurf = static_cast<int>(kept.size());
   ldomn.resize(static_cast<size_t>(ndomn));
   IntSrf[0] = itfref;
 
@@ -396,8 +432,8 @@ void runpara(DravikParser& par) {
     IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
     chrono(1, &tgath);
     check_pieces_are_ours(split, ndomn, lditf.data(), written);
-    zmfwrtmshgather(split.c_str(), itf.c_str(), &ndomn, lditf.data(), &gidmax, &itfref, 5,
-                    static_cast<int>(itf.size()));
+    dravik::detail::gather_pieces(split.c_str(), itf.c_str(), ndomn, lditf.data(), itfref, true,
+                                  &previous, true);
     chrono(2, &tgath);
     wrksum += wrk[0];
     eltsum += wrk[2];
@@ -412,7 +448,7 @@ void runpara(DravikParser& par) {
     if (next == 1) ++exit_onedom;
     IntSrf[2 * ite + 2] = IntSrf[2 * ite + 1] + 1;
     ndomn = next;
-    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par, split, &written);
+    splitmesh(ndomn, lditf.data(), &gidmax, IntSrf[2 * ite + 2], par, split, &written, &previous);
     chrono(2, &tmigr);
     ldomn.assign(lditf.begin(), lditf.begin() + ndomn);
     NbrDomTot = std::max(NbrDomTot, *std::max_element(ldomn.begin(), ldomn.end()));
@@ -423,19 +459,18 @@ void runpara(DravikParser& par) {
   ldomn.resize(static_cast<size_t>(NbrDomTot));
   std::iota(ldomn.begin(), ldomn.end(), 1);
   chrono(1, &twrite);
-  std::string out = par.OutNam != nullptr ? par.OutNam : "out";
-  const size_t cut = out.find(".mesh");
-  if (cut != std::string::npos) out.resize(cut);
+  // Always a binary pair: the name loses only a trailing extension.
+  const std::string out(dravik::detail::file_stem(par.OutNam != nullptr ? par.OutNam : "out"));
   check_pieces_are_ours(split, NbrDomTot, ldomn.data(), written);
-  zmfwrtmshgather(split.c_str(), out.c_str(), &NbrDomTot, ldomn.data(), &gidmax, &itfref, 5,
-                  static_cast<int>(out.size()));
+  // The pair replaces an earlier one together, once it has been read back, or not at all.
+  dravik::detail::OutputSet outputs;
+  dravik::detail::gather_pieces(split.c_str(), out.c_str(), NbrDomTot, ldomn.data(), itfref, true);
   chrono(2, &twrite);
   // Pieces that do not fit together gather into overlapping or inverted tetrahedra: such a
   // mesh is no result.
   const std::string mesh = out + ".meshb";
-  if (const int64_t bad = unusable_tetrahedra(mesh); bad != 0) {
-    std::remove(mesh.c_str());
-    std::remove((out + ".solb").c_str());
+  const char* gathered = outputs.pending(mesh.c_str());
+  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : ""); bad != 0) {
     std::fflush(stdout);
     if (bad < 0) {
       std::fprintf(stderr,
@@ -449,6 +484,11 @@ void runpara(DravikParser& par) {
                  "NO POSITIVE VOLUME: IT IS NOT WRITTEN \n",
                  mesh.c_str(), static_cast<long long>(bad));
     dravik::raise_exit(DRAVIK_EXIT_INTERNAL);
+  }
+  if (!outputs.commit()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: CANNOT WRITE FILE %s \n", outputs.failed());
+    dravik::raise_write_failure(outputs.failed());
   }
   const struct {
     const char* label;
@@ -475,16 +515,16 @@ void dravik_runpara(DravikParser par) {
 int dravik_splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, int* gidmax,
                       double* wrk0, DravikParser* par) {
   int nsurf = 0;
-  dravik::run_entry(
-      [&] {
-        nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par, "split",
-                           nullptr);
-      });
+  dravik::run_entry([&] {
+    nsurf = splitmesh0(nbrProc, phyMem, mdomn, ndom0, idomn, gidmax, wrk0, *par, "split", nullptr,
+                       nullptr);
+  });
   return nsurf;
 }
 
 int dravik_splitmesh(int ndomn, int* idomn, int* gidmax, int itfref, DravikParser* par) {
-  dravik::run_entry([&] { splitmesh(ndomn, idomn, gidmax, itfref, *par, "split", nullptr); });
+  dravik::run_entry(
+      [&] { splitmesh(ndomn, idomn, gidmax, itfref, *par, "split", nullptr, nullptr); });
   return 0;
 }
 
@@ -536,6 +576,9 @@ void dravik_splitserial(int ndomn, int* idomn, DravikMesh* msh) {
       int** esup1;
     } unit{&m.esup1};
     dravik::detail::vertex_element_lists(&m);
+    // A record as read holds the element references in coltet, which the split would take as
+    // sub-domains already given: every element is to be split.
+    std::fill(m.coltet, m.coltet + m.nelem, 0);
     std::vector<double> ppdom(static_cast<size_t>(ndomn), 10.0);
     const int ndimn = 3, npoi1 = m.npoin + 1, nesup = m.mesup, niris = 0;
     int ndom = ndomn, ndobl = 0, nelbl = 0;

@@ -17,8 +17,10 @@ extern "C" {
 /* Room for sub-domain indices: the initial count is cut to it. */
 #define DRAVIK_PARA_MAXDOM 2056
 
-/* Reads par.InpNam and par.MetNam, writes par.OutNam (".meshb") and its metric (".solb").
-   par's strings stay the caller's. Without the driver's split (-nosplit), files split.1 ..
+/* Reads par.InpNam and par.MetNam, writes par.OutNam without its extension followed by
+   ".meshb", and its metric (".solb"), together; the tetrahedra keep the input's references,
+   and the faces between two domains of the input are kept as they are, with the surfaces of
+   -keep-surf-ids. par's strings and lists stay the caller's. Without the driver's split (-nosplit), files split.1 ..
    split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
    child runs. A failed child ends the run with its code. A piece that does not hold what its
    writer wrote, or a gathered mesh with a tetrahedron of no positive volume (then removed),
@@ -38,9 +40,9 @@ int dravik_npart(int nbrProc, double phyMem, double wrk, int nbrver, int nbrtri,
 void dravik_splitpintaro(int Mod, int ndomn, int* idomn, DravikMesh* msh, double wrk);
 /* Serial split by advancing front into ndomn sub-domains of equal weight, grown over the
    element work in vedge (as the work estimate leaves it): coltet(e) = idomn(colour of e).
-   Elements already coloured in coltet keep their sub-domain. The split's log goes to
-   "subdom.log"; ledge and ledg1 are work lists (medge >= npoin and nelem, else code 5);
-   esup1 is rebuilt and released (null on return). */
+   coltet is not read (a record as read holds the element references there). The split's log
+   goes to "subdom.log"; ledge and ledg1 are work lists (medge >= npoin and nelem, else code
+   5); esup1 is rebuilt and released (null on return). */
 void dravik_splitserial(int ndomn, int* idomn, DravikMesh* msh);
 /* Sums the counts of the mesh records of sha(2..NbrDom) and prints them. */
 void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha);

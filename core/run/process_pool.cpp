@@ -31,6 +31,7 @@
 #include "core/io/subdomain_files.h"
 #include "core/kernel/services/search/background_octrees.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
 #include "core/partition/interface_zone.h"
 #include "core/run/run_entries.h"
 #include "core/run/work_estimate.h"
@@ -57,6 +58,14 @@ std::string log_name(const DravikSharedMesh& r) {
 // Seconds a child may stay stopped (a SIGSTOP, a stop signal of its own) before the run gives
 // it up: a stopped child would hold its parent without limit.
 constexpr double kStoppedGrace = 5.0;
+// Seconds a child that has sent its record may take to open its channel: it opens it right
+// after the record, so a longer wait means it will not.
+constexpr double kChannelWait = 30.0;
+
+// A clock that no change of the system time moves.
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Whether the child pid has been stopped for longer than the grace; since holds the clock when
 // it was first seen stopped (0 while it runs).
@@ -70,9 +79,7 @@ bool stopped_too_long(pid_t pid, double& since) {
     since = 0.0;
     return false;
   }
-  // A clock that no change of the system time moves.
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double now = steady_seconds();
   if (since == 0.0) since = now;
   return now - since > kStoppedGrace;
 }
@@ -185,29 +192,53 @@ int child_code(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : DRAVIK_EXIT_INTERNAL;
 }
 
-// Hands the child of record r its global-number offset. The FIFO is opened without blocking
-// and retried while the child lives: a child gone before its open must not hang the parent.
+// Says how the child of domain r ended when that is a failure: the signal that killed it, or
+// its code.
+void report_end(const DravikSharedMesh& r, int status, int code) {
+  std::fflush(stdout);
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    const char* abbrev = sigabbrev_np(sig);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: DOMAIN %d KILLED BY SIGNAL %d (SIG%s) (SEE %s) \n",
+                 r.IdxDom, sig, abbrev != nullptr ? abbrev : "?", log_name(r).c_str());
+  } else {
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: DOMAIN %d ENDED WITH CODE %d (SEE %s) \n", r.IdxDom,
+                 code, log_name(r).c_str());
+  }
+}
+
+// Hands the child of record r its global-number offset. The FIFO is opened without blocking:
+// a child that is gone, or whose channel is gone, never takes it, and the wait is bounded.
 void serve(DravikSharedMesh& r, const DravikPipeBuf& b, int* gidmax) {
   r.neitf = b.neitf;
   r.nedom = b.nedom;
   r.wkitf = b.wkitf;
   r.wkdom = b.wkdom;
   r.newgid = b.newgid;
+  // Reaped already (pid -1): no one is left to read the offset.
+  if (r.pid < 0) fail(DRAVIK_EXIT_INTERNAL, "NO OFFSET COULD REACH DOMAIN", r.IdxDom);
   const std::string name = fifo_name(r);
   int fd = -1;
   double stopped = 0.0;
+  const double t0 = steady_seconds();
   while ((fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-    if (errno != ENXIO && errno != ENOENT && errno != EINTR)
-      fail(DRAVIK_EXIT_ERROR, "CANNOT OPEN THE CHANNEL OF DOMAIN", r.IdxDom);
+    if (errno == EINTR) continue;
+    // The child makes its channel before it runs: one missing after its record was removed.
+    if (errno == ENOENT) fail(DRAVIK_EXIT_INTERNAL, "THE CHANNEL IS GONE OF DOMAIN", r.IdxDom);
+    if (errno != ENXIO) fail(DRAVIK_EXIT_ERROR, "CANNOT OPEN THE CHANNEL OF DOMAIN", r.IdxDom);
     siginfo_t info;
     info.si_pid = 0;
     if (r.pid > 0 &&
         (::waitid(P_PID, static_cast<id_t>(r.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
          info.si_pid != 0))
-      fail(DRAVIK_EXIT_ERROR, "NO OFFSET COULD REACH DOMAIN", r.IdxDom);
+      fail(DRAVIK_EXIT_INTERNAL, "NO OFFSET COULD REACH DOMAIN", r.IdxDom);
     if (r.pid > 0 && stopped_too_long(r.pid, stopped)) {
       ::kill(r.pid, SIGKILL);
       fail(DRAVIK_EXIT_INTERNAL, "STOPPED BY A SIGNAL, GIVEN UP: DOMAIN", r.IdxDom);
+    }
+    if (stopped == 0.0 && steady_seconds() - t0 > kChannelWait) {
+      if (r.pid > 0) ::kill(r.pid, SIGKILL);
+      fail(DRAVIK_EXIT_INTERNAL, "NO CHANNEL OPENED IN TIME BY DOMAIN", r.IdxDom);
     }
     pause_ms(1);
   }
@@ -297,11 +328,7 @@ class ForkPool {
       ::unlink(fifo_name(r).c_str());
       int c = child_code(status);
       if (c == 0 && r.served != 1) c = DRAVIK_EXIT_ERROR;
-      if (c != 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "  ## ERROR: DRAVIK: DOMAIN %d ENDED WITH CODE %d (SEE %s) \n",
-                     r.IdxDom, c, log_name(r).c_str());
-      }
+      if (c != 0) report_end(r, status, c);
       note(c);
     }
     // In turn: a child that ended without a record no longer holds back the ones after it.
@@ -368,6 +395,12 @@ void add_command(char* cmd, const DravikParser& p) {
     }
     append(cmd, std::string(" -ucad ") + p.UcadNam + " ");
   }
+  if (p.KeepSurfId != nullptr && p.NbrKeepSurf > 0) {
+    std::string words = " -keep-surf-ids ";
+    for (int i = 0; i < p.NbrKeepSurf; ++i)
+      words += (i == 0 ? "" : ",") + std::to_string(p.KeepSurfId[i]);
+    append(cmd, words + " ");
+  }
 }
 
 // The child's life up to its files; an exit raised on the way is its code.
@@ -410,11 +443,9 @@ void child_life(int* fd, DravikSharedMesh& sha) {
   if (sha.nedom == 0) zmfresetdom(pieces.c_str(), sha.IdxDom, 5);
   if (sha.neitf == 0) zmfresetdom(pieces.c_str(), sha.IdxDom + sha.NbrDom, 5);
   DravikMesh& m = sha.msh;
-  int gid = gid0, itfref = sha.IntSrf[sha.NbrIntSrf - 1] + 1, nboun = 0;
-  zmfwrtmshsplit(0, nullptr, pieces.c_str(), &gid, &itfref, &m.ndimn, &m.npoin, &m.nelem, &m.nface,
-                 flat(m.coord), nullptr, m.colpoi, flat(m.usrmet1), flat(m.intmat), flat(m.esuel),
-                 m.coltet, flat(m.bface), nullptr, m.lfasu, &m.mark, m.pmark, m.lpoin, &nboun,
-                 nullptr, nullptr, 5);
+  int gid = gid0;
+  dravik::detail::write_pieces(false, pieces.c_str(), &gid, sha.IntSrf[sha.NbrIntSrf - 1] + 1, m,
+                               flat(m.usrmet1), sha.tetref);
 }
 
 }  // namespace
@@ -487,6 +518,11 @@ void dravik_runshared(void* data) {
         dravik::detail::run_kernel(sha.par, sha.msh, sha.bak, oct);
         chrono(2, &remesh);
         chrono(1, &itf);
+        // The layer marks take the place of the references, which the pieces keep.
+        sha.tetref = static_cast<int*>(
+            std::malloc(sizeof(int) * static_cast<size_t>(std::max(sha.msh.nelem, 1))));
+        dravik_checkAlloc("element references", sha.tetref);
+        dravik::detail::user_domains(sha.msh, sha.tetref);
         classify(sha);
         chrono(2, &itf);
       },
@@ -533,6 +569,8 @@ void dravik_freeshared(DravikSharedMesh* sha) {
   dravik_FreeBackMsh(&sha->bak);
   std::free(sha->stack);
   sha->stack = nullptr;
+  std::free(sha->tetref);
+  sha->tetref = nullptr;
 }
 
 void dravik_infoshared(void*) {}

@@ -60,12 +60,13 @@ typedef struct DravikSharedMesh {
   int served; /* 1 once the child's record is answered */
   const char* dir; /* the folder of the run's work files (pieces, logs, channels); null: the
                       working folder */
+  int* tetref;     /* after the run: the user reference of every element, which its pieces keep */
 } DravikSharedMesh;
 
 /* Runs the sub-domains NumDom(1..NbrDom) of iteration ite; NumItf receives their interface
    pieces (d + NbrDom) and wrk the sums of final work, interface work, final and interface
-   elements. A child that fails ends the run with its code (13 when killed by a signal) once
-   every child has ended; a pipe or fork failure with code 4; a command line that does not
+   elements. A child that fails ends the run with its code (13 when killed by a signal, which
+   the message names) once every child has ended; a pipe or fork failure with code 4; a command line that does not
    fit, or a -ucad name with blanks, with code 15 before any fork. iLib is not read. */
 void dravik_adapshared(int64_t iLib, int* gidmax, int ite, int NbrProc, double PhyMem, int nsurf,
                        int NbrIntSrf, int* IntSrf, int NbrDom, int* NumDom, int* NumItf,
@@ -91,8 +92,9 @@ void dravik_runshared(void* data);
 /* The child's whole life; ends the process with 0, or with the code of the exit it met. */
 void dravik_runfork(int* fd, int* fd_gid, DravikSharedMesh* sha);
 /* Read one record from the pipe and serve it (father0), or every record until end of file
-   (fathern; the caller has closed its write end). A record naming no live child of sha, or a
-   child that ends before taking its offset, ends the run with code 4. */
+   (fathern; the caller has closed its write end). A record naming no live child of sha ends
+   the run with code 4; a child that ends, or whose channel is removed, before it takes its
+   offset, or that does not open its channel within 30 s, with code 13. */
 void dravik_father0(int* fd, int* fd_gid, int* gidmax, DravikSharedMesh* sha);
 void dravik_fathern(int* fd, int* fd_gid, int* gidmax, DravikSharedMesh* sha);
 void dravik_freeshared(DravikSharedMesh* sha);

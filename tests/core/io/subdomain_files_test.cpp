@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -236,6 +237,116 @@ TEST(SubdomainFiles, GatherOfMissingOrBadPiecesEndsWithCode14) {
       << err;
   EXPECT_FALSE(std::ifstream("gath.meshb").good());
   EXPECT_FALSE(std::ifstream("gath.solb").good());
+}
+
+// An inner boundary (a triangle between two tetrahedra, as the reader links it) that the cut
+// follows: each piece holds it as a surface of its own, with no global number, so the pieces
+// touch without sharing a vertex. The gather refuses them; a cut that crosses no such surface
+// still joins.
+TEST(SubdomainFiles, PiecesMeetingAtVerticesTheyDoNotShareEndWithCode13) {
+  dravik::test::WorkDir dir;
+  for (const bool inner : {false, true}) {
+    KernelMesh m = two_tets();
+    if (inner) m.add_face(1, 2, 3, 2);
+    Split s(std::move(m));
+    if (inner)
+      for (int e = 1; e <= 2; ++e)
+        for (int k = 1; k <= 4; ++k)
+          if (s.m.vois(k, e) > 0) s.m.vois(k, e) = -s.m.nface;
+    s.coltet = {1, 2};
+    ASSERT_EQ(s.write(9), 0);
+    std::remove("gath.meshb");
+    int code = -1;
+    const std::string err = dravik::test::capture_stderr([&] {
+      dravik::test::capture_stdout([&] { code = gather({1, 2}, 9); });
+    });
+    if (!inner) {
+      EXPECT_EQ(code, 0) << err;
+      continue;
+    }
+    EXPECT_EQ(code, 13) << err;
+    EXPECT_NE(err.find("PIECES split.1.meshb AND split.2.meshb MEET AT 3 VERTICES"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(std::ifstream("gath.meshb").good());
+  }
+}
+
+// Two tetrahedra of two domains, the face between them a triangle of reference 2 on which
+// both stop, as the reader links an inner boundary.
+Split two_domains() {
+  KernelMesh m = two_tets();
+  m.add_face(1, 2, 3, 2);
+  Split s(std::move(m));
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 1; k <= 4; ++k)
+      if (s.m.vois(k, e) > 0) s.m.vois(k, e) = -s.m.nface;
+  return s;
+}
+
+int count_ref(const MeshFile& f, int ref) {
+  return static_cast<int>(std::count(f.triref.begin(), f.triref.end(), ref));
+}
+
+TEST(SubdomainFiles, InnerFaceHeldByOnePieceIsWrittenOnce) {
+  dravik::test::WorkDir dir;
+  Split s = two_domains();
+  ASSERT_EQ(s.write(9), 0);
+  const MeshFile f = dravik::test::read_mesh_file("split.1.meshb");
+  ASSERT_TRUE(f.ok);
+  EXPECT_EQ(static_cast<int>(f.tri.size()), s.m.nface);
+  EXPECT_EQ(count_ref(f, 2), 1);
+  EXPECT_EQ(static_cast<int>(f.tet.size()), 2);
+}
+
+// Numbered before the cut, the face between the domains joins the two pieces again: one copy
+// of it, its three vertices merged; a gather of pieces to be cut again keeps their numbers.
+TEST(SubdomainFiles, NumberedInnerFaceJoinsItsTwoPiecesOnce) {
+  dravik::test::WorkDir dir;
+  Split s = two_domains();
+  DravikMesh d;
+  std::memset(static_cast<void*>(&d), 0, sizeof d);
+  d.nelem = s.m.nelem;
+  d.nface = s.m.nface;
+  d.npoin = s.m.npoin;
+  d.intmat = reinterpret_cast<kro_int4*>(s.m.im());
+  d.esuel = reinterpret_cast<kro_int4*>(s.m.ev());
+  d.bface = reinterpret_cast<kro_int4*>(s.m.bf());
+  d.lfasu = s.m.lfasu.data();
+  d.colpoi = s.colpoi.data();
+  EXPECT_EQ(dravik::detail::number_inner_faces(d, &s.gidmax), std::vector<int>{2});
+  EXPECT_EQ(s.gidmax, 3);
+  EXPECT_EQ(s.colpoi, (std::vector<int>{1, 2, 3, 0, 0}));
+  s.coltet = {1, 2};
+  ASSERT_EQ(s.write(9), 0);
+  EXPECT_EQ(s.gidmax, 3);
+  ASSERT_EQ(gather({1, 2}, 9), 0);
+  const MeshFile g = dravik::test::read_mesh_file("gath.meshb");
+  ASSERT_TRUE(g.ok);
+  EXPECT_EQ(static_cast<int>(g.ver.size()), 5);
+  EXPECT_EQ(static_cast<int>(g.tri.size()), s.m.nface);
+  EXPECT_EQ(count_ref(g, 2), 1);
+  EXPECT_EQ(count_ref(g, 4), 6);
+  EXPECT_TRUE(std::all_of(g.verref.begin(), g.verref.end(), [](int r) { return r == 0; }));
+  double v0 = 0;
+  for (int e = 1; e <= s.m.nelem; ++e) v0 += dravik::test::tet_volume6(s.m, e) / 6.0;
+  EXPECT_NEAR(volume(g), v0, 1e-12);
+
+  for (const bool keep : {false, true}) {
+    ASSERT_EQ(dravik::test::host_jump([&] {
+                const int one = 1;
+                dravik::test::capture_stdout([&] {
+                  dravik::detail::gather_pieces("split", "part", 1, &one, 9, true, nullptr, keep);
+                });
+              }),
+              0);
+    const MeshFile p = dravik::test::read_mesh_file("part.meshb");
+    ASSERT_TRUE(p.ok);
+    const std::multiset<int> refs(p.verref.begin(), p.verref.end());
+    const std::multiset<int> want =
+        keep ? std::multiset<int>{0, 1, 2, 3} : std::multiset<int>{0, 0, 0, 0};
+    EXPECT_EQ(refs, want) << keep;
+  }
 }
 
 TEST(SubdomainFiles, InterfaceFaceHashMatchesAnyOrderAndGrows) {

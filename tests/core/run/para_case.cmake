@@ -1,11 +1,14 @@
 # One process-parallel run of para_host in a fresh folder, then its checks.
 # -D HOST, CHECK, DRAVIK: the programs; DATA: tests/data; DIR: the folder (emptied first);
-# ARGS: the host's words (;-list); PREP: none | pieces | missing | badmetric | generated;
+# ARGS: the host's words (;-list); PREP: none | pieces | missing | badmetric | generated |
+# blocked (an earlier res.mesh.d/out.meshb, and a folder where its metric would go) | twoboxes
+# (two-boxes.mesh, two domains with an inner boundary between them, copied in);
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output;
 # SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
-# write the same bytes. Lists come joined by '|'. A first word twin or stop-child in ARGS is
-# the host's mode (tests/core/run/para_host.c): the twin's output is checked as the run's; the
-# stopped child must be named once.
+# write the same bytes; WAIT: the seconds the run may take (240 by default). Lists come joined
+# by '|'. A first word twin, stop-child or kill-child in ARGS is the host's mode
+# (tests/core/run/para_host.c): the twin's output is checked as the run's; the stopped or
+# killed child must be named once, with the signal that ended it.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" SIZING "${SIZING}")
 string(REPLACE "|" ";" AGAIN "${AGAIN}")
@@ -24,6 +27,11 @@ endfunction()
 if(PREP STREQUAL "generated")
   # A finer cube and the metric it was made for: the run keeps its size.
   run_step(${DRAVIK} -in cube.mesh -hmax 0.055 -out fine.meshb -v 0)
+elseif(PREP STREQUAL "twoboxes")
+  file(COPY ${DATA}/two-boxes.mesh DESTINATION ${DIR})
+elseif(PREP STREQUAL "blocked")
+  file(WRITE ${DIR}/res.mesh.d/out.meshb "earlier")
+  file(MAKE_DIRECTORY ${DIR}/res.mesh.d/out.solb)
 elseif(NOT PREP STREQUAL "none")
   run_step(${HOST} split -in cube.mesh -met cube.sol -npart 4 ${SIZING})
   if(PREP STREQUAL "missing")
@@ -39,8 +47,11 @@ list(GET ARGS 0 mode)
 if(PREP STREQUAL "pieces")
   file(MD5 ${DIR}/split.1.meshb piece_before)
 endif()
+if(NOT WAIT)
+  set(WAIT 240)
+endif()
 execute_process(COMMAND ${HOST} ${ARGS} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc
-                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${WAIT})
 set(report "${out}\n${err}")
 if(NOT rc STREQUAL "${CODE}")
   message(FATAL_ERROR "the run ended with ${rc}, not ${CODE}:\n${report}")
@@ -77,8 +88,14 @@ if(CODE EQUAL 0)
   if(mode STREQUAL "twin")
     list(APPEND outputs twin)
   endif()
+  # Every tetrahedron of the cube keeps its reference, 1; the two boxes make one mesh of
+  # volume 2, their square between them listed once, with references 1 and 2 kept.
+  set(expected 6 ${SHARE} 1)
+  if(PREP STREQUAL "twoboxes")
+    set(expected 2 ${SHARE} 1,2 2 10 1)
+  endif()
   foreach(o ${outputs})
-    execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb 6 ${SHARE} WORKING_DIRECTORY ${DIR}
+    execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb ${expected} WORKING_DIRECTORY ${DIR}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE figures)
     message("${figures}")
     if(NOT rc EQUAL 0)
@@ -100,15 +117,33 @@ if(CODE EQUAL 0)
       message(FATAL_ERROR "the prepared piece split.1.meshb was written over")
     endif()
   endif()
-elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric" OR mode STREQUAL "stop-child")
-  # The failing child says why in its own log; the parent names it once.
+elseif(PREP STREQUAL "blocked")
+  # The output is named by its folder, and its mesh does not replace the earlier one alone.
+  string(FIND "${err}" "res.mesh.d/out.solb" at)
+  file(READ ${DIR}/res.mesh.d/out.meshb earlier)
+  file(GLOB stray ${DIR}/res.*b)
+  if(at EQUAL -1 OR NOT earlier STREQUAL "earlier" OR stray)
+    message(FATAL_ERROR "metric named: ${at}, mesh kept: '${earlier}', written: ${stray}\n"
+            "${report}")
+  endif()
+elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric" OR mode MATCHES "-child$")
+  # The failing child says why in its own log; the parent names it once, a child ended by a
+  # signal with that signal.
+  set(ending "ENDED WITH CODE ${CODE}")
   if(mode STREQUAL "stop-child")
     string(FIND "${err}" "STOPPED BY A SIGNAL FOR MORE THAN" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "the stopped child is not named:\n${report}")
     endif()
+    set(ending "KILLED BY SIGNAL 9 \\(SIGKILL\\)")
+  elseif(mode STREQUAL "kill-child")
+    string(REGEX MATCH "para host: killed domain ([0-9]+)" killed "${out}")
+    if(NOT killed)
+      message(FATAL_ERROR "no child was killed:\n${report}")
+    endif()
+    set(ending "DOMAIN ${CMAKE_MATCH_1} KILLED BY SIGNAL 9 \\(SIGKILL\\)")
   endif()
-  string(REGEX MATCHALL "ENDED WITH CODE ${CODE}" named "${err}")
+  string(REGEX MATCHALL "${ending}" named "${err}")
   list(LENGTH named n)
   if(NOT n EQUAL 1)
     message(FATAL_ERROR "the failed child is named ${n} times:\n${report}")

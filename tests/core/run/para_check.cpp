@@ -1,8 +1,12 @@
 // Checks a gathered mesh by brute force, without the engine: every face of a tetrahedron in
-// exactly two tetrahedra or on one boundary triangle, boundary area and volume, positive
-// volumes, vertex references 0, no cut face left, edges near unit length in the metric, and
-// no channel file left in the folder.
+// exactly two tetrahedra or on one boundary triangle, every triangle listed once, on one
+// tetrahedron (the boundary) or two (a face between domains), boundary area and volume,
+// positive volumes, no two vertices at one place, vertex references 0, no cut face left, edges
+// near unit length in the metric, and no channel file left in the folder, and, when given, the
+// tetrahedron references of the input.
 // Usage: para_check <mesh> <metric or -> <largest surface reference> <least unit share>
+//        [<the tetrahedron references, a comma list> [<volume> <boundary area> <inner area>]]
+//        (a unit cube by default: volume 1, boundary area 6, no inner face)
 //        para_check bad-metric <mesh> <sol>: a metric for the mesh whose first vertex has a
 //        negative eigenvalue (text file).
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "mesh_readback.h"
@@ -47,10 +52,15 @@ int write_bad_metric(const char* mesh_name, const char* sol) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "bad-metric") return write_bad_metric(argv[2], argv[3]);
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: para_check mesh metric|- maxref unit_share\n");
+  if (argc != 5 && argc != 6 && argc != 9) {
+    std::fprintf(stderr,
+                 "usage: para_check mesh metric|- maxref unit_share [domains [volume area "
+                 "inner_area]]\n");
     return 2;
   }
+  const double want_volume = argc == 9 ? std::atof(argv[6]) : 1.0;
+  const double want_area = argc == 9 ? std::atof(argv[7]) : 6.0;
+  const double want_inner = argc == 9 ? std::atof(argv[8]) : 0.0;
   const auto mesh = dravik::test::read_mesh_file(argv[1]);
   const int maxref = std::atoi(argv[3]);
   const double bar = std::atof(argv[4]);
@@ -63,6 +73,10 @@ int main(int argc, char** argv) {
   int badref = 0;
   for (int r : mesh.verref) badref += r != 0;
   check(badref == 0, "vertices with a reference", badref);
+  std::map<Xyz, int> places;
+  int twins = 0;
+  for (const Xyz& p : x) twins += places[{p[0] + 0.0, p[1] + 0.0, p[2] + 0.0}]++ > 0;
+  check(twins == 0, "vertices at the place of another", twins);
 
   double volume = 0.0, vmin = 1e300;
   std::map<std::array<int, 3>, int> faces;  // sorted vertices -> tetrahedra holding it
@@ -88,18 +102,19 @@ int main(int argc, char** argv) {
     }
   }
   check(badidx == 0, "tetrahedra with a vertex out of range", badidx);
-  check(std::abs(volume - 1.0) < 1e-9, "volume", volume);
+  check(std::abs(volume - want_volume) < 1e-9, "volume", volume);
   check(vmin > 0.0, "smallest volume", vmin);
 
-  double area = 0.0;
+  double area = 0.0, inner = 0.0;
   int cut = 0, unmatched = 0;
   std::map<std::array<int, 3>, int> tris;
   for (size_t i = 0; i < mesh.tri.size(); ++i) {
     auto f = mesh.tri[i];
     cut += mesh.triref[i] > maxref;
     const Xyz n = cross(sub(x[f[1] - 1], x[f[0] - 1]), sub(x[f[2] - 1], x[f[0] - 1]));
-    area += 0.5 * std::sqrt(dot(n, n));
     std::sort(f.begin(), f.end());
+    const auto it = faces.find(f);
+    (it != faces.end() && it->second == 2 ? inner : area) += 0.5 * std::sqrt(dot(n, n));
     ++tris[f];
   }
   int open = 0, crowded = 0;
@@ -109,13 +124,14 @@ int main(int argc, char** argv) {
   }
   for (const auto& [f, n] : tris) {
     auto it = faces.find(f);
-    if (n != 1 || it == faces.end() || it->second != 1) ++unmatched;
+    if (n != 1 || it == faces.end()) ++unmatched;
   }
   check(crowded == 0, "faces in more than two tetrahedra", crowded);
   check(open == 0, "faces in one tetrahedron, no triangle", open);
-  check(unmatched == 0, "triangles not on exactly one tetrahedron", unmatched);
+  check(unmatched == 0, "triangles listed twice or on no tetrahedron", unmatched);
   check(cut == 0, "triangles with a cut reference", cut);
-  check(std::abs(area - 6.0) < 1e-9, "boundary area", area);
+  check(std::abs(area - want_area) < 1e-9, "boundary area", area);
+  check(std::abs(inner - want_inner) < 1e-9, "area of the faces between domains", inner);
 
   if (std::string(argv[2]) != "-") {
     const auto met = dravik::test::read_metric_file(argv[2]);
@@ -124,6 +140,17 @@ int main(int argc, char** argv) {
       const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
       check(fig.unit_share >= bar, "share of edges in [0.7, 1.4]", fig.unit_share);
     }
+  }
+
+  if (argc >= 6) {
+    // The references the input gave its tetrahedra, each still in use, and no other.
+    std::set<int> want, got(mesh.tetref.begin(), mesh.tetref.end());
+    for (const char* p = argv[5]; *p != '\0';) {
+      char* end = nullptr;
+      want.insert(static_cast<int>(std::strtol(p, &end, 10)));
+      p = *end == ',' ? end + 1 : end;
+    }
+    check(got == want, "tetrahedron references as the input's", static_cast<double>(got.size()));
   }
 
   int channels = 0;

@@ -6,9 +6,14 @@
  *               with -nosplit;
  *   twin        forks a second run in the same folder at the same time, into twin.meshb with
  *               3 parts, and closes with its code too;
- *   stop-child  stops (SIGSTOP) the first child of the run it sees.
+ *   stop-child  stops (SIGSTOP) the first child of the run it sees;
+ *   kill-child  stops the child of domain 1, so that no record after its own is answered,
+ *               waits for another child to have sent its record (it waits at its channel),
+ *               kills that one (SIGKILL), then lets the first go on.
  * After the run, a child of the host that is left (running or not reaped) is named. */
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -29,8 +34,11 @@ jmp_buf ex_buf__;
 static DravikParser par;
 static int idomn[DRAVIK_PARA_MAXDOM];
 
-/* The first process whose parent is pid, or 0. */
-static pid_t child_of(pid_t pid) {
+static const struct timespec kTick = {0, 2000000L};
+
+/* A child of pid, the first one of whose descriptors leads to a file whose name ends with tail
+   when tail is not null, or 0. */
+static pid_t child_holding(pid_t pid, const char* tail) {
   DIR* d = opendir("/proc");
   if (d == NULL) return 0;
   pid_t found = 0;
@@ -41,9 +49,26 @@ static pid_t child_of(pid_t pid) {
     if (f == NULL) continue;
     int self = 0, parent = 0;
     char state = 0;
-    /* pid (name) state ppid: the name holds no blank for the host's children. */
-    if (fscanf(f, "%d %*s %c %d", &self, &state, &parent) == 3 && parent == pid) found = self;
+    const int got = fscanf(f, "%d %*s %c %d", &self, &state, &parent);
     fclose(f);
+    if (got != 3 || parent != pid) continue;
+    if (tail == NULL) {
+      found = self;
+      break;
+    }
+    snprintf(path, sizeof path, "/proc/%d/fd", self);
+    DIR* fds = opendir(path);
+    if (fds == NULL) continue;
+    for (struct dirent* g; found == 0 && (g = readdir(fds)) != NULL;) {
+      char link[600], target[600];
+      snprintf(link, sizeof link, "/proc/%d/fd/%s", self, g->d_name);
+      const ssize_t n = readlink(link, target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = '\0';
+      const size_t lt = strlen(tail);
+      if ((size_t)n >= lt && strcmp(target + n - lt, tail) == 0) found = self;
+    }
+    closedir(fds);
   }
   closedir(d);
   return found;
@@ -53,7 +78,7 @@ static pid_t child_of(pid_t pid) {
 static void* stop_first_child(void* host) {
   const struct timespec tick = {0, 10000000L};
   for (int i = 0; i < 6000; ++i) {
-    const pid_t c = child_of(*(pid_t*)host);
+    const pid_t c = child_holding(*(pid_t*)host, NULL);
     if (c > 0) {
       kill(c, SIGSTOP);
       printf("  para host: stopped child %d\n", (int)c);
@@ -61,6 +86,57 @@ static void* stop_first_child(void* host) {
     }
     nanosleep(&tick, NULL);
   }
+  return NULL;
+}
+
+/* The run's work folder, once it is there. */
+static int work_folder(char* name, size_t room) {
+  DIR* d = opendir(".");
+  if (d == NULL) return 0;
+  int found = 0;
+  for (struct dirent* e; !found && (e = readdir(d)) != NULL;)
+    if (strncmp(e->d_name, "dravik.para.", 12) == 0)
+      found = snprintf(name, room, "%s", e->d_name) > 0;
+  closedir(d);
+  return found;
+}
+
+/* Polls for at most a minute; the kill happens when a child other than that of domain 1 has
+   sent its record and waits at its channel: opening the channel for writing then succeeds, and
+   holding it open keeps the child from going on until it is killed. */
+static void* kill_waiting_child(void* host) {
+  const pid_t self = *(pid_t*)host;
+  pid_t first = 0;
+  char dir[256];
+  for (int i = 0; i < 30000 && first == 0; ++i) {
+    first = child_holding(self, "/domain.1.log");
+    if (first == 0) nanosleep(&kTick, NULL);
+  }
+  if (first == 0 || !work_folder(dir, sizeof dir)) return NULL;
+  kill(first, SIGSTOP);
+  printf("  para host: stopped domain 1\n");
+  for (int i = 0; i < 30000; ++i) {
+    for (int d = 2; d <= par.npart; ++d) {
+      char fifo[400], tail[64];
+      snprintf(fifo, sizeof fifo, "%s/domain.%d.nod", dir, d);
+      const int fd = open(fifo, O_WRONLY | O_NONBLOCK);
+      if (fd < 0) continue;
+      snprintf(tail, sizeof tail, "/domain.%d.nod", d);
+      pid_t waiting = 0;
+      for (int j = 0; j < 30000 && waiting == 0; ++j) {
+        waiting = child_holding(self, tail);
+        if (waiting == 0) nanosleep(&kTick, NULL);
+      }
+      if (waiting > 0) kill(waiting, SIGKILL);
+      printf("  para host: killed domain %d\n", d);
+      fflush(stdout);
+      close(fd);
+      kill(first, SIGCONT);
+      return NULL;
+    }
+    nanosleep(&kTick, NULL);
+  }
+  kill(first, SIGCONT);
   return NULL;
 }
 
@@ -87,9 +163,9 @@ int main(int argc, char** argv) {
         twin = -1;
       }
     }
-    if (strcmp(mode, "stop-child") == 0) {
+    if (strcmp(mode, "stop-child") == 0 || strcmp(mode, "kill-child") == 0) {
       pthread_t t;
-      pthread_create(&t, NULL, stop_first_child, &self);
+      pthread_create(&t, NULL, *mode == 's' ? stop_first_child : kill_waiting_child, &self);
       pthread_detach(t);
     }
     if (strcmp(mode, "split") == 0) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/kernel/generation/domain_split/domain_split.h"
 #include "core/kernel/services/search/adjacency.h"
 #include "host_jump.h"
+#include "library_record.h"
 #include "mesh_fixtures.h"
 #include "run_folder.h"
 #include "tests/core/io/work_dir.h"
@@ -174,6 +177,39 @@ TEST_F(SerialSplit, RefusesWorkListsTooShortAndNoSubDomain) {
               dravik::test::capture_stderr([&] { dravik_splitserial(0, idomn.data(), &r.m); });
             }),
             15);
+}
+
+// A record as read holds the element references in coltet: the split still cuts every element,
+// into sub-domains of near-equal work.
+TEST_F(SerialSplit, SplitsAMeshAsRead) {
+  std::filesystem::copy_file(dravik::test::data_path("part.mesh"), dir_ + "/part.mesh");
+  const struct {
+    const char* mesh;
+    int ndomn;
+  } cases[] = {{"cube", 2}, {"cube", 4}, {"part", 3}};
+  for (const auto& c : cases) {
+    dravik::test::library::Record r({"-in", c.mesh, "-imem", "1"});
+    ASSERT_EQ(r.code, 0) << c.mesh;
+    DravikMesh& m = r.m;
+    ASSERT_GE(m.medge, std::max(m.npoin, m.nelem)) << c.mesh;
+    // The work of every element its volume: a share is a share of the domain.
+    double total = 0.0;
+    for (int e = 0; e < m.nelem; ++e) total += m.vedge[e] = std::abs(m.velem[e]);
+    std::vector<int> idomn(c.ndomn);
+    std::iota(idomn.begin(), idomn.end(), 11);
+    std::string out;
+    const int code = dravik::test::host_jump([&] {
+      out = dravik::test::capture_stdout([&] { dravik_splitserial(c.ndomn, idomn.data(), &m); });
+    });
+    ASSERT_EQ(code, 0) << c.mesh << out;
+    std::map<int, double> work;
+    for (int e = 0; e < m.nelem; ++e) work[m.coltet[e]] += m.vedge[e];
+    ASSERT_EQ(work.size(), static_cast<size_t>(c.ndomn)) << c.mesh;
+    for (const auto& [d, w] : work) {
+      EXPECT_TRUE(d >= 11 && d < 11 + c.ndomn) << c.mesh << " " << d;
+      EXPECT_NEAR(w, total / c.ndomn, 0.15 * total / c.ndomn) << c.mesh << " sub-domain " << d;
+    }
+  }
 }
 
 }  // namespace

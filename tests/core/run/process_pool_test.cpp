@@ -88,6 +88,21 @@ TEST(SubdomainLine, CarriesTheDriversOptions) {
   char cmd[DRAVIK_SHARED_CMD] = "dravik";
   ASSERT_EQ(dravik::test::host_jump([&] { dravik_addcommand(cmd, &s.driver); }), 0);
   EXPECT_STREQ(cmd, "dravik -htar 0.25  -nosurf  -no-swap ");
+
+  // The surfaces kept as they are reach the child, which reads them back.
+  s.driver.KeepSurfId = static_cast<int*>(std::malloc(2 * sizeof(int)));
+  ASSERT_NE(s.driver.KeepSurfId, nullptr);
+  s.driver.KeepSurfId[0] = 2;
+  s.driver.KeepSurfId[1] = 5;
+  s.driver.NbrKeepSurf = 2;
+  char line[DRAVIK_SHARED_CMD] = "dravik -in split.1 ";
+  ASSERT_EQ(dravik::test::host_jump([&] { dravik_addcommand(line, &s.driver); }), 0);
+  EXPECT_STREQ(line, "dravik -in split.1  -htar 0.25  -nosurf  -no-swap  -keep-surf-ids 2,5 ");
+  ASSERT_EQ(s.setup(), 0);
+  ASSERT_EQ(dravik::test::host_jump([&] { dravik_cmdshared(&s.sha, line); }), 0);
+  ASSERT_EQ(s.sha.par.NbrKeepSurf, 2);
+  EXPECT_EQ(s.sha.par.KeepSurfId[0], 2);
+  EXPECT_EQ(s.sha.par.KeepSurfId[1], 5);
 }
 
 TEST(SubdomainLine, RefusesWhatTheChildWouldMisread) {
