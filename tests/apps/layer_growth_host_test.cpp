@@ -115,4 +115,21 @@ TEST_F(Host, LayersOnEveryFaceSettleTheirInterface) {
   }
 }
 
+// Five layers on all six faces at size 0.1 fit: the interface's collapses and swaps joined a
+// point to a face of a column's side, leaving the four points of that side as one flat
+// tetrahedron in the first layer (6V/Lmax^3 5.5e-5), in both written meshes.
+TEST_F(Host, FiveLayersOnEveryFaceKeepTheirColumnsSidesOpen) {
+  const Result r =
+      run("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 5");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+    ASSERT_TRUE(mesh.ok) << name;
+    const Soundness s = soundness(mesh);
+    EXPECT_NEAR(s.volume, 1.0, 1e-12) << name;
+    EXPECT_GT(s.thinnest, 1e-4) << name;
+  }
+}
+
 }  // namespace layer_growth_host
