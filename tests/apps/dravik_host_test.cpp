@@ -1035,7 +1035,7 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
 // once, and writes nothing.
 TEST_F(Host, LayersOutOfInterfaceRoomEndWithTheMemoryCode) {
   const Result r =
-      run("-in cube -out o -hmax 0.07 -imem 1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
+      run("-in cube -out o -hmax 0.03 -imem 1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
           "-bl-grow-factor 1.2 -bl-max-layer 10");
   EXPECT_EQ(r.status, 5) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
   const std::string full = "  ## ERROR : ITFTOPO: INCREASE MFACE ";

@@ -89,19 +89,46 @@ TEST_F(Host, LayersBesideSymmetryPlanesGrowPastTheFifth) {
 
 // Ten layers on all six faces of the cube at size 0.1: the interface's splits, collapses and
 // swaps of a layer could undo each other round after round, filling the interface storage for
-// minutes. The run ends with its ten layers, the volume kept and every tetrahedron positive.
+// minutes, and the columns of walls at right angles squeeze each other at the cube's edges and
+// corners. The run either ends with its ten layers, the volume kept and no sliver in either
+// mesh, or ends 4 naming the first layer that does not fit where the walls meet.
 TEST_F(Host, LayersOnEveryFaceSettleTheirInterface) {
   const Result r =
       run("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
           "-bl-grow-factor 1.2 -bl-max-layer 10");
-  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  const std::string tail = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  if (r.status != 0) {
+    ASSERT_EQ(r.status, 4) << tail;
+    EXPECT_NE(r.out.find("DOES NOT FIT WHERE WALLS MEET (THEIR CORNERS AND EDGES)"),
+              std::string::npos)
+        << tail;
+    EXPECT_EQ(r.out.find("INVERTED TETRAHEDRA"), std::string::npos) << tail;
+    return;
+  }
   EXPECT_NE(r.out.find("\n  -- boundary layer           10  :"), std::string::npos);
   for (const char* name : {"o.bl.mesh", "o.mesh"}) {
     const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
     ASSERT_TRUE(mesh.ok) << name;
     const Soundness s = soundness(mesh);
     EXPECT_NEAR(s.volume, 1.0, 1e-12) << name;
-    EXPECT_GT(s.thinnest, 1e-6) << name;
+    EXPECT_GT(s.thinnest, 1e-4) << name;
+  }
+}
+
+// Five layers on all six faces at size 0.1 fit: the interface's collapses and swaps joined a
+// point to a face of a column's side, leaving the four points of that side as one flat
+// tetrahedron in the first layer (6V/Lmax^3 5.5e-5), in both written meshes.
+TEST_F(Host, FiveLayersOnEveryFaceKeepTheirColumnsSidesOpen) {
+  const Result r =
+      run("-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 5");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+    ASSERT_TRUE(mesh.ok) << name;
+    const Soundness s = soundness(mesh);
+    EXPECT_NEAR(s.volume, 1.0, 1e-12) << name;
+    EXPECT_GT(s.thinnest, 1e-4) << name;
   }
 }
 

@@ -35,6 +35,8 @@ namespace ly = dravik::layer;
 constexpr int kLayerTimer = 93;
 constexpr int kPrismTimer = 94;
 constexpr int kGenNoLayerKind = 10;
+// Six times the volume over the longest edge cubed below which a layered mesh is not handed on.
+constexpr double kThinLayerTetShare = 1e-4;
 
 // A diagnostic file that was asked for and could not be written ends the run (the writer has
 // named it).
@@ -81,9 +83,9 @@ void print_surfaces(const char* title, const int* blref, int nsurf, int role, bo
   std::printf("%s\n", line.c_str());
 }
 
-// A wall face beside a face of a surface that is neither a wall nor a symmetry plane: the
-// layer must end on that surface, which the columns cannot follow.
-bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
+// A wall face beside a face whose surface plays the role asked for (another wall when role is
+// the wall's own, then of another surface).
+bool wall_beside(const dravik::detail::MeshView& v, const int* blref, int role_beside) {
   const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
   const auto nb = dravik::table(v.bnd.fsufa, v.mesh.nnode);
   const int nface = *v.mesh.nface, nsurf = *v.lines.nsurf;
@@ -95,10 +97,17 @@ bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
     if (bf(1, f) <= 0 || role(f) != ly::kLayerSurface) continue;
     for (int j = 1; j <= 3; ++j) {
       const int h = std::abs(nb(j, f));
-      if (h >= 1 && h <= nface && bf(1, h) > 0 && role(h) == ly::kOtherSurface) return true;
+      if (h < 1 || h > nface || bf(1, h) <= 0 || role(h) != role_beside) continue;
+      if (role_beside != ly::kLayerSurface || v.bnd.lfasu[h - 1] != v.bnd.lfasu[f - 1]) return true;
     }
   }
   return false;
+}
+
+// A wall meets a surface that is neither a wall nor a symmetry plane: the layer must end on
+// that surface, which the columns cannot follow.
+bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
+  return wall_beside(v, blref, ly::kOtherSurface);
 }
 
 // One stage of the growth of layer ilay. The mesh the layers change passed the door: a
@@ -123,15 +132,34 @@ void layer_stage(int ilay, bool sides, Stage&& stage) {
 
 namespace dravik::detail {
 
-void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord) {
+void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord,
+                       bool walls_meet) {
   const auto im = dravik::table<4>(intmat);
-  int nflat = 0, ninv = 0;
+  int nflat = 0, ninv = 0, nthin = 0;
   for (int ie = 1; ie <= nelem; ++ie) {
     const TetVerdict w = tet_verdict(coord, im.col(ie));
     nflat += w == TetVerdict::flat;
     ninv += w == TetVerdict::inverted;
+    int iroff = 0;
+    nthin += w == TetVerdict::sound && im(1, ie) > 0 &&
+             tet_share(coord, im.col(ie), &iroff) < kThinLayerTetShare;
   }
-  if (nflat == 0 && ninv == 0) return;
+  if (nflat == 0 && ninv == 0 && nthin == 0) return;
+  if (nflat == 0 && ninv == 0) {
+    // Sound columns give far thicker tetrahedra. Where walls meet, their columns squeeze each
+    // other at the edges and corners: the layer does not fit there.
+    auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
+    line << ilay;
+    if (walls_meet)
+      line << " DOES NOT FIT WHERE WALLS MEET (THEIR CORNERS AND EDGES):";
+    else
+      line << " LEFT";
+    (line << nthin
+          << " TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; GIVE "
+             "FEWER LAYERS (-bl-max-layer), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
+        .write();
+    raise_exit(DRAVIK_EXIT_ERROR);
+  }
   (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
    << ilay << " LEFT " << nflat << " FLAT AND " << ninv << " INVERTED TETRAHEDRA ")
       .write();
@@ -242,6 +270,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
       p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
   }
   const bool sides = side_walls(v, p.blref);
+  const bool walls_meet = wall_beside(v, p.blref, ly::kLayerSurface);
   // The layer road's progress from verbosity 2; at 1 a line per layer.
   const bool report = p.g.verbosity >= 2;
   if (report) {
@@ -401,7 +430,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     s.disbk = disbk.data();
     layer_stage(ilay, sides, [&] {
       insert_layer(v, lines, p.g, s);
-      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord);
+      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
     });
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
@@ -33,6 +34,10 @@ constexpr int kEdgeCap = 128;
 
 // Edge k of an interface face, opposite vertex k, as this pass numbers it.
 constexpr int kLnoed[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+
+// The smallest height, as a share of the columns' step, of a tetrahedron a collapse or a swap
+// builds in the layer.
+constexpr double kFlatHeightShare = 1e-2;
 
 struct AdaptWork {
   int elsup[kShellCap], ilsup[kShellCap], fasup[kFaceCap], ifsup[kFaceCap];
@@ -121,6 +126,20 @@ class InterfaceAdaptation : private BladapArgs {
     const int idist = 1;
     return getlenedg3(x(a), metric.met + metric.nnmet * (a - 1), x(b),
                       metric.met + metric.nnmet * (b - 1), &idist);
+  }
+  // The squared height below which a tetrahedron the layer cavity of points pts builds is flat:
+  // a point joined to a face of a column's side (the four points of one side of a prism) has a
+  // height of a small share of the columns' step, not of the interface's edges.
+  double height_floor2(std::initializer_list<int> pts) const {
+    double step2 = 0;
+    for (int p : pts) {
+      const int b = growth.la.blprv[p - 1];
+      if (b < 1) continue;
+      double d2 = 0;
+      for (int i = 0; i < 3; ++i) d2 += (x(p)[i] - x(b)[i]) * (x(p)[i] - x(b)[i]);
+      step2 = std::max(step2, d2);
+    }
+    return kFlatHeightShare * kFlatHeightShare * step2;
   }
   int kind(int p) const {
     return bnd.lpoib[p - 1] > 0 ? bnd.bconi[nrow * (bnd.lpoib[p - 1] - 1) + 3] : 3;
@@ -403,8 +422,11 @@ void InterfaceAdaptation::collapse_one(int k) {
   const int online = fs(j, f) <= 0 ? 1 : 0;
   const int icon1 = kind(p1), icon2 = kind(p2);
   double h1 = 0, h2 = 0;
-  const int ierr1 = test_removal(p1, p2, e, online, &h1);
-  const int ierr2 = test_removal(p2, p1, e, online, &h2);
+  const double floor2 = height_floor2({p1, p2});
+  int ierr1 = test_removal(p1, p2, e, online, &h1);
+  int ierr2 = test_removal(p2, p1, e, online, &h2);
+  if (ierr1 == 0 && h1 < floor2) ierr1 = 1;
+  if (ierr2 == 0 && h2 < floor2) ierr2 = 1;
   if (growth.tracing()) {
     (say(" adap-bl remove edge ") << p1 << p2 << " len " << edges.vesho[k - 1] << online).write();
     (say(" ip1 ") << p1 << " icon1 " << icon1).write();
@@ -660,8 +682,9 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
          &q1, &q2, &e, &mesup, &nesup, w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
   if (ierr != 0) return false;
   double h1 = 0, h2 = 0;
-  const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1);
-  const int e2 = test(s2, nesup, w.elsup, 0, w.gefac, &h2);
+  const double floor2 = height_floor2({s1, s2, q1, q2});
+  const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1) != 0 || h1 < floor2;
+  const int e2 = test(s2, nesup, w.elsup, 0, w.gefac, &h2) != 0 || h2 < floor2;
   if (e1 != 0 && e2 != 0) return false;
   const int ipins = e1 == 0 && (e2 != 0 || h1 > h2) ? s1 : s2;
   if (in_hash(s1, s2)) {

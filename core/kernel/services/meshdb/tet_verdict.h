@@ -14,14 +14,13 @@ inline constexpr double kFlatTetShare = 1e-12;
 
 enum class TetVerdict { sound, flat, inverted };
 
-// The tetrahedron v(1:4) of coord(3, *): flat when its volume has no certain sign or is below
-// kFlatTetShare of its longest edge cubed; a deleted slot (v(1) < 1) is sound.
-inline TetVerdict tet_verdict(const double* coord, const int* v) {
-  if (v[0] < 1) return TetVerdict::sound;
+// Six times the signed volume of v(1:4) of coord(3, *) over its longest edge cubed; iroff set
+// when the volume's sign is below rounding.
+inline double tet_share(const double* coord, const int* v, int* iroff) {
   double vol = 0.0;
-  int iroff = 0;
+  *iroff = 0;
   const int three = 3, four = 4, unused = 0;
-  chkvoltet(&three, &four, &unused, coord, v, &vol, &iroff);
+  chkvoltet(&three, &four, &unused, coord, v, &vol, iroff);
   double lmax = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = i + 1; j < 4; ++j) {
@@ -30,9 +29,17 @@ inline TetVerdict tet_verdict(const double* coord, const int* v) {
       const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
       lmax = std::max(lmax, dx * dx + dy * dy + dz * dz);
     }
-  lmax = std::sqrt(lmax);
-  if (iroff != 0 || !(std::fabs(vol) > kFlatTetShare * lmax * lmax * lmax)) return TetVerdict::flat;
-  return vol < 0.0 ? TetVerdict::inverted : TetVerdict::sound;
+  return vol / (lmax * std::sqrt(lmax));
+}
+
+// The tetrahedron v(1:4) of coord(3, *): flat when its volume has no certain sign or is below
+// kFlatTetShare of its longest edge cubed; a deleted slot (v(1) < 1) is sound.
+inline TetVerdict tet_verdict(const double* coord, const int* v) {
+  if (v[0] < 1) return TetVerdict::sound;
+  int iroff = 0;
+  const double share = tet_share(coord, v, &iroff);
+  if (iroff != 0 || !(std::fabs(share) > kFlatTetShare)) return TetVerdict::flat;
+  return share < 0.0 ? TetVerdict::inverted : TetVerdict::sound;
 }
 
 }  // namespace dravik::detail

@@ -298,8 +298,11 @@ TEST(LayerLeftovers, FlatOrInvertedTetrahedraFailTheLayerThatLeftThem) {
     int nflat, ninv;
   } cases[] = {
       {"sound", {0.2, 0.2, 1.0}, false, 0, 0},
-      // A sliver 1e-9 thick is thin, not flat: the door takes it.
+      // A sliver 1e-9 thick is thin, not flat: the door would take it, a layer does not.
       {"thin", {0.5, 0.5, 1e-9}, false, 0, 0},
+      // 6V = 5e-5 against a longest edge of sqrt 2: below 1e-4 of its cube.
+      {"thinner than any column", {0.5, 0.5, 5e-5}, false, 0, 0},
+      {"thick enough", {0.5, 0.5, 5e-4}, false, 0, 0},
       {"flat in its plane", {0.5, 0.5, 0.0}, false, 1, 0},
       // 6V = 1e-13 against a longest edge of sqrt 2: below 1e-12 of its cube.
       {"flat by a hair", {0.5, 0.5, 1e-13}, false, 1, 0},
@@ -312,8 +315,31 @@ TEST(LayerLeftovers, FlatOrInvertedTetrahedraFailTheLayerThatLeftThem) {
     const std::vector<int> intmat = {1, 2, 3, 4, c.dead ? 0 : 1, 2, 3, 5};
     int code = -1;
     const std::string out = capture_stdout([&] {
-      code = host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data()); });
+      code =
+          host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data(), false); });
     });
+    if (!c.dead && c.nflat == 0 && c.ninv == 0 && c.apex[2] < 2.9e-4) {
+      EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.name;
+      EXPECT_EQ(out.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  LEFT           1"
+                          "  TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 ",
+                          0),
+                0u)
+          << c.name << "\n"
+          << out;
+      // Where walls meet, the layer is said not to fit there.
+      const std::string at_walls = capture_stdout([&] {
+        code =
+            host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data(), true); });
+      });
+      EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.name;
+      EXPECT_EQ(at_walls.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  DOES NOT FIT "
+                               "WHERE WALLS MEET (THEIR CORNERS AND EDGES):           1  ",
+                               0),
+                0u)
+          << c.name << "\n"
+          << at_walls;
+      continue;
+    }
     if (c.nflat == 0 && c.ninv == 0) {
       EXPECT_EQ(code, 0) << c.name << "\n" << out;
       EXPECT_EQ(out, "") << c.name;
