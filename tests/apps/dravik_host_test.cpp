@@ -25,6 +25,7 @@
 #include "capture.h"
 #include "host_fixture.h"
 #include "mesh_readback.h"
+#include "mesh_soundness.h"
 #include "run_sizing.h"
 #include "tests/core/io/high_order_reader.h"
 
@@ -963,27 +964,7 @@ TEST_F(Host, LayersEndingOnPlainSideWallsStaySound) {
     for (const char* name : {"o.bl.mesh", "o.mesh"}) {
       const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
       ASSERT_TRUE(mesh.ok) << name;
-      double volume = 0.0, thinnest = 1.0;
-      for (const auto& t : mesh.tet) {
-        const auto& a = mesh.ver[t[0] - 1];
-        double e[3][3], lmax = 0.0;
-        for (int k = 0; k < 3; ++k)
-          for (int c = 0; c < 3; ++c) e[k][c] = mesh.ver[t[k + 1] - 1][c] - a[c];
-        const double v6 = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
-                          e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
-                          e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
-        for (int i = 0; i < 4; ++i)
-          for (int j = i + 1; j < 4; ++j) {
-            double d2 = 0.0;
-            for (int c = 0; c < 3; ++c) {
-              const double d = mesh.ver[t[j] - 1][c] - mesh.ver[t[i] - 1][c];
-              d2 += d * d;
-            }
-            lmax = std::max(lmax, d2);
-          }
-        volume += v6 / 6.0;
-        thinnest = std::min(thinnest, v6 / (lmax * std::sqrt(lmax)));
-      }
+      const auto [volume, thinnest] = dravik::test::host::soundness(mesh);
       EXPECT_NEAR(volume, 1.0, 1e-12) << hmax << " " << name;
       EXPECT_GT(thinnest, 1e-3) << hmax << " " << name;
     }

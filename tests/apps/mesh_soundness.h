@@ -1,0 +1,40 @@
+// Brute-force soundness of a written tetrahedral mesh: its volume and its thinnest element.
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+#include "mesh_readback.h"
+
+namespace dravik::test::host {
+
+struct Soundness {
+  double volume = 0.0;    // sum of the signed volumes
+  double thinnest = 1.0;  // smallest six times the volume over the longest edge cubed
+};
+
+inline Soundness soundness(const dravik::test::MeshFile& m) {
+  Soundness s;
+  for (const auto& t : m.tet) {
+    const auto& a = m.ver[t[0] - 1];
+    double e[3][3], lmax = 0.0;
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) e[k][c] = m.ver[t[k + 1] - 1][c] - a[c];
+    const double v6 = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                      e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                      e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) {
+        double d2 = 0.0;
+        for (int c = 0; c < 3; ++c) {
+          const double d = m.ver[t[j] - 1][c] - m.ver[t[i] - 1][c];
+          d2 += d * d;
+        }
+        lmax = std::max(lmax, d2);
+      }
+    s.volume += v6 / 6.0;
+    s.thinnest = std::min(s.thinnest, v6 / (lmax * std::sqrt(lmax)));
+  }
+  return s;
+}
+
+}  // namespace dravik::test::host
