@@ -148,16 +148,18 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
   if (nflat == 0 && ninv == 0) {
     // Sound columns give far thicker tetrahedra. Where walls meet, their columns squeeze each
     // other at the edges and corners: the layer does not fit there.
-    auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
-    line << ilay;
-    if (walls_meet)
-      line << " DOES NOT FIT WHERE WALLS MEET (THEIR CORNERS AND EDGES):";
-    else
-      line << " LEFT";
-    (line << nthin
-          << " TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; GIVE "
-             "FEWER LAYERS (-bl-max-layer), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
-        .write();
+    {  // the line's text is released before the exit
+      auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
+      line << ilay;
+      if (walls_meet)
+        line << " DOES NOT FIT WHERE WALLS MEET (THEIR CORNERS AND EDGES):";
+      else
+        line << " LEFT";
+      (line << nthin
+            << " TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; GIVE "
+               "FEWER LAYERS (-bl-max-layer), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
+          .write();
+    }
     raise_exit(DRAVIK_EXIT_ERROR);
   }
   (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
