@@ -288,10 +288,14 @@ bool NormalInserter::patch_sides_free() {
       return false;
     }
     revalidated = true;
-    double rnewn[3] = {0, 0, 0};
-    int err = 0;
-    revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
-             lay.bfabo, &nlist, w->list, rnewn, &err);
+    // The revalidation changes nothing and says so for every column it meets: a trace, not a
+    // report, or a layer that does not fit buries its one-line reason under a row per column.
+    if (g.tracing()) {
+      double rnewn[3] = {0, 0, 0};
+      int err = 0;
+      revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
+               lay.bfabo, &nlist, w->list, rnewn, &err);
+    }
     l = -1;
   }
   return true;
