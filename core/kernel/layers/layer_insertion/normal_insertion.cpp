@@ -8,6 +8,7 @@
 #include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
@@ -580,8 +581,10 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
                const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup,
                int* fasup, int* /*ifsup*/, const int* iprt, int* imem, int* icode, int* ierro) {
   using namespace dravik::detail;
-  const LayerGrowth g{
-      .la = {.fbase = fbase, .colfac = colfac, .lfabo = lfabo}, .mfabo = mfabo, .blref = blref};
+  const LayerGrowth g{.la = {.fbase = fbase, .colfac = colfac, .lfabo = lfabo},
+                     .mfabo = mfabo,
+                     .blref = blref,
+                     .verbosity = iiopt[DRAVIK_IOPT_VERBOSITY - 1]};
   *ierro = insert_normal(
       {.izor = izor, .nopt = *niopt, .iopt = iiopt, .dopt = diopt},
       {.ndimn = *ndimn,
