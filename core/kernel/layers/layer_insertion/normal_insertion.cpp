@@ -582,9 +582,9 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
                int* fasup, int* /*ifsup*/, const int* iprt, int* imem, int* icode, int* ierro) {
   using namespace dravik::detail;
   const LayerGrowth g{.la = {.fbase = fbase, .colfac = colfac, .lfabo = lfabo},
-                     .mfabo = mfabo,
-                     .blref = blref,
-                     .verbosity = iiopt[DRAVIK_IOPT_VERBOSITY - 1]};
+                      .mfabo = mfabo,
+                      .blref = blref,
+                      .verbosity = iiopt[DRAVIK_IOPT_VERBOSITY - 1]};
   *ierro = insert_normal(
       {.izor = izor, .nopt = *niopt, .iopt = iiopt, .dopt = diopt},
       {.ndimn = *ndimn,

@@ -77,7 +77,7 @@ struct Counts {
 TEST(Insnormal, ANewPointThatDoesNotSeeItsPatch) {
   struct Case {
     const char* name;
-    int kind;      // row 1 of the normal: 0 a volume normal, 1 a surface one
+    int kind;  // row 1 of the normal: 0 a volume normal, 1 a surface one
     int verbosity;
     int messages;  // lines of the switched-off revalidation: a trace
   };
