@@ -111,6 +111,35 @@ TEST_F(Host, GivenHessiansHoldAtTheBoundary) {
   EXPECT_GT(middle, 1.5 * ends) << middle << " " << ends;
 }
 
+// A surface mesh takes its Hessians from the solution as they are, not recovered from a field
+// of it: isotropic Hessians a thousand times stronger at one side of the cube (x = 0 or
+// x = 1) than at the other, linear in x between, crowd that side's vertices. Recovered from
+// the field, a linear one's Hessians are round-off and the sizes ignore the ramp.
+TEST_F(Host, GivenHessiansSizeASurfaceMesh) {
+  write_six_tet_cube(dir_ / "shell.mesh", false);
+  for (const bool strong_at_zero : {true, false}) {
+    std::vector<std::array<double, 6>> rows;
+    for (int v = 0; v < 8; ++v) {
+      const double x = v & 1, h = 1 + 999 * (strong_at_zero ? 1 - x : x);
+      rows.push_back({h, 0, h, 0, 0, h});
+    }
+    write_matrix_field(dir_ / "shell.sol", rows);
+    const Result r = run("-in shell -sol shell -p 2 -c 2000 -hmax 0.3 -out o -imem 1");
+    ASSERT_EQ(r.status, 0) << strong_at_zero << "\n" << r.out << r.err;
+    const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(out.ok);
+    EXPECT_TRUE(out.tet.empty());
+    // Two bands of the same width at the two sides.
+    long strong = 0, weak = 0;
+    for (const auto& p : out.ver) {
+      const double x = strong_at_zero ? p[0] : 1 - p[0];
+      strong += x < 0.3;
+      weak += x > 0.7;
+    }
+    EXPECT_GT(strong, 2 * weak) << strong_at_zero << ": " << strong << " " << weak;
+  }
+}
+
 // -met-from takes the metric of another mesh at every vertex, those on the boundary included:
 // the cube as six tetrahedra has no vertex inside, and neither has its surface, yet both
 // refine to the background's size 0.1 (about 1900 and 700 vertices with -met). A background

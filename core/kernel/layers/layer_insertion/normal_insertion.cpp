@@ -8,6 +8,7 @@
 #include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/numbering.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
@@ -288,10 +289,14 @@ bool NormalInserter::patch_sides_free() {
       return false;
     }
     revalidated = true;
-    double rnewn[3] = {0, 0, 0};
-    int err = 0;
-    revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
-             lay.bfabo, &nlist, w->list, rnewn, &err);
+    // The revalidation changes nothing and says so for every column it meets: a trace, not a
+    // report, or a layer that does not fit buries its one-line reason under a row per column.
+    if (g.tracing()) {
+      double rnewn[3] = {0, 0, 0};
+      int err = 0;
+      revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
+               lay.bfabo, &nlist, w->list, rnewn, &err);
+    }
     l = -1;
   }
   return true;
@@ -576,8 +581,10 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
                const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup,
                int* fasup, int* /*ifsup*/, const int* iprt, int* imem, int* icode, int* ierro) {
   using namespace dravik::detail;
-  const LayerGrowth g{
-      .la = {.fbase = fbase, .colfac = colfac, .lfabo = lfabo}, .mfabo = mfabo, .blref = blref};
+  const LayerGrowth g{.la = {.fbase = fbase, .colfac = colfac, .lfabo = lfabo},
+                      .mfabo = mfabo,
+                      .blref = blref,
+                      .verbosity = iiopt[DRAVIK_IOPT_VERBOSITY - 1]};
   *ierro = insert_normal(
       {.izor = izor, .nopt = *niopt, .iopt = iiopt, .dopt = diopt},
       {.ndimn = *ndimn,

@@ -251,7 +251,9 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
             say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
         }
         if (lp.ihess != KRO_HESS_GIVEN) clear_roundoff();
-      } else if (*mesh.nface > 0) {
+      } else if (*mesh.nface > 0 && io(DRAVIK_IOPT_HESSIAN_METHOD) != KRO_HESS_GIVEN) {
+        // A surface's recovery takes no method: Hessians the run was given would be recovered
+        // over from the field.
         hessrcvyl2srf(&imap, &igrad, ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.nelem,
                       mesh.npoin, mesh.nboun, &nedge, mesh.nface, mesh.intmat, edges.inpoed,
                       bnd.bface, mesh.coord, est.unkno, bnd.lpoib, bnd.bconi, bnd.bconr, est.grads,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "host_jump.h"
@@ -76,15 +77,19 @@ struct Counts {
 TEST(Insnormal, ANewPointThatDoesNotSeeItsPatch) {
   struct Case {
     const char* name;
-    int kind;      // row 1 of the normal: 0 a volume normal, 1 a surface one
-    int messages;  // lines of the switched-off revalidation
+    int kind;  // row 1 of the normal: 0 a volume normal, 1 a surface one
+    int verbosity;
+    int messages;  // lines of the switched-off revalidation: a trace
   };
-  for (const Case& c : std::vector<Case>{{"volume normal", 0, 1}, {"surface normal", 1, 0}}) {
+  for (const Case& c : std::vector<Case>{{"volume normal", 0, 3, 1},
+                                         {"volume normal, default verbosity", 0, 0, 0},
+                                         {"surface normal", 1, 3, 0}}) {
     LayerFixture x(-0.05);  // outward: the new point is outside the wall
     const int inor = normal_at(x, x.front[5]);
     x.la.normal(layer::kNormalKind, inor) = c.kind;
     const Counts before(x);
     One one(x);
+    one.iiopt[DRAVIK_IOPT_VERBOSITY - 1] = c.verbosity;
     one.run(inor, x.new_vertex(inor));
     EXPECT_EQ(one.ierro, 2000) << c.name;
     EXPECT_EQ(occurrences(one.out, "   ** internal reval normal deactivated "), c.messages)
