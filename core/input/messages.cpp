@@ -367,8 +367,9 @@ bool print_exit_banner(int code, BannerHost host, bool help_shown) {
   return !text.empty();
 }
 
-void print_exit_reason(int code, const std::string& banner) {
+void print_exit_reason(int code, const std::string& banner, const std::string& line) {
   fflush(stdout);
+  if (!line.empty()) fprintf(stderr, "%s\n", line.c_str());
   if (!banner.empty()) {
     fputs(banner.c_str(), stderr);
   } else {

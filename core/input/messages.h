@@ -31,9 +31,9 @@ std::string exit_banner(int code, BannerHost host, bool help_shown = true);
 // Prints the banner of an exit code on stdout; returns false (printing nothing) for codes
 // without one.
 bool print_exit_banner(int code, BannerHost host, bool help_shown = true);
-// The reason a run ended on a failure, on standard error: its banner, or for a code without
-// one the code and its meaning.
-void print_exit_reason(int code, const std::string& banner);
+// The reason a run ended on a failure, on standard error: the line in which the run said why
+// (when there is one), then its banner, or for a code without one the code and its meaning.
+void print_exit_reason(int code, const std::string& banner, const std::string& line = "");
 // The closing line every host prints after a fatal exit.
 void print_closing_line();
 

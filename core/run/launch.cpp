@@ -1,6 +1,7 @@
 #include "core/run/launch.h"
 
 #include <setjmp.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -183,6 +184,23 @@ int answer_before_run(Words& w) {
   return dravik_checkOptions(1, w.argc, w.argv) != 0 ? DRAVIK_EXIT_USAGE : -1;
 }
 
+// Writes n bytes of buf to the stream a watch stands in for: straight to its descriptor, so
+// that nothing waits in a second buffer; a stream without one (another watch) takes them whole.
+ssize_t pass_to(FILE* saved, const char* buf, size_t n) {
+  const int fd = fileno(saved);
+  if (fd < 0)
+    return std::fwrite(buf, 1, n, saved) == n && std::fflush(saved) == 0 ? static_cast<ssize_t>(n)
+                                                                         : -1;
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t k = ::write(fd, buf + done, n - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    done += static_cast<size_t>(k);
+  }
+  return static_cast<ssize_t>(n);
+}
+
 // Standard error as the run writes it, every byte passed on to the same descriptor, with a note
 // of whether an error line went by: a run that failed says why there, once.
 class ErrorLines {
@@ -211,22 +229,72 @@ class ErrorLines {
     auto* w = static_cast<ErrorLines*>(self);
     if (std::string_view(buf, n).find("ERROR") != std::string_view::npos)
       w->seen_.store(true, std::memory_order_relaxed);
-    const int fd = fileno(w->saved_);
-    size_t done = 0;
-    while (done < n) {
-      const ssize_t k = ::write(fd, buf + done, n - done);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
-      done += static_cast<size_t>(k);
-    }
-    return static_cast<ssize_t>(n);
+    return pass_to(w->saved_, buf, n);
   }
   FILE* saved_ = nullptr;
   std::atomic<bool> seen_{false};
 };
 
+// Standard output as the run writes it, passed on byte for byte and buffered as that stream
+// was, keeping the error line that opened the last group of them: the passes print why they
+// stop among their progress, and where errors go that line is the run's reason. A run's
+// watch is its own, so no reason reaches a later run.
+class ReasonLine {
+ public:
+  ReasonLine() {
+    const cookie_io_functions_t io{nullptr, &ReasonLine::pass_on, nullptr, nullptr};
+    FILE* watch = fopencookie(this, "w", io);
+    if (watch == nullptr) return;  // then the reason stays on standard output alone
+    std::fflush(stdout);
+    std::setvbuf(watch, nullptr, buffering(stdout), BUFSIZ);
+    line_.reserve(kLongest);
+    saved_ = stdout;
+    stdout = watch;
+  }
+  ~ReasonLine() {
+    if (saved_ == nullptr) return;
+    FILE* watch = stdout;
+    stdout = saved_;
+    std::fclose(watch);
+  }
+  ReasonLine(const ReasonLine&) = delete;
+  ReasonLine& operator=(const ReasonLine&) = delete;
+  // The reason printed so far, or "".
+  const std::string& reason() {
+    if (saved_ != nullptr) std::fflush(stdout);
+    return reason_;
+  }
+
+ private:
+  static constexpr size_t kLongest = 1024;  // a longer line is kept cut there
+  static int buffering(FILE* s) {
+    if (__fbufsize(s) == 1) return _IONBF;
+    const int fd = fileno(s);
+    return __flbf(s) != 0 || (fd >= 0 && isatty(fd) != 0) ? _IOLBF : _IOFBF;
+  }
+  // Runs under the lock of the watching stream: lines from several threads do not mix here.
+  static ssize_t pass_on(void* self, const char* buf, size_t n) {
+    auto* w = static_cast<ReasonLine*>(self);
+    for (size_t i = 0; i < n; ++i) {
+      if (buf[i] != '\n') {
+        if (w->line_.size() < kLongest) w->line_.push_back(buf[i]);
+        continue;
+      }
+      const bool error = w->line_.find("## ERROR") != std::string::npos;
+      // The lines after the first of a group tell what the failure left undone.
+      if (error && !w->in_group_) w->reason_ = w->line_;
+      w->in_group_ = error;
+      w->line_.clear();
+    }
+    return pass_to(w->saved_, buf, n);
+  }
+  FILE* saved_ = nullptr;
+  std::string line_, reason_;
+  bool in_group_ = false;
+};
+
 // Messages, closing line and publication of an ended run; the value the launch returns.
-int end_launch(DravikCode& c, int code, const ErrorLines& errors) {
+int end_launch(DravikCode& c, int code, const ErrorLines& errors, ReasonLine& reason) {
   if (code == 0) return 0;
   // The parser prints the usage text when no input is named.
   const bool help_shown = c.par.InpNam == nullptr && c.par.CadNam == nullptr;
@@ -237,8 +305,8 @@ int end_launch(DravikCode& c, int code, const ErrorLines& errors) {
   // mesh left half-way, which a host would take for the result.
   const int status = dravik::detail::launch_status(code);
   // The passes print their reasons among the progress: a failed run that said nothing where
-  // errors go says there how it ended.
-  if (status != 1 && !errors.seen()) dravik::print_exit_reason(code, banner);
+  // errors go says there why and how it ended.
+  if (status != 1 && !errors.seen()) dravik::print_exit_reason(code, banner, reason.reason());
   if (status == 1) dravik_finalize(c.ifp, &c.msh);
   return status;
 }
@@ -259,7 +327,8 @@ int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char
   int result = answer_before_run(w);
   if (result < 0) {
     const ErrorLines errors;
-    result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), errors);
+    ReasonLine reason;
+    result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), errors, reason);
   }
   dravik_restoreIO(logFile, out_bak, err_bak);
   std::memcpy(ex_buf__, host, sizeof(jmp_buf));

@@ -136,30 +136,48 @@ TEST_F(OptionHost, VolumesAndFrontsAreRefusedWhereTheyCannotServe) {
   }
 }
 
-// A run that ends on a failure says so where errors go, whatever stage refused it; the usage
-// banner sends the reader to the help only when the help was printed.
+// A run that ends on a failure says so where errors go, whatever stage refused it: the line in
+// which it said why, once and before the banner; the usage banner sends the reader to the help
+// only when the help was printed.
 TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
   const std::string usage = "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK \n";
   const struct {
     const char* args;
     int status;
-    std::string err;  // found in standard error
+    std::string err;     // found in standard error
+    const char* reason;  // the run's own line, on both streams; null when it has none
   } cases[] = {
-      {"-in cube -met cube -pk 2 -out p -imem 1", 15, usage},
-      {"-in cube -sol cube -out q -imem 1", 15, usage},
+      {"-in cube -met cube -pk 2 -out p -imem 1", 15, usage,
+       "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
+       "TETRAHEDRA \n"},
+      {"-in cube -sol cube -out q -imem 1", 15, usage,
+       "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n"},
       // Said there already: not repeated.
       {"-in cube -met cube -out cube -imem 1", 15,
-       "  ## ERROR: DRAVIK: OUTPUT FILE cube.mesh WOULD OVERWRITE THE INPUT FILE cube.mesh \n"},
+       "  ## ERROR: DRAVIK: OUTPUT FILE cube.mesh WOULD OVERWRITE THE INPUT FILE cube.mesh \n",
+       nullptr},
+      // The first line of the failure, not the ones that follow it.
       {"-in cube -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 -bl-grow-factor 2 "
        "-bl-max-layer 5 -out t -imem 1",
-       4, "\n  ## FATAL ERROR: DRAVIK: EXIT CODE 4 (a kernel operator failed) \n"},
-      {"-v 3", 15, "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"},
+       4, "\n  ## FATAL ERROR: DRAVIK: EXIT CODE 4 (a kernel operator failed) \n",
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: "},
+      {"-v 3", 15, "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n", nullptr},
   };
   for (const auto& c : cases) {
     const Result r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.find("FATAL ERROR"), r.err.rfind("FATAL ERROR")) << c.args << "\n" << r.err;
+    if (c.reason != nullptr) {
+      const size_t at = r.err.find(c.reason);
+      EXPECT_NE(at, std::string::npos) << c.args << "\n" << r.err;
+      EXPECT_EQ(at, r.err.rfind(c.reason)) << c.args << "\n" << r.err;
+      EXPECT_LT(at, r.err.find("FATAL ERROR")) << c.args << "\n" << r.err;
+      EXPECT_EQ(r.err.find("THE INSERTION OF BOUNDARY LAYER"), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.args << "\n" << r.out;
+    } else {
+      EXPECT_EQ(r.err.find("## ERROR"), r.err.rfind("## ERROR")) << c.args << "\n" << r.err;
+    }
     if (c.status == 15) {
       EXPECT_NE(r.out.find("FATAL ERROR: DRAVIK: INVALID USAGE"), std::string::npos) << r.out;
     }

@@ -328,6 +328,32 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
   }
 }
 
+// A failed run repeats on standard error the line in which it said why; the next run, which
+// fails without such a line, does not repeat it.
+TEST_F(InFolder, AFailedRunsReasonReachesStandardErrorOnce) {
+  const char* reason =
+      "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
+      "TETRAHEDRA \n";
+  int codes[2] = {0, 0};
+  std::string out;
+  const std::string err = capture_stderr([&] {
+    out = capture_stdout([&] {
+      codes[0] = dravik_launch("dravik -in cube -met cube -pk 2 -imem 1 -out never", 0, nullptr,
+                               nullptr, ifp_);
+      codes[1] = dravik_launch("dravik -v 3", 0, nullptr, nullptr, ifp_);
+    });
+  });
+  EXPECT_EQ(codes[0], 15);
+  EXPECT_EQ(codes[1], 15);
+  EXPECT_NE(out.find(reason), std::string::npos) << out;
+  const std::string second = "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n";
+  const size_t at = err.find(reason), next = err.find(second);
+  ASSERT_NE(at, std::string::npos) << err;
+  ASSERT_NE(next, std::string::npos) << err;
+  EXPECT_LT(at, next) << err;
+  EXPECT_EQ(err.rfind(reason), at) << err;
+}
+
 // The cube side (axis, 0 or 1) that holds every point, or -1.
 int cube_side(const std::vector<std::array<double, 3>>& p) {
   for (int d = 0; d < 3; ++d)
