@@ -55,6 +55,33 @@ void write_field(const fs::path& dir, const std::string& in, const std::string& 
   sol << "End\n";
 }
 
+// A cylinder of radius 0.5 (Gmsh, size 0.1) at size 0.3: the collapses along its rims may join
+// short line edges, but not lengthen one that already has the size, so no rim edge passes the
+// unit bound and cuts across the circle.
+TEST_F(Host, RimCollapsesLeaveNoLineEdgeAboveTheSize) {
+  fs::copy_file(dravik::test::data_path("cylinder-rim.mesh"), dir_ / "cylinder-rim.mesh");
+  const double h = 0.3;
+  const Result r = run("-in cylinder-rim -hmax 0.3 -imem 1 -out o");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const MeshFile m = adapted(dir_, "o.mesh");
+  ASSERT_TRUE(m.ok);
+  double longest = 0;
+  int rims = 0;
+  for (const auto& [e, refs] : boundary_edges(m)) {
+    const auto &a = m.ver[e.first - 1], &b = m.ver[e.second - 1];
+    const bool on_rim = std::abs(a[2] - b[2]) < 1e-12 &&
+                        (std::abs(a[2]) < 1e-12 || std::abs(a[2] - 1) < 1e-12) &&
+                        std::abs(std::hypot(a[0], a[1]) - 0.5) < 1e-3 &&
+                        std::abs(std::hypot(b[0], b[1]) - 0.5) < 1e-3;
+    if (!on_rim) continue;
+    ++rims;
+    longest = std::max(longest, distance(a, b));
+  }
+  ASSERT_GE(rims, 2 * 8);
+  EXPECT_LE(longest, 1.41 * h);
+  EXPECT_GT(dravik::test::mesh_figures(m, {}, 0.71, 1.41).min_volume, 0.0);
+}
+
 // A solution run sizes the walls by the fields alone. A shock across the unit sphere leaves its
 // surface cutting across the curve: the run warns with the figures and the options that bound
 // it. The flat walls of the cube under the same field give no warning.

@@ -1,6 +1,7 @@
 #include "core/kernel/surface/operators/edge_collapse.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/foundation/exit.h"
@@ -12,6 +13,7 @@
 #include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/options/option_block.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/services/topology/topology.h"
@@ -39,6 +41,19 @@ struct CollapseReport {
   int ipins, iprem;
   const int* con;
 };
+
+// Turn cosine above -1 by more than this: the line bends at the middle point. Points of a
+// straight run, as CAD and mesh generators put them, stay far within it.
+constexpr double kStraightRun = 1e-6;
+
+// Whether the line p, q, r turns at q (a point of no length between does not).
+bool line_bends(const double* p, const double* q, const double* r) {
+  const double a[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+  const double b[3] = {r[0] - q[0], r[1] - q[1], r[2] - q[2]};
+  const double la = dravik::detail::dot3(a, a), lb = dravik::detail::dot3(b, b);
+  if (!(la > 0) || !(lb > 0)) return false;
+  return dravik::detail::dot3(a, b) / std::sqrt(la * lb) + 1 > kStraightRun;
+}
 
 void report_broken_hash(const void* ctx) {
   const CollapseReport& r = *static_cast<const CollapseReport*>(ctx);
@@ -147,6 +162,7 @@ class SurfaceEdgeCollapse {
   bool collapse(CollapseEntry& e);
   Try try_collapse(CollapseEntry& e);
   Try pick_target(CollapseEntry& e, int nlin, int* colfac);
+  bool stretches_line(const CollapseEntry& e, int nlin) const;
   Try fill_cavity(CollapseEntry& e, int mni, int nlinop, const int* colfac);
   bool record_collapse(CollapseEntry& e, int& k);
   bool ball(int ip, int f);
@@ -365,7 +381,34 @@ Try SurfaceEdgeCollapse::pick_target(CollapseEntry& e, int nlin, int* colfac) {
     return Try::kSkip;
   }
   if (ierr != 0 && geoap0 > 0) return Try::kSkip;
-  return targeo > 0 && geoap1 < geoap0 && geoap1 < targeo ? Try::kFailed : Try::kProceed;
+  if (targeo > 0 && geoap1 < geoap0 && geoap1 < targeo) return Try::kFailed;
+  return stretches_line(e, nlin) ? Try::kFailed : Try::kProceed;
+}
+
+// Collapsing iprem onto ipins joins the line edges at iprem into edges at ipins. Where the line
+// bends at iprem and a line edge there already has the size asked, the line must not get an
+// edge longer than it: a chain of collapses along a rim would otherwise cut across the curve by
+// several sizes, and no later pass brings the line back onto it. On a straight run the joined
+// edge lies on the line and its length is left to the size passes: refusing it there only keeps
+// short line edges, and the mesh around them fine, when a coarse size is asked.
+bool SurfaceEdgeCollapse::stretches_line(const CollapseEntry& e, int nlin) const {
+  if (e.r == 0 || nlin < 1) return false;
+  const int law = 1;
+  const auto at = [&](int p) { return v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(p - 1); };
+  const auto length = [&](int a, int b) {
+    return getlenedg3(at(a), v.metric.met + 6 * static_cast<std::ptrdiff_t>(a - 1), at(b),
+                      v.metric.met + 6 * static_cast<std::ptrdiff_t>(b - 1), &law);
+  };
+  double replaced = 0, joined = 0;
+  bool bends = false;
+  for (int l = 0; l < nlin; ++l) {
+    const int other = linep[2 * l];
+    replaced = std::max(replaced, length(other, e.iprem));
+    if (other == e.ipins) continue;
+    joined = std::max(joined, length(other, e.ipins));
+    bends = bends || line_bends(at(other), at(e.iprem), at(e.ipins));
+  }
+  return bends && replaced >= 1 && joined > replaced;
 }
 
 // The cavity of iprem filled from ipins, with a Steiner point below a refused one.
