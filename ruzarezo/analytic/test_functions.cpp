@@ -147,7 +147,7 @@ int gpk_name2ifun(int dim, char* FunNam) {
   }
   const int last = dim == 2 ? 10 : 14;
   for (int k = 0; k <= last && FunNam != nullptr; ++k) {
-    char name[4];
+    char name[12];  // room for any int, so the compiler can see no truncation
     std::snprintf(name, sizeof name, "%d", k);
     if (std::strcmp(name, FunNam) == 0) return k;
   }
