@@ -108,6 +108,9 @@ bool operator_failed();
 // (a lease whose allocation may fail): there, a request ends the run, once.
 extern std::atomic<int> interrupt_request;
 void take_interrupt();
+// Set when a caught fault has written its line straight to standard error: the end of the run
+// then gives no second reason.
+extern std::atomic<int> fault_reported;
 inline void check_interrupt() {
   if (interrupt_request.load(std::memory_order_relaxed) != 0) take_interrupt();
 }

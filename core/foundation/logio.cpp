@@ -65,6 +65,7 @@ extern "C" void fEXIT(int end) {
   if (const char* msg = signal_message(end)) {
     ssize_t r = write(2, msg, strlen(msg));
     (void)r;
+    dravik::detail::fault_reported.store(1);
   }
   dravik::detail::signal_exit(end);
 }
@@ -72,6 +73,7 @@ extern "C" void fEXIT(int end) {
 namespace dravik::detail {
 
 std::atomic<int> interrupt_request{0};
+std::atomic<int> fault_reported{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
 
 void take_interrupt() {

@@ -85,14 +85,15 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
   int iopt[100] = {};
   int nopt = 100, ndimn = 3, ilaw = 3, niter = 50;
   double sizgra = 1.5, facgra = 0.05;
-  if (options != nullptr) {
-    dravik::detail::LocalParser opt(options);
-    sizgra = opt.p.hgra;
-    iopt[DRAVIK_IOPT_THREADS - 1] = opt.p.nproc;
-  }
   int res = 0;
-  // The parallel loops may end the run: the work lists go first.
+  // The parser and the parallel loops may end the run: the parser's strings and the work lists
+  // go first.
   dravik::run_entry([&] {
+    if (options != nullptr) {
+      dravik::detail::LocalParser opt(options);
+      sizgra = opt.p.hgra;
+      iopt[DRAVIK_IOPT_THREADS - 1] = opt.p.nproc;
+    }
     IntWork work(static_cast<size_t>(nbrver) + 1);
     // The gradation sorts its edge list: it gets a copy, the caller's list stays as given.
     IntWork list(2 * static_cast<size_t>(nbredg));

@@ -496,6 +496,12 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
   for (int f = 0; f < nface; ++f) {
     if (doFace[f] == 0) continue;
     for_each_loop_edge(face[f], [&](ego e, int) {
+      // A degenerate edge (a pole, an apex) bounds one face and leaves no gap.
+      int mtype = 0, nn = 0;
+      double range[2], exyz[30];
+      ego ends[10];
+      if (cad_getedgenodes(e, &mtype, &nn, range, ends, exyz) == 0 && mtype == CAD_DEGENERATE)
+        return;
       const int* obj = dravik_findHashCadTable(s.hshEdg, e);
       if (obj != nullptr && obj[0] >= 0 && obj[0] < m.ncadedg) ++uses[static_cast<size_t>(obj[0])];
     });
@@ -713,7 +719,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   write_outputs(names, m);
   if (curved) write_curved(names, d.deg, lines, m);
   if (whole) return;
-  if (g.failed > 0 || closure.faulty > 0)
+  if (g.failed > 0)
     std::printf("%s\n  ## ERROR : %d PATCH(ES) FAILED  ## \n%s ", cad_log_red(), g.failed,
                 cad_log_plain());
   std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s\n",

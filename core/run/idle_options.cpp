@@ -20,7 +20,8 @@ bool domain_carried(const DravikMesh& msh, int ref) {
 
 // The first of the line ids that no ridge or line edge of msh carries; 0 when all are carried.
 int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
-  if (ids == nullptr || count <= 0) return 0;
+  // Without its table (handed to the kernel by an earlier run) the mesh cannot tell.
+  if (ids == nullptr || count <= 0 || msh.hshefr == nullptr) return 0;
   int nedge = 0;
   kro_int3* edges = dravik_efrHash3Table(msh.hshefr, &nedge);  // rows p, q, reference
   if (nedge > 0) dravik_checkAlloc("line edges", edges);

@@ -306,7 +306,8 @@ int end_launch(DravikCode& c, int code, const ErrorLines& errors, ReasonLine& re
   const int status = dravik::detail::launch_status(code);
   // The passes print their reasons among the progress: a failed run that said nothing where
   // errors go says there why and how it ended.
-  if (status != 1 && !errors.seen()) dravik::print_exit_reason(code, banner, reason.reason());
+  if (status != 1 && !errors.seen() && dravik::detail::fault_reported.load() == 0)
+    dravik::print_exit_reason(code, banner, reason.reason());
   if (status == 1) dravik_finalize(c.ifp, &c.msh);
   return status;
 }
@@ -326,6 +327,7 @@ int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char
   std::memcpy(host, ex_buf__, sizeof(jmp_buf));
   int result = answer_before_run(w);
   if (result < 0) {
+    dravik::detail::fault_reported.store(0);
     const ErrorLines errors;
     ReasonLine reason;
     result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), errors, reason);

@@ -470,7 +470,7 @@ void runpara(DravikParser& par) {
   // mesh is no result.
   const std::string mesh = out + ".meshb";
   const char* gathered = outputs.pending(mesh.c_str());
-  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : ""); bad != 0) {
+  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : mesh.c_str()); bad != 0) {
     std::fflush(stdout);
     if (bad < 0) {
       std::fprintf(stderr,

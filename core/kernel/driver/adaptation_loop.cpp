@@ -501,7 +501,8 @@ void AdaptationLoop::run() {
   // The curved road remeshes plane triangles only: anything else is refused before any work.
   if (curved() && remeshing()) refuse_off_the_curved_road(v);
 
-  volume0 = live_volume();
+  // Only the drift check of solution runs reads it.
+  if (io(DRAVIK_IOPT_METRIC_FROM_FIELDS) > 0 && linear) volume0 = live_volume();
   acquire_metric();
   prepare_metric();
   if (remeshing()) {

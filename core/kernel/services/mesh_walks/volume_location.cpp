@@ -18,7 +18,7 @@ using dravik::detail::print_line;
 constexpr int kPushCap = 64000;
 // Vertices that may each be tried against every background tetrahedron when no walk has a
 // start yet: a background that holds none of these does not cover the mesh.
-constexpr int kExhaustiveTries = 1000;
+constexpr int kExhaustiveTries = 64;
 
 struct PushBall : dravik::WorkUse<int> {
   static constexpr char name[] = "S_PUSH BALL";
