@@ -306,9 +306,9 @@ TEST(AdaptationLoopModes, TheCurvedRoadRefusesAVolume) {
   p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   p.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
   EXPECT_EQ(p.go(), 15);
-  EXPECT_NE(p.out.find("THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
-                       "TETRAHEDRA"),
-            std::string::npos)
+  EXPECT_NE(
+      p.out.find("THE INPUT HAS TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"),
+      std::string::npos)
       << p.out;
 }
 
