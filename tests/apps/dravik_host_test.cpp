@@ -1231,13 +1231,13 @@ TEST_F(Host, ReebModeWithoutGraphWritesItsFilesAndNoMesh) {
     const char* out;     // -out, none when null
     const char* prefix;  // of the files written
   } cases[] = {{nullptr, "square.o."}, {"sub/r.mesh", "sub/r."}};
+  std::set<std::string> expected = kInputs;
+  expected.insert({"square.mesh", "sub"});
   for (const auto& c : cases) {
     const Result r =
         run(std::string("-in square -reeb -imem 1") + (c.out ? std::string(" -out ") + c.out : ""));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::string p = c.prefix;
-    std::set<std::string> expected = kInputs;
-    expected.insert({"square.mesh", "sub"});
     std::set<std::string> written = {p + "reeb-graph.meshb", p + "reeb.mesh.0.meshb",
                                      p + "iso.meshb"};
     for (const std::string& f : written) {

@@ -91,9 +91,10 @@ TEST_F(OptionWordHost, RatioOneGivesAnIsotropicMetric) {
     }
     return worst;
   };
-  const Result free_run = run("-in cube -met cube -out a -imem 1");
+  // -hmin keeps the isotropic run, sized by the smallest size everywhere, small.
+  const Result free_run = run("-in cube -met cube -hmin 0.15 -out a -imem 1");
   ASSERT_EQ(free_run.status, 0) << free_run.out << free_run.err;
-  const Result iso = run("-in cube -met cube -out b -imem 1 -rmax 1");
+  const Result iso = run("-in cube -met cube -hmin 0.15 -out b -imem 1 -rmax 1");
   ASSERT_EQ(iso.status, 0) << iso.out << iso.err;
   // cube.sol asks for about 0.3 along x and 0.1 across.
   EXPECT_GT(anisotropy("a.sol"), 0.5);

@@ -503,7 +503,7 @@ void ReebBands::bands() {
 }
 
 void ReebBands::write_arc(int ie) {
-  const std::string stem = "reeb", name = stem + "." + std::to_string(ie) + ".meshb";
+  const std::string stem = prefix_ + "reeb", name = stem + "." + std::to_string(ie) + ".meshb";
   const int mspoi = kLinePoints, none = 0;
   for (const int dim : {3, 2}) {
     const bool bands = dim == 3;
