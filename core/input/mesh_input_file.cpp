@@ -410,7 +410,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
 
   input_metric(par, msh, bb);
-  warn_without_size(*par);
+  warn_without_size(*par, msh->nelem);
   dravik_ReadSol(par, msh);
   kernel_options(par, msh);
   print_input_time(par, &tim);
@@ -426,7 +426,10 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
                     static_cast<int>(std::strlen(par->DirNam)));
     if (ok != 1) {
       warn_flush();
-      std::fprintf(stderr, "  ## ERROR: INVALID INPUT DIRECTION FILE %s \n", par->DirNam);
+      std::fprintf(stderr,
+                   "  ## ERROR: INVALID INPUT DIRECTION FILE %s: IT NEEDS ONE LINE OF 6 VALUES "
+                   "(A SYMMETRIC TENSOR, TYPE 3) FOR EACH OF THE %d VERTICES OF THE MESH \n",
+                   par->DirNam, m.npoin);
       dravik::raise_exit(DRAVIK_EXIT_METRIC);
     }
   } else if (par->DirFun != 0) {

@@ -582,11 +582,24 @@ void BoundaryMarks::print_required() const {
 
 // ---- metric and options ----------------------------------------------------------------------
 
-void warn_without_size(const DravikParser& par) {
+void warn_without_size(const DravikParser& par, int nelem) {
   const bool sized = size_given(par, true);
   // A front meshed by -gen2d is adapted as well, and -empty adapts the surface.
   const bool remeshes = par.GenVol != 1 && par.Cart3d == 0 && par.Prepo == 0 && par.BLPrepo <= 0;
-  if (sized || !remeshes) return;
+  if (!remeshes) return;
+  if (sized && par.hmsh == 2 && nelem > 0) {
+    // -hmsh-surf sizes the surface from its triangles: the tetrahedra inside take the size of
+    // the whole mesh unless something else sizes them.
+    DravikParser others = par;
+    others.hmsh = 0;
+    if (size_given(others, true)) return;
+    warn_flush();
+    std::fprintf(stderr,
+                 "  ## WARNING: DRAVIK: NO SIZE GIVEN INSIDE: -hmsh-surf SIZES THE SURFACE ONLY, "
+                 "THE VOLUME TAKES THE SIZE OF THE WHOLE MESH; -hmax OR -hmsh SIZE IT \n");
+    return;
+  }
+  if (sized) return;
   warn_flush();
   std::fprintf(stderr,
                "  ## WARNING: DRAVIK: NO SIZE GIVEN: THE METRIC IS THE SIZE OF THE WHOLE MESH, "

@@ -161,8 +161,9 @@ class BoundaryMarks {
   int nrequired_ = 0, nloose_ = 0, nbad_required_ = 0;
 };
 
-// A run of the file road with no size at all adapts to the mesh's largest extent: say so.
-void warn_without_size(const DravikParser& par);
+// A run of the file road with no size at all adapts to the mesh's largest extent: say so; so
+// does the volume (nelem tetrahedra) of a run sized by its surface alone.
+void warn_without_size(const DravikParser& par, int nelem = 0);
 
 // The input metric: the metric file, else the analytic one; "-met-from"; the default metric;
 // both isotropic without Aniso. bb is the bounding box.

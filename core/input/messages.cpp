@@ -113,14 +113,14 @@ extern "C" void dravik_help(void) {
       " -adap-line-ids 1,2-10,150   to adap lines 1 2 to 10 and 150 ",
   };
   // The other words the parser takes, grouped; aliases share a row. Words the host refuses
-  // (-parallel, -vold, the exact-error test modules -err-sphere, -err-sphere-diff, -err-cube)
-  // are left out.
+  // (-parallel, -vold, -zz, -exit-source, the exact-error test modules -err-sphere,
+  // -err-sphere-diff, -err-cube) are left out.
   static const char* const kSizes[] = {
       "\n** Sizes and memory ",
       " -mem int           : same as -imem",
       " -fit-memory        : size the mesh arrays to the input mesh alone (enough to coarsen or "
       "optimise, not to refine)",
-      " -rmax float        : maximal anisotropic ratio (>= 1)",
+      " -rmax float        : maximal anisotropic ratio (>= 1; 1 gives an isotropic metric)",
       " -hnor float, -hnor-min, -hnor-max, -hnor-mean : size normal to the surface, or its rule",
       " -hmsh-surf, -hmsh-line : -hmsh on the surface, on the lines",
       " -nohtar, -no-htar  : no control of the tetrahedra heights",
@@ -128,7 +128,8 @@ extern "C" void dravik_help(void) {
       " -hgrad-map         : mapped gradation",
       " -nunit int         : unit length count of the kernel",
       " -tunit float       : unit length target in [0, 1] (printed only)",
-      " -hstrict, -nohstrict : strict sizes on (default) or off",
+      " -hstrict, -nohstrict : strict sizes of the points the surface edge insertion adds, on "
+      "(default) or off; no other pass reads it",
       " -steiner int       : Steiner point setting (2)",
   };
   static const char* const kMetric[] = {
@@ -137,7 +138,7 @@ extern "C" void dravik_help(void) {
       " -dir file          : direction field file, format .sol  or .solb ",
       " -err float         : error level the metric is built for, with -sol",
       " -cfacaniso float   : anisotropic factor applied to the given metric",
-      " -l2proj, -green, -lsq, -zz : Hessian recovery (L2 projection default)",
+      " -l2proj, -green, -lsq : Hessian recovery (L2 projection default)",
       " -no-bdryhess, -bdryhess-map, -hess-map : boundary correction off, mapped, curvature-based "
       "Hessians",
       " -geoapp float      : geometric approximation target of the surface metric",
@@ -155,7 +156,6 @@ extern "C" void dravik_help(void) {
       " -discard-hessian-domn-ids list, -discard-hessian-yplus float, -yplus float : Hessian left "
       "out in these domains or near walls",
       " -blend-domn-ids list : domains where the metric is blended",
-      " -exit-source       : stop after the -source sizes",
   };
   static const char* const kModes[] = {
       "\n** Modes ",
@@ -186,8 +186,11 @@ extern "C" void dravik_help(void) {
       "as they are",
       " -hybrid-domn-ids list, -split-hybrid-domn : hybrid domains; split hybrid elements into "
       "tetrahedra",
-      " -reeb, -set-ref-line, -sd, -repatch : Reeb-graph mode, line references, keep every front "
-      "domain, repatch (-prepro)",
+      " -reeb              : Reeb-graph mode: reads the graph file VeldZMF.reeb.small and "
+      "writes, beside -out and named after it, the graph (.reeb-graph.meshb), the bands "
+      "(.reeb.mesh.0.meshb) and the iso-lines (.iso.meshb), not the adapted mesh",
+      " -set-ref-line, -sd, -repatch : line references, keep every front domain, repatch "
+      "(-prepro)",
       " -domn, -nrun int   : domain file and its run number",
   };
   static const char* const kInput[] = {

@@ -340,26 +340,28 @@ void dravik_setsoloptions(int NbrTyp, DravikParser* par, DravikMesh* msh) {
   if (par == nullptr || msh == nullptr) return;
   const int n = set_field_defaults(NbrTyp, msh);
 
-  static const char kErr[] = "  ## ERROR: WRONG NUMBER OF SOLUTION FIELDS ERROR %d SHOULD BE  %d \n";
-  auto take = [&](int count, const auto* list, auto* dest, const char* msg) {
+  // A list of another length is not taken: the run goes on with the defaults and says which
+  // list it left, since the count alone does not tell the user which option to mend.
+  auto take = [&](int count, const auto* list, auto* dest, const char* option) {
     if (count <= 0) return;
     if (count == n && list != nullptr) {
       for (int k = 0; k < n; ++k) dest[k] = list[k];
       return;
     }
     std::fflush(stdout);
-    std::fprintf(stderr, msg, count, n);
+    std::fprintf(stderr,
+                 "  ## WARNING: DRAVIK: %s GIVES %d VALUE(S) FOR %d SOLUTION FIELD(S): THE LIST "
+                 "IS IGNORED \n",
+                 option, count, n);
   };
-  take(par->NbrNrmSol, par->NrmSol, msh->ruref,
-       "  ## ERROR: WRONG NUMBER OF OF OF NORMALIZATION FACTORS  %d SHOULD BE  %d \n");
-  take(par->NbrCmpSol, par->CmpSol, msh->rcref,
-       "  ## ERROR: WRONG NUMBER OF SOLUTION FIELDS COMPLEXITY %d SHOULD BE  %d \n");
-  take(par->NbrErrSol, par->ErrSol, msh->reref, kErr);
-  take(par->NbrActSol, par->ActSol, msh->doref, kErr);
-  take(par->NbrHmaxSol, par->HmaxSol, msh->hmaxref, kErr);
-  take(par->NbrHminSol, par->HminSol, msh->hminref, kErr);
-  take(par->NbrRmaxSol, par->RmaxSol, msh->rmaxref, kErr);
-  take(par->NbrLpSol, par->LpSol, msh->lpref, kErr);
+  take(par->NbrNrmSol, par->NrmSol, msh->ruref, "-normalize-fields");
+  take(par->NbrCmpSol, par->CmpSol, msh->rcref, "-complexity-fields");
+  take(par->NbrErrSol, par->ErrSol, msh->reref, "-error-fields");
+  take(par->NbrActSol, par->ActSol, msh->doref, "-active-fields");
+  take(par->NbrHmaxSol, par->HmaxSol, msh->hmaxref, "-hmax-fields");
+  take(par->NbrHminSol, par->HminSol, msh->hminref, "-hmin-fields");
+  take(par->NbrRmaxSol, par->RmaxSol, msh->rmaxref, "-rmax-fields");
+  take(par->NbrLpSol, par->LpSol, msh->lpref, "-lp-fields");
 }
 
 void dravik_ReadSol(DravikParser* par, DravikMesh* msh) {

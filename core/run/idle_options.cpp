@@ -18,6 +18,17 @@ bool domain_carried(const DravikMesh& msh, int ref) {
   return false;
 }
 
+// Whether the list names every domain the tetrahedra of msh carry.
+bool names_every_domain(const DravikMesh& msh, const int* ids, int count) {
+  if (ids == nullptr || count <= 0 || msh.nelem <= 0 || msh.MapRefDom == nullptr) return false;
+  for (int c = 1; c <= msh.ndomn && c <= msh.mdomn; ++c) {
+    bool listed = false;
+    for (int k = 0; k < count && !listed; ++k) listed = ids[k] == msh.MapRefDom[c - 1][0];
+    if (!listed) return false;
+  }
+  return msh.ndomn > 0;
+}
+
 // The first of the line ids that no ridge or line edge of msh carries; 0 when all are carried.
 int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
   // Without its table (handed to the kernel by an earlier run) the mesh cannot tell.
@@ -60,6 +71,17 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     if (par.AllGeoMetSurf > 0) return std::string("-geoapp-allsurf-ids") + tolerance;
     if (par.NbrGeoMetSurf > 0) return std::string("-geoapp-surf-ids") + tolerance;
   }
+  // With no Hessian left the metric is the size of the whole mesh: the run would coarsen it to
+  // its corners.
+  if (names_every_domain(msh, par.DisHesDomnId, par.NbrDisHesDomn))
+    return "-discard-hessian-domn-ids NAMES EVERY DOMAIN OF THE MESH: NO HESSIAN WOULD BE LEFT "
+           "TO SIZE IT";
+  if (par.HesTyp == 4)
+    return "-zz: THE ZZ HESSIAN RECOVERY IS NOT BUILT; -l2proj, -green OR -lsq RECOVER THE "
+           "HESSIANS";
+  if (par.ExitSrc == 1)
+    return "-exit-source: THIS PROGRAM HAS NO STOP AFTER THE -source SIZES; THE RUN WOULD ADAPT "
+           "FULLY";
   static const char* const kModules[] = {"-err-sphere", "-err-sphere-diff", "-err-cube"};
   if (par.Module >= 1 && par.Module <= 3)
     return std::string(kModules[par.Module - 1]) +

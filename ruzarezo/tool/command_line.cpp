@@ -43,6 +43,17 @@ int degree_value(const char* value) {
   return static_cast<int>(k);
 }
 
+// The metric always factorises its polynomials at second order: no other mode is built.
+constexpr const char* kPolModes = "2 (THE SECOND-ORDER FACTORIZATION, THE ONLY ONE BUILT)";
+constexpr const char* kShkModes = "0 (NO SHOCK DETECTION) OR 1 (SHOCK DETECTION)";
+
+int mode_value(const char* word, const char* value, long lo, long hi, const char* takes) {
+  char* end = nullptr;
+  const long k = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || k < lo || k > hi) refuse_value(word, takes, value);
+  return static_cast<int>(k);
+}
+
 char* copy_of(const std::string& s) {
   char* p = static_cast<char*>(std::malloc(s.size() + 1));
   if (p != nullptr) std::memcpy(p, s.c_str(), s.size() + 1);
@@ -104,8 +115,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
           Opt->nrm = real_value("-lp", argv[i + 1], 1.0, false, kMaxNorm,
                                 "A NORM EXPONENT IN [1, 100]");
         if (a == "-pk") Opt->pk = degree_value(argv[i + 1]);
-        if (a == "-polMod") Opt->polMod = static_cast<int>(std::atol(argv[i + 1]));
-        if (a == "-shkMod") Opt->shkMod = static_cast<int>(std::atol(argv[i + 1]));
+        if (a == "-polMod") Opt->polMod = mode_value("-polMod", argv[i + 1], 2, 2, kPolModes);
+        if (a == "-shkMod") Opt->shkMod = mode_value("-shkMod", argv[i + 1], 0, 1, kShkModes);
         i += 2;
       }
     } else if (a == "-surf" || a == "-buildSurf") {
@@ -176,6 +187,14 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
     }
     if (step == Step::kStop) break;
   }
+  // A face index reaches only the CAD geometry of -surf or -buildSurf.
+  if ((Opt->body != 0 || Opt->face != 0) && Opt->srfMod != 1) {
+    std::printf(
+        "  ## ERROR: RUZAREZO: -body AND -face PICK A FACE OF THE -surf OR -buildSurf GEOMETRY, "
+        "WHICH IS NOT GIVEN \n");
+    std::fflush(stdout);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   if (Opt->InpNam != nullptr && Opt->OutNam == nullptr)
     Opt->OutNam = copy_of(dravik::detail::default_output_base(Opt->InpNam));
 }
@@ -243,8 +262,8 @@ void gpk_usage(void) {
       " -pk         int1         : choose order of approximation if not provided in solution "
       "file ",
       " -hmax       float       : choose the maximum length of the computed metrics ",
-      " -polMod     int1         : choose the polynomial factorization: 0 do nothing, 2 use a "
-      "2nd order factorization",
+      " -polMod     int1         : the polynomial factorization: 2, a 2nd order factorization "
+      "(the only one built; other values are refused)",
       " -shkMod     int1         : shock mod: 0 no shock detection, 1 shock detection",
       " -errlp      int1         : compute the error in L^p norm ",
       " -surf       file        : name of the input surface geometry                      "

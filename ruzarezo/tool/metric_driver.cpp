@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -282,10 +283,11 @@ int build_metric(RuZarezoParser* par) {
     std::printf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
     refuse(DRAVIK_EXIT_USAGE, "");
   }
-  if (pk == 1 && par->shkMod == 1) {
-    std::printf("  Shock mod desactivated for P1 adaptation\n");
-    par->shkMod = 0;
-  }
+  // Shock mode swaps in a P1 metric where the solution jumps: a P1 run has nothing to swap.
+  if (pk == 1 && par->shkMod == 1)
+    refuse(DRAVIK_EXIT_USAGE,
+           "  ## ERROR: RUZAREZO: -shkMod 1 REPLACES THE Pk METRIC BY A P1 ONE ACROSS SHOCKS: IT "
+           "NEEDS A SOLUTION OF DEGREE 2 OR MORE (-pk) ");
   std::printf("  reading input mesh %lg (s)\n", dravik::detail::now() - t0);
 
   const int nbrNodSol = gpk_NbrNodePk(Dim, pk), nbrNodEnt = gpk_NbrNodePk(Dim, kind.ordGeo);
@@ -332,9 +334,17 @@ int build_metric(RuZarezoParser* par) {
                        par->nrm, kind.count, tri1, triN, pk, &Met[m],
                        &Met[static_cast<size_t>(NbrVer) * m]);
   } else {
-    if (par->shkMod == 1)
+    if (par->shkMod == 1) {
       gpk_FlagDiscontinuityMsh(Dim, ifun, NbrVer, GeoEnt.data(), Crd, kind.count, kind.ordGeo,
                                nbrNodEnt, Ent, nbrNodSol, GeoSol.data(), EntFlg.data(), 2);
+      // The shocks are those of the analytic functions that have one: with none found the
+      // metric would be the one without -shkMod.
+      if (std::none_of(EntFlg.begin() + 1, EntFlg.end(), [](int f) { return f > 0; }))
+        refuse(DRAVIK_EXIT_USAGE,
+               "  ## ERROR: RUZAREZO: -shkMod 1 FINDS NO SHOCK IN THE MESH: IT KNOWS THE "
+               "DISCONTINUITIES OF THE ANALYTIC FUNCTIONS 4 AND 7 IN 2D, 2, 3 AND 13 IN 3D, "
+               "NOT THOSE OF A SOLUTION FILE ");
+    }
     dravik::detail::compute_pk_metric(Dim, kind.ordGeo, pk, NbrVer, Crd, kind.count, Ent,
                                       GeoEnt.data(), pkSol + nbrNodSol, GeoSol.data(), Met.data(),
                                       par->nrm, par->cmp, par->hmax, 1e6, par->shkMod,

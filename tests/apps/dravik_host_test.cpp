@@ -1222,30 +1222,46 @@ TEST_F(Host, VolumeGenerationWritesItsBoxMeshesAndNoAdaptedMesh) {
 }
 
 // The Reeb mode without a graph file: each arc of its list is skipped with a line, the graph (no
-// vertex, no arc) on the surface, the bands (none) and the level lines (none) are written, and
-// the run ends normally without an adapted mesh.
+// vertex, no arc) on the surface, the bands (none) and the level lines (none) are written beside
+// the output, named after it, and the run ends normally without an adapted mesh.
 TEST_F(Host, ReebModeWithoutGraphWritesItsFilesAndNoMesh) {
   fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
-  const Result r = run("-in square -reeb -imem 1");
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directory(dir_ / "sub");
+  const struct {
+    const char* out;     // -out, none when null
+    const char* prefix;  // of the files written
+  } cases[] = {{nullptr, "square.o."}, {"sub/r.mesh", "sub/r."}};
   std::set<std::string> expected = kInputs;
-  expected.insert({"square.mesh", "reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb"});
-  EXPECT_EQ(files(), expected);
-  EXPECT_NE(r.out.find("files written: reeb-graph.meshb, reeb.mesh.0.meshb, iso.meshb;"),
-            std::string::npos)
-      << r.out;
-  std::size_t skipped = 0;
-  for (auto at = r.out.find("NO REEB EDGE"); at != std::string::npos;
-       at = r.out.find("NO REEB EDGE", at + 1))
-    ++skipped;
-  EXPECT_EQ(skipped, 4u) << r.out;
-  const auto graph = dravik::test::read_mesh_file((dir_ / "reeb-graph.meshb").string());
-  ASSERT_TRUE(graph.ok);
-  EXPECT_EQ(graph.ver.size(), 145u);
-  EXPECT_EQ(graph.tri.size(), 248u);
-  const auto bands = dravik::test::read_mesh_file((dir_ / "reeb.mesh.0.meshb").string());
-  ASSERT_TRUE(bands.ok);
-  EXPECT_TRUE(bands.tri.empty());
+  expected.insert({"square.mesh", "sub"});
+  for (const auto& c : cases) {
+    const Result r =
+        run(std::string("-in square -reeb -imem 1") + (c.out ? std::string(" -out ") + c.out : ""));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string p = c.prefix;
+    std::set<std::string> written = {p + "reeb-graph.meshb", p + "reeb.mesh.0.meshb",
+                                     p + "iso.meshb"};
+    for (const std::string& f : written) {
+      EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+      if (f.find('/') == std::string::npos) expected.insert(f);
+    }
+    EXPECT_EQ(files(), expected) << p;
+    EXPECT_NE(r.out.find("files written: " + p + "reeb-graph.meshb, " + p + "reeb.mesh.0.meshb, " +
+                         p + "iso.meshb;"),
+              std::string::npos)
+        << r.out;
+    std::size_t skipped = 0;
+    for (auto at = r.out.find("NO REEB EDGE"); at != std::string::npos;
+         at = r.out.find("NO REEB EDGE", at + 1))
+      ++skipped;
+    EXPECT_EQ(skipped, 4u) << r.out;
+    const auto graph = dravik::test::read_mesh_file((dir_ / (p + "reeb-graph.meshb")).string());
+    ASSERT_TRUE(graph.ok);
+    EXPECT_EQ(graph.ver.size(), 145u);
+    EXPECT_EQ(graph.tri.size(), 248u);
+    const auto bands = dravik::test::read_mesh_file((dir_ / (p + "reeb.mesh.0.meshb")).string());
+    ASSERT_TRUE(bands.ok);
+    EXPECT_TRUE(bands.tri.empty());
+  }
 }
 
 // The volume modes work on the tetrahedra of a volume mesh: given a surface alone they are

@@ -148,8 +148,8 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
     const char* reason;  // the run's own line, on both streams; null when it has none
   } cases[] = {
       {"-in cube -met cube -pk 2 -out p -imem 1", 15, usage,
-       "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
-       "TETRAHEDRA \n"},
+       "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
+       "TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) \n"},
       {"-in cube -sol cube -out q -imem 1", 15, usage,
        "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n"},
       // Said there already: not repeated.

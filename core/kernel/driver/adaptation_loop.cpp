@@ -496,7 +496,9 @@ void AdaptationLoop::run() {
          .inpoed = v.edges.inpoed,
          .ledge = v.edges.ledge,
          .ledg1 = v.edges.ledg1,
-         .npedg = &npedg});
+         .npedg = &npedg,
+         .outnam = layered,
+         .outnam_len = layered_len});
   }
   // The curved road remeshes plane triangles only: anything else is refused before any work.
   if (curved() && remeshing()) refuse_off_the_curved_road(v);

@@ -27,8 +27,15 @@ void refuse_off_the_curved_road(const MeshView& v) {
         .write();
     raise_exit(DRAVIK_EXIT_USAGE);
   }
-  // Its operators work in the plane z = 0 on triangles alone.
-  bool plane = *v.mesh.nelem == 0;
+  // Its operators work in the plane z = 0 on triangles alone; a volume is curved from its
+  // CAD model.
+  if (*v.mesh.nelem != 0) {
+    (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT "
+               "HAS TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) ")
+        .write();
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  bool plane = true;
   for (int p = 0; p < *v.mesh.npoin && plane; ++p) plane = v.mesh.coord[3 * p + 2] == 0;
   if (!plane) {
     (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 "

@@ -73,8 +73,8 @@ std::set<std::string> help_words(const std::string& usage) {
 
 // Help and parser cannot drift: every word the help names is one the parser takes, every word
 // the parser takes has a row, and the words the host refuses (-parallel always, -vold on every
-// road that remeshes the volume, the exact-error test modules: their refusals are tested with
-// the launch and the host) have none.
+// road that remeshes the volume, the exact-error test modules, the unbuilt -zz and
+// -exit-source: their refusals are tested with the launch and the host) have none.
 TEST(Help, NamesEveryWordTheParserTakesAndTheHostRuns) {
   const std::string help = dravik::test::capture_stdout([] { dravik_help(); });
   const std::set<std::string> listed = help_words(help);
@@ -82,8 +82,9 @@ TEST(Help, NamesEveryWordTheParserTakesAndTheHostRuns) {
   const int n = dravik::detail::parser_words(table, 400);
   ASSERT_LE(n, 400);
   const std::set<std::string> parsed(table, table + n);
-  const std::set<std::string> refused = {"-parallel", "-vold", "-err-sphere", "-err-sphere-diff",
-                                         "-err-cube"};
+  const std::set<std::string> refused = {"-parallel",   "-vold",         "-err-sphere",
+                                         "-err-sphere-diff", "-err-cube", "-zz",
+                                         "-exit-source"};
   for (const std::string& w : listed) {
     EXPECT_EQ(parsed.count(w), 1u) << w << " is listed but no option";
     EXPECT_EQ(refused.count(w), 0u) << w << " is refused by the host";

@@ -206,9 +206,10 @@ TEST(SetSolOptions, ListsOfAnotherCountKeepTheDefaults) {
   run.par.ErrSol = static_cast<double*>(std::malloc(2 * sizeof(double)));
   run.par.ErrSol[0] = 0.5;
   run.par.ErrSol[1] = 0.25;
-  std::string err =
-      capture_stderr([&] { dravik_setsoloptions(2, &run.par, &run.msh); });
-  EXPECT_EQ(err, "  ## ERROR: WRONG NUMBER OF SOLUTION FIELDS COMPLEXITY 3 SHOULD BE  2 \n");
+  std::string err = capture_stderr([&] { dravik_setsoloptions(2, &run.par, &run.msh); });
+  EXPECT_EQ(err,
+            "  ## WARNING: DRAVIK: -complexity-fields GIVES 3 VALUE(S) FOR 2 SOLUTION FIELD(S): "
+            "THE LIST IS IGNORED \n");
   EXPECT_EQ(run.msh.nuref, 2);
   EXPECT_EQ(run.msh.rcref[0], -1.0);
   EXPECT_EQ(run.msh.rcref[1], -1.0);

@@ -332,8 +332,8 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
 // fails without such a line, does not repeat it.
 TEST_F(InFolder, AFailedRunsReasonReachesStandardErrorOnce) {
   const char* reason =
-      "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
-      "TETRAHEDRA \n";
+      "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
+      "TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) \n";
   int codes[2] = {0, 0};
   std::string out;
   const std::string err = capture_stderr([&] {

@@ -240,16 +240,17 @@ TEST(CommandLine, OptionsToRecord) {
        -1.0,
        100.0,
        "  ## WARNING: RUZAREZO: PARSER: NO GEOMETRY NAME GIVEN \n"},
-      {{"-par", "-body", "2", "-face", "3"},
+      // A face index needs the geometry it picks a face from.
+      {{"-par", "-surf", "g", "-body", "2", "-face", "3"},
        none,
        none,
        none,
        none,
-       none,
+       "g",
        none,
        1,
        1,
-       0,
+       1,
        1.0,
        2.0,
        -1.0,
@@ -279,10 +280,11 @@ TEST(CommandLine, OptionsToRecord) {
     EXPECT_EQ(p.out, c.printed);
     gpk_freeparser(&p.par);
   }
-  Parsed p = parse({"-par", "-body", "2", "-face", "3", "-polMod", "0", "-shkMod", "1"});
+  Parsed p = parse(
+      {"-par", "-surf", "g.iges", "-body", "2", "-face", "3", "-polMod", "2", "-shkMod", "1"});
   EXPECT_EQ(p.par.body, 2);
   EXPECT_EQ(p.par.face, 3);
-  EXPECT_EQ(p.par.polMod, 0);
+  EXPECT_EQ(p.par.polMod, 2);
   EXPECT_EQ(p.par.shkMod, 1);
   gpk_freeparser(&p.par);
 }
@@ -312,6 +314,21 @@ TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
       {{"-pk", "1300"}, "-pk TAKES A DEGREE IN [1, 10], NOT 1300 \n"},
       {{"-pk", "4294967298"}, "-pk TAKES A DEGREE IN [1, 10], NOT 4294967298 \n"},
       {{"-in", "a.meshb", "-pk", "2x"}, "-pk TAKES A DEGREE IN [1, 10], NOT 2x \n"},
+      // Modes the metric does not build, and face indices with no geometry to pick them from,
+      // would leave the metric as it is.
+      {{"-polMod", "5"},
+       "-polMod TAKES 2 (THE SECOND-ORDER FACTORIZATION, THE ONLY ONE BUILT), "
+       "NOT 5 \n"},
+      {{"-polMod", "0"},
+       "-polMod TAKES 2 (THE SECOND-ORDER FACTORIZATION, THE ONLY ONE BUILT), "
+       "NOT 0 \n"},
+      {{"-shkMod", "7"}, "-shkMod TAKES 0 (NO SHOCK DETECTION) OR 1 (SHOCK DETECTION), NOT 7 \n"},
+      {{"-in", "a.meshb", "-body", "2"},
+       "-body AND -face PICK A FACE OF THE -surf OR -buildSurf "
+       "GEOMETRY, WHICH IS NOT GIVEN \n"},
+      {{"-face", "3", "-in", "a.meshb"},
+       "-body AND -face PICK A FACE OF THE -surf OR -buildSurf "
+       "GEOMETRY, WHICH IS NOT GIVEN \n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> words = c.args;

@@ -2,6 +2,9 @@
 // brute force, its refusals with their statuses, and the metric file reader.
 #include "ruzarezo/tool/metric_driver.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/foundation/exit.h"
 #include "tool_run.h"
 
@@ -167,6 +170,11 @@ TEST_F(MetricMode, Refusals) {
       // nan, or vanished to one of complexity 0, and the run ended with success.
       {"-in sq.meshb -fun 3 -pk 2 -c 1e308", 11, "cannot be scaled to complexity 1e+308"},
       {"-in sq.meshb -fun 3 -pk 2 -c 1e-300", 11, "cannot be scaled to complexity 1e-300"},
+      // Shock mode on a field with no known shock, or on a P1 field, would give the metric of
+      // the run without it.
+      {"-in sq.meshb -fun 1 -pk 2 -shkMod 1", 15, "-shkMod 1 FINDS NO SHOCK IN THE MESH"},
+      {"-in cube.mesh -fun 5 -pk 2 -shkMod 1", 15, "-shkMod 1 FINDS NO SHOCK IN THE MESH"},
+      {"-in sq.meshb -fun 4 -shkMod 1", 15, "IT NEEDS A SOLUTION OF DEGREE 2 OR MORE (-pk)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -178,6 +186,28 @@ TEST_F(MetricMode, Refusals) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(files(), inputs);
   }
+}
+
+// Shock mode on a field that jumps: the elements the jump crosses take the P1 metric, so the
+// field differs from the one of the same run without it.
+TEST_F(MetricMode, ShockModeChangesTheMetricWhereTheFieldJumps) {
+  write_square_2d(at("sq.meshb"));
+  const Result plain = run("-in sq.meshb -fun 4 -pk 2 -c 2000 -out plain.solb");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  const Result shock = run("-in sq.meshb -fun 4 -pk 2 -c 2000 -shkMod 1 -out shock.solb");
+  ASSERT_EQ(shock.status, 0) << shock.out;
+  const Field a = read_field(at("plain.solb"), ZmfSolAtVertices);
+  const Field b = read_field(at("shock.solb"), ZmfSolAtVertices);
+  ASSERT_EQ(a.rec.size(), b.rec.size());
+  size_t changed = 0;
+  for (size_t v = 0; v < a.rec.size(); ++v) {
+    EXPECT_TRUE(positive_definite(b.rec[v])) << v;
+    double d = 0;
+    for (size_t i = 0; i < a.rec[v].size(); ++i)
+      d = std::max(d, std::fabs(a.rec[v][i] - b.rec[v][i]) / std::fabs(a.rec[v][0]));
+    changed += d > 1e-6;
+  }
+  EXPECT_GT(changed, 0u);
 }
 
 // No run writes over a file it reads. A solution written by "-solwrite" under the default name

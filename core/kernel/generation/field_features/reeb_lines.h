@@ -88,6 +88,10 @@ struct ReebSurface {
   int medge = 0;
   int *nedge = nullptr, *inpoed = nullptr, *ledge = nullptr, *ledg1 = nullptr;
   int* npedg = nullptr;
+  // The run's output name: its files are written beside it, named after it. Without one they
+  // take their plain names in the working folder.
+  const char* outnam = nullptr;
+  int outnam_len = 0;
 };
 
 // The band mesher (as kro_xtremisomsh); ends the run.

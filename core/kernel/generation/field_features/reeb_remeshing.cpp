@@ -56,6 +56,18 @@ dravik::ffmt::List band_line(const char* text) {
 
 [[noreturn]] void walk_fails() { dravik::raise_exit(DRAVIK_EXIT_ERROR); }
 
+// "<output without its extension>.", or nothing when the run names no output.
+std::string output_prefix(const ReebSurface& r) {
+  if (r.outnam == nullptr || r.outnam_len <= 0) return {};
+  std::string stem(r.outnam, static_cast<size_t>(r.outnam_len));
+  for (const char* ext : {".meshb", ".mesh"})
+    if (stem.size() > std::strlen(ext) && stem.ends_with(ext)) {
+      stem.resize(stem.size() - std::strlen(ext));
+      break;
+    }
+  return stem + ".";
+}
+
 void write_or_end(int written, const std::string& name) {
   if (written != DRAVIK_WRITE_OK) dravik::raise_write_failure(name.c_str());
 }
@@ -65,6 +77,7 @@ class ReebBands {
  public:
   ReebBands(const ReebSurface& r)
       : r_(r),
+        prefix_(output_prefix(r)),
         s_(r.surface),
         filter_(s_, kRoutine),
         edges_{.medge = r.medge, .nedge = r.nedge, .inpoed = r.inpoed, .ledge = r.ledge},
@@ -109,6 +122,7 @@ class ReebBands {
   void write_arc(int ie);
 
   const ReebSurface& r_;
+  const std::string prefix_;
   const FieldSurface& s_;
   const dravik::detail::VertexFilter filter_;
   const IsoEdges edges_;
@@ -167,7 +181,7 @@ void ReebBands::run() {
     if (kind != 0 && kind != 2 && f(v) >= kFirstIsoValue) trace_from(v);
   }
   const int two = 2;
-  const std::string graph = "reeb-graph.meshb";
+  const std::string graph = prefix_ + "reeb-graph.meshb";
   write_or_end(
       zmfwrtmshreeb(graph.c_str(), &two, s_.mesh.npoin, s_.mesh.nface, s_.mesh.coord, s_.bnd.bface,
                     s_.bnd.lfasu, &nrpoi_, &nredg_, rpoin_, redge_, static_cast<int>(graph.size())),
@@ -180,12 +194,12 @@ void ReebBands::run() {
     remesh_arc(ie);
   }
   const int three = 3, zero = 0, mspoi = kLinePoints;
-  const std::string all = "reeb.mesh";
+  const std::string all = prefix_ + "reeb.mesh";
   write_or_end(zmfwrttriquad(all.c_str(), &three, &zero, s_.mesh.npoin, &nstri_, &nsqua_,
                              s_.mesh.coord, &mspoi, &nlev_, vspoi_.data(), tstri_.data(),
                              qsqua_.data(), static_cast<int>(all.size())),
                all + ".0.meshb");
-  const std::string iso = "iso.meshb";
+  const std::string iso = prefix_ + "iso.meshb";
   write_or_end(zmfwrtedg(iso.c_str(), &two, s_.mesh.npoin, edges_.nedge, s_.mesh.coord,
                          edges_.inpoed, edges_.ledge, static_cast<int>(iso.size())),
                iso);
@@ -205,7 +219,7 @@ void ReebBands::remesh_arc(int ie) {
   band_line("  --------------------------").write();
   walk(s, t);
   if (r_.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
-    const std::string dbg = "dbg-reeb.meshb";
+    const std::string dbg = prefix_ + "dbg-reeb.meshb";
     const int three = 3, none = 0;
     int64_t* ifea = r_.opt.izor;
     write_or_end(zmfwrtmshgeo3(ifea, dbg.c_str(), &three, s_.mesh.npoin, &none, s_.mesh.nface,
@@ -489,7 +503,7 @@ void ReebBands::bands() {
 }
 
 void ReebBands::write_arc(int ie) {
-  const std::string stem = "reeb", name = stem + "." + std::to_string(ie) + ".meshb";
+  const std::string stem = prefix_ + "reeb", name = stem + "." + std::to_string(ie) + ".meshb";
   const int mspoi = kLinePoints, none = 0;
   for (const int dim : {3, 2}) {
     const bool bands = dim == 3;

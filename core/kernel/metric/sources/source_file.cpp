@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,7 +246,12 @@ void dravik_parsebb(const char* buf, const char* endb, int* typ, double* bb) {
   const int n = read_reals(buf, endb, 6, v, &rest_blank);
   if (n == 6) {
     *typ = 1;
-    for (int k = 0; k < 6; ++k) bb[k] = v[k];
+    // Each axis as its two bounds in either order: the box is never empty for the order they
+    // were written in.
+    for (int k = 0; k < 6; k += 2) {
+      bb[k] = std::fmin(v[k], v[k + 1]);
+      bb[k + 1] = std::fmax(v[k], v[k + 1]);
+    }
   } else if (n == 4) {
     *typ = 2;
     for (int k = 0; k < 3; ++k) bb[k] = v[k];

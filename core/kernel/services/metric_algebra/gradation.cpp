@@ -346,7 +346,8 @@ void truncsize(const int*, const int* npoin, const double* hmin, const double* h
                const double* rmax, double* met, int* ncutmin, int* ncutmax) {
   *ncutmin = *ncutmax = 0;
   if (*npoin <= 0) return;
-  const bool use_max = *hmax > 0.0, use_min = *hmin > 0.0, use_ratio = *rmax > 1.0;
+  // A ratio of 1 is the isotropic metric of the smallest size; callers pass 0 or less for none.
+  const bool use_max = *hmax > 0.0, use_min = *hmin > 0.0, use_ratio = *rmax >= 1.0;
   const double lbdmin = use_max ? 1.0 / std::min(*hmax * *hmax, 1e30) : 0.0;
   const double lbdmax = use_min ? 1.0 / std::max(*hmin * *hmin, 1e-15) : 0.0;
   // Values within 0.01 % of a bound are left alone and not counted.

@@ -306,9 +306,9 @@ TEST(AdaptationLoopModes, TheCurvedRoadRefusesAVolume) {
   p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   p.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
   EXPECT_EQ(p.go(), 15);
-  EXPECT_NE(p.out.find("THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
-                       "TETRAHEDRA"),
-            std::string::npos)
+  EXPECT_NE(
+      p.out.find("THE INPUT HAS TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"),
+      std::string::npos)
       << p.out;
 }
 
@@ -371,10 +371,10 @@ TEST(AdaptationLoopModes, ReebModeWithoutGraphWritesItsFilesAndEnds) {
                           " +IN THE GRAPH")))
         << arc << p.out;
   for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
-    EXPECT_TRUE(exists(p.dir + "/" + f)) << f;
-  for (const char* f : {"dbg-reeb.meshb", "reeb.8.meshb", "lpadap.out.meshb"})
+    EXPECT_TRUE(exists(p.dir + "/cube.o." + f)) << f;
+  for (const char* f : {"cube.o.dbg-reeb.meshb", "cube.o.reeb.8.meshb", "lpadap.out.meshb"})
     EXPECT_FALSE(exists(p.dir + "/" + f)) << f;
-  const auto bands = section_test::read_sections(p.dir + "/reeb.mesh.0.meshb");
+  const auto bands = section_test::read_sections(p.dir + "/cube.o.reeb.mesh.0.meshb");
   ASSERT_TRUE(bands.opened);
   EXPECT_TRUE(bands.of(ZmfQuadrilaterals).empty());
   EXPECT_TRUE(bands.of(ZmfTriangles).empty());
@@ -477,10 +477,13 @@ TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
   }
   r.iopt(DRAVIK_IOPT_REEB) = 1;
   ASSERT_EQ(r.run(&out), 3) << out;
-  for (const char* f : {"reeb-graph.meshb", "reeb.5.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
-    EXPECT_TRUE(exists(r.dir + "/" + f)) << f;
-  for (const char* f : {"dbg-reeb.meshb", "reeb.8.meshb", "reeb.7.meshb"})
+  // Beside the run's output, square.o, and named after it.
+  for (const char* f : {"reeb-graph.meshb", "reeb.5.meshb", "reeb.mesh.0.meshb", "iso.meshb"}) {
+    EXPECT_TRUE(exists(r.dir + "/square.o." + f)) << f;
     EXPECT_FALSE(exists(r.dir + "/" + f)) << f;
+  }
+  for (const char* f : {"dbg-reeb.meshb", "reeb.8.meshb", "reeb.7.meshb"})
+    EXPECT_FALSE(exists(r.dir + "/square.o." + f)) << f;
   EXPECT_EQ(out.find("zone not meshed"), std::string::npos) << out;
   std::istringstream walk(out.substr(out.find("***** REMESHING REEB EDGE")));
   std::string line;
@@ -491,7 +494,7 @@ TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
   EXPECT_EQ(to, end);
 
   // A fan of 257 triangles and nine bands of 257 quads.
-  const auto bands = section_test::read_sections(r.dir + "/reeb.mesh.0.meshb");
+  const auto bands = section_test::read_sections(r.dir + "/square.o.reeb.mesh.0.meshb");
   ASSERT_TRUE(bands.opened);
   const auto& ver = bands.of(ZmfVertices);
   const auto& tri = bands.of(ZmfTriangles);
@@ -514,7 +517,7 @@ TEST(AdaptationLoopModes, ReebModeMeshesBandsAlongTheGraph) {
   const double radius2 = -r.msh.field[end - 1];
   EXPECT_NEAR(abs_sum / 2, M_PI * radius2, 0.05 * M_PI * radius2);
   // The arc files end as the level lines alone, in the plane.
-  const auto arc = section_test::read_sections(r.dir + "/reeb.5.meshb");
+  const auto arc = section_test::read_sections(r.dir + "/square.o.reeb.5.meshb");
   EXPECT_EQ(arc.dim, 2);
   EXPECT_TRUE(arc.of(ZmfQuadrilaterals).empty());
   EXPECT_EQ(arc.of(ZmfEdges).size(), 10u * 257);

@@ -132,7 +132,7 @@ TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
       {"line references come first", 1, 1, 0, 0, "", false},
       {"surrogate writes its meshes and returns", 0, 1, 0, 0, " launching kr_cadp3 ! ", true},
       {"curved road on tetrahedra", 0, 0, 2, DRAVIK_EXIT_USAGE,
-       "THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 ", false},
+       "CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) ", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

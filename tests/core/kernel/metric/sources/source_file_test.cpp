@@ -98,6 +98,22 @@ TEST(SourceFile, RegionsAndSizes) {
   }
 }
 
+// A box whose bounds on an axis are written max first covers the same points as the box
+// written min first.
+TEST(SourceFile, BoxBoundsInEitherOrder) {
+  const Read in_order("volume boundingbox 0.2 0.6 0.1 0.9 0.3 0.4 h 0.5");
+  const Read reversed("volume boundingbox 0.6 0.2 0.9 0.1 0.4 0.3 h 0.5");
+  ASSERT_EQ(reversed.msh.nsrc, 1);
+  EXPECT_EQ(reversed.out.find("ERROR"), std::string::npos) << reversed.out;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(reversed[0].bb[k], in_order[0].bb[k]) << k;
+  const double inside[3] = {0.4, 0.5, 0.35};
+  EXPECT_EQ(dravik_isinbb(inside[0], inside[1], inside[2], reversed[0].bbtyp, reversed[0].bb), 1);
+  double met[6];
+  const double bary[4] = {};
+  EXPECT_EQ(dravik_src2met(&reversed[0], inside[0], inside[1], inside[2], 0, bary, met), 1);
+  EXPECT_NEAR(met[0], 4.0, 1e-12);  // h 0.5
+}
+
 TEST(SourceFile, ReferenceLists) {
   struct Case {
     const char* list;

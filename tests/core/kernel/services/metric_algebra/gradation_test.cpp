@@ -284,7 +284,15 @@ TEST(Truncation, SizeBoundsAndAnisotropyRatio) {
        0},
       {"just outside the band", 0.1, 10, 0, {0.1 * 0.9998, 1, 10 * 1.0002}, {0.1, 1, 10}, 1, 1},
       {"ratio 10", 0, 0, 10, {1, 1, 100}, {1, 1, 10}, 0, 0},
-      {"ratio 1 is no bound", 0, 0, 1, {1, 1, 100}, {1, 1, 100}, 0, 0},
+      {"ratio 1 is the isotropic metric of the smallest size",
+       0,
+       0,
+       1,
+       {1, 2, 100},
+       {1, 1, 1},
+       0,
+       0},
+      {"a ratio below 1 is no bound", 0, 0, 0.5, {1, 1, 100}, {1, 1, 100}, 0, 0},
   };
   for (const Case& c : cases) {
     double m[6], v[3], vec[9];

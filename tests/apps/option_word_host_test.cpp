@@ -1,0 +1,139 @@
+// Option words judged by what the run gives: a word does what its help line says, or the run is
+// refused naming why, or it goes on and says which part of the request it left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "mesh_readback.h"
+
+namespace option_word_host {
+
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+namespace fs = std::filesystem;
+
+class OptionWordHost : public Host {
+ protected:
+  // A solution file on the cube's vertices: `fields` scalar fields, or one field of `width`
+  // reals (2 a vector, 3 a symmetric matrix) when width > 1.
+  void write_solution(const std::string& name, int fields, int width = 1) const {
+    const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+    ASSERT_TRUE(cube.ok);
+    std::ofstream f(dir_ / name);
+    f << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << cube.ver.size() << "\n";
+    if (width > 1) {
+      f << "1 " << width << "\n";
+    } else {
+      f << fields;
+      for (int k = 0; k < fields; ++k) f << " 1";
+      f << "\n";
+    }
+    const int values = width > 1 ? (width == 2 ? 3 : 6) : fields;
+    for (const auto& x : cube.ver) {
+      for (int k = 0; k < values; ++k) f << std::tanh(10 * (x[0] - 0.5)) + 0.1 * k << " ";
+      f << "\n";
+    }
+    f << "End\n";
+  }
+};
+
+// Words that would leave the run as it is without them, or that this program does not build,
+// are refused before any work, naming why; the runs beside them are taken.
+TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
+  const struct {
+    const char* args;
+    int status;
+    const char* err;  // found in standard error
+  } cases[] = {
+      {"-zz", 15, "-zz: THE ZZ HESSIAN RECOVERY IS NOT BUILT"},
+      {"-lsq", 0, nullptr},
+      {"-exit-source", 15, "-exit-source: THIS PROGRAM HAS NO STOP AFTER THE -source SIZES"},
+      // The cube's tetrahedra all carry reference 1.
+      {"-discard-hessian-domn-ids 1", 15,
+       "-discard-hessian-domn-ids NAMES EVERY DOMAIN OF THE MESH"},
+      {"-discard-hessian-domn-ids 2", 0, nullptr},
+      {"-pk 2", 15, "CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ / "o.mesh");
+    const Result r = run(std::string("-in cube -met cube -out o -imem 1 ") + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+    if (c.err != nullptr) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+      EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+    }
+  }
+  // The help no longer offers the words it refuses.
+  const Result help = run("-h");
+  for (const char* word : {"-zz", "-exit-source"})
+    EXPECT_EQ(help.out.find(std::string(" ") + word + " "), std::string::npos) << word;
+}
+
+// -rmax bounds the ratio of the largest to the smallest size; 1 asks for an isotropic metric.
+TEST_F(OptionWordHost, RatioOneGivesAnIsotropicMetric) {
+  // How far the metric of the adapted mesh is from isotropic: the largest off-diagonal or
+  // diagonal difference relative to the diagonal, over the vertices.
+  const auto anisotropy = [&](const char* sol) {
+    const auto met = dravik::test::read_metric_file((dir_ / sol).string());
+    EXPECT_FALSE(met.empty()) << sol;
+    double worst = 0;
+    for (const auto& m : met) {
+      const double d = std::max({m[0], m[2], m[5]});
+      for (double off : {m[1], m[3], m[4], m[0] - m[2], m[2] - m[5], m[0] - m[5]})
+        worst = std::max(worst, std::fabs(off) / d);
+    }
+    return worst;
+  };
+  // -hmin keeps the isotropic run, sized by the smallest size everywhere, small.
+  const Result free_run = run("-in cube -met cube -hmin 0.15 -out a -imem 1");
+  ASSERT_EQ(free_run.status, 0) << free_run.out << free_run.err;
+  const Result iso = run("-in cube -met cube -hmin 0.15 -out b -imem 1 -rmax 1");
+  ASSERT_EQ(iso.status, 0) << iso.out << iso.err;
+  // cube.sol asks for about 0.3 along x and 0.1 across.
+  EXPECT_GT(anisotropy("a.sol"), 0.5);
+  EXPECT_LT(anisotropy("b.sol"), 1e-6);
+}
+
+// -hmsh-surf sizes a volume mesh's surface from its triangles: with nothing sizing the inside,
+// the run says that the volume takes the size of the whole mesh.
+TEST_F(OptionWordHost, SurfaceSizesAloneSayTheVolumeIsUnsized) {
+  const char* const kInside = "NO SIZE GIVEN INSIDE: -hmsh-surf SIZES THE SURFACE ONLY";
+  const Result alone = run("-in sphere -hmsh-surf -out a -imem 1");
+  EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+  EXPECT_NE(alone.err.find(kInside), std::string::npos) << alone.err;
+  const Result bounded = run("-in sphere -hmsh-surf -hmax 0.3 -out b -imem 1");
+  EXPECT_EQ(bounded.status, 0) << bounded.out << bounded.err;
+  EXPECT_EQ(bounded.err.find("NO SIZE GIVEN"), std::string::npos) << bounded.err;
+}
+
+// A per-field list of another length than the solution's field count is left, and the run
+// says which list it left.
+TEST_F(OptionWordHost, PerFieldListOfAnotherLengthIsNamed) {
+  write_solution("two.sol", 2);
+  const Result r = run("-in cube -sol two -p 2 -c 500 -active-fields 1 -out o -imem 1");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("  ## WARNING: DRAVIK: -active-fields GIVES 1 VALUE(S) FOR 2 SOLUTION "
+                       "FIELD(S): THE LIST IS IGNORED \n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("## ERROR"), std::string::npos) << r.err;
+}
+
+// A direction file of another shape is refused naming the file and what it must hold.
+TEST_F(OptionWordHost, DirectionFileOfVectorsIsNamed) {
+  write_solution("dir.sol", 1, 2);
+  const Result r = run("-in cube -met cube -dir dir.sol -out o -imem 1");
+  EXPECT_EQ(r.status, 11) << r.out << r.err;
+  EXPECT_NE(r.err.find("INVALID INPUT DIRECTION FILE dir.sol: IT NEEDS ONE LINE OF 6 VALUES"),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace option_word_host
