@@ -414,30 +414,33 @@ void kr_findbk(const int* ndimn, const int* nnode, const int* npoin, const int* 
                const int* intmab, const int* esueb, const int* bfacb, const int* lfasb,
                const int* fsufb, int* tmarb, int* fmarb, int* stack, int* seed, const int* medge,
                int* ledg2, int* ierro) {
-  *ierro = dravik::detail::locate_in_background(
-      {.ndimn = *ndimn,
-       .nnode = *nnode,
-       .npoin = npoin,
-       .nelem = nelem,
-       .nface = nface,
-       .nboun = nboun,
-       .coord = coord,
-       .intmat = intmat,
-       .esuel = esuel},
-      {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib},
-      {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, lptag,
-      {.npobk = npoib,
-       .nelbk = neleb,
-       .nfabk = nfacb,
-       .coobk = coorb,
-       .intbk = intmab,
-       .esubk = esueb,
-       .bfabk = bfacb,
-       .fsubk = fsufb,
-       .lfabk = lfasb,
-       .tmrbk = tmarb,
-       .fmrbk = fmarb},
-      stack, seed, *medge, ledg2);
+  // The localisation holds lists of its own across walks that may end the run.
+  dravik::run_entry([&] {
+    *ierro = dravik::detail::locate_in_background(
+        {.ndimn = *ndimn,
+         .nnode = *nnode,
+         .npoin = npoin,
+         .nelem = nelem,
+         .nface = nface,
+         .nboun = nboun,
+         .coord = coord,
+         .intmat = intmat,
+         .esuel = esuel},
+        {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib},
+        {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, lptag,
+        {.npobk = npoib,
+         .nelbk = neleb,
+         .nfabk = nfacb,
+         .coobk = coorb,
+         .intbk = intmab,
+         .esubk = esueb,
+         .bfabk = bfacb,
+         .fsubk = fsufb,
+         .lfabk = lfasb,
+         .tmrbk = tmarb,
+         .fmrbk = fmarb},
+        stack, seed, *medge, ledg2);
+  });
 }
 
 }  // extern "C"
