@@ -143,10 +143,10 @@ class NearTetrahedron {
     const int stamp = ++*markb_;
     ball_.assign(1, from);
     bk_.tmrbk[from - 1] = stamp;
-    for (std::size_t i = 0; i < ball_.size() && ball_.size() < kNearBall; ++i) {
+    for (std::size_t i = 0; i < ball_.size(); ++i) {
       const int ie = ball_[i];
       measure(p, ie, best);
-      for (int k = 0; k < 4; ++k) {
+      for (int k = 0; k < 4 && ball_.size() < kNearBall; ++k) {
         const int next = bk_.esubk[4 * (ie - 1) + k];
         if (next < 1 || next > *bk_.nelbk || bk_.tmrbk[next - 1] == stamp) continue;
         bk_.tmrbk[next - 1] = stamp;
