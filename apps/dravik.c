@@ -10,7 +10,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
-#include "core/run/launch_state.h"
+#include "core/run/launch.h"
 #include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
   const int status = code == 0 || code == 1 ? 0 : code;
   /* Help, the version, the usage text and refused options ran nothing: no summary. A run that
    * wrote files has one even when it released its options (the preprocessing mode does). */
-  const DravikCode* c = codeFromInterface(ifp);
-  if ((c != NULL && (c->par.InpNam != NULL || c->par.CadNam != NULL)) || ZmfWrittenCount() > 0)
-    print_end_line(status, c->par.OutNam, seconds_since(&t0));
+  const DravikParser* par = dravik_launchOptions(ifp);
+  if ((par != NULL && (par->InpNam != NULL || par->CadNam != NULL)) || ZmfWrittenCount() > 0)
+    print_end_line(status, par != NULL ? par->OutNam : NULL, seconds_since(&t0));
   dravik_FreeInterface(ifp);
   return status;
 }

@@ -112,25 +112,50 @@ int read_ints(int64_t h, int ver, int kwd, int64_t n, int c, int* out, const cha
 struct ElementKind {
   const char* key;
   int kwd;
-  int columns;  // the columns written; the rows read from a file have as many
 };
 
-// Element keys in the order they are written; read_mesh returns all but the quadrilaterals and
-// hexahedra. The curved kinds (-pk 2, and -pk 3 or 4 beside a CAD model's mesh): three
-// vertices, then the nodes of edges (1,2), (2,3), (3,1) from their first vertex (and for P4 the
-// three inner nodes), then the reference; two ends, the inner nodes, the reference.
-constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges, 3},
-                                    {"Triangles", ZmfTriangles, 4},
-                                    {"Quadrilaterals", ZmfQuadrilaterals, 5},
-                                    {"Tetrahedra", ZmfTetrahedra, 5},
-                                    {"Hexahedra", ZmfHexahedra, 9},
-                                    {"Corners", ZmfCorners, 1},
-                                    {"TrianglesP2", ZmfTrianglesP2, 7},
-                                    {"EdgesP2", ZmfEdgesP2, 4},
-                                    {"TrianglesP3", ZmfTrianglesP3, 11},
-                                    {"EdgesP3", ZmfEdgesP3, 5},
-                                    {"TrianglesP4", ZmfTrianglesP4, 16},
-                                    {"EdgesP4", ZmfEdgesP4, 6}};
+// The columns of a kind's rows, as the file library lays its lines out: the vertices (or
+// nodes), then the reference; one for the corners.
+int columns(const ElementKind& k) { return static_cast<int>(std::strlen(ZmfKwdFmt[k.kwd][2])); }
+
+// Every element kind of the file library, under its keyword, in the order they are written.
+// The curved kinds (-pk 2, and -pk 3 or 4 beside a CAD model's mesh): three vertices, then the
+// nodes of edges (1,2), (2,3), (3,1) from their first vertex (and for P4 the three inner
+// nodes), then the reference; two ends, the inner nodes, the reference. The other high-order
+// kinds keep the file's node order.
+constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges},
+                                    {"Triangles", ZmfTriangles},
+                                    {"Quadrilaterals", ZmfQuadrilaterals},
+                                    {"Tetrahedra", ZmfTetrahedra},
+                                    {"Hexahedra", ZmfHexahedra},
+                                    {"Corners", ZmfCorners},
+                                    {"TrianglesP2", ZmfTrianglesP2},
+                                    {"EdgesP2", ZmfEdgesP2},
+                                    {"TrianglesP3", ZmfTrianglesP3},
+                                    {"EdgesP3", ZmfEdgesP3},
+                                    {"TrianglesP4", ZmfTrianglesP4},
+                                    {"EdgesP4", ZmfEdgesP4},
+                                    {"Prisms", ZmfPrisms},
+                                    {"Pyramids", ZmfPyramids},
+                                    {"QuadrilateralsQ2", ZmfQuadrilateralsQ2},
+                                    {"QuadrilateralsQ3", ZmfQuadrilateralsQ3},
+                                    {"QuadrilateralsQ4", ZmfQuadrilateralsQ4},
+                                    {"TetrahedraP2", ZmfTetrahedraP2},
+                                    {"TetrahedraP3", ZmfTetrahedraP3},
+                                    {"TetrahedraP4", ZmfTetrahedraP4},
+                                    {"PyramidsP2", ZmfPyramidsP2},
+                                    {"PyramidsP3", ZmfPyramidsP3},
+                                    {"PyramidsP4", ZmfPyramidsP4},
+                                    {"PrismsP2", ZmfPrismsP2},
+                                    {"PrismsP3", ZmfPrismsP3},
+                                    {"PrismsP4", ZmfPrismsP4},
+                                    {"HexahedraQ2", ZmfHexahedraQ2},
+                                    {"HexahedraQ3", ZmfHexahedraQ3},
+                                    {"HexahedraQ4", ZmfHexahedraQ4}};
+
+// The kinds whose lines have no fixed length: read_mesh refuses a file that holds them rather
+// than return it without them.
+constexpr int kNotCarried[] = {ZmfPolygons, ZmfPolyhedra};
 
 // Keys of a mesh dictionary that write_mesh takes without writing them: the adaptation's
 // fields, which no mesh file holds.
@@ -185,14 +210,26 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
     return nullptr;
   }
 
-  // The kinds in the order of the dictionary.
-  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0], kWritten[5],  kWritten[6],
-                              kWritten[7], kWritten[8], kWritten[9], kWritten[10], kWritten[11]};
+  for (const int kwd : kNotCarried) {
+    if (ZmfStatKwd(f.h, kwd) < 1) continue;
+    Py_DECREF(dict);
+    refuse(ZmfKwdFmt[kwd][0], DRAVIK_EXIT_IO, "%s holds %s, which read_mesh does not read",
+           name.c_str(), ZmfKwdFmt[kwd][0]);
+    return nullptr;
+  }
+  // The kinds in the order of the dictionary: those it has always held first.
+  std::vector<ElementKind> read = {kWritten[1],  kWritten[3], kWritten[0], kWritten[5],
+                                   kWritten[6],  kWritten[7], kWritten[8], kWritten[9],
+                                   kWritten[10], kWritten[11]};
+  for (const ElementKind& k : kWritten)
+    if (std::none_of(read.begin(), read.end(),
+                     [&](const ElementKind& r) { return r.kwd == k.kwd; }))
+      read.push_back(k);
   for (const ElementKind& k : read) {
     const int64_t n = ZmfStatKwd(f.h, k.kwd);
     if (n < 1) continue;
-    PyArrayObject* a = new_ints(n, k.kwd == ZmfCorners ? -1 : k.columns);
-    if (a != nullptr && read_ints(f.h, ver, k.kwd, n, k.columns, ints(a), name.c_str()) < 0) {
+    PyArrayObject* a = new_ints(n, k.kwd == ZmfCorners ? -1 : columns(k));
+    if (a != nullptr && read_ints(f.h, ver, k.kwd, n, columns(k), ints(a), name.c_str()) < 0) {
       Py_DECREF(a);
       a = nullptr;
     }
@@ -287,14 +324,14 @@ int take_arrays(PyObject* dict, Written& w) {
     PyArrayObject* a = w.elements[e] = int_array(obj, k.key);
     if (a == nullptr) return -1;
     const bool corners = k.kwd == ZmfCorners;
-    if (cols(a) < (corners ? -1 : k.columns) || cols(a) == 0) {
-      fail(PyExc_ValueError, "\"%s\" must have shape [n, %d] or more columns", k.key, k.columns);
+    if (cols(a) < (corners ? -1 : columns(k)) || cols(a) == 0) {
+      fail(PyExc_ValueError, "\"%s\" must have shape [n, %d] or more columns", k.key, columns(k));
       return -1;
     }
     if (count32(rows(a), k.key) < 0) return -1;
     // Vertex columns: every element but its reference names a vertex of the mesh.
     const npy_intp c = corners ? std::max<npy_intp>(cols(a), 1) : cols(a);
-    const int nvert = corners ? 1 : k.columns - 1;
+    const int nvert = corners ? 1 : columns(k) - 1;
     npy_intp row = 0;
     int v = 0;
     if (!vertices_in_range(ints(a), rows(a), c, nvert, nv, &row, &v)) {
@@ -451,7 +488,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   }
   for (size_t e = 0; e < std::size(kWritten) && ok; ++e)
     if (w.elements[e] != nullptr)
-      ok = write_ints(f.h, kWritten[e].kwd, w.elements[e], kWritten[e].columns);
+      ok = write_ints(f.h, kWritten[e].kwd, w.elements[e], columns(kWritten[e]));
   errno = 0;
   if (!f.close(ok)) return not_written(name.c_str());
   if (w.metric != nullptr) {

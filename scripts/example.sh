@@ -5,7 +5,10 @@
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The options of the test script's normal build, so that either script builds on what the
+# other built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_TEST_BUILD=ON \
+  -DDRAVIK_WERROR=ON >/dev/null
 # Ninja builds on every core; CMAKE_BUILD_PARALLEL_LEVEL=n in the environment limits it to n jobs.
 cmake --build build --target dravik
 out=build/example

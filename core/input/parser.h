@@ -25,14 +25,18 @@ int dravik_checkOptions(int icur, int argc, char** argv);
 /* 1 when a word of argv[icur .. argc-1] is -h or --help, 2 when it is --version (the first of
    them counts), else 0. */
 int dravik_helpRequest(int icur, int argc, char** argv);
-/* 1 when str can be an option value (not null, not starting with '-'), else 0. */
-int isParameter(const char* str);
-/* Appends a formatted warning to par's buffer, or counts it in ErrSkip when full. */
-void dravik_pprintf(DravikParser* par, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 /* Prints the buffered warnings and the count of those that did not fit. */
 void dravik_errorParser(DravikParser* par);
 
 #ifdef __cplusplus
+}
+
+// The library's own C routines, left out of the installed header.
+extern "C" {
+/* 1 when str can be an option value (not null, not starting with '-'), else 0. */
+int isParameter(const char* str);
+/* Appends a formatted warning to par's buffer, or counts it in ErrSkip when full. */
+void dravik_pprintf(DravikParser* par, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 }
 
 namespace dravik::detail {

@@ -9,6 +9,7 @@
 #include "core/layer_kit_run/kit_options.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
+#include "core/run/run_entries.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,9 +35,8 @@ void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* 
                          int* ipnew, int* bconi, double* bconr, double* coop, int* ierro);
 void dravik_setImprintBoundaryVertices(KroBloom* kroblm);
 
-/* A layer-kit run: the kit is process-wide (core/kit_layer/layer_kit.h), so one such run at a
-   time per process; each run releases the kit on every end. */
-void dravik_runbloom(DravikParser par);
+/* dravik_runbloom, the run itself, is declared with the other run entries
+   (core/run/run_entries.h). */
 void dravik_printBLHistoryHistogramm(int endLay, KroBloom* kroblm);
 
 #ifdef __cplusplus

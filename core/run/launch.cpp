@@ -437,6 +437,11 @@ DravikCode* codeFromInterface(DravikInterface* ifp) {
   return nullptr;
 }
 
+const DravikParser* dravik_launchOptions(DravikInterface* ifp) {
+  const DravikCode* c = codeFromInterface(ifp);
+  return c != nullptr ? &c->par : nullptr;
+}
+
 DravikInterface* dravik_FreeInterface(DravikInterface* ifp) {
   DravikCode* c = codeFromInterface(ifp);
   if (c == nullptr) return nullptr;

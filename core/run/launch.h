@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -42,6 +43,12 @@ DravikInterface* dravik_FreeInterface(DravikInterface* ifp);
 
 /* The run state of ifp, or null when ifp is null or not a live interface object. */
 DravikCode* codeFromInterface(DravikInterface* ifp);
+
+/* The option record of the last launch on ifp, as the launch resolved it (the input mesh and
+   CAD model it was given, null for help, the version or refused words; the output name it
+   derived), read-only and valid until the next launch on ifp or dravik_FreeInterface; null
+   when ifp is null or unknown. A run that releases its options leaves their names null. */
+const DravikParser* dravik_launchOptions(DravikInterface* ifp);
 
 /* Runs the command string (the first word stands for the program name; words are cut at
    blanks, and "..." or '...' keep blanks in a word) with the surfaces IntSrf[0..NbrIntSrf)

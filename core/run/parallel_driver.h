@@ -9,6 +9,7 @@
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 #include "core/run/process_pool.h"
+#include "core/run/run_entries.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,15 +18,8 @@ extern "C" {
 /* Room for sub-domain indices: the initial count is cut to it. */
 #define DRAVIK_PARA_MAXDOM 2056
 
-/* Reads par.InpNam and par.MetNam, writes par.OutNam without its extension followed by
-   ".meshb", and its metric (".solb"), together; the tetrahedra keep the input's references,
-   and the faces between two domains of the input are kept as they are, with the surfaces of
-   -keep-surf-ids. par's strings and lists stay the caller's. Without the driver's split (-nosplit), files split.1 ..
-   split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
-   child runs. A failed child ends the run with its code. A piece that does not hold what its
-   writer wrote, or a gathered mesh with a tetrahedron of no positive volume (then removed),
-   ends the run with code 13. */
-void dravik_runpara(DravikParser par);
+/* dravik_runpara, the run itself, is declared with the other run entries
+   (core/run/run_entries.h). */
 
 /* The initial split: returns the input's surface count; ndom0 in: requested count (< 1 for
    automatic), out: the count used; idomn(1..ndom0) = 1..ndom0; wrk0 the total density. */

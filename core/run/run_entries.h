@@ -22,6 +22,25 @@ void dravik_run(DravikParser par);
    Missing names are taken as "tmp" and "tmp.o" for the kernel's side files. */
 void dravik_runarray(DravikParser par, DravikMesh* msh);
 
+/* The process-parallel run (-npart pieces, each remeshed in a child process): reads par.InpNam
+   and par.MetNam, writes par.OutNam without its extension followed by ".meshb", and its metric
+   (".solb"), together; the tetrahedra keep the input's references, and the faces between two
+   domains of the input are kept as they are, with the surfaces of -keep-surf-ids. par's
+   strings and lists stay the caller's. Without the driver's split (-nosplit), files split.1 ..
+   split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
+   child runs. A failed child ends the run with its code. A piece that does not hold what its
+   writer wrote, or a gathered mesh with a tetrahedron of no positive volume (then removed),
+   ends the run with code 13. The work files live in a folder of the run's own, dravik.para.*,
+   made in the working directory and removed at the end. */
+void dravik_runpara(DravikParser par);
+
+/* The boundary-layer run driven by the layer kit (prisms with -bl-hybrid): the layers grow
+   from the walls of -bl-surf-ids, the volume is adapted and the hybrid mesh is written to
+   par.OutNam. As dravik_run, it takes the record's strings over and releases them on every
+   end: the caller must not release them again. The kit is process-wide, so one such run at a
+   time per process; each run releases the kit on every end. */
+void dravik_runbloom(DravikParser par);
+
 #ifdef __cplusplus
 }
 

@@ -2,10 +2,12 @@
 // another mesh, and metric files the door has to judge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,8 @@ void write_matrix_field(const fs::path& path, const std::vector<std::array<doubl
 
 // The unit cube as six tetrahedra around its diagonal from (0,0,0) to (1,1,1): eight vertices,
 // none inside. With tets false only its twelve boundary triangles are written (a surface);
-// shift moves it along x.
-void write_six_tet_cube(const fs::path& path, bool tets, double shift = 0.0) {
+// shift moves it along x; inset shrinks it about its centre to [inset, 1 - inset]^3.
+void write_six_tet_cube(const fs::path& path, bool tets, double shift = 0.0, double inset = 0.0) {
   std::vector<std::array<int, 4>> tet;
   const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   auto at = [](int bits) {
@@ -69,10 +71,12 @@ void write_six_tet_cube(const fs::path& path, bool tets, double shift = 0.0) {
       }
     }
   std::ofstream m(path);
+  m.precision(17);
   m << "MeshVersionFormatted 2\nDimension 3\nVertices\n8\n";
   for (int v = 0; v < 8; ++v) {
     const auto p = at(v);
-    m << p[0] + shift << " " << p[1] << " " << p[2] << " 1\n";
+    auto in = [&](double x) { return inset + (1 - 2 * inset) * x; };
+    m << in(p[0]) + shift << " " << in(p[1]) << " " << in(p[2]) << " 1\n";
   }
   m << "Triangles\n" << tri.size() << "\n";
   for (const auto& f : tri) m << f[0] << " " << f[1] << " " << f[2] << " " << f[3] << "\n";
@@ -167,6 +171,107 @@ TEST_F(Host, MetricFromAnotherMeshReachesEveryVertex) {
   EXPECT_EQ(far.status, 14) << far.out << far.err;
   EXPECT_NE(far.err.find("far.mesh"), std::string::npos) << far.err;
   EXPECT_FALSE(fs::exists(dir_ / "o2.mesh"));
+}
+
+// The sphere of radius r as a subdivided icosahedron (`levels` times each triangle in four),
+// vertices on the sphere, triangles turned outwards. With cone, the tetrahedra from the centre
+// (vertex 1) to every triangle; triangles and tetrahedra of reference 1.
+void write_icosphere(const fs::path& path, int levels, double r, bool cone) {
+  using P = std::array<double, 3>;
+  const double t = (1 + std::sqrt(5.0)) / 2;
+  std::vector<P> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                      {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+  auto on_sphere = [](P p) {
+    const double n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    return P{p[0] / n, p[1] / n, p[2] / n};
+  };
+  for (auto& p : v) p = on_sphere(p);
+  for (int l = 0; l < levels; ++l) {
+    std::map<std::pair<int, int>, int> mid;
+    auto middle = [&](int a, int b) {
+      const auto key = std::minmax(a, b);
+      const auto it = mid.find(key);
+      if (it != mid.end()) return it->second;
+      v.push_back(on_sphere({v[a][0] + v[b][0], v[a][1] + v[b][1], v[a][2] + v[b][2]}));
+      return mid[key] = static_cast<int>(v.size()) - 1;
+    };
+    std::vector<std::array<int, 3>> g;
+    for (const auto& [a, b, c] : f) {
+      const int ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+      g.insert(g.end(), {{a, ab, ca}, {b, bc, ab}, {c, ca, bc}, {ab, bc, ca}});
+    }
+    f.swap(g);
+  }
+  const int first = cone ? 2 : 1;  // the file number of v[0]
+  std::ofstream m(path);
+  m.precision(17);
+  m << "MeshVersionFormatted 2\nDimension 3\nVertices\n" << v.size() + (cone ? 1 : 0) << "\n";
+  if (cone) m << "0 0 0 0\n";
+  for (const auto& p : v) m << r * p[0] << " " << r * p[1] << " " << r * p[2] << " 1\n";
+  m << "Triangles\n" << f.size() << "\n";
+  for (const auto& [a, b, c] : f) m << a + first << " " << b + first << " " << c + first << " 1\n";
+  if (cone) {
+    // An outward triangle abc and the centre inside: (a, c, b, centre) has a positive volume.
+    m << "Tetrahedra\n" << f.size() << "\n";
+    for (const auto& [a, b, c] : f)
+      m << a + first << " " << c + first << " " << b + first << " 1 1\n";
+  }
+  m << "End\n";
+}
+
+// A surface or volume whose vertices lie a hair outside the background (the other faceting
+// of the same convex body, or a background inset by 1e-6) takes the metric of the nearest
+// background element: the runs end 0 with the background's size (a finer background gives a
+// finer mesh), where they ended 14 with "IS IN NO TETRAHEDRON". A background well inside the
+// surface, half a radius away from it, still gives no metric.
+TEST_F(Host, MetricFromABackgroundJustBesideTheMesh) {
+  write_icosphere(dir_ / "ball.mesh", 2, 1.0, false);   // 162 vertices on the unit sphere
+  write_icosphere(dir_ / "coarse.mesh", 1, 1.0, true);  // 42 of them and the centre
+  write_icosphere(dir_ / "inner.mesh", 1, 0.5, true);   // the same, radius 0.5
+  write_six_tet_cube(dir_ / "six.mesh", true);
+  write_six_tet_cube(dir_ / "inset.mesh", true, 0.0, 1e-6);
+  auto iso = [](double h, size_t n) {
+    return std::vector<std::array<double, 6>>(n, {1 / (h * h), 0, 1 / (h * h), 0, 0, 1 / (h * h)});
+  };
+  write_matrix_field(dir_ / "coarse.sol", iso(0.3, 43));
+  write_matrix_field(dir_ / "fine.sol", iso(0.15, 43));
+  fs::copy_file(dir_ / "coarse.mesh", dir_ / "fine.mesh");
+  write_matrix_field(dir_ / "inner.sol", iso(0.3, 43));
+  write_matrix_field(dir_ / "inset.sol", iso(0.1, 8));
+  struct Case {
+    const char* in;
+    const char* background;
+    int status;
+    size_t least, most;  // vertices of the adapted mesh
+  } cases[] = {
+      // The sphere's area 4 pi in equilateral triangles of side h: about 2 pi / (0.433 h^2)
+      // vertices, 160 at 0.3 and 650 at 0.15.
+      {"ball", "coarse", 0, 80, 320},
+      {"ball", "fine", 0, 330, 1300},
+      // As with the cube itself as background (about 1900 vertices at 0.1).
+      {"six", "inset", 0, 1000, 4000},
+      {"ball", "inner", 14, 0, 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "o.mesh");
+    const Result r =
+        run(std::string("-in ") + c.in + " -met-from " + c.background + ".mesh -out o -imem 1");
+    ASSERT_EQ(r.status, c.status) << c.in << " " << c.background << "\n" << r.out << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find(std::string(c.background) + ".mesh"), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
+      continue;
+    }
+    const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(out.ok) << c.in;
+    EXPECT_GE(out.ver.size(), c.least) << c.in << " " << c.background;
+    EXPECT_LE(out.ver.size(), c.most) << c.in << " " << c.background;
+    EXPECT_EQ(r.out.find("IS IN NO TETRAHEDRON"), std::string::npos) << r.out;
+  }
 }
 
 // A metric file with one subnormal diagonal entry (a size beyond any overflow) is refused at

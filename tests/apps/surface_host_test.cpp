@@ -100,7 +100,8 @@ TEST_F(Host, SolutionRunWarnsWhenItsSurfaceLeftTheGivenOne) {
     ASSERT_EQ(r.status, 0) << c.mesh << r.err;
     const size_t at = r.err.find("## WARNING: THE ADAPTED SURFACE LEFT THE GIVEN ONE");
     EXPECT_EQ(at != std::string::npos, c.warns) << c.mesh << r.err;
-    if (!c.warns) continue;
+    // A missing warning has failed above with the run's stderr: nothing to read further.
+    if (!c.warns || at == std::string::npos) continue;
     const std::string w = r.err.substr(at);
     EXPECT_NE(w.find("LOCAL SIZES"), std::string::npos) << w;
     EXPECT_NE(w.find("VOLUME CHANGED BY"), std::string::npos) << w;

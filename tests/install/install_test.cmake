@@ -1,7 +1,9 @@
 # Driver of the install tests (see CMakeLists.txt beside it). STEP is
 #   tree          install into WORK/prefix; check the layout, the SONAME, the host's run path
 #   find_package  build and run the C host through find_package(dravik), and compile every
-#                 installed header as C11 and as C++20
+#                 installed header as C11 and as C++20; build and run a caller of the
+#                 process-parallel and boundary-layer runs, and the dravik program from its
+#                 source, against the installed tree alone
 #   pkg_config    build and run the C host through pkg-config: in CMake, and with a bare
 #                 compiler line as the README gives it
 #   pykro         import the installed module and adapt with it
@@ -33,7 +35,8 @@ if(STEP STREQUAL "tree")
   # entries, handles, mesh files, the plasma-device and viewer-format libraries) and the records
   # those take; nothing of the kernel's own.
   set(headers core/background/background_record.h core/foundation/exit.h
-      core/handles/handles.h core/input/messages.h core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
+      core/foundation/logio.h core/handles/handles.h core/input/messages.h core/input/parser.h
+      core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
       core/run/startup.h sulvane/sulvane.h trellio/trellio.h utils/nub_interface/entity_types.h
       utils/nub_interface/nub_interface.h utils/nub_interface/nub_object.h
       utils/nub_interface/nub_status.h utils/tuple_hash.h utils/tuple_list.h)
@@ -50,10 +53,11 @@ if(STEP STREQUAL "tree")
     endif()
   endforeach()
   # Nor do the C routines the library exports by name for its own use: the kernel's buffer stop,
-  # its debugging print, its handle lookup, its sort comparator and its octree.
+  # its debugging print, its handle lookup, its sort comparator, its octree and the parser's
+  # helpers.
   foreach(h ${headers})
     file(STRINGS ${prefix}/include/dravik/${h} own
-         REGEX "(^|[^A-Za-z0-9_])(dravik_f77throw|dravik_prtTri|dravik_zor2Mesh|cmp_mint|ocpoprback|ocpnw3an|closp30|closp30mrk)[ \t]*\\(")
+         REGEX "(^|[^A-Za-z0-9_])(dravik_f77throw|dravik_prtTri|dravik_zor2Mesh|cmp_mint|ocpoprback|ocpnw3an|closp30|closp30mrk|isParameter|dravik_pprintf)[ \t]*\\(")
     if(own)
       message(FATAL_ERROR "${h} installed with the library's own routines: ${own}")
     endif()
@@ -128,7 +132,7 @@ set(args -S ${HOST_SOURCE} -B ${build} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MA
     -DCMAKE_BUILD_TYPE=Debug -DDRAVIK_PREFIX=${prefix} "-DCMAKE_C_FLAGS=${HOST_FLAGS}"
     "-DCMAKE_CXX_FLAGS=${HOST_FLAGS}")
 if(STEP STREQUAL "find_package")
-  list(APPEND args -DDRAVIK_VIA=package -DCMAKE_PREFIX_PATH=${prefix})
+  list(APPEND args -DDRAVIK_VIA=package -DCMAKE_PREFIX_PATH=${prefix} -DDRAVIK_APPS_SOURCE=${APPS})
   unset(ENV{PKG_CONFIG_PATH})
 elseif(STEP STREQUAL "pkg_config")
   list(APPEND args -DDRAVIK_VIA=pkg-config)
@@ -140,6 +144,23 @@ run("configuring the host" ${CMAKE_COMMAND} ${args})
 run("building the host" ${CMAKE_COMMAND} --build ${build} --parallel 2)
 run("the host" ${build}/kro_host ${build} ${DATA})
 message(STATUS "${run_out}")
+
+if(STEP STREQUAL "find_package")
+  set(scratch ${build}/entries)
+  file(MAKE_DIRECTORY ${scratch})
+  run("the caller of the run entries" ${build}/entry_host ${scratch} ${DATA})
+  message(STATUS "${run_out}")
+  # The shipped program, built from the installed headers, runs and sums its run up.
+  set(shipped ${build}/shipped)
+  file(MAKE_DIRECTORY ${shipped})
+  execute_process(COMMAND ${build}/shipped_dravik -in ${DATA}/cube -met ${DATA}/cube
+                          -out ${shipped}/o -imem 1
+                  WORKING_DIRECTORY ${shipped} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "dravik: exit code 0 \\(")
+    message(FATAL_ERROR "the shipped dravik built from the installed tree failed (${rc}):\n${err}")
+  endif()
+endif()
 
 if(STEP STREQUAL "pkg_config")
   # As the README builds a host: one compiler line and the flags pkg-config gives, run with

@@ -157,7 +157,7 @@ def test_curved_cad_output_of_degree_k_reads_and_writes_back_whole(data, workdir
 
 
 def test_a_key_write_mesh_does_not_write_is_refused_naming_it(workdir):
-    for key in ("Trianglesp2", "Pyramids"):
+    for key in ("Trianglesp2", "Polyhedra"):
         with pytest.raises(pykro.InputError) as e:
             pykro.write_mesh(dict(small_tet_mesh(), **{key: np.ones((1, 6), np.int32)}), "t.meshb")
         assert e.value.key == key and f'unknown mesh key "{key}"' in str(e.value)

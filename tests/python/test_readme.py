@@ -84,7 +84,8 @@ def test_every_road_of_the_readme_ends_with_the_code_it_gives(tmp_path):
     for word, args, code in rows:
         run = tmp_path / str(len(list(tmp_path.iterdir())))
         run.mkdir()
-        for f in ["cube.mesh", "cube.sol", "square.mesh", "box.brep"]:
+        for f in ["cube.mesh", "cube.sol", "square.mesh", "box.brep",
+                  "box-volume.mesh"]:
             (run / f).symlink_to(DATA / f)
         r = subprocess.run([os.environ["DRAVIK_HOST"], *args], cwd=run, text=True,
                            capture_output=True, timeout=120)

@@ -233,7 +233,14 @@ TEST(ParserToKernel, RunOptionsReachTheirSlots) {
     EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_SMOOTH), c.vol_smooth) << c.words[0];
     EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_SWAP), c.vol_swap) << c.words[0];
   }
-  EXPECT_EQ(KernelRun({"-line-only"}).i(DRAVIK_IOPT_LINE_ONLY), 1);
+  // -line-only remeshes the ridge lines and skips the global surface pass: the lines' own
+  // adaptation stays on, also when -q-surf-optim adds the surface's optimisation.
+  for (const auto& words : {std::vector<std::string>{"-line-only"},
+                            std::vector<std::string>{"-line-only", "-q-surf-optim"}}) {
+    KernelRun run(words);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_LINE_ONLY), 1) << words.size();
+    EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_LINE), 1) << words.size();
+  }
 }
 
 TEST(ParserToKernel, SolutionFieldsNeedReferences) {

@@ -12,6 +12,7 @@
 #include "core/input/messages.h"
 #include "core/run/launch.h"
 #include "core/run/startup.h"
+#include "host_checks.h"
 #include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
@@ -31,16 +32,6 @@ int _ZN6dravik6detail7trellio10ReadAscIntEP8_IO_FILEPi(FILE* f, int* v) {
  * work split (1 process, 1 chunk) into this array and its debug record over this int. */
 int DebugInfo = 12345;
 int mpp_info[4] = {0, 0, 0, 0};
-
-static int failures = 0;
-
-#define CHECK(cond)                                                            \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                              \
-    }                                                                          \
-  } while (0)
 
 static const double unit_tet[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 

@@ -1,7 +1,10 @@
 #include "core/kernel/services/mesh_walks/volume_location.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
@@ -36,6 +39,168 @@ struct PushNeighbourTets : dravik::WorkUse<int> {
   static constexpr char name[] = "S_PUSH NEIGHBOUR TETS";
 };
 
+// A vertex outside the background takes the nearest background tetrahedron when it lies within
+// this share of the local size (the larger of the vertex's longest edge and the longest edge of
+// the nearest background face): two facetings of one curved surface differ by about a chord's
+// sagitta, an eighth of the chord where the chord is as long as the radius.
+constexpr double kNearShare = 0.25;
+// Tetrahedra tried around the end of a failed walk before every boundary face is.
+constexpr std::size_t kNearBall = 256;
+
+double distance2(const double* a, const double* b) {
+  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+double dot(const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+
+// Squared distance from p to the triangle abc, by the region of the triangle's plane that holds
+// p's projection (a vertex, an edge or the inside).
+double triangle_distance2(const double* p, const double* a, const double* b, const double* c) {
+  double ab[3], ac[3], ap[3], q[3];
+  for (int k = 0; k < 3; ++k) {
+    ab[k] = b[k] - a[k];
+    ac[k] = c[k] - a[k];
+    ap[k] = p[k] - a[k];
+  }
+  const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return distance2(p, a);
+  double bp[3], cp[3];
+  for (int k = 0; k < 3; ++k) {
+    bp[k] = p[k] - b[k];
+    cp[k] = p[k] - c[k];
+  }
+  const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return distance2(p, b);
+  const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return distance2(p, c);
+  auto at = [&](const double* o, const double* dir, double t) {
+    for (int k = 0; k < 3; ++k) q[k] = o[k] + t * dir[k];
+    return distance2(p, q);
+  };
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return at(a, ab, d1 / (d1 - d3));
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return at(a, ac, d2 / (d2 - d6));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) {
+    const double bc[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    return at(b, bc, (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  }
+  const double den = 1 / (va + vb + vc);
+  const double v = vb * den, w = vc * den;
+  for (int k = 0; k < 3; ++k) q[k] = a[k] + v * ab[k] + w * ac[k];
+  return distance2(p, q);
+}
+
+// The background tetrahedron nearest to a vertex that none holds, when it is near: outside the
+// background, the nearest point lies on a boundary face, so only those are measured.
+class NearTetrahedron {
+ public:
+  NearTetrahedron(const dravik::detail::ReadOnly<dravik::detail::VolumeMesh>& mesh,
+                  const dravik::detail::ReadOnly<dravik::detail::Boundary>& bnd,
+                  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh>& bk, int* markb)
+      : mesh_(mesh), bnd_(bnd), bk_(bk), markb_(markb) {}
+
+  // The tetrahedron for vertex v: the nearest among those around `from` (a tetrahedron a walk
+  // ended in, 0 for none), else among all; 0 when the nearest lies beyond reach.
+  int operator()(int v, int from) {
+    const double* p = mesh_.coord + 3 * (v - 1);
+    Nearest best;
+    if (from >= 1 && from <= *bk_.nelbk) best = around(p, from);
+    if ((best.tet == 0 || !within_reach(v, best)) && misses_ < kExhaustiveTries) {
+      best = everywhere(p);
+      // Past a bounded number of vertices beyond reach, the background does not cover the
+      // mesh: the others are not searched everywhere.
+      if (best.tet == 0 || !within_reach(v, best)) ++misses_;
+    }
+    return best.tet != 0 && within_reach(v, best) ? best.tet : 0;
+  }
+
+ private:
+  struct Nearest {
+    int tet = 0;
+    double dist2 = 0, face2 = 0;  // squared: distance, longest edge of the face
+  };
+
+  const double* vertex(int i) const { return bk_.coobk + 3 * (i - 1); }
+  const int* tet(int ie) const { return bk_.intbk + 4 * (ie - 1); }
+
+  // The boundary faces of tetrahedron ie against p.
+  void measure(const double* p, int ie, Nearest& best) const {
+    const int* t = tet(ie);
+    if (t[0] <= 0) return;
+    for (int k = 0; k < 4; ++k) {
+      if (bk_.esubk[4 * (ie - 1) + k] > 0) continue;
+      const double* x[3] = {vertex(t[(k + 1) % 4]), vertex(t[(k + 2) % 4]), vertex(t[(k + 3) % 4])};
+      const double d2 = triangle_distance2(p, x[0], x[1], x[2]);
+      if (best.tet == 0 || d2 < best.dist2) best = {ie, d2, longest_edge(x, 3)};
+    }
+  }
+
+  Nearest around(const double* p, int from) {
+    Nearest best;
+    const int stamp = ++*markb_;
+    ball_.assign(1, from);
+    bk_.tmrbk[from - 1] = stamp;
+    for (std::size_t i = 0; i < ball_.size(); ++i) {
+      const int ie = ball_[i];
+      measure(p, ie, best);
+      for (int k = 0; k < 4 && ball_.size() < kNearBall; ++k) {
+        const int next = bk_.esubk[4 * (ie - 1) + k];
+        if (next < 1 || next > *bk_.nelbk || bk_.tmrbk[next - 1] == stamp) continue;
+        bk_.tmrbk[next - 1] = stamp;
+        ball_.push_back(next);
+      }
+    }
+    return best;
+  }
+
+  Nearest everywhere(const double* p) const {
+    Nearest best;
+    for (int ie = 1; ie <= *bk_.nelbk; ++ie) measure(p, ie, best);
+    return best;
+  }
+
+  static double longest_edge(const double* const* x, int n) {
+    double l2 = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) l2 = std::max(l2, distance2(x[i], x[j]));
+    return l2;
+  }
+
+  // The squared longest edge at each vertex of the working mesh, over its tetrahedra and its
+  // boundary faces (a surface mesh has only these).
+  void size_vertices() {
+    size2_.assign(static_cast<std::size_t>(*mesh_.npoin), 0.0);
+    auto take = [&](const int* v, int n) {
+      const double* x[4];
+      for (int i = 0; i < n; ++i) {
+        if (v[i] < 1 || v[i] > *mesh_.npoin) return;
+        x[i] = mesh_.coord + 3 * (v[i] - 1);
+      }
+      const double l2 = longest_edge(x, n);
+      for (int i = 0; i < n; ++i) size2_[v[i] - 1] = std::max(size2_[v[i] - 1], l2);
+    };
+    for (int ie = 0; ie < *mesh_.nelem; ++ie) take(mesh_.intmat + mesh_.nnode * ie, 4);
+    if (bnd_.bface != nullptr)
+      for (int f = 0; f < *mesh_.nface; ++f) take(bnd_.bface + mesh_.nnode * f, 3);
+  }
+
+  bool within_reach(int v, const Nearest& n) {
+    if (size2_.empty()) size_vertices();
+    return n.dist2 <= kNearShare * kNearShare * std::max(size2_[v - 1], n.face2);
+  }
+
+  dravik::detail::ReadOnly<dravik::detail::VolumeMesh> mesh_;
+  dravik::detail::ReadOnly<dravik::detail::Boundary> bnd_;
+  dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bk_;
+  int* markb_;
+  std::vector<int> ball_;
+  std::vector<double> size2_;
+  int misses_ = 0;
+};
+
 }  // namespace
 
 namespace dravik::detail {
@@ -61,8 +226,12 @@ int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bounda
   for (int ip = 0; ip < *mesh.npoin; ++ip) seed[ip] = stamps.base[ip] = lptag[ip] = 0;
   setbase(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, stamps.base);
   int markb = 0, inside = 0, outside = 0, npoi0 = 1;
+  // A vertex that no tetrahedron holds (a boundary vertex a hair outside another faceting of a
+  // curved body) takes the nearest one when it is near.
+  NearTetrahedron nearest(mesh, bnd, bk, &markb);
   // The walk of v from its seed: found, the seed becomes the tetrahedron holding v; not found,
-  // v lies outside and keeps the seed it started from.
+  // v lies outside and takes the nearest tetrahedron when it is near, else keeps the seed it
+  // started from. Whether v was placed (inside or near).
   auto walk = [&](int v) {
     const int start = seed[v - 1];
     if (start <= 0) bad_queue_entry("KR_FINDBK", v, start);
@@ -83,9 +252,12 @@ int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bounda
     if (werr == 0) {
       seed[v - 1] = inear;
       ++inside;
-    } else {
-      ++outside;
+      return true;
     }
+    ++outside;
+    const int near = nearest(v, inear);
+    if (near > 0) seed[v - 1] = near;
+    return near > 0;
   };
   // From a located germ, each vertex reached over the mesh's edges walks from its neighbour's
   // tetrahedron.
@@ -120,7 +292,8 @@ int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bounda
   // What no interior germ reached: the boundary of a mesh (or of a part) without interior
   // vertices, and the vertices of no tetrahedron. Each walks from the last tetrahedron found.
   // Until one is found, every background tetrahedron is tried in turn, for a bounded number of
-  // vertices; the vertices passed over then walk in a second sweep. What stays unplaced has
+  // vertices; the vertices passed over then walk in a second sweep. A vertex outside and not
+  // near keeps no seed: the start of its walk is no neighbour's. What stays unplaced has
   // seed 0.
   const auto tets = dravik::table<4>(bk.intbk, *bk.nelbk);
   int last = 0, tried = 0;
@@ -141,13 +314,15 @@ int locate_in_background(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bounda
       if (lptag[ip - 1] == 2) continue;
       if (last > 0) {
         seed[ip - 1] = last;
-        walk(ip);
+        if (!walk(ip)) seed[ip - 1] = 0;
       } else {
         if (sweep > 0 || tried++ >= kExhaustiveTries) continue;
         seed[ip - 1] = try_every_tet(ip);
+        const bool held = seed[ip - 1] > 0;
+        if (!held) seed[ip - 1] = nearest(ip, 0);
         if (seed[ip - 1] <= 0) continue;
         lptag[ip - 1] = 2;
-        ++inside;
+        ++(held ? inside : outside);
       }
       if (seed[ip - 1] > 0) last = seed[ip - 1];
       spread(ip);
@@ -239,30 +414,33 @@ void kr_findbk(const int* ndimn, const int* nnode, const int* npoin, const int* 
                const int* intmab, const int* esueb, const int* bfacb, const int* lfasb,
                const int* fsufb, int* tmarb, int* fmarb, int* stack, int* seed, const int* medge,
                int* ledg2, int* ierro) {
-  *ierro = dravik::detail::locate_in_background(
-      {.ndimn = *ndimn,
-       .nnode = *nnode,
-       .npoin = npoin,
-       .nelem = nelem,
-       .nface = nface,
-       .nboun = nboun,
-       .coord = coord,
-       .intmat = intmat,
-       .esuel = esuel},
-      {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib},
-      {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, lptag,
-      {.npobk = npoib,
-       .nelbk = neleb,
-       .nfabk = nfacb,
-       .coobk = coorb,
-       .intbk = intmab,
-       .esubk = esueb,
-       .bfabk = bfacb,
-       .fsubk = fsufb,
-       .lfabk = lfasb,
-       .tmrbk = tmarb,
-       .fmrbk = fmarb},
-      stack, seed, *medge, ledg2);
+  // The localisation holds lists of its own across walks that may end the run.
+  dravik::run_entry([&] {
+    *ierro = dravik::detail::locate_in_background(
+        {.ndimn = *ndimn,
+         .nnode = *nnode,
+         .npoin = npoin,
+         .nelem = nelem,
+         .nface = nface,
+         .nboun = nboun,
+         .coord = coord,
+         .intmat = intmat,
+         .esuel = esuel},
+        {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib},
+        {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, lptag,
+        {.npobk = npoib,
+         .nelbk = neleb,
+         .nfabk = nfacb,
+         .coobk = coorb,
+         .intbk = intmab,
+         .esubk = esueb,
+         .bfabk = bfacb,
+         .fsubk = fsufb,
+         .lfabk = lfasb,
+         .tmrbk = tmarb,
+         .fmrbk = fmarb},
+        stack, seed, *medge, ledg2);
+  });
 }
 
 }  // extern "C"

@@ -1,7 +1,11 @@
 // Every vertex of the working mesh located in a background tetrahedral mesh: a germ vertex is
 // found by testing the background tetrahedra one by one, then each located vertex hands its
 // tetrahedron to its edge neighbours as the start of their walks, so that most walks are a few
-// steps long. A vertex outside the background keeps the tetrahedron it was handed.
+// steps long. A vertex outside the background takes the nearest background tetrahedron when it
+// lies within a quarter of the local size of it (the larger of its own longest edge and the
+// nearest background face's), else keeps the tetrahedron it was handed; a vertex that no
+// interior vertex reaches (a surface mesh, a mesh without interior vertices) and that is not
+// near keeps none.
 //
 //   Working mesh: coord(3, npoin), intmat / esuel (4, nelem), lpoib (0: interior vertex),
 //   base (rebuilt here: a live tetrahedron of each vertex, 0 for none), stamps pmark, tmark
@@ -17,8 +21,9 @@ extern "C" {
 /* Locates every vertex reachable by edges from an interior vertex of a live tetrahedron and
    prints how many fell inside and outside the background. ierro = 1 when the vertices left
    hold a candidate germ but no background tetrahedron holds any of them (a background that does
-   not overlap that part), else 0. nface, nboun, bface, lfasu, fsufa and fmark are not read;
-   medge and ledg2 are handed to the second search of a walk that ends in a dead end. */
+   not overlap that part), else 0. nface and bface give the local size of a vertex without a
+   tetrahedron; nboun, lfasu, fsufa and fmark are not read; medge and ledg2 are handed to the
+   second search of a walk that ends in a dead end. */
 void kr_findbk(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
                const int* nface, const int* nboun, const double* coord, const int* intmat,
                const int* esuel, const int* bface, const int* lfasu, const int* fsufa,

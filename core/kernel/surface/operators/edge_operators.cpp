@@ -56,7 +56,7 @@ void step_options(int ngwstp, int* iiopt, double* diopt) {
 }
 
 void compact_step_mesh(const StepMesh& m) {
-  const StepLists& l = m.lists;
+  const EdgeStepLists& l = m.lists;
   compact_edge_step(m.opt.izor, true, m.mesh, m.bnd, m.stamps, m.metric, m.meas, m.gerbk,
                     {.nelon = l.nelon,
                      .edlon = l.edlon,

@@ -55,7 +55,7 @@ using StepShell = ShellLists<StepTets, StepTetSlots, StepFaces, StepFaceSlots, S
 
 // The edge and front lists of a step: long (split) and short (collapse) edges with their
 // lengths, the front and its work copy, and the used counts of the memory areas.
-struct StepLists {
+struct EdgeStepLists {
   int *nelon = nullptr, *edlon = nullptr;
   const double* velon = nullptr;
   int *nesho = nullptr, *edsho = nullptr;
@@ -74,7 +74,7 @@ struct StepMesh {
   Metric metric = {};
   Measures meas = {};
   int* gerbk = nullptr;
-  StepLists lists = {};
+  EdgeStepLists lists = {};
 
   int verbosity() const { return opt.iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
 };

@@ -1,11 +1,13 @@
 // Every vertex of a working mesh located in a background volume: each one inside lands in a
 // tetrahedron that holds it, vertices beyond the background are counted outside and keep the
-// tetrahedron they were handed, disconnected parts take a germ each, a background that does not
-// overlap fails with ierro instead of ending the run, and a bad queue entry ends it.
+// tetrahedron they were handed, vertices of a mesh without interior vertices just outside take
+// the nearest one, disconnected parts take a germ each, a background that does not overlap
+// fails with ierro instead of ending the run, and a bad queue entry ends it.
 #include "core/kernel/services/mesh_walks/volume_location.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,46 @@ TEST(FindBk, BackgroundThatDoesNotOverlapFailsWithIerro) {
   EXPECT_EQ(r.ierro, 1);
   EXPECT_NE(r.out.find("  ## ERROR: FIND GERM: Q2 SEARCH FAILS "), std::string::npos);
   EXPECT_NE(r.out.find("  ==> findgerm fails ! "), std::string::npos);
+}
+
+// A mesh with no vertex inside (a surface alone, or a cube of tetrahedra whose vertices are all
+// on its boundary) against a background a hair smaller: no background tetrahedron holds a
+// vertex, yet each vertex takes one right next to it (within 1e-5 of its bounding box). A
+// background far away gives none.
+TEST(FindBk, VerticesJustOutsideTakeTheNearestTetrahedron) {
+  struct Case {
+    bool surface;
+    int n;
+    double inset, x0;
+    bool placed;
+  } cases[] = {{true, 3, 1e-6, 0, true}, {false, 1, 1e-6, 0, true}, {true, 3, 0, 10, false}};
+  for (const Case& c : cases) {
+    KernelMesh w = box(c.n, 1), b = box(2, 1);
+    if (c.surface) w.nelem = 0;
+    for (int i = 0; i < 3 * b.npoin; ++i) b.coord[i] = c.inset + (1 - 2 * c.inset) * b.coord[i];
+    for (int p = 0; p < b.npoin; ++p) b.coord[3 * p] += c.x0;
+    const VolumeHit r = locate(w, b);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.ierro, 0);
+    for (int p = 1; p <= w.npoin; ++p) {
+      const int e = r.seed[p - 1];
+      if (!c.placed) {
+        EXPECT_EQ(e, 0) << "vertex " << p;
+        continue;
+      }
+      ASSERT_GE(e, 1) << c.surface << " vertex " << p << "\n" << r.out;
+      double gap = 0;
+      for (int k = 0; k < 3; ++k) {
+        double lo = 1e30, hi = -1e30;
+        for (int j = 1; j <= 4; ++j) {
+          lo = std::min(lo, b.xyz(b.tet(j, e))[k]);
+          hi = std::max(hi, b.xyz(b.tet(j, e))[k]);
+        }
+        gap = std::max({gap, lo - w.xyz(p)[k], w.xyz(p)[k] - hi});
+      }
+      EXPECT_LE(gap, 1e-5) << c.surface << " vertex " << p;
+    }
+  }
 }
 
 TEST(FindBk, QueueOverflowEndsTheRunWithTheBufferCode) {
