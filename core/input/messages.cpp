@@ -181,11 +181,11 @@ extern "C" void dravik_help(void) {
       "-quality-tolqua-smoothing float : quality thresholds of the optimisation",
       " -gen2d             : mesh the plane inside a closed front of edges, then adapt it",
       " -frontal           : frontal point placement in the volume",
-      " -insert file       : points to insert",
+      " -insert file       : points inside the volume that the adapted mesh keeps as vertices",
       " -keep-domn-ids, -keep-surf-ids, -keep-line-ids list : keep these domains, patches, lines "
       "as they are",
-      " -hybrid-domn-ids list, -split-hybrid-domn : hybrid domains; split hybrid elements into "
-      "tetrahedra",
+      " -hybrid-domn-ids list, -split-hybrid-domn : domains kept as they are, the others adapted "
+      "(out.part holds the adapted part); split hybrid elements into tetrahedra",
       " -reeb, -set-ref-line, -sd, -repatch : Reeb-graph mode, line references, keep every front "
       "domain, repatch (-prepro)",
       " -domn, -nrun int   : domain file and its run number",
@@ -206,7 +206,8 @@ extern "C" void dravik_help(void) {
       " -ignore-vol        : ignore the volume elements",
       " -ignore-tref, -ignore-domn-ids : ignore the element references",
       " -inv-back          : background mesh option",
-      " -periodic-surf file, -periodic-line file, -periodic-lines file : periodic surfaces, lines",
+      " -periodic-surf file, -periodic-line file, -periodic-lines file : periodic surfaces (kept "
+      "as they are with -snew and refused on surfaces the run adapts), lines",
   };
   static const char* const kLayers[] = {
       "\n** More boundary layer options ",

@@ -35,6 +35,19 @@ int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
   return missing;
 }
 
+// The first periodic surface condition whose surfaces the run would adapt apart, each on its
+// own, so that they no longer match; 0 when none. No pass pairs the points it puts on them.
+int unkept_periodic_condition(const DravikParser& par, const DravikMesh& msh) {
+  if (par.SrfNew == 1 || par.SkipSrf == 1 || msh.psrfi == nullptr || msh.tagsrf == nullptr)
+    return 0;
+  for (int c = 1; c <= msh.npsrf; ++c)
+    for (int k = 0; k < 2; ++k) {
+      const int ref = msh.psrfi[c - 1][k];
+      if (ref >= 1 && ref <= msh.nsurf && msh.tagsrf[ref] != 0) return c;
+    }
+  return 0;
+}
+
 // Why the run would end having done nothing an option asks; empty when none would.
 std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   for (int k = 0; par.AdapDomnId != nullptr && k < par.NbrAdapDomn; ++k)
@@ -60,6 +73,14 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     if (par.AllGeoMetSurf > 0) return std::string("-geoapp-allsurf-ids") + tolerance;
     if (par.NbrGeoMetSurf > 0) return std::string("-geoapp-surf-ids") + tolerance;
   }
+  // The hybrid domains are written back as they came; the rest is what the run adapts.
+  if (par.NbrHybridDomn > 0 && msh.netet > 0 && msh.nelem <= 0)
+    return "-hybrid-domn-ids KEEPS EVERY TETRAHEDRON OF THE MESH AS IT IS: NOTHING IS LEFT TO "
+           "ADAPT";
+  if (const int c = unkept_periodic_condition(par, msh))
+    return "-periodic-surf: CONDITION " + std::to_string(c) +
+           " PAIRS SURFACES THAT THIS RUN WOULD ADAPT EACH ON ITS OWN, SO THAT THEY NO LONGER "
+           "MATCH: KEEP THEM AS THEY ARE WITH -keep-surf-ids, -nosurf OR -snew";
   static const char* const kModules[] = {"-err-sphere", "-err-sphere-diff", "-err-cube"};
   if (par.Module >= 1 && par.Module <= 3)
     return std::string(kModules[par.Module - 1]) +
