@@ -314,6 +314,12 @@ TEST_F(KeptHost, PeriodicEndsStayMatchedOrTheRunIsRefused) {
     EXPECT_NEAR(soundness(o).volume, 2.0, 1e-9) << args;
     EXPECT_GT(o.ver.size(), 2 * 7 * 4 * 4u) << args << ": not adapted";
   }
+  // A pairing file that is not there is not a run without pairs.
+  const Result none = run("-in chan -hmax 0.08 -periodic-surf none.per -snew -out o -imem 1");
+  EXPECT_EQ(none.status, 14) << none.out << none.err;
+  EXPECT_NE(none.err.find("  ## ERROR: DRAVIK: PERIODIC SURFACE FILE none.per NOT FOUND ! \n"),
+            std::string::npos)
+      << none.err;
 }
 
 }  // namespace kept_host
