@@ -18,6 +18,13 @@ bool domain_carried(const DravikMesh& msh, int ref) {
   return false;
 }
 
+// The kept tetrahedra of the hybrid part carry their domain reference.
+bool kept_domain(const DravikMesh& msh, int ref) {
+  for (int e = 0; msh.tetel != nullptr && e < msh.netet; ++e)
+    if (msh.tetel[e][4] == ref) return true;
+  return false;
+}
+
 // The first of the line ids that no ridge or line edge of msh carries; 0 when all are carried.
 int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
   // Without its table (handed to the kernel by an earlier run) the mesh cannot tell.
@@ -73,6 +80,13 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     if (par.AllGeoMetSurf > 0) return std::string("-geoapp-allsurf-ids") + tolerance;
     if (par.NbrGeoMetSurf > 0) return std::string("-geoapp-surf-ids") + tolerance;
   }
+  if (par.SplitHybrid == 1 && par.HybridDomnId != nullptr && par.NbrHybridDomn > 0)
+    return "-hybrid-domn-ids KEEPS DOMAINS AS THEY ARE, AND -split-hybrid-domn READS EVERY "
+           "ELEMENT AS TETRAHEDRA TO ADAPT: GIVE ONE OF THEM";
+  for (int k = 0; par.HybridDomnId != nullptr && k < par.NbrHybridDomn; ++k)
+    if (!kept_domain(msh, par.HybridDomnId[k]))
+      return "-hybrid-domn-ids NAMES DOMAIN " + std::to_string(par.HybridDomnId[k]) +
+             ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
   // The hybrid domains are written back as they came; the rest is what the run adapts.
   if (par.NbrHybridDomn > 0 && msh.netet > 0 && msh.nelem <= 0)
     return "-hybrid-domn-ids KEEPS EVERY TETRAHEDRON OF THE MESH AS IT IS: NOTHING IS LEFT TO "

@@ -190,15 +190,24 @@ TEST_F(KeptHost, NamedDomainsStayAsTheyAreAndTheOthersAdapt) {
     EXPECT_NEAR(area, 1.0, 1e-12) << ids;
   }
 
-  const char* const every[] = {"-in two-boxes -hybrid-domn-ids 1,2", "-in cube -hybrid-domn-ids 1"};
-  for (const char* args : every) {
+  const char* const every =
+      "-hybrid-domn-ids KEEPS EVERY TETRAHEDRON OF THE MESH AS IT IS: NOTHING IS LEFT TO ADAPT";
+  const struct {
+    const char* args;
+    const char* err;
+  } refused[] = {
+      {"-in two-boxes -hybrid-domn-ids 1,2", every},
+      {"-in cube -hybrid-domn-ids 1", every},
+      {"-in two-boxes -hybrid-domn-ids 1,3",
+       "-hybrid-domn-ids NAMES DOMAIN 3, WHICH NO TETRAHEDRON OF THE MESH CARRIES"},
+      {"-in two-boxes -hybrid-domn-ids 1 -split-hybrid-domn",
+       "-hybrid-domn-ids KEEPS DOMAINS AS THEY ARE, AND -split-hybrid-domn READS EVERY ELEMENT AS "
+       "TETRAHEDRA TO ADAPT: GIVE ONE OF THEM"},
+  };
+  for (const auto& [args, err] : refused) {
     const Result r = run(std::string(args) + " -hmax 0.1 -out n -imem 1");
     EXPECT_EQ(r.status, 15) << args << "\n" << r.out << r.err;
-    EXPECT_NE(r.err.find("-hybrid-domn-ids KEEPS EVERY TETRAHEDRON OF THE MESH AS IT IS: NOTHING "
-                         "IS LEFT TO ADAPT"),
-              std::string::npos)
-        << args << "\n"
-        << r.err;
+    EXPECT_NE(r.err.find(err), std::string::npos) << args << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "n.mesh")) << args;
     EXPECT_FALSE(fs::exists(dir_ / "n.part.mesh")) << args;
   }
