@@ -182,7 +182,9 @@ void refuse_missing_inputs(const DravikParser* par) {
   } const inputs[] = {{"METRIC", par->MetNam, true},
                       {"DIRECTION", par->DirNam, true},
                       {"CAD MODEL", par->CadNam, false},
-                      {"DISTANCE", par->DstNam, false}};
+                      {"DISTANCE", par->DstNam, false},
+                      {"PERIODIC SURFACE", par->PerSrf, false},
+                      {"PERIODIC LINE", par->PerLin, false}};
   for (const Named& f : inputs) {
     if (f.name == nullptr) continue;
     const std::vector<std::string> names =

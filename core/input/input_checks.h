@@ -26,10 +26,10 @@ void refuse_unusable_metric(const DravikMesh* msh, int first, int last);
 void refuse_unusable_tetrahedra(const DravikMesh* msh);
 
 // Code 14 when an input file the options name cannot be opened (the mesh, its metric or
-// direction file, the CAD model, the distance file), before any work, with one message: the
-// input mesh by the rule of mesh input (the name, else name.meshb then name.mesh), a metric or
-// direction file by the rule of their readers (the name, else name.sol then name.solb). An
-// input in another format is named as such, with the way to convert it.
+// direction file, the CAD model, the distance file, the periodicity files), before any work,
+// with one message: the input mesh by the rule of mesh input (the name, else name.meshb then
+// name.mesh), a metric or direction file by the rule of their readers (the name, else name.sol
+// then name.solb). An input in another format is named as such, with the way to convert it.
 void refuse_missing_inputs(const DravikParser* par);
 
 // The input's triangle t (1-based, input order): its three vertices in input numbering.

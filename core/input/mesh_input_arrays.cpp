@@ -242,6 +242,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   }
   marks.print_required();
   kro_updateperiodiccdt(par, msh);
+  keep_periodic_surfaces(*par, *msh);
 
   input_metric(par, msh, bb);
   kernel_options(par, msh);

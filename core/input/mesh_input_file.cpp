@@ -19,6 +19,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/periodic_input.h"
+#include "core/input/point_insertion.h"
 #include "core/input/preprocessing.h"
 #include "core/input/solution_input.h"
 #include "core/input/surface_check.h"
@@ -135,7 +136,7 @@ void read_vertices(const InputFile& f, DravikMesh* msh, int first, int n, int* r
 }
 
 // Points appended for insertion, from the file named by InsNam, with the identity metric and
-// then the metric file of the same base name.
+// then the metric file of the same base name; then joined to the tetrahedra.
 void insertion_points(DravikParser* par, DravikMesh* msh) {
   DravikMesh& m = *msh;
   InputFile f;
@@ -172,7 +173,9 @@ void insertion_points(DravikParser* par, DravikMesh* msh) {
     int ok = 0, nn = n;
     zmfreadmetname2(par->InsNam, &m.ndimn, &nn, ident.data(), m.usrmet1[first - 1], &ok,
                     static_cast<int>(std::strlen(par->InsNam)));
-    refuse_unusable_metric(msh, first, first + n - 1);
+    // Without a metric of their own the points take the one of the mesh where they fall.
+    connect_insertion_points(f.name.c_str(), par, msh, first, n, ok == 1);
+    refuse_unusable_metric(msh, first, m.npoin);
   }
 }
 
@@ -379,6 +382,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
   marks.print_required();
   kro_updateperiodiccdt(par, msh);
+  keep_periodic_surfaces(*par, *msh);
 
   // The CAD bytes the file carries, then the file is closed.
   std::free(m.cadstream);

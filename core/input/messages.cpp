@@ -181,11 +181,11 @@ extern "C" void dravik_help(void) {
       "-quality-tolqua-smoothing float : quality thresholds of the optimisation",
       " -gen2d             : mesh the plane inside a closed front of edges, then adapt it",
       " -frontal           : frontal point placement in the volume",
-      " -insert file       : points to insert",
+      " -insert file       : points inside the volume that the adapted mesh keeps as vertices",
       " -keep-domn-ids, -keep-surf-ids, -keep-line-ids list : keep these domains, patches, lines "
       "as they are",
-      " -hybrid-domn-ids list, -split-hybrid-domn : hybrid domains; split hybrid elements into "
-      "tetrahedra",
+      " -hybrid-domn-ids list, -split-hybrid-domn : domains kept as they are, the others adapted "
+      "(out.part holds the adapted part); split hybrid elements into tetrahedra",
       " -reeb              : Reeb-graph mode: reads the graph file VeldZMF.reeb.small and "
       "writes, beside -out and named after it, the graph (.reeb-graph.meshb), the bands "
       "(.reeb.mesh.0.meshb) and the iso-lines (.iso.meshb), not the adapted mesh",
@@ -209,7 +209,8 @@ extern "C" void dravik_help(void) {
       " -ignore-vol        : ignore the volume elements",
       " -ignore-tref, -ignore-domn-ids : ignore the element references",
       " -inv-back          : background mesh option",
-      " -periodic-surf file, -periodic-line file, -periodic-lines file : periodic surfaces, lines",
+      " -periodic-surf file, -periodic-line file, -periodic-lines file : periodic surfaces (kept "
+      "as they are with -snew and refused on surfaces the run adapts), lines",
   };
   static const char* const kLayers[] = {
       "\n** More boundary layer options ",

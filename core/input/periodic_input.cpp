@@ -1,5 +1,6 @@
 #include "core/input/periodic_input.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/io/periodic_conditions.h"
@@ -39,6 +40,29 @@ void mark_layer_surfaces(const DravikParser& par, DravikMesh& msh) {
   for (int s = 0; s < msh.nsurf; ++s) msh.bsurf[s][2] = 0;
   set_layer_kind(&msh, par.BlSymId, par.NbrBlSym, -1);
   set_layer_kind(&msh, par.BlSurfId, par.NbrBlSurf, 1);
+}
+
+void keep_periodic_surfaces(DravikParser& par, DravikMesh& msh) {
+  if (par.SrfNew != 1 || msh.npsrf < 1 || msh.psrfi == nullptr) return;
+  for (int c = 1; c <= msh.npsrf; ++c) {
+    const int* pair = msh.psrfi[c - 1];
+    bool frozen = false;
+    for (int k = 0; k < 2; ++k) {
+      const int ref = pair[k];
+      if (ref < 1 || ref > msh.nsurf) continue;
+      int* keep = static_cast<int*>(
+          std::realloc(par.KeepSurfId, sizeof(int) * (static_cast<size_t>(par.NbrKeepSurf) + 1)));
+      dravik_checkAlloc("par->KeepSurfId", keep);
+      par.KeepSurfId = keep;
+      par.KeepSurfId[par.NbrKeepSurf++] = ref;
+      if (msh.tagsrf == nullptr) continue;
+      frozen = frozen || msh.tagsrf[ref] != 0;
+      msh.tagsrf[ref] = 0;
+    }
+    if (frozen)
+      std::printf("  ## INFO: DRAVIK: PERIODIC SURFACES %d AND %d ARE KEPT AS THEY ARE \n", pair[0],
+                  pair[1]);
+  }
 }
 
 }  // namespace dravik::detail

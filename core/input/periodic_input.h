@@ -23,5 +23,8 @@ namespace dravik::detail {
 // Component 3 of bsurf as the option lists say (1 wall, -1 symmetry, else 0), the table made
 // when the record has none (a handle's).
 void mark_layer_surfaces(const DravikParser& par, DravikMesh& msh);
+// The global surface pass (-snew) leaves the surfaces of periodic conditions as they are, so
+// that they keep matching: every later pass keeps them too (listed in KeepSurfId, tagsrf 0).
+void keep_periodic_surfaces(DravikParser& par, DravikMesh& msh);
 }  // namespace dravik::detail
 #endif

@@ -340,8 +340,39 @@ void number_vertices(int n, int nv, const int (*rows)[N], DravikMesh& m, std::ve
     }
 }
 
-void dump_hybrid_part(const DravikMesh& m, const FaceTable& faces, const std::vector<int>& list,
-                      const std::vector<int>& num, int ninter, int nrec) {
+// Per input triangle (1-based): 1 when the table holds it as a face of one hybrid element and
+// a tetrahedron to adapt lies on its other side. Such a triangle is listed interface, not the
+// outer boundary of the hybrid part: it leaves the mesh to adapt with the recycled ones, and
+// comes back as an interface face.
+std::vector<char> listed_interface(const DravikMesh& m, const FaceTable& faces) {
+  std::vector<char> shared(static_cast<size_t>(std::max(m.nface, 0)) + 1, 0);
+  int nlisted = 0;
+  faces.for_each([&](UtiHybridHashBucket* b) { nlisted += b->SizKey == 3 && b->Dat[4] < 0; });
+  if (nlisted == 0 || m.nelem < 1) return shared;
+  HashPtr listed(uti_NewHybridHashTable(nlisted, nlisted));
+  dravik_checkAlloc("hybrid interface table", listed.get());
+  faces.for_each([&](UtiHybridHashBucket* b) {
+    if (b->SizKey != 3 || b->Dat[4] >= 0) return;
+    const int obj[4] = {b->Dat[0], b->Dat[1], b->Dat[2], -b->Dat[4]};
+    if (uti_AddHybridHashTab(listed.get(), kAnyKey, 4, 3, obj) == nullptr)
+      dravik_checkAlloc("hybrid interface table", nullptr);
+  });
+  for (int e = 0; e < m.nelem; ++e) {
+    const int* t = m.intmat[e];
+    if (t[0] < 1) continue;
+    for (const auto& f : kTetTri) {
+      int key[3] = {t[f[0] - 1], t[f[1] - 1], t[f[2] - 1]};
+      std::sort(key, key + 3);
+      if (const UtiHybridHashBucket* b = uti_HybridHashTabFind(listed.get(), kAnyKey, 3, key))
+        shared[b->Dat[3]] = 1;
+    }
+  }
+  return shared;
+}
+
+void dump_hybrid_part(const DravikMesh& m, const FaceTable& faces, const std::vector<char>& shared,
+                      const std::vector<int>& list, const std::vector<int>& num, int ninter,
+                      int nrec) {
   static constexpr char kName[] = "hybrid.meshb";
   MeshOut out(kName, 2);
   if (!out.h) {
@@ -359,9 +390,9 @@ void dump_hybrid_part(const DravikMesh& m, const FaceTable& faces, const std::ve
     faces.for_each([&](UtiHybridHashBucket* b) {
       if (b->SizKey != 3) return;
       const int* d = b->Dat;
-      if (d[4] == 0) {
+      if (d[4] == 0 || (d[4] < 0 && shared[-d[4]]))
         out.line(ZmfTriangles, num[d[0]], num[d[1]], num[d[2]], m.refhy);
-      } else if (d[4] < 0) {
+      if (d[4] < 0) {
         const int t = -d[4];
         out.line(ZmfTriangles, num[bf(1, t)], num[bf(2, t)], num[bf(3, t)], bf(4, t));
       }
@@ -433,17 +464,17 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
   }
   progress(par, " end tri topo ");
   progress(par, " computing boundary nbr. of faces  ");
+  const std::vector<char> shared = listed_interface(m, faces);
 
   int ninter = 0, nrec = 0, nmiss = 0, ncol = 0;
   faces.for_each([&](UtiHybridHashBucket* b) {
     const int* d = b->Dat;
     if (b->SizKey == 3) {
-      if (d[4] == 0) {
+      if (d[4] < 0) ++nrec;
+      if (d[4] == 0 || (d[4] < 0 && shared[-d[4]])) {
         ++ninter;
         for (int k = 0; k < 3; ++k)
           if (m.colpoi[d[k] - 1] == 0) m.colpoi[d[k] - 1] = ++ncol;
-      } else if (d[4] < 0) {
-        ++nrec;
       }
     } else if (b->SizKey == 4) {
       if (d[5] == 0) ++nmiss;
@@ -464,7 +495,7 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
   if (par.Verbose >= 1) std::printf(" NbrVerHyb part %d max Ref %d \n", npohy, maxref);
   m.refhy = maxref + 1;
   if (par.Verbose >= 1) std::printf("  interface reference %d \n", m.refhy);
-  if (par.Verbose >= kDumpVerbosity) dump_hybrid_part(m, faces, list, num, ninter, nrec);
+  if (par.Verbose >= kDumpVerbosity) dump_hybrid_part(m, faces, shared, list, num, ninter, nrec);
 
   // Room for the new surface id first, so that a failure leaves the record as it was.
   int* keep = static_cast<int*>(
@@ -507,15 +538,14 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
   faces.for_each([&](UtiHybridHashBucket* b) {
     if (b->SizKey != 3) return;
     const int* d = b->Dat;
-    if (d[4] == 0) {
+    if (d[4] == 0 || (d[4] < 0 && shared[-d[4]])) {
       ++m.nface;
       bf(1, m.nface) = d[0];
       bf(2, m.nface) = d[1];
       bf(3, m.nface) = d[2];
       bf(4, m.nface) = m.refhy;
-    } else if (d[4] < 0) {
-      bf(1, -d[4]) = 0;
     }
+    if (d[4] < 0) bf(1, -d[4]) = 0;
   });
   par.KeepSurfId[par.NbrKeepSurf++] = m.refhy;
 }

@@ -29,6 +29,13 @@ bool names_every_domain(const DravikMesh& msh, const int* ids, int count) {
   return msh.ndomn > 0;
 }
 
+// The kept tetrahedra of the hybrid part carry their domain reference.
+bool kept_domain(const DravikMesh& msh, int ref) {
+  for (int e = 0; msh.tetel != nullptr && e < msh.netet; ++e)
+    if (msh.tetel[e][4] == ref) return true;
+  return false;
+}
+
 // The first of the line ids that no ridge or line edge of msh carries; 0 when all are carried.
 int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
   // Without its table (handed to the kernel by an earlier run) the mesh cannot tell.
@@ -44,6 +51,19 @@ int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
   }
   std::free(edges);
   return missing;
+}
+
+// The first periodic surface condition whose surfaces the run would adapt apart, each on its
+// own, so that they no longer match; 0 when none. No pass pairs the points it puts on them.
+int unkept_periodic_condition(const DravikParser& par, const DravikMesh& msh) {
+  if (par.SrfNew == 1 || par.SkipSrf == 1 || msh.psrfi == nullptr || msh.tagsrf == nullptr)
+    return 0;
+  for (int c = 1; c <= msh.npsrf; ++c)
+    for (int k = 0; k < 2; ++k) {
+      const int ref = msh.psrfi[c - 1][k];
+      if (ref >= 1 && ref <= msh.nsurf && msh.tagsrf[ref] != 0) return c;
+    }
+  return 0;
 }
 
 // Why the run would end having done nothing an option asks; empty when none would.
@@ -82,6 +102,21 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   if (par.ExitSrc == 1)
     return "-exit-source: THIS PROGRAM HAS NO STOP AFTER THE -source SIZES; THE RUN WOULD ADAPT "
            "FULLY";
+  if (par.SplitHybrid == 1 && par.HybridDomnId != nullptr && par.NbrHybridDomn > 0)
+    return "-hybrid-domn-ids KEEPS DOMAINS AS THEY ARE, AND -split-hybrid-domn READS EVERY "
+           "ELEMENT AS TETRAHEDRA TO ADAPT: GIVE ONE OF THEM";
+  for (int k = 0; par.HybridDomnId != nullptr && k < par.NbrHybridDomn; ++k)
+    if (!kept_domain(msh, par.HybridDomnId[k]))
+      return "-hybrid-domn-ids NAMES DOMAIN " + std::to_string(par.HybridDomnId[k]) +
+             ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
+  // The hybrid domains are written back as they came; the rest is what the run adapts.
+  if (par.NbrHybridDomn > 0 && msh.netet > 0 && msh.nelem <= 0)
+    return "-hybrid-domn-ids KEEPS EVERY TETRAHEDRON OF THE MESH AS IT IS: NOTHING IS LEFT TO "
+           "ADAPT";
+  if (const int c = unkept_periodic_condition(par, msh))
+    return "-periodic-surf: CONDITION " + std::to_string(c) +
+           " PAIRS SURFACES THAT THIS RUN WOULD ADAPT EACH ON ITS OWN, SO THAT THEY NO LONGER "
+           "MATCH: KEEP THEM AS THEY ARE WITH -keep-surf-ids, -nosurf OR -snew";
   static const char* const kModules[] = {"-err-sphere", "-err-sphere-diff", "-err-cube"};
   if (par.Module >= 1 && par.Module <= 3)
     return std::string(kModules[par.Module - 1]) +
