@@ -164,7 +164,7 @@ void write_parameter_mesh(const std::string& name, int k, int nbrVerTot, int nbr
 int build_surface(RuZarezoParser* par) {
   const int k = par->pk;
   if (par->InpNam == nullptr) {
-    std::printf("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
+    dravik::detail::say_error("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
     gpk_usage();
     return 1;
   }
@@ -185,7 +185,7 @@ int build_surface(RuZarezoParser* par) {
   if (k > 1 && par->ParNam != nullptr)
     dravik::detail::refuse_output_over_input(par, std::string(par->ParNam) + ".meshb");
   if (c.dim != 2) {
-    std::printf(
+    dravik::detail::say_error(
         "  ## ERROR: RUZAREZO: IN SURFACE COMPUTING MODE, THE INPUT MESH MUST BE OF "
         "DIMENSION 2\n");
     return 1;
@@ -198,7 +198,7 @@ int build_surface(RuZarezoParser* par) {
   if (c.box) std::printf("  x:[%lg %lg] y:[%lg %lg]\n", c.bbox[0], c.bbox[1], c.bbox[2], c.bbox[3]);
   const int NbrVer = c.ver, NbrTri = c.tri[0];
   if (NbrTri == 0) {
-    std::printf("  ## ERROR: RUZAREZO: THE PARAMETER MESH HAS NO TRIANGLES \n");
+    dravik::detail::say_error("  ## ERROR: RUZAREZO: THE PARAMETER MESH HAS NO TRIANGLES \n");
     return 1;
   }
   std::vector<double> GeoMsh(3 * static_cast<size_t>(nbrTriNod), 0.0);

@@ -20,8 +20,8 @@ constexpr double kMaxNorm = 100.0;
 
 // A value outside what its option takes ends the run as a usage error, before any work.
 [[noreturn]] void refuse_value(const char* word, const char* takes, const char* value) {
-  std::printf("  ## ERROR: RUZAREZO: %s TAKES %s, NOT %s \n", word, takes, value);
-  std::fflush(stdout);
+  dravik::detail::say_error(std::string("  ## ERROR: RUZAREZO: ") + word + " TAKES " + takes +
+                            ", NOT " + value + " \n");
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
@@ -101,8 +101,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         step = Step::kStop;
       } else {
         if (a == "-lp")
-          Opt->nrm = real_value("-lp", argv[i + 1], 1.0, false, kMaxNorm,
-                                "A NORM EXPONENT IN [1, 100]");
+          Opt->nrm =
+              real_value("-lp", argv[i + 1], 1.0, false, kMaxNorm, "A NORM EXPONENT IN [1, 100]");
         if (a == "-pk") Opt->pk = degree_value(argv[i + 1]);
         if (a == "-polMod") Opt->polMod = static_cast<int>(std::atol(argv[i + 1]));
         if (a == "-shkMod") Opt->shkMod = static_cast<int>(std::atol(argv[i + 1]));
@@ -152,7 +152,12 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         Opt->erp = 2.0;
         step = Step::kStop;
       } else {
-        Opt->erp = std::strtod(argv[i + 1], nullptr);
+        // The error sums whole powers of it: a fraction would be cut, and past kMaxNorm the
+        // powers leave the doubles.
+        Opt->erp = real_value("-errlp", argv[i + 1], 1.0, false, kMaxNorm,
+                              "A WHOLE NORM EXPONENT IN [1, 100]");
+        if (Opt->erp != std::floor(Opt->erp))
+          refuse_value("-errlp", "A WHOLE NORM EXPONENT IN [1, 100]", argv[i + 1]);
         i += 2;
       }
     } else if (a == "-hmax") {
@@ -160,8 +165,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         warn("  ## WARNING: RUZAREZO: PARSER: NO MAXIMUM METRIC LENGTH GIVEN ");
         step = Step::kStop;
       } else {
-        Opt->hmax = real_value("-hmax", argv[i + 1], 1e-30, false, DBL_MAX,
-                               "A FINITE SIZE >= 1e-30");
+        Opt->hmax =
+            real_value("-hmax", argv[i + 1], 1e-30, false, DBL_MAX, "A FINITE SIZE >= 1e-30");
         i += 2;
       }
     } else if (a == "-solwrite") {

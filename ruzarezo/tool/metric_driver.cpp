@@ -238,7 +238,8 @@ int build_metric(RuZarezoParser* par) {
   if (!dravik::detail::open_input(obj, par->InpNam, true, c, meshb)) return 1;
   const std::string MetNam = dravik::detail::metric_name(par, meshb);
   dravik::detail::refuse_output_over_input(par, MetNam);
-  if (access(kCurrentMesh, F_OK) == 0) dravik::detail::refuse_output_over_input(par, kCurrentMetric);
+  if (access(kCurrentMesh, F_OK) == 0)
+    dravik::detail::refuse_output_over_input(par, kCurrentMetric);
   dravik::detail::print_summary(c, 4, 3);
   const int Dim = c.dim;
   const Kind kind = element_kind(c);
@@ -257,7 +258,8 @@ int build_metric(RuZarezoParser* par) {
       refuse(DRAVIK_EXIT_USAGE,
              "  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED ", true);
     if (par->FunNam == nullptr && par->SolNam == nullptr) {
-      std::printf("\n  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION  \n");
+      dravik::detail::say_error(
+          "\n  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION  \n");
       gpk_usage();
       return 1;
     }

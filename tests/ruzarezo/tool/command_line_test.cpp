@@ -90,7 +90,8 @@ TEST(CommandLine, OptionsToRecord) {
        "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN \n"},
       {{"-sol", "-pk"}, none, none, "-pk", none, none, none, 1, 1, 0, 1.0, 2.0, -1.0, 100.0, ""},
       {{"-errlp"}, none, none, none, none, none, none, 2, 1, 0, 1.0, 2.0, 2.0, 100.0, ""},
-      {{"-errlp", "-pk", "3"},
+      // An exponent followed by the degree (an option word in its place ends the run).
+      {{"-errlp", "3", "-pk", "3"},
        none,
        none,
        none,
@@ -98,13 +99,13 @@ TEST(CommandLine, OptionsToRecord) {
        none,
        none,
        2,
-       1,
+       3,
        0,
        1.0,
        2.0,
-       0.0,
+       3.0,
        100.0,
-       std::string(kIgnoring) + "3 \n"},
+       ""},
       {{"-errlp", "2", "-surf", "g.iges"},
        none,
        none,
@@ -312,6 +313,8 @@ TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
       {{"-pk", "1300"}, "-pk TAKES A DEGREE IN [1, 10], NOT 1300 \n"},
       {{"-pk", "4294967298"}, "-pk TAKES A DEGREE IN [1, 10], NOT 4294967298 \n"},
       {{"-in", "a.meshb", "-pk", "2x"}, "-pk TAKES A DEGREE IN [1, 10], NOT 2x \n"},
+      // The exponent is taken whatever follows: an option word is no exponent.
+      {{"-errlp", "-pk", "3"}, "-errlp TAKES A WHOLE NORM EXPONENT IN [1, 100], NOT -pk \n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> words = c.args;
@@ -321,8 +324,8 @@ TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
     RuZarezoParser par;
     int code = 0;
     const std::string out = dravik::test::capture_stdout([&] {
-      code = dravik::catch_exit(
-          [&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+      code =
+          dravik::catch_exit([&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
     });
     EXPECT_EQ(code, DRAVIK_EXIT_USAGE) << c.args[1];
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
