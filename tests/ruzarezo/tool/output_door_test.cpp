@@ -48,7 +48,7 @@ TEST_F(OutputDoor, NamesThatAreNoFileToWriteAreRefusedAndLookAlikesRun) {
       {metric + "-out .", 15, "THE OUTPUT NAME . NAMES A FOLDER", nullptr},
       {metric + "-out ''", 15, "THE OUTPUT NAME  NAMES A FOLDER", nullptr},
       {metric + "-out /dev/null", 15, "THE OUTPUT NAME /dev/null IS NO PLAIN FILE", nullptr},
-      {metric + "-out pipe.solb", 15, "CANNOT WRITE pipe.solb: IT IS NO PLAIN FILE", nullptr},
+      {metric + "-out pipe.solb", 15, "THE OUTPUT NAME pipe.solb IS NO PLAIN FILE", nullptr},
       {metric + "-out dangling.solb", 14, "dangling.solb: IT IS A LINK THAT LEADS TO NO FILE",
        nullptr},
       {metric + "-out loop1.solb", 14, "loop1.solb: IT IS A LINK THAT LEADS TO NO FILE", nullptr},
