@@ -168,8 +168,10 @@ struct Lines {
 // node is named -j (the j-th held) until the straight vertices are all placed.
 struct CurvedNodes {
   std::vector<double> xyz;
-  int hold(const double* x) {
+  std::vector<std::array<int, 2>> kind;  // boundary kind and reference: a line's, a face's
+  int hold(const double* x, int iconi, int iref) {
     xyz.insert(xyz.end(), x, x + 3);
+    kind.push_back({iconi, iref});
     return -count();
   }
   int count() const { return static_cast<int>(xyz.size() / 3); }
@@ -191,7 +193,7 @@ void curve_segments(const Derived& d, ego edge, int e, const DravikCadEdgeMesh& 
     for (int j = 0; j < d.deg - 1; ++j) {
       double ev[18];
       EG_evaluate(edge, &out[5 * j], ev);
-      lines.bliho.push_back(nodes.hold(ev));
+      lines.bliho.push_back(nodes.hold(ev, 1, e));
     }
   }
 }
@@ -440,7 +442,7 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       const int ib = t->lpoib[ip - 1];
       if (ib > 0 && t->bconi[ib - 1][3] != 2) continue;
       if (!held.empty() && held[static_cast<size_t>(ip - 1)] != 0) {
-        t->colpoi[ip - 1] = nodes.hold(t->coord[ip - 1]);
+        t->colpoi[ip - 1] = nodes.hold(t->coord[ip - 1], 2, isurf);
         continue;
       }
       if (m.npoin + 1 >= m.mpoin || m.nboun + 1 >= m.mboun) {
@@ -768,17 +770,34 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         closure.faulty);
   // A surface short of faces is not the model: it goes under a name that says so, never under
   // the output name, and the run fails.
-  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0;
+  // The record hands the curved surface back as the curved file holds it, its nodes after the
+  // straight vertices: room for them is room the run needs.
+  const bool nodes_fit =
+      !curved || (m.npoin + nodes.count() < m.mpoin && m.nboun + nodes.count() < m.mboun);
+  if (!nodes_fit)
+    std::printf(
+        "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH: NEEDED %d VERTICES WITH "
+        "THE CURVED NODES, ROOM FOR %d \n",
+        m.npoin + nodes.count(), m.mpoin);
+  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 && nodes_fit;
   const OutputNames names(par->OutNam, whole ? "" : ".partial");
   write_outputs(names, m);
   if (curved) write_curved(names, d.deg, lines, nodes, m);
+  if (curved && nodes_fit) {
+    const double unit[6] = {1, 0, 0, 1, 0, 1};
+    for (int j = 0; j < nodes.count(); ++j) {
+      const auto [iconi, iref] = nodes.kind[static_cast<size_t>(j)];
+      cad_addlinmshpoint(&m, &nodes.xyz[3 * static_cast<size_t>(j)], iconi, iref, 0.0,
+                         const_cast<double*>(unit));
+    }
+  }
   if (whole) return;
   if (g.failed > 0)
     std::printf("%s\n  ## ERROR : %d PATCH(ES) FAILED  ## \n%s ", cad_log_red(), g.failed,
                 cad_log_plain());
   std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s\n",
               names.mesh.c_str());
-  if (g.cut_short || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);
+  if (g.cut_short || !nodes_fit || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);
   raise_exit(DRAVIK_EXIT_ERROR);
 }
 
