@@ -19,6 +19,7 @@
 #include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
+#include "core/input/solution_input.h"
 #include "core/kernel/base/common/missing_routine.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/driver/kernel_entry.h"
@@ -370,6 +371,9 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_unknown_layer_surfaces(par, *msh);
         dravik::detail::refuse_idle_options(par, *msh);
+        // Fields the metric is made from need their norm and target, as a -sol file does.
+        if (msh->iopt != nullptr && msh->iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] > 0)
+          dravik::detail::error_target_rule(&par);
         // A record filled through the handles has no surface table: the walls go in now.
         if (par.NbrBlSurf > 0) dravik::detail::mark_layer_surfaces(par, *msh);
         dravik::detail::layered_mesh_stays_in_memory();
