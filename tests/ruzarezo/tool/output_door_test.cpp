@@ -96,4 +96,24 @@ TEST_F(OutputDoor, ErrorExponentIsCheckedAtTheDoor) {
   }
 }
 
+// A refused run says why where errors go, not on standard output alone.
+TEST_F(OutputDoor, RefusalsSayWhyOnStandardError) {
+  const struct {
+    const char* args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"-in sq.meshb -fun -1", 1, "  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL"},
+      {"-in sq.meshb -fun 99", 15, "  ## ERROR: RUZAREZO: UNKNOWN ANALYTICAL FUNCTION 99 \n"},
+      {"-in sq.meshb -fun 1 -lp 0", 15, "  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT"},
+      {"-errlp 2 -fun 1", 1, "  ## ERROR: RUZAREZO: MISSING INPUT NAME \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
