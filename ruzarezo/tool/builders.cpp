@@ -19,8 +19,7 @@ namespace {
 using dravik::detail::MeshObject;
 
 [[noreturn]] void end_run(int code, const char* message) {
-  std::printf("%s\n", message);
-  std::fflush(stdout);
+  dravik::detail::say_error(std::string(message) + "\n");
   dravik::raise_exit(code);
 }
 
@@ -46,7 +45,7 @@ int build_solution(RuZarezoParser* par) {
   t0 = dravik::detail::now();
   const int pk = par->pk;
   if (pk < 1) {
-    std::printf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
     end_run(DRAVIK_EXIT_USAGE, "");
   }
   const int type = Dim == 3 ? 7 : 4, NbrEnt = Dim == 3 ? c.tet[0] : c.tri[0];

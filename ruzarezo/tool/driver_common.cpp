@@ -1,6 +1,7 @@
 #include "ruzarezo/tool/driver_common.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -123,6 +124,15 @@ void say_error(const std::string& line) {
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void say_errorf(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  say_error(line);
 }
 
 void write_failed(const char* message, const std::string& name) {

@@ -70,6 +70,8 @@ void refuse_output_over_input(const RuZarezoParser* par, const std::string& outp
 // An error line (ending in a line break) on standard output among the progress, and on standard
 // error where a caller looks for why the run ended.
 void say_error(const std::string& line);
+// say_error of a printf format.
+void say_errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 double now();
 

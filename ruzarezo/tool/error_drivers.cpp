@@ -100,7 +100,7 @@ int error_lp(RuZarezoParser* par) {
   std::printf("  reading input mesh %lg (s)\n", dravik::detail::now() - t0);
   const int k = par->pk;
   if (k < 1) {
-    std::printf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", k);
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", k);
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
