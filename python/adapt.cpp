@@ -225,6 +225,12 @@ int pykro_parseOptions(AdaptCall* c) {
         for (const auto& w : kFileWords)
           if (std::strcmp(c->words[k], w.word) == 0)
             return refuse("options", DRAVIK_EXIT_USAGE, w.why);
+      // The mesh comes as arrays: a file named by -in would be opened and left unread.
+      for (int k = 0; k < n; ++k)
+        if (std::strcmp(c->words[k], "-in") == 0)
+          return refuse("options", DRAVIK_EXIT_USAGE,
+                        "\"options\": the word -in names an input file, and adapt_mesh takes "
+                        "its mesh as a dictionary: read the file with pykro.read_mesh");
       // Only a CAD model meshed from an empty dictionary is written under -out; an adapted
       // mesh comes back as arrays and the word would be dropped unseen.
       for (int k = 0; k < n; ++k)

@@ -1,8 +1,8 @@
 // The standard streams during a run pass through pipes: a thread hands every byte on and
-// keeps the last "## ERROR" line, so that the exception of a failed run can say what the
-// engine said. The bytes go where Python's sys.stdout and sys.stderr go: straight on when
-// those are the process's own descriptors 1 and 2 (so a terminal shows the run as it goes);
-// held, and written to the Python objects once the streams are given back, when they are
+// keeps the "## ERROR" line that opened the last run of them, so that the exception of a failed
+// run can say what the engine said. The bytes go where Python's sys.stdout and sys.stderr go:
+// straight on when those are the process's own descriptors 1 and 2 (so a terminal shows the run as
+// it goes); held, and written to the Python objects once the streams are given back, when they are
 // anything else (io.StringIO, a notebook, a capture), since a Python object may be written
 // only under the interpreter lock, which the run does not hold. A log file takes everything
 // as it comes.
@@ -40,13 +40,16 @@ void write_all(int fd, const char* p, size_t n) {
   }
 }
 
-// A finished line of stream k: kept when it is an error line of the engine, without the
-// blanks around it.
+// A finished line of stream k: kept, without the blanks around it, when it is an error line of
+// the engine that follows no other.
 void end_line(EngineOutput* t, int k) {
   char* s = t->partial[k];
   s[t->plen[k]] = '\0';
   t->plen[k] = 0;
-  if (std::strstr(s, "## ERROR") == nullptr) return;
+  const bool error = std::strstr(s, "## ERROR") != nullptr;
+  const bool follows = t->in_errors[k] != 0;
+  t->in_errors[k] = error ? 1 : 0;
+  if (!error || follows) return;
   while (*s == ' ') ++s;
   size_t n = std::strlen(s);
   while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\r')) --n;

@@ -81,8 +81,10 @@ int check_keys(PyObject* dict, const char* const* names, int code, const char* w
 
 }  // namespace pykro
 
-// The standard streams of a run, passed on through pipes by a thread that keeps the last line
-// holding "## ERROR". Plain data: it lives in records that the engine's jump may abandon.
+// The standard streams of a run, passed on through pipes by a thread that keeps the line
+// holding "## ERROR" that opened the last run of such lines (the cause; the lines after it tell
+// what the failure left undone), as the host takes its reason. Plain data: it lives in records
+// that the engine's jump may abandon.
 struct EngineOutput {
   int running;
   int saved[2];     // where fd 1 and 2 went before
@@ -93,7 +95,8 @@ struct EngineOutput {
   size_t plen[2];
   char partial[2][512];
   char last[512];
-  char* held[2];  // what the streams hold for sys.stdout and sys.stderr
+  int in_errors[2];  // the last finished line of stream k was an error line
+  char* held[2];     // what the streams hold for sys.stdout and sys.stderr
   size_t nheld[2], room[2], lost[2];
 };
 // Puts the pipes in place (t zeroed at first, `last` kept from an earlier start); when that

@@ -37,21 +37,38 @@ bool solution_file_present(std::string_view name) {
   return false;
 }
 
-std::string input_under(const std::string& output, std::initializer_list<const char*> inputs) {
+std::string input_under(const std::string& output, std::initializer_list<InputName> inputs) {
   struct stat out;
-  const bool there = ::stat(output.c_str(), &out) == 0;
-  for (const char* name : inputs) {
-    if (name == nullptr) continue;
-    for (const char* ext : {"", ".mesh", ".meshb", ".sol", ".solb"}) {
-      const std::string candidate = std::string(name) + ext;
-      if (candidate == output) return candidate;
-      struct stat in;
-      if (there && ::stat(candidate.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
-          in.st_ino == out.st_ino)
+  if (::stat(output.c_str(), &out) != 0) return {};
+  for (const InputName& in : inputs) {
+    if (in.name == nullptr) continue;
+    std::vector<std::string> read = {in.name};
+    if (in.kinds & kReadAsMesh)
+      for (std::string& c : file_candidates(in.name, ".meshb", ".mesh")) read.push_back(c);
+    if (in.kinds & kReadAsSolution)
+      for (std::string& c : file_candidates(in.name, ".sol", ".solb")) read.push_back(c);
+    for (const std::string& candidate : read) {
+      struct stat st;
+      if (::stat(candidate.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
         return candidate;
     }
   }
   return {};
+}
+
+bool names_folder(const std::string& name) {
+  // npos + 1 keeps it whole; "sub/.mesh" is no name but sub/ with an extension.
+  const std::string last(file_stem(std::string_view(name).substr(name.rfind('/') + 1)));
+  struct stat st;
+  return last.empty() || last == "." || last == ".." ||
+         (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+OutputPlace output_place(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) return OutputPlace::kWritable;
+  if (S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) != 0) return OutputPlace::kLinkToNothing;
+  return S_ISREG(st.st_mode) ? OutputPlace::kWritable : OutputPlace::kNotAFile;
 }
 
 std::string shown_mesh_name(std::string_view name) {

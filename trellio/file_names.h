@@ -27,10 +27,28 @@ std::vector<std::string> file_candidates(std::string_view name, const char* firs
 // ".solb") is there.
 bool solution_file_present(std::string_view name);
 
-// The file, among the inputs (null ones skipped) in every form a reader may open for them (the
-// name alone or with ".mesh", ".meshb", ".sol" or ".solb"), that writing output would replace:
-// the same name, or the same file under another name (a link, another path); empty when none.
-std::string input_under(const std::string& output, std::initializer_list<const char*> inputs);
+// What a reader may open for an input name: the name alone, or with the extensions of a mesh
+// (file_candidates with ".meshb" and ".mesh"), of a solution (".sol" and ".solb"), or both.
+enum ReadAs : unsigned { kReadAsGiven = 0, kReadAsMesh = 1, kReadAsSolution = 2 };
+struct InputName {
+  const char* name;  // null: no such input
+  unsigned kinds;    // ReadAs bits
+};
+
+// The input, among the files a reader may open for `inputs`, that writing output would
+// replace: the same file (links and other paths resolved) as output, which exists; empty when
+// none. A name is no file: an output that does not exist yet replaces nothing.
+std::string input_under(const std::string& output, std::initializer_list<InputName> inputs);
+
+// Whether name, as a path a run would write, names a folder: a last part that is empty, "." or
+// ".." once its extension is cut ("sub/", "sub/.mesh"), or a folder that is there.
+bool names_folder(const std::string& name);
+
+// What a file a run will write is now: nothing yet or a plain file (written), something that is
+// no plain file (a device, a pipe, a folder, ...) or a link that leads to no file (dangling or
+// looping), neither of which the run may write.
+enum class OutputPlace { kWritable, kNotAFile, kLinkToNothing };
+OutputPlace output_place(const std::string& name);
 
 // The mesh file a message names for name: name itself when it ends with .mesh or .meshb, else
 // name + ".mesh[b]".

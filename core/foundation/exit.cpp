@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "core/foundation/process_stops.h"
@@ -71,12 +73,79 @@ void note_short_of_room() {
   short_run.store(run_serial() + 1, std::memory_order_relaxed);
 }
 
+namespace {
+// The first lines of the shortages said in the run `run`, with the number of times each was.
+struct SaidRoomLines {
+  std::mutex lock;
+  unsigned run = 0;
+  std::map<std::string, long> times;
+};
+SaidRoomLines& said_room_lines() {
+  static SaidRoomLines said;
+  return said;
+}
+
+// The lines of a shortage on standard output, unless the run said them before: a pass that
+// meets the same full array at every point would print them as often.
+void say_room_lines(const std::string& lines) {
+  SaidRoomLines& said = said_room_lines();
+  {
+    std::lock_guard<std::mutex> hold(said.lock);
+    if (said.run != run_serial()) {
+      said.times.clear();
+      said.run = run_serial();
+    }
+    if (++said.times[lines.substr(0, lines.find('\n'))] > 1) return;
+  }
+  std::fputs(lines.c_str(), stdout);
+}
+}  // namespace
+
 void note_short_of_room(const std::string& lines) {
   if (innermost_holder != nullptr)
-    innermost_holder->lines_ += lines;
+    innermost_holder->lines_.push_back(lines);
   else
-    std::fputs(lines.c_str(), stdout);
+    say_room_lines(lines);
   note_short_of_room();
+}
+
+namespace {
+struct RunCause {
+  std::mutex lock;
+  unsigned run = 0;
+  std::string line;
+};
+RunCause& run_cause_record() {
+  static RunCause cause;
+  return cause;
+}
+}  // namespace
+
+void note_run_cause(const std::string& line) {
+  RunCause& c = run_cause_record();
+  std::lock_guard<std::mutex> hold(c.lock);
+  if (c.run == run_serial() && !c.line.empty()) return;
+  c.run = run_serial();
+  c.line = line;
+}
+
+std::string run_cause() {
+  RunCause& c = run_cause_record();
+  std::lock_guard<std::mutex> hold(c.lock);
+  return c.run == run_serial() ? c.line : std::string();
+}
+
+std::string repeated_room_lines() {
+  SaidRoomLines& said = said_room_lines();
+  std::lock_guard<std::mutex> hold(said.lock);
+  if (said.run != run_serial()) return {};
+  std::string out;
+  for (const auto& [line, times] : said.times) {
+    if (times < 2) continue;
+    out += line.substr(0, line.find_last_not_of(' ') + 1) + " (" + std::to_string(times) +
+           " TIMES IN THIS RUN) \n";
+  }
+  return out;
 }
 
 HeldRoomNotes::HeldRoomNotes() : outer_(innermost_holder) { innermost_holder = this; }
@@ -86,9 +155,9 @@ HeldRoomNotes::~HeldRoomNotes() {
   if (!noted_) return;
   if (outer_ != nullptr) {
     outer_->noted_ = true;
-    outer_->lines_ += lines_;
+    outer_->lines_.insert(outer_->lines_.end(), lines_.begin(), lines_.end());
   } else {
-    std::fputs(lines_.c_str(), stdout);
+    for (const std::string& lines : lines_) say_room_lines(lines);
     note_short_of_room();
   }
 }

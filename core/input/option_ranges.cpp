@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "trellio/file_names.h"
 
 namespace {
 
@@ -136,20 +137,15 @@ int option_record_refusal(const DravikParser& par) {
 
 bool output_name_accepted(const char* name) {
   if (name == nullptr) return true;
-  std::string last = name;
-  last.erase(0, last.rfind('/') + 1);  // npos + 1 keeps it whole
-  for (const char* ext : {".meshb", ".mesh"})
-    if (last.ends_with(ext)) {
-      last.resize(last.size() - std::strlen(ext));
-      break;
-    }
-  struct stat st;
-  const bool folder = last.empty() || last == "." || last == ".." ||
-                      (::stat(name, &st) == 0 && S_ISDIR(st.st_mode));
-  if (!folder) return true;
+  const char* what = nullptr;
+  if (names_folder(name))
+    what = "NAMES A FOLDER";
+  else if (output_place(name) == OutputPlace::kNotAFile)
+    what = "IS NO PLAIN FILE (A DEVICE, A PIPE, ...)";
+  if (what == nullptr) return true;
   std::fflush(stdout);
-  std::fprintf(stderr, "  ## ERROR: DRAVIK: THE OUTPUT NAME %s NAMES A FOLDER: -out TAKES A FILE "
-               "NAME \n", name);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: THE OUTPUT NAME %s %s: -out TAKES A FILE NAME \n", name,
+               what);
   return false;
 }
 

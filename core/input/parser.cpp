@@ -983,6 +983,12 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
                 argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
+      // An option word as the last word would name the output after it.
+      if (strcmp(e->word, "-out") == 0 && find_option(argv[i], table, n) != nullptr) {
+        fprintf(stderr, "  ## ERROR: DRAVIK: -out TAKES A FILE NAME, NOT THE OPTION %s \n",
+                argv[i]);
+        return DRAVIK_EXIT_USAGE;
+      }
       if (strcmp(e->word, "-out") == 0 && !dravik::detail::output_name_accepted(argv[i]))
         return DRAVIK_EXIT_USAGE;
     }

@@ -111,8 +111,7 @@ int set_field_defaults(int NbrTyp, DravikMesh* msh) {
 
 bool has_target(const DravikParser* par) {
   const bool norm = par->nrm >= 1 || par->NbrLpSol > 0;
-  const bool target =
-      par->cmp >= 0 || par->err >= 0 || par->NbrCmpSol != 0 || par->NbrErrSol != 0;
+  const bool target = par->cmp >= 0 || par->err >= 0 || par->NbrCmpSol != 0 || par->NbrErrSol != 0;
   return norm && target;
 }
 
@@ -148,14 +147,18 @@ void no_solution(DravikMesh* msh) {
   set_solution_arrays(msh, 0);
 }
 
-void error_target_rule(const DravikParser* par) {
+}  // namespace
+
+void dravik::detail::error_target_rule(const DravikParser* par) {
   if (has_target(par)) return;
   std::puts("  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE ");
-  std::printf("  RUN dravik with -p -c or -p -err options provided -p %g -c %g -err %g\n",
-              par->nrm, par->cmp, par->err);
+  std::printf("  RUN dravik with -p -c or -p -err options provided -p %g -c %g -err %g\n", par->nrm,
+              par->cmp, par->err);
   std::puts("  Optional parameters may be -hgrad -hmax -hmin, see help below  ");
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
+
+namespace {
 
 void vertex_solution(DravikParser* par, DravikMesh* msh, SolFile& f, const std::string& name) {
   const int nf = f.ntyp;
@@ -205,7 +208,7 @@ void vertex_solution(DravikParser* par, DravikMesh* msh, SolFile& f, const std::
   std::fflush(stdout);
   if (invalid > 0) dravik::raise_exit(DRAVIK_EXIT_IO);
   f.close();
-  error_target_rule(par);
+  dravik::detail::error_target_rule(par);
 }
 
 // Tetrahedron solutions averaged onto the vertices, weighted by volume. Line i of the file
@@ -269,7 +272,7 @@ void element_solution(DravikParser* par, DravikMesh* msh, SolFile& f, const std:
     for (int k = 0; k < nf; ++k) u[k] /= msh->vpoin[w - 1];
   }
   f.close();
-  error_target_rule(par);
+  dravik::detail::error_target_rule(par);
 }
 
 void file_solution(DravikParser* par, DravikMesh* msh) {

@@ -42,5 +42,9 @@ struct SolFile;
 // handle is 0 when none opens.
 std::unique_ptr<SolFile> open_solution(const char* SolNam, std::string& name, int* bin);
 
+// A metric made from solution fields needs its norm and its target (complexity or error): a
+// run that lacks one ends as a usage error (code 15), saying so.
+void error_target_rule(const DravikParser* par);
+
 }  // namespace dravik::detail
 #endif

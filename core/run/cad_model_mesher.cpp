@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/line_topology.h"
 #include "core/run/cad_surface_mesher.h"
+#include "core/run/run_entries.h"
 #include "kovala/kovala.h"
 #include "trellio/file_names.h"
 
@@ -160,11 +163,28 @@ struct Lines {
   int nledg() const { return static_cast<int>(refedg.size()); }
 };
 
-// The deg - 1 curved nodes of each segment of edge e, from a to b on the curve, as line vertices
-// with the identity metric.
+// The curved nodes, kept out of the body mesh: its vertices are the straight surface's, which
+// the straight pair holds, and the nodes go to the curved file alone, numbered after them. A
+// node is named -j (the j-th held) until the straight vertices are all placed.
+struct CurvedNodes {
+  std::vector<double> xyz;
+  std::vector<std::array<int, 2>> kind;  // boundary kind and reference: a line's, a face's
+  int hold(const double* x, int iconi, int iref) {
+    xyz.insert(xyz.end(), x, x + 3);
+    kind.push_back({iconi, iref});
+    return -count();
+  }
+  int count() const { return static_cast<int>(xyz.size() / 3); }
+  // The held names among ids[0, n) once the body mesh has its npoin vertices.
+  static void settle(int npoin, int* ids, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (ids[i] < 0) ids[i] = npoin - ids[i];
+  }
+};
+
+// The deg - 1 curved nodes of each segment of edge e, from a to b on the curve.
 void curve_segments(const Derived& d, ego edge, int e, const DravikCadEdgeMesh& rec, DravikMesh& m,
-                    Lines& lines) {
-  double unit[6] = {1, 0, 0, 1, 0, 1};
+                    Lines& lines, CurvedNodes& nodes) {
   const int mode = 0;
   double out[5 * 4];
   for (int k = 1; k < rec.nlina; ++k) {
@@ -173,8 +193,7 @@ void curve_segments(const Derived& d, ego edge, int e, const DravikCadEdgeMesh& 
     for (int j = 0; j < d.deg - 1; ++j) {
       double ev[18];
       EG_evaluate(edge, &out[5 * j], ev);
-      if (cad_addlinmshpoint(&m, ev, 1, e, out[5 * j], unit) == 0) body_full(m, 0, false);
-      lines.bliho.push_back(m.npoin);
+      lines.bliho.push_back(nodes.hold(ev, 1, e));
     }
   }
 }
@@ -184,7 +203,7 @@ void curve_segments(const Derived& d, ego edge, int e, const DravikCadEdgeMesh& 
 // vertex is added, so that a body mesh short of room says how much the edges need.
 int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* edge,
                      const char* doEdge, DravikCadEdgeMesh* edgMsh, DravikMesh& m, MesherState& s,
-                     Lines& lines) {
+                     Lines& lines, CurvedNodes& nodes) {
   int invalid = 0;
   std::vector<std::array<int, 2>> corner(static_cast<size_t>(std::max(nedge, 1)), {0, 0});
   int64_t need = m.npoin;
@@ -223,7 +242,7 @@ int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* 
       continue;
     }
     corner[static_cast<size_t>(i)] = {n0[0] + 1, n1[0] + 1};
-    need += (rec.nlina - 2) + static_cast<int64_t>(d.deg - 1) * (rec.nlina - 1);
+    need += rec.nlina - 2;
   }
   if (need > m.mpoin || need > m.mboun) {
     std::printf(" ## ERROR: CAD_MESHMODEL: NOT ENOUGH MEMORY : RE RUN WITH -m OPTION \n");
@@ -261,7 +280,7 @@ int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* 
       lines.refedg.push_back(e);
       lines.typedg.push_back(1);
     }
-    if (d.deg > 1) curve_segments(d, edge[i], e, rec, m, lines);
+    if (d.deg > 1) curve_segments(d, edge[i], e, rec, m, lines, nodes);
   }
   return invalid;
 }
@@ -346,7 +365,7 @@ class CurvedRows {
         at = on_segment(t.colpoi[tri[c] - 1], t.colpoi[tri[(c + 1) % 3] - 1], m);
       }
       if (at == 0 && node >= 1) at = t.colpoi[node - 1];
-      if (at <= 0) return false;
+      if (at == 0) return false;
       row[s - 1] = at;
     }
     // Reversed face: vertices (1, 3, 2), so node (a, b, c) is the face's node (a, c, b).
@@ -378,9 +397,10 @@ class CurvedRows {
 
 // The face meshes appended to the body mesh in face order: inner vertices new, boundary
 // vertices through colpoi, triangles turned by the face sense, with their curved nodes in
-// m.bfaho when `curved` is given.
+// m.bfaho when `curved` is given (a face's vertex that no triangle holds is a curved node, held
+// in `nodes`).
 Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
-                 const CurvedRows* curved, DravikMesh& m) {
+                 const CurvedRows* curved, CurvedNodes& nodes, DravikMesh& m) {
   Glued g;
   const int first_vertex = m.npoin;
   for (int i = 1; i <= nface && !g.cut_short; ++i) {
@@ -411,9 +431,20 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       std::printf("  Initial patch = %4d\n", isurf);
       std::printf("  -----------------------\n");
     }
+    std::vector<char> held;
+    if (curved != nullptr) {
+      held.assign(static_cast<size_t>(t->npoin), 1);
+      for (int k = 0; k < t->nface; ++k)
+        if (t->bface[k][0] > 0)
+          for (int j = 0; j < 3; ++j) held[static_cast<size_t>(t->bface[k][j] - 1)] = 0;
+    }
     for (int ip = 1; ip <= t->npoin && !g.cut_short; ++ip) {
       const int ib = t->lpoib[ip - 1];
       if (ib > 0 && t->bconi[ib - 1][3] != 2) continue;
+      if (!held.empty() && held[static_cast<size_t>(ip - 1)] != 0) {
+        t->colpoi[ip - 1] = nodes.hold(t->coord[ip - 1], 2, isurf);
+        continue;
+      }
       if (m.npoin + 1 >= m.mpoin || m.nboun + 1 >= m.mboun) {
         g.cut_short = true;
         break;
@@ -565,21 +596,38 @@ void write_outputs(const OutputNames& names, DravikMesh& m) {
     raise_write_failure(sol.c_str());
 }
 
+// A diagnostic dump beside the output, under its name: a file there that the run did not make
+// is kept.
+void write_dump(const OutputNames& names, DravikMesh& m) {
+  for (const std::string& name : {names.mesh, names.sol}) {
+    if (::access(name.c_str(), F_OK) != 0) continue;
+    std::printf("  ## WARNING: CAD_MESHMODEL: %s IS THERE: THE EDGE DUMP IS NOT WRITTEN \n",
+                name.c_str());
+    return;
+  }
+  write_outputs(names, m);
+}
+
 // The curved surface beside the straight one: its segments with their nodes (CAD edge as
 // reference), its triangles with theirs.
-void write_curved(const OutputNames& names, int deg, Lines& lines, DravikMesh& m) {
+void write_curved(const OutputNames& names, int deg, Lines& lines, const CurvedNodes& nodes,
+                  DravikMesh& m) {
   const std::string name = names.stem + ".curved" + names.ext;
+  std::vector<double> xyz(3 * (static_cast<size_t>(m.npoin) + nodes.count()));
+  if (m.npoin > 0) std::memcpy(xyz.data(), &m.coord[0][0], sizeof(double) * 3 * m.npoin);
+  std::copy(nodes.xyz.begin(), nodes.xyz.end(), xyz.begin() + 3 * static_cast<size_t>(m.npoin));
+  int npoin = m.npoin + nodes.count();
   // A folded face is no curved mesh: the run fails rather than write it.
   double ratio = 0;
-  if (const int f = first_folded_face(deg, m.nface, 4, m.nnodh, &m.coord[0][0], &m.bface[0][0],
-                                      m.bfaho, &ratio)) {
+  if (const int f = first_folded_face(deg, m.nface, 4, m.nnodh, xyz.data(), &m.bface[0][0], m.bfaho,
+                                      &ratio)) {
     std::printf("  ## ERROR: CURVED FACE %d FOLDS (JACOBIAN RATIO %g): %s NOT WRITTEN \n", f, ratio,
                 name.c_str());
     raise_exit(DRAVIK_EXIT_ERROR);
   }
   int nline = lines.nledg();
   lines.bliho.resize(std::max<size_t>(lines.bliho.size(), 1));
-  if (zmfwrtmshho(name.c_str(), &m.ndimn, &deg, &m.npoin, &nline, &m.nface, &m.coord[0][0],
+  if (zmfwrtmshho(name.c_str(), &m.ndimn, &deg, &npoin, &nline, &m.nface, xyz.data(),
                   lines.inpoed.data(), lines.bliho.data(), lines.refedg.data(), &m.bface[0][0],
                   m.bfaho, m.lfasu, static_cast<int>(name.size())) != DRAVIK_WRITE_OK)
     raise_write_failure(name.c_str());
@@ -591,6 +639,8 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   DravikMesh& m = *bodMsh;
   Derived d = derive(*par);
   if (d.deg > 4) {
+    std::printf("  ## ERROR: CAD_MESHMODEL: -pk %d: CURVED SURFACES ARE OF DEGREE 2 TO 4 \n",
+                d.deg);
     std::printf("degree %d not supported !\n", d.deg);
     raise_exit(DRAVIK_EXIT_USAGE);
   }
@@ -634,9 +684,11 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   if (m.npoin > 0) dravik_setmetric1(par, &m, bb, m.npoin, m.usrmet1);
 
   Lines lines;
-  const int invalid = discretise_edges(*par, d, nedge, edge, doEdge.data(), edgMsh, m, s, lines);
+  CurvedNodes nodes;
+  const int invalid =
+      discretise_edges(*par, d, nedge, edge, doEdge.data(), edgMsh, m, s, lines, nodes);
   std::printf("  %d INVALID/DEGENERATED EDGES FOUND \n", invalid);
-  if (par->Verbose >= 2) write_outputs(OutputNames("body-edge", ""), m);
+  if (par->Verbose >= 2) write_dump(OutputNames(par->OutNam, ".body-edge"), m);
   line_topology(*par, nedge, m, lines);
 
   Dravik_GenCadFaceOptions o{};
@@ -690,7 +742,11 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         std::calloc(static_cast<size_t>(m.nnodh) * static_cast<size_t>(m.mface), sizeof(int)));
     if (m.bfaho == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
   }
-  const Glued g = glue_faces(*par, nface, face, recs.data(), curved.get(), m);
+  const Glued g = glue_faces(*par, nface, face, recs.data(), curved.get(), nodes, m);
+  if (curved) {
+    CurvedNodes::settle(m.npoin, m.bfaho, static_cast<size_t>(m.nnodh) * m.nface);
+    CurvedNodes::settle(m.npoin, lines.bliho.data(), lines.bliho.size());
+  }
   // Faces were asked for and none gave a triangle, though no mesher failed: the model has
   // nothing to write.
   const auto selected = std::count_if(doFace.begin(), doFace.end(), [](char c) { return c != 0; });
@@ -714,33 +770,58 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         closure.faulty);
   // A surface short of faces is not the model: it goes under a name that says so, never under
   // the output name, and the run fails.
-  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0;
+  // The record hands the curved surface back as the curved file holds it, its nodes after the
+  // straight vertices: room for them is room the run needs.
+  const bool nodes_fit =
+      !curved || (m.npoin + nodes.count() < m.mpoin && m.nboun + nodes.count() < m.mboun);
+  if (!nodes_fit)
+    std::printf(
+        "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH: NEEDED %d VERTICES WITH "
+        "THE CURVED NODES, ROOM FOR %d \n",
+        m.npoin + nodes.count(), m.mpoin);
+  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 && nodes_fit;
   const OutputNames names(par->OutNam, whole ? "" : ".partial");
   write_outputs(names, m);
-  if (curved) write_curved(names, d.deg, lines, m);
+  if (curved) write_curved(names, d.deg, lines, nodes, m);
+  if (curved && nodes_fit) {
+    const double unit[6] = {1, 0, 0, 1, 0, 1};
+    for (int j = 0; j < nodes.count(); ++j) {
+      const auto [iconi, iref] = nodes.kind[static_cast<size_t>(j)];
+      cad_addlinmshpoint(&m, &nodes.xyz[3 * static_cast<size_t>(j)], iconi, iref, 0.0,
+                         const_cast<double*>(unit));
+    }
+  }
   if (whole) return;
   if (g.failed > 0)
     std::printf("%s\n  ## ERROR : %d PATCH(ES) FAILED  ## \n%s ", cad_log_red(), g.failed,
                 cad_log_plain());
   std::printf("  ## ERROR: THE SURFACE IS NOT WHOLE: WHAT WAS MESHED IS WRITTEN AS %s\n",
               names.mesh.c_str());
-  if (g.cut_short || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);
+  if (g.cut_short || !nodes_fit || g.short_of_room > 0) raise_exit(DRAVIK_EXIT_MEMORY);
   raise_exit(DRAVIK_EXIT_ERROR);
 }
 
-// par->OutNam, when missing: the CAD name cut before the first of its known extensions.
+// par->OutNam as the mesh file written: when missing, the CAD name cut before the first of its
+// known extensions; .meshb added when it ends with no mesh extension.
 void default_output_name(DravikParser* par) {
-  if (par->OutNam != nullptr) return;
-  std::string name = par->CadNam;
-  for (const char* ext : {".iges", ".igs", ".step", ".stp", ".brep", ".egads", ".lite"}) {
-    const size_t at = name.find(ext);
-    if (at == std::string::npos) continue;
-    name.resize(at);
-    break;
+  std::string name;
+  if (par->OutNam != nullptr) {
+    name = par->OutNam;
+  } else {
+    name = par->CadNam;
+    for (const char* ext : {".iges", ".igs", ".step", ".stp", ".brep", ".egads", ".lite"}) {
+      const size_t at = name.find(ext);
+      if (at == std::string::npos) continue;
+      name.resize(at);
+      break;
+    }
   }
-  par->OutNam = static_cast<char*>(std::malloc(name.size() + 1));
-  if (par->OutNam == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
-  std::memcpy(par->OutNam, name.c_str(), name.size() + 1);
+  name = OutputNames(name, "").mesh;
+  char* out = static_cast<char*>(std::malloc(name.size() + 1));
+  if (out == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  std::free(par->OutNam);
+  par->OutNam = out;
 }
 
 struct Gathered {
@@ -817,23 +898,25 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   // The body mesh owns the context from here: releasing the record closes it.
   msh->cadcnt = context;
   status = EG_loadModel(context, 0, par->CadNam, &model);
-  std::printf(" status %d \n", status);
-  if (status == CAD_TIMEOUT)
-    std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
   if (status != CAD_SUCCESS) {
-    std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
-    if (status != CAD_TIMEOUT && *cad_read_failure(context) != '\0')
+    // The cause first, in the line that opens the error: that line is the run's reason.
+    std::printf(" status %d \n", status);
+    if (status == CAD_TIMEOUT)
+      std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
+    else if (*cad_read_failure(context) != '\0')
       std::printf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, cad_read_failure(context));
+    std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
     raise_exit(DRAVIK_EXIT_IO);
   }
   int nbody = 0;
   ego* bodies = nullptr;
   status = EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr);
-  std::printf(" status %d nbody %d\n", status, nbody);
+  if (status != CAD_SUCCESS) std::printf(" status %d nbody %d\n", status, nbody);
   default_output_name(par);
-  std::printf(" merged model nbr. of bodies %d status %d \n", nbody, status);
+  std::printf(" merged model nbr. of bodies %d \n", nbody);
   Gathered g = gather(nbody, bodies);
   if (par->Egads != 0) return 1;
+  check_outputs(*par);
   if (g.faces.empty()) {
     std::printf("  ## ERROR: CAD_MESHMODEL: THE MODEL OF %s HAS NO FACE: NOTHING IS WRITTEN \n",
                 par->CadNam);

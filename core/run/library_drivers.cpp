@@ -9,6 +9,7 @@
 
 #include "core/background/background_reader.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/parser_to_kernel.h"
@@ -153,6 +154,7 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
   dravik::detail::optimise_volume(view, nstat, stat_qua, nstat, stat_len);
   // A mesh the passes could not finish for want of room is valid but not what was asked.
   if (dravik::detail::short_of_room()) {
+    std::fputs(dravik::detail::repeated_room_lines().c_str(), stdout);
     std::fflush(stdout);
     std::fprintf(stderr,
                  "  ## ERROR: KRO_ADAP: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");

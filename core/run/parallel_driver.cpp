@@ -370,6 +370,15 @@ void runpara(DravikParser& par) {
                  "AND -itf-ref (THE REFERENCE OF THEIR CUT FACES) \n");
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
+  // The pieces are adapted to the metric alone: a solution would be read against the whole
+  // mesh by each piece and fail there.
+  if (par.SolNam != nullptr) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN TAKES NO -sol: GIVE A METRIC (-met) "
+                 "OR SIZES \n");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   if (par.npart < 1)
     std::printf("  Number of domains    auto    \n");
   else
@@ -424,10 +433,10 @@ void runpara(DravikParser& par) {
     chrono(1, &tmesh);
     // Message passing runs one process in this build: both roads are the fork pool. Prepared
     // pieces are read where the user left them, and never written over.
-    const dravik::detail::PieceFiles files{work.dir(), ite == 0 && par.split != 1 ? "split" : split};
-    dravik::detail::adapt_pieces(files, &written, &gidmax, ite, NbrProc, phyMem, nsurf,
-                                 2 * ite + 1, IntSrf.data(), ndomn, ldomn.data(), lditf.data(),
-                                 wrk, par);
+    const dravik::detail::PieceFiles files{work.dir(),
+                                           ite == 0 && par.split != 1 ? "split" : split};
+    dravik::detail::adapt_pieces(files, &written, &gidmax, ite, NbrProc, phyMem, nsurf, 2 * ite + 1,
+                                 IntSrf.data(), ndomn, ldomn.data(), lditf.data(), wrk, par);
     chrono(2, &tmesh);
     IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
     chrono(1, &tgath);
@@ -470,7 +479,8 @@ void runpara(DravikParser& par) {
   // mesh is no result.
   const std::string mesh = out + ".meshb";
   const char* gathered = outputs.pending(mesh.c_str());
-  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : mesh.c_str()); bad != 0) {
+  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : mesh.c_str());
+      bad != 0) {
     std::fflush(stdout);
     if (bad < 0) {
       std::fprintf(stderr,

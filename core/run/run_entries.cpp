@@ -11,6 +11,7 @@
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/input/final_output.h"
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
@@ -18,6 +19,7 @@
 #include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
+#include "core/input/solution_input.h"
 #include "core/kernel/base/common/missing_routine.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/driver/kernel_entry.h"
@@ -49,11 +51,23 @@ std::string metric_beside(const std::string& mesh) {
   return std::string(dravik::detail::file_stem(mesh)) + (text ? ".sol" : ".solb");
 }
 
-// The input file, among the forms a reader may open for name, that output is; empty if none.
+// The input file, among the files the readers may open for the run's inputs, that output is;
+// empty if none.
 std::string input_clash(const std::string& output, const DravikParser& par) {
-  return dravik::detail::input_under(output, {par.InpNam, par.MetNam, par.BakNam, par.SolNam,
-                                              par.ItpNam, par.DirNam, par.InsNam, par.SrcNam,
-                                              par.MetFromNam, par.CadNam});
+  using dravik::detail::kReadAsGiven;
+  using dravik::detail::kReadAsMesh;
+  using dravik::detail::kReadAsSolution;
+  const unsigned both = kReadAsMesh | kReadAsSolution;
+  return dravik::detail::input_under(output, {{par.InpNam, kReadAsMesh},
+                                              {par.MetNam, kReadAsSolution},
+                                              {par.BakNam, both},
+                                              {par.SolNam, kReadAsSolution},
+                                              {par.ItpNam, both},
+                                              {par.DirNam, kReadAsSolution},
+                                              {par.InsNam, both},
+                                              {par.SrcNam, kReadAsGiven},
+                                              {par.MetFromNam, both},
+                                              {par.CadNam, kReadAsGiven}});
 }
 
 // An output named through a link: the mesh writer replaces the file the link leads to, so the
@@ -72,6 +86,12 @@ void follow_output_link(DravikParser& par) {
   }
   std::free(par.OutNam);
   par.OutNam = target;
+}
+
+// The cause a pass gave for what ends the run, on standard error before the end's own line.
+void say_run_cause() {
+  const std::string cause = dravik::detail::run_cause();
+  if (!cause.empty()) std::fprintf(stderr, "%s\n", cause.c_str());
 }
 
 // A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
@@ -109,6 +129,10 @@ void refuse_unbuilt_modes(const DravikParser& p) {
   if (p.VolNew != 1 && p.Vol != -1 && !optimise_only) {
     std::fflush(stdout);
     dravik::detail::say_retired_volume_adaptation();
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -vold: THE OLD VOLUME ADAPTATION IS NO MORE MAINTAINED: "
+                 "LEAVE -vold OUT \n");
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
 }
@@ -157,6 +181,15 @@ void check_outputs(DravikParser& par) {
     dravik::raise_write_failure(mesh.c_str());
   }
   for (const std::string& output : {mesh, metric_beside(mesh)}) {
+    const OutputPlace place = output_place(output);
+    if (place != OutputPlace::kWritable) {
+      const bool link = place == OutputPlace::kLinkToNothing;
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", output.c_str(),
+                   link ? "IT IS A LINK THAT LEADS TO NO FILE" : "IT IS NO PLAIN FILE");
+      if (link) dravik::raise_write_failure(output.c_str());
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
     const std::string input = input_clash(output, par);
     if (input.empty()) continue;
     std::fflush(stdout);
@@ -178,7 +211,9 @@ void end_if_short_of_room(const char* written) {
     end_if_operator_failed(written);
     return;
   }
+  std::fputs(dravik::detail::repeated_room_lines().c_str(), stdout);
   std::fflush(stdout);
+  say_run_cause();
   if (written != nullptr)
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: %s IS WRITTEN BUT NOT FULLY "
@@ -193,6 +228,7 @@ void end_if_short_of_room(const char* written) {
 void end_if_operator_failed(const char* written) {
   if (!dravik::detail::operator_failed()) return;
   std::fflush(stdout);
+  say_run_cause();
   if (written != nullptr)
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: AN OPERATOR FAILED: %s IS WRITTEN BUT NOT FULLY ADAPTED \n",
@@ -335,6 +371,9 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_unknown_layer_surfaces(par, *msh);
         dravik::detail::refuse_idle_options(par, *msh);
+        // Fields the metric is made from need their norm and target, as a -sol file does.
+        if (msh->iopt != nullptr && msh->iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] > 0)
+          dravik::detail::error_target_rule(&par);
         // A record filled through the handles has no surface table: the walls go in now.
         if (par.NbrBlSurf > 0) dravik::detail::mark_layer_surfaces(par, *msh);
         dravik::detail::layered_mesh_stays_in_memory();

@@ -19,8 +19,7 @@ namespace {
 using dravik::detail::MeshObject;
 
 [[noreturn]] void end_run(int code, const char* message) {
-  std::printf("%s\n", message);
-  std::fflush(stdout);
+  dravik::detail::say_error(std::string(message) + "\n");
   dravik::raise_exit(code);
 }
 
@@ -46,7 +45,7 @@ int build_solution(RuZarezoParser* par) {
   t0 = dravik::detail::now();
   const int pk = par->pk;
   if (pk < 1) {
-    std::printf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
     end_run(DRAVIK_EXIT_USAGE, "");
   }
   const int type = Dim == 3 ? 7 : 4, NbrEnt = Dim == 3 ? c.tet[0] : c.tri[0];
@@ -164,7 +163,7 @@ void write_parameter_mesh(const std::string& name, int k, int nbrVerTot, int nbr
 int build_surface(RuZarezoParser* par) {
   const int k = par->pk;
   if (par->InpNam == nullptr) {
-    std::printf("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
+    dravik::detail::say_error("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
     gpk_usage();
     return 1;
   }
@@ -185,7 +184,7 @@ int build_surface(RuZarezoParser* par) {
   if (k > 1 && par->ParNam != nullptr)
     dravik::detail::refuse_output_over_input(par, std::string(par->ParNam) + ".meshb");
   if (c.dim != 2) {
-    std::printf(
+    dravik::detail::say_error(
         "  ## ERROR: RUZAREZO: IN SURFACE COMPUTING MODE, THE INPUT MESH MUST BE OF "
         "DIMENSION 2\n");
     return 1;
@@ -198,7 +197,7 @@ int build_surface(RuZarezoParser* par) {
   if (c.box) std::printf("  x:[%lg %lg] y:[%lg %lg]\n", c.bbox[0], c.bbox[1], c.bbox[2], c.bbox[3]);
   const int NbrVer = c.ver, NbrTri = c.tri[0];
   if (NbrTri == 0) {
-    std::printf("  ## ERROR: RUZAREZO: THE PARAMETER MESH HAS NO TRIANGLES \n");
+    dravik::detail::say_error("  ## ERROR: RUZAREZO: THE PARAMETER MESH HAS NO TRIANGLES \n");
     return 1;
   }
   std::vector<double> GeoMsh(3 * static_cast<size_t>(nbrTriNod), 0.0);

@@ -20,8 +20,8 @@ constexpr double kMaxNorm = 100.0;
 
 // A value outside what its option takes ends the run as a usage error, before any work.
 [[noreturn]] void refuse_value(const char* word, const char* takes, const char* value) {
-  std::printf("  ## ERROR: RUZAREZO: %s TAKES %s, NOT %s \n", word, takes, value);
-  std::fflush(stdout);
+  dravik::detail::say_error(std::string("  ## ERROR: RUZAREZO: ") + word + " TAKES " + takes +
+                            ", NOT " + value + " \n");
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
@@ -112,8 +112,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         step = Step::kStop;
       } else {
         if (a == "-lp")
-          Opt->nrm = real_value("-lp", argv[i + 1], 1.0, false, kMaxNorm,
-                                "A NORM EXPONENT IN [1, 100]");
+          Opt->nrm =
+              real_value("-lp", argv[i + 1], 1.0, false, kMaxNorm, "A NORM EXPONENT IN [1, 100]");
         if (a == "-pk") Opt->pk = degree_value(argv[i + 1]);
         if (a == "-polMod") Opt->polMod = mode_value("-polMod", argv[i + 1], 2, 2, kPolModes);
         if (a == "-shkMod") Opt->shkMod = mode_value("-shkMod", argv[i + 1], 0, 1, kShkModes);
@@ -163,7 +163,12 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         Opt->erp = 2.0;
         step = Step::kStop;
       } else {
-        Opt->erp = std::strtod(argv[i + 1], nullptr);
+        // The error sums whole powers of it: a fraction would be cut, and past kMaxNorm the
+        // powers leave the doubles.
+        Opt->erp = real_value("-errlp", argv[i + 1], 1.0, false, kMaxNorm,
+                              "A WHOLE NORM EXPONENT IN [1, 100]");
+        if (Opt->erp != std::floor(Opt->erp))
+          refuse_value("-errlp", "A WHOLE NORM EXPONENT IN [1, 100]", argv[i + 1]);
         i += 2;
       }
     } else if (a == "-hmax") {
@@ -171,8 +176,8 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
         warn("  ## WARNING: RUZAREZO: PARSER: NO MAXIMUM METRIC LENGTH GIVEN ");
         step = Step::kStop;
       } else {
-        Opt->hmax = real_value("-hmax", argv[i + 1], 1e-30, false, DBL_MAX,
-                               "A FINITE SIZE >= 1e-30");
+        Opt->hmax =
+            real_value("-hmax", argv[i + 1], 1e-30, false, DBL_MAX, "A FINITE SIZE >= 1e-30");
         i += 2;
       }
     } else if (a == "-solwrite") {
@@ -189,10 +194,9 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
   }
   // A face index reaches only the CAD geometry of -surf or -buildSurf.
   if ((Opt->body != 0 || Opt->face != 0) && Opt->srfMod != 1) {
-    std::printf(
+    dravik::detail::say_error(
         "  ## ERROR: RUZAREZO: -body AND -face PICK A FACE OF THE -surf OR -buildSurf GEOMETRY, "
         "WHICH IS NOT GIVEN \n");
-    std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (Opt->InpNam != nullptr && Opt->OutNam == nullptr)

@@ -1,6 +1,7 @@
 #include "ruzarezo/tool/driver_common.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -62,9 +63,8 @@ void print_summary(const MeshCounts& c, int ntri, int ntet) {
 int function_of(int dim, const char* FunNam) {
   const int ifun = gpk_name2ifun(dim, const_cast<char*>(FunNam));
   if (ifun == 0 && (FunNam == nullptr || std::strcmp(FunNam, "0") != 0)) {
-    std::printf("  ## ERROR: RUZAREZO: UNKNOWN ANALYTICAL FUNCTION %s \n",
-                FunNam != nullptr ? FunNam : "");
-    std::fflush(stdout);
+    say_error(std::string("  ## ERROR: RUZAREZO: UNKNOWN ANALYTICAL FUNCTION ") +
+              (FunNam != nullptr ? FunNam : "") + " \n");
     raise_exit(DRAVIK_EXIT_USAGE);
   }
   return ifun;
@@ -91,22 +91,54 @@ std::string metric_name(const RuZarezoParser* par, bool meshb) {
 }
 
 void refuse_output_over_input(const RuZarezoParser* par, const std::string& output) {
-  const std::string input =
-      input_under(output, {par->InpNam, par->SolNam, par->SrfNam});
-  if (input.empty()) return;
-  std::printf("  ## ERROR: RUZAREZO: OUTPUT FILE %s WOULD OVERWRITE THE INPUT FILE %s \n",
-              output.c_str(), input.c_str());
+  const std::string given = par->OutNam != nullptr ? par->OutNam : "";
+  const OutputPlace place = output_place(output);
+  std::string why;
+  int code = DRAVIK_EXIT_USAGE;
+  if (names_folder(output))
+    why = "THE OUTPUT NAME " + given + " NAMES A FOLDER: -out TAKES A FILE NAME";
+  else if (output_place(given) == OutputPlace::kNotAFile)
+    why = "THE OUTPUT NAME " + given +
+          " IS NO PLAIN FILE (A DEVICE, A PIPE, ...): -out TAKES A "
+          "FILE NAME";
+  else if (place == OutputPlace::kNotAFile)
+    why = "CANNOT WRITE " + output + ": IT IS NO PLAIN FILE";
+  else if (place == OutputPlace::kLinkToNothing)
+    why = "CANNOT WRITE " + output + ": IT IS A LINK THAT LEADS TO NO FILE", code = DRAVIK_EXIT_IO;
+  else if (const std::string input = input_under(output, {{par->InpNam, kReadAsMesh},
+                                                          {par->SolNam, kReadAsSolution},
+                                                          {par->SrfNam, kReadAsMesh}});
+           !input.empty())
+    why = "OUTPUT FILE " + output + " WOULD OVERWRITE THE INPUT FILE " + input;
+  if (why.empty()) return;
+  say_error("  ## ERROR: RUZAREZO: " + why + " \n");
+  if (code == DRAVIK_EXIT_IO) raise_write_failure(output.c_str());
+  raise_exit(code);
+}
+
+void say_error(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
-  raise_exit(DRAVIK_EXIT_USAGE);
+  std::fputs(line.c_str(), stderr);
 }
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void say_errorf(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  say_error(line);
+}
+
 void write_failed(const char* message, const std::string& name) {
-  std::printf(message, name.c_str());
-  std::fflush(stdout);
+  char line[4096];
+  std::snprintf(line, sizeof line, message, name.c_str());
+  say_error(line);
   raise_write_failure(name.c_str());
 }
 

@@ -61,9 +61,17 @@ std::string default_output_base(const char* InpNam);
 // The metric file: as solution_name, but with the default base it is OutNam with ".met" and the
 // extension, so that it never takes the name of the solution "-solwrite" writes by default.
 std::string metric_name(const RuZarezoParser* par, bool meshb);
-// Ends the run (usage) when writing output would replace a file the run reads (by name, or the
-// same file under another name).
+// The door of every file the tool writes, as the host's: a name that is a folder ("sub/", ".",
+// ""), a device or another file that is no plain file, or a file the run reads (the same file
+// under any name) ends the run as a usage error; a link that leads to no file, as a write
+// failure.
 void refuse_output_over_input(const RuZarezoParser* par, const std::string& output);
+
+// An error line (ending in a line break) on standard output among the progress, and on standard
+// error where a caller looks for why the run ended.
+void say_error(const std::string& line);
+// say_error of a printf format.
+void say_errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 double now();
 

@@ -37,7 +37,7 @@ void refuse_outputs_over_inputs(const RuZarezoParser* par,
 
 int error_lp(RuZarezoParser* par) {
   if (par->InpNam == nullptr) {
-    std::printf("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
+    dravik::detail::say_error("\n\n  ## ERROR: RUZAREZO: MISSING INPUT NAME \n");
     gpk_usage();
     return 1;
   }
@@ -55,23 +55,26 @@ int error_lp(RuZarezoParser* par) {
   dravik::detail::CadHandles cad;
   if (par->srfMod == 0) {
     if (par->FunNam != nullptr && par->SolNam != nullptr) {
-      std::printf("  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED \n");
+      dravik::detail::say_error(
+          "  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED \n");
       return 3;
     }
     // The values of a solution file are not what this mode measures: a function is needed.
     if (par->FunNam == nullptr) {
-      std::printf("\n  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION  \n");
+      dravik::detail::say_error(
+          "\n  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION  \n");
       return 1;
     }
     ifun = dravik::detail::function_of(dim, par->FunNam);
     std::printf("  Analytical function %d\n", ifun);
   } else {
     if (par->FunNam != nullptr || par->SolNam != nullptr) {
-      std::printf("  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED \n");
+      dravik::detail::say_error(
+          "  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED \n");
       return 3;
     }
     if (dim != 2) {
-      std::printf(
+      dravik::detail::say_error(
           "  ## ERROR: RUZAREZO: IN SURFACE MODE, THE INPUT MESH MUST BE OF DIMENSION 2 \n");
       return 1;
     }
@@ -97,7 +100,7 @@ int error_lp(RuZarezoParser* par) {
   std::printf("  reading input mesh %lg (s)\n", dravik::detail::now() - t0);
   const int k = par->pk;
   if (k < 1) {
-    std::printf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", k);
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", k);
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }

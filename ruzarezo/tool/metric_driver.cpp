@@ -30,7 +30,10 @@ constexpr const char* kCurrentMesh = "currentP1.mesh";
 constexpr const char* kCurrentMetric = "met.p1.sol";
 
 [[noreturn]] void refuse(int code, const char* message, bool usage = false) {
-  std::printf("%s\n", message);
+  if (*message != '\0')
+    dravik::detail::say_error(std::string(message) + "\n");
+  else
+    std::printf("\n");
   if (usage) gpk_usage();
   std::fflush(stdout);
   dravik::raise_exit(code);
@@ -61,8 +64,8 @@ double* solution_from_file(NubObject* obj, const RuZarezoParser* par, const Kind
   NubIntStatus st;
   std::printf("  opening solution name %s \n", par->SolNam);
   if (nub_OpenSolution(obj, par->SolNam, &st) != 0) {
-    std::printf("  ## ERROR: gpk_buildpkmet: unable to open solution file %s\n", par->SolNam);
-    std::fflush(stdout);
+    dravik::detail::say_errorf("  ## ERROR: gpk_buildpkmet: unable to open solution file %s\n",
+                               par->SolNam);
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
   std::printf("  %%%% solution %s opened \n ", st.InfoMsg);
@@ -80,7 +83,7 @@ double* solution_from_file(NubObject* obj, const RuZarezoParser* par, const Kind
     // Node i of the solution element is node i of the mesh element: the solution cannot be of
     // a higher degree than the mesh.
     if (pk > kind.ordGeo) {
-      std::printf(
+      dravik::detail::say_errorf(
           " ## ERROR: A SOLUTION AT VERTICES CANNOT BE OF DEGREE %d ON A MESH OF DEGREE %d \n", pk,
           kind.ordGeo);
       refuse(DRAVIK_EXIT_USAGE, "");
@@ -101,7 +104,7 @@ double* solution_from_file(NubObject* obj, const RuZarezoParser* par, const Kind
   if (sol == nullptr) refuse(DRAVIK_EXIT_IO, " ## ERROR: NO SOLUTION AT ELEMENTS PROVIDED ");
   nub_GetSolutionsInfo(obj, kind.solKind, 1, &nbrEnt, &siz, &ite, &tim, &deg, &nbrNod, &st);
   if (nbrEnt != kind.count) {
-    std::printf(
+    dravik::detail::say_errorf(
         " ## ERROR: INVALID NUMBER OF SOLUTIONS, PROVIDED IN MESH FILE %d, READ IN SOLUTION FILE "
         "%d \n",
         kind.count, nbrEnt);
@@ -109,8 +112,8 @@ double* solution_from_file(NubObject* obj, const RuZarezoParser* par, const Kind
   }
   if (nbrNod != nbrNodSol) {
     // Degrees, not the node counts they give (286 at degree 10 on a tetrahedron).
-    std::printf(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED %d, READ IN SOLUTION FILE %d \n",
-                pk, deg);
+    dravik::detail::say_errorf(
+        " ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED %d, READ IN SOLUTION FILE %d \n", pk, deg);
     refuse(DRAVIK_EXIT_USAGE, "");
   }
   if (siz != 1)
@@ -239,7 +242,8 @@ int build_metric(RuZarezoParser* par) {
   if (!dravik::detail::open_input(obj, par->InpNam, true, c, meshb)) return 1;
   const std::string MetNam = dravik::detail::metric_name(par, meshb);
   dravik::detail::refuse_output_over_input(par, MetNam);
-  if (access(kCurrentMesh, F_OK) == 0) dravik::detail::refuse_output_over_input(par, kCurrentMetric);
+  if (access(kCurrentMesh, F_OK) == 0)
+    dravik::detail::refuse_output_over_input(par, kCurrentMetric);
   dravik::detail::print_summary(c, 4, 3);
   const int Dim = c.dim;
   const Kind kind = element_kind(c);
@@ -258,7 +262,8 @@ int build_metric(RuZarezoParser* par) {
       refuse(DRAVIK_EXIT_USAGE,
              "  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED ", true);
     if (par->FunNam == nullptr && par->SolNam == nullptr) {
-      std::printf("\n  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION  \n");
+      dravik::detail::say_error(
+          "\n  ## ERROR: RUZAREZO: NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION  \n");
       gpk_usage();
       return 1;
     }
@@ -280,7 +285,7 @@ int build_metric(RuZarezoParser* par) {
   }
   const int pk = par->pk;
   if (pk < 1) {
-    std::printf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: INVALID SOLUTION DEGREE %d \n", pk);
     refuse(DRAVIK_EXIT_USAGE, "");
   }
   // Shock mode swaps in a P1 metric where the solution jumps: a P1 run has nothing to swap.

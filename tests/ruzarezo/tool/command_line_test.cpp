@@ -90,7 +90,8 @@ TEST(CommandLine, OptionsToRecord) {
        "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN \n"},
       {{"-sol", "-pk"}, none, none, "-pk", none, none, none, 1, 1, 0, 1.0, 2.0, -1.0, 100.0, ""},
       {{"-errlp"}, none, none, none, none, none, none, 2, 1, 0, 1.0, 2.0, 2.0, 100.0, ""},
-      {{"-errlp", "-pk", "3"},
+      // An exponent followed by the degree (an option word in its place ends the run).
+      {{"-errlp", "3", "-pk", "3"},
        none,
        none,
        none,
@@ -98,13 +99,13 @@ TEST(CommandLine, OptionsToRecord) {
        none,
        none,
        2,
-       1,
+       3,
        0,
        1.0,
        2.0,
-       0.0,
+       3.0,
        100.0,
-       std::string(kIgnoring) + "3 \n"},
+       ""},
       {{"-errlp", "2", "-surf", "g.iges"},
        none,
        none,
@@ -329,6 +330,8 @@ TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
       {{"-face", "3", "-in", "a.meshb"},
        "-body AND -face PICK A FACE OF THE -surf OR -buildSurf "
        "GEOMETRY, WHICH IS NOT GIVEN \n"},
+      // The exponent is taken whatever follows: an option word is no exponent.
+      {{"-errlp", "-pk", "3"}, "-errlp TAKES A WHOLE NORM EXPONENT IN [1, 100], NOT -pk \n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> words = c.args;
@@ -338,8 +341,8 @@ TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
     RuZarezoParser par;
     int code = 0;
     const std::string out = dravik::test::capture_stdout([&] {
-      code = dravik::catch_exit(
-          [&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+      code =
+          dravik::catch_exit([&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
     });
     EXPECT_EQ(code, DRAVIK_EXIT_USAGE) << c.args[1];
     EXPECT_NE(out.find(c.says), std::string::npos) << out;

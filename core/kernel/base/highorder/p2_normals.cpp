@@ -130,7 +130,8 @@ void p2_cheapnor2(const int* ndimn, const int* nnode, const int* nnodh, const in
     }
   }
   if (warnings > 0) {
-    (List() << " ## ERROR: KR_CHEAPNOR2: " << warnings << " WARNINGS DETECTED ").write();
+    // Warnings of a run that goes on: no error tag, which a caller would take for its failure.
+    (List() << " ## WARNING: KR_CHEAPNOR2: " << warnings << " WARNINGS DETECTED ").write();
     // Each stamped node borrows the sums of two vertices of its faces: the other two for a
     // vertex, the ends of its edge for an edge node.
     static constexpr int lenders[6][2] = {{1, 2}, {2, 0}, {0, 1}, {0, 1}, {1, 2}, {2, 0}};

@@ -93,7 +93,8 @@ void average(const Boundary& bd, const double* coord, const dravik::DynTable<con
     }
   }
   if (nwarn > 0) {
-    (say(" ## ERROR: ") << names.warn << ": " << nwarn << " WARNINGS DETECTED ").write();
+    // Warnings of a run that goes on: no error tag, which a caller would take for its failure.
+    (say(" ## WARNING: ") << names.warn << ": " << nwarn << " WARNINGS DETECTED ").write();
     auto marked = [&](int v) { return v >= 1 && v <= bd.npoin && pmark[v - 1] == *mark; };
     // In place: a marked vertex may take up a partial sum made earlier in the loop.
     dravik::kernel::for_each_live_face(bf, nface, [&](int f) {

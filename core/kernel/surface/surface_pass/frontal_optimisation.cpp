@@ -9,6 +9,7 @@
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/room_notes.h"
 #include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
@@ -165,6 +166,7 @@ int front_and_frozen(const SmoothingRecords& r, VertexMoveLists& w) {
                   "LARGEST SIZE AND WITH IT THE RATIO ",
                   ratio, crowded, kLevelNeighbours);
     say(text).write();
+    dravik::detail::note_run_cause(text);
   }
   for (int ip = 0; ip < *r.mesh.npoin; ++ip) r.edges.ledge[ip] = 1;
   for (int f = 1; f <= *r.mesh.nface; ++f) {

@@ -6,6 +6,7 @@
 
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/base/common/status.h"
@@ -357,20 +358,20 @@ void dravik::detail::reconnect_cavity(const CavityMesh& m, const ReadOnly<Insert
                                       const ReadOnly<DriverCounts>& n, const StepLists* given) {
   *cav.ierro = 0;
   if (*m.nelem > 0 && *m.nelem + *n.nfnew > m.melem) {
-    (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << m.melem).write();
-    note_short_of_room();
-    (say("  POINT ") << m.ipoi1).write();
-    (say("  NEEDED ") << *m.nelem + *n.nfnew).write();
+    dravik::detail::note_short_of_room(
+        (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << m.melem).str() + "\n" +
+        (say("  POINT ") << m.ipoi1).str() + "\n" +
+        (say("  NEEDED ") << *m.nelem + *n.nfnew).str() + "\n");
     *cav.ierro = *cav.imem = 1;
     set_stat(cav.istat, cav.nstat, 5, *n.nfnew);
     return;
   }
   const int created = static_cast<int>(std::count(w.lfnew, w.lfnew + *n.nfnews, 1));
   if (*m.nface + created > m.mface) {
-    (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << m.mface).write();
-    note_short_of_room();
-    (say("  POINT ") << m.ipoi1).write();
-    (say("  NEEDED ") << *m.nface + *n.nfnews).write();
+    dravik::detail::note_short_of_room(
+        (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << m.mface).str() + "\n" +
+        (say("  POINT ") << m.ipoi1).str() + "\n" +
+        (say("  NEEDED ") << *m.nface + *n.nfnews).str() + "\n");
     *cav.ierro = *cav.imem = 1;
     set_stat(cav.istat, cav.nstat, 6, created);
     return;

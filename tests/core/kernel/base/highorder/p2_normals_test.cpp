@@ -128,7 +128,8 @@ TEST(P2Normals, PointNormalsAndTheWarningsOfPointsWithoutOne) {
   EXPECT_EQ(mark, 8);
   EXPECT_EQ(count(out, "  ##(1) WARNING: KR_CHEAPNOR2: FOR POINT "), 15);
   EXPECT_EQ(count(out, " --- NO MORE WARNINGS PRINTED "), 1);
-  EXPECT_NE(out.find(" ## ERROR: KR_CHEAPNOR2: "), std::string::npos);
+  EXPECT_NE(out.find(" ## WARNING: KR_CHEAPNOR2: "), std::string::npos);
+  EXPECT_EQ(out.find("ERROR"), std::string::npos);
   const std::string words = squeeze(out);
   EXPECT_NE(words.find("KR_CHEAPNOR2: 16 WARNINGS DETECTED"), std::string::npos);
   EXPECT_NE(words.find("\n 0 normal(s) corrected"), std::string::npos);

@@ -125,7 +125,8 @@ TEST(VertexNormals, CancellingFacesAreReportedAndMendedFromTheirNeighbours) {
   std::string want;
   for (int k = 0; k < 5; ++k) want += warning(fins.tops[k], 2);
   want += " --- NO MORE WARNINGS PRINTED \n";
-  want += (ffmt::List() << " ## ERROR: KR_CHEAPNOR2: " << 6 << " WARNINGS DETECTED ").str() + "\n";
+  want +=
+      (ffmt::List() << " ## WARNING: KR_CHEAPNOR2: " << 6 << " WARNINGS DETECTED ").str() + "\n";
   want += (ffmt::List() << 6 << " normal(s) corrected ").str() + "\n";
   EXPECT_EQ(out, want);
   for (const int t : fins.tops) {
