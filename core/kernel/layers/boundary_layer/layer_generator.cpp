@@ -21,11 +21,15 @@
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/layer_dumps/layer_dumps.h"
+#include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/swap/sweep_detail.h"
 
 namespace {
 
@@ -37,6 +41,11 @@ constexpr int kPrismTimer = 94;
 constexpr int kGenNoLayerKind = 10;
 // Six times the volume over the longest edge cubed below which a layered mesh is not handed on.
 constexpr double kThinLayerTetShare = 1e-4;
+// The swap kernel's option block, cavity, its boundary faces and statistics.
+constexpr int kSwapOptions = 500;
+constexpr int kSwapCavity = 5000;
+constexpr int kSwapFaces = 1000;
+constexpr int kSwapStats = 10;
 
 // A diagnostic file that was asked for and could not be written ends the run (the writer has
 // named it).
@@ -108,6 +117,102 @@ bool wall_beside(const dravik::detail::MeshView& v, const int* blref, int role_b
 // that surface, which the columns cannot follow.
 bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
   return wall_beside(v, blref, ly::kOtherSurface);
+}
+
+// The thin tetrahedra a layer leaves, each re-meshed away by the swap kernel within its own
+// colour: a tetrahedron of the free volume whose apex the interface has just reached is thin
+// at that moment, and the volume around it has better shapes; no vertex is added and no layer
+// tetrahedron or surface moves.
+void swap_thin_tetrahedra(dravik::detail::MeshView& v) {
+  namespace dd = dravik::detail;
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  // The layers' own tetrahedra hold the interface faces: only the free volume is re-meshed.
+  auto thin = [&](int ie) {
+    if (im(1, ie) <= 0 || dd::layer_colour(v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+        dd::tet_verdict(v.mesh.coord, im.col(ie)) != dd::TetVerdict::sound)
+      return false;
+    int iroff = 0;
+    return dd::tet_share(v.mesh.coord, im.col(ie), &iroff) < kThinLayerTetShare;
+  };
+  std::vector<int> list;
+  for (int ie = 1; ie <= *v.mesh.nelem; ++ie)
+    if (thin(ie)) list.push_back(ie);
+  if (list.empty()) return;
+  // The kernel compares its candidates with the qualities of the tetrahedra they replace.
+  const int nnmet = 6, first = 1, icrit = 1;
+  const double no_target = -1.0;
+  int iroff = 0;
+  qualtet(&v.mesh.ndimn, &v.mesh.nnode, &nnmet, v.mesh.npoin, v.mesh.nelem, &first, v.mesh.nelem,
+          v.mesh.intmat, v.mesh.coord, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem,
+          &iroff, &icrit, &no_target);
+  const int niopt = kSwapOptions;
+  std::vector<int> iiopt(niopt), fxsurf(std::max(*v.lines.nsurf, 1), 1);
+  std::vector<double> diopt(niopt);
+  inssetopt(&niopt, iiopt.data(), diopt.data());
+  // Each cavity stays in its colour and keeps every vertex: the layers and the interface stand.
+  const int one = 1;
+  insseticol(&niopt, iiopt.data(), diopt.data(), &one);
+  inssetnorempts(&niopt, iiopt.data(), diopt.data(), &one);
+  std::vector<int> elsup(kSwapCavity), elopt(kSwapCavity), fasup(kSwapFaces);
+  dd::VolumeMesh mesh = v.mesh;
+  mesh.mpoin = *v.mesh.npoin;
+  mesh.mboun = *v.mesh.nboun;
+  for (int ie : list) {
+    if (!thin(ie)) continue;
+    const int nele0 = *v.mesh.nelem;
+    int nesup = 0, ierro = 0, imem = 0, istat[kSwapStats] = {};
+    double rstat[kSwapStats] = {};
+    dd::swap_cavity(
+        {.izor = v.opt.izor, .niopt = niopt, .iiopt = iiopt.data(), .diopt = diopt.data()}, mesh,
+        v.bnd, v.metric, v.meas, v.stamps, *v.lines.nsurf, fxsurf.data(), -1.0, ie,
+        {.mesup = kSwapCavity,
+         .nesup = &nesup,
+         .elsup = elsup.data(),
+         .mfsup = kSwapFaces,
+         .fasup = fasup.data(),
+         .meopt = kSwapCavity,
+         .elopt = elopt.data(),
+         .nstat = kSwapStats,
+         .istat = istat,
+         .rstat = rstat},
+        &ierro, &imem);
+    if (ierro != 0) continue;
+    for (int e = nele0 + 1; e <= *v.mesh.nelem; ++e)
+      if (im(1, e) > 0)
+        for (int k = 1; k <= 4; ++k) v.stamps.base[im(k, e) - 1] = e;
+  }
+}
+
+// Once a run: the layers in which the local size capped some columns at the thickness of the
+// layer below them, which leaves the stack thinner than the heights asked for.
+void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer) {
+  std::string layers;
+  int columns = 0;
+  double thinnest = 0.0, thickest = 0.0;
+  for (int k = 1; k <= nlayer; ++k) {
+    const dravik::detail::CappedSteps& c = capped[k - 1];
+    if (c.columns == 0) continue;
+    thinnest = columns == 0 ? c.thinnest : std::min(thinnest, c.thinnest);
+    thickest = columns == 0 ? c.thickest : std::max(thickest, c.thickest);
+    columns += c.columns;
+    if (k > 1 && capped[k - 2].columns > 0) {
+      if (k == nlayer || capped[k].columns == 0) layers += "-" + std::to_string(k);
+      continue;
+    }
+    layers += (layers.empty() ? "" : ", ") + std::to_string(k);
+  }
+  if (columns == 0) return;
+  char low[32], high[32];
+  std::snprintf(low, sizeof low, "%.4g", thinnest);
+  std::snprintf(high, sizeof high, "%.4g", thickest);
+  const std::string range = std::string(low) == high ? low : std::string(low) + " TO " + high;
+  const std::string line =
+      "  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY LAYERS " + layers + ": " +
+      std::to_string(columns) + " COLUMN STEPS KEEP THE THICKNESS OF THE LAYER BELOW THEM (" +
+      range +
+      ") IN PLACE OF THE HEIGHT ASKED; THE LAYERS ARE THINNER THAN -bl-initial-spacing AND "
+      "-bl-grow-factor GIVE THERE ";
+  say(line.c_str()).write();
 }
 
 // One stage of the growth of layer ilay. The mesh the layers change passed the door: a
@@ -328,6 +433,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   fchrono(&mode, &layer_timer);
   int irefnew = 0, ierro = 0, imem = 0;
   double hmin = 0.0;
+  CappedSteps capped[ly::kMaxLayers] = {};
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
     if (report) {
@@ -402,6 +508,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     step.imem = &imem;
     step.folder = folder;
     step.blref = p.g.blref;
+    step.capped = &capped[ilay - 1];
     layer_stage(ilay, sides, [&] { extrude_layer(v, step); });
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
@@ -432,6 +539,9 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     s.disbk = disbk.data();
     layer_stage(ilay, sides, [&] {
       insert_layer(v, lines, p.g, s);
+      // What the layer's own passes left thin in the free volume is swapped away first: only
+      // what stays ends the run.
+      swap_thin_tetrahedra(v);
       refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
     });
     if (p.g.verbosity >= 1)
@@ -449,6 +559,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                 static_cast<int>(met.size())) == 0);
     }
   }
+  if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
   mode = 2;
   fchrono(&mode, &layer_timer);
   fchrono(&mode, &timer);
