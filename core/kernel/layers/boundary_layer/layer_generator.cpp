@@ -187,7 +187,7 @@ void swap_thin_tetrahedra(dravik::detail::MeshView& v) {
 // layer below them, which leaves the stack thinner than the heights asked for.
 void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer) {
   std::string layers;
-  int columns = 0;
+  int columns = 0, capped_layers = 0;
   double thinnest = 0.0, thickest = 0.0;
   for (int k = 1; k <= nlayer; ++k) {
     const dravik::detail::CappedSteps& c = capped[k - 1];
@@ -195,6 +195,7 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
     thinnest = columns == 0 ? c.thinnest : std::min(thinnest, c.thinnest);
     thickest = columns == 0 ? c.thickest : std::max(thickest, c.thickest);
     columns += c.columns;
+    ++capped_layers;
     if (k > 1 && capped[k - 2].columns > 0) {
       if (k == nlayer || capped[k].columns == 0) layers += "-" + std::to_string(k);
       continue;
@@ -207,9 +208,9 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
   std::snprintf(high, sizeof high, "%.4g", thickest);
   const std::string range = std::string(low) == high ? low : std::string(low) + " TO " + high;
   const std::string line =
-      "  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY LAYERS " + layers + ": " +
-      std::to_string(columns) + " COLUMN STEPS KEEP THE THICKNESS OF THE LAYER BELOW THEM (" +
-      range +
+      std::string("  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY LAYER") +
+      (capped_layers > 1 ? "S " : " ") + layers + ": " + std::to_string(columns) +
+      " COLUMN STEPS KEEP THE THICKNESS OF THE LAYER BELOW THEM (" + range +
       ") IN PLACE OF THE HEIGHT ASKED; THE LAYERS ARE THINNER THAN -bl-initial-spacing AND "
       "-bl-grow-factor GIVE THERE ";
   say(line.c_str()).write();
@@ -292,7 +293,7 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
 }
 
 void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
-                  const LayerInsertion& s) {
+                  const LayerInsertion& s, bool* room) {
   const ly::LayerArrays& la = g.la;
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
@@ -317,13 +318,23 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     placed += live != 0 && im(1, live) > 0;
   }
   if (2 * placed < columns) {
-    (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
-     << *g.ilayer << " DOES NOT FIT: " << columns - placed << " OF " << columns
-     << " COLUMNS CANNOT GROW; GIVE A SMALLER "
-        "-bl-initial-spacing, -bl-grow-factor "
-        "OR -bl-max-layer ")
-        .write();
-    raise_exit(DRAVIK_EXIT_ERROR);
+    // What would let the columns grow: at the first layer only a smaller first height; above
+    // it, stopping below this layer too.
+    const int ilay = *g.ilayer;
+    {  // the line's text is released before the exit
+      auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
+      line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
+      if (ilay == 1)
+        line << " COLUMNS CANNOT GROW; GIVE A SMALLER -bl-initial-spacing ";
+      else
+        line << (" COLUMNS CANNOT GROW; GIVE FEWER LAYERS (-bl-max-layer " +
+                 std::to_string(ilay - 1) + "), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
+                    .c_str();
+      line.write();
+    }
+    if (room == nullptr) raise_exit(DRAVIK_EXIT_ERROR);
+    *room = false;
+    return;
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
@@ -537,13 +548,17 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
+    bool room = true;
     layer_stage(ilay, sides, [&] {
-      insert_layer(v, lines, p.g, s);
+      insert_layer(v, lines, p.g, s, &room);
+      if (!room) return;
       // What the layer's own passes left thin in the free volume is swapped away first: only
       // what stays ends the run.
       swap_thin_tetrahedra(v);
       refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
     });
+    // Said in its own line: no interface fault to add to it.
+    if (!room) raise_exit(DRAVIK_EXIT_ERROR);
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {

@@ -107,8 +107,9 @@ struct LayerInsertion {
 };
 
 // Inserts the extruded vertices of layer ilayer kind after kind, then the optional interface work
-// and the statistics.
+// and the statistics. A layer most of whose columns cannot grow is said not to fit; it then ends
+// the run, or, when room is given, sets it false and returns.
 void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
-                  const LayerInsertion& s);
+                  const LayerInsertion& s, bool* room = nullptr);
 
 }  // namespace dravik::detail

@@ -274,7 +274,8 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   if (online == 1) {
     if (iopen == 0) {
       bnd.lpoib[q - 1] = 0;
-      say("  ## error: invalid shell, sould be opened ").write();
+      // The split is given up and the adaptation goes on: a trace, not a fault of the run.
+      if (growth.tracing()) say("  ## error: invalid shell, sould be opened ").write();
       return Split::next;
     }
     const int fb = -es(opfac[0], optet[0]);
