@@ -119,6 +119,47 @@ bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
   return wall_beside(v, blref, ly::kOtherSurface);
 }
 
+// A live tetrahedron of the free volume whose shape is sound but thinner than any sound column
+// gives: the layers' own tetrahedra hold the interface faces and are not the free volume's.
+bool thin_free_tetrahedron(const dravik::detail::MeshView& v, int ie) {
+  namespace dd = dravik::detail;
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  if (im(1, ie) <= 0 || dd::layer_colour(v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+      dd::tet_verdict(v.mesh.coord, im.col(ie)) != dd::TetVerdict::sound)
+    return false;
+  int iroff = 0;
+  return dd::tet_share(v.mesh.coord, im.col(ie), &iroff) < kThinLayerTetShare;
+}
+
+// The thin tetrahedra of the free volume that the next layer reaches: one of their vertices is
+// not on the interface, so the next layer's cavities take them as they take every free
+// tetrahedron on the interface. Those whose four vertices are all on it stand where the columns
+// of walls that meet squeeze each other, and no later layer reaches them. Flags per tetrahedron,
+// or none when there is no such tetrahedron.
+std::vector<unsigned char> thin_ones_the_next_layer_reaches(dravik::detail::MeshView& v) {
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  const auto bf = dravik::table(v.layer.bfabo, v.mesh.nnode);
+  std::vector<unsigned char> later;
+  int& mark = *v.stamps.mark;
+  bool marked = false;
+  for (int ie = 1; ie <= *v.mesh.nelem; ++ie) {
+    if (!thin_free_tetrahedron(v, ie)) continue;
+    if (!marked) {
+      ++mark;
+      for (int f = 1; f <= *v.layer.nfabo; ++f)
+        if (bf(1, f) > 0)
+          for (int k = 1; k <= 3; ++k) v.stamps.pmark[bf(k, f) - 1] = mark;
+      marked = true;
+    }
+    bool reached = false;
+    for (int k = 1; k <= 4; ++k) reached = reached || v.stamps.pmark[im(k, ie) - 1] != mark;
+    if (!reached) continue;
+    if (later.empty()) later.assign(static_cast<size_t>(*v.mesh.nelem), 0);
+    later[ie - 1] = 1;
+  }
+  return later;
+}
+
 // The thin tetrahedra a layer leaves, each re-meshed away by the swap kernel within its own
 // colour: a tetrahedron of the free volume whose apex the interface has just reached is thin
 // at that moment, and the volume around it has better shapes; no vertex is added and no layer
@@ -126,14 +167,7 @@ bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
 void swap_thin_tetrahedra(dravik::detail::MeshView& v) {
   namespace dd = dravik::detail;
   const auto im = dravik::table<4>(v.mesh.intmat);
-  // The layers' own tetrahedra hold the interface faces: only the free volume is re-meshed.
-  auto thin = [&](int ie) {
-    if (im(1, ie) <= 0 || dd::layer_colour(v.lines.tagvol, v.meas.coltet[ie - 1]) ||
-        dd::tet_verdict(v.mesh.coord, im.col(ie)) != dd::TetVerdict::sound)
-      return false;
-    int iroff = 0;
-    return dd::tet_share(v.mesh.coord, im.col(ie), &iroff) < kThinLayerTetShare;
-  };
+  auto thin = [&](int ie) { return thin_free_tetrahedron(v, ie); };
   std::vector<int> list;
   for (int ie = 1; ie <= *v.mesh.nelem; ++ie)
     if (thin(ie)) list.push_back(ie);
@@ -238,8 +272,8 @@ void layer_stage(int ilay, bool sides, Stage&& stage) {
 
 namespace dravik::detail {
 
-void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord,
-                       bool walls_meet) {
+void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord, bool walls_meet,
+                       const unsigned char* later) {
   const auto im = dravik::table<4>(intmat);
   int nflat = 0, ninv = 0, nthin = 0;
   for (int ie = 1; ie <= nelem; ++ie) {
@@ -247,7 +281,7 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
     nflat += w == TetVerdict::flat;
     ninv += w == TetVerdict::inverted;
     int iroff = 0;
-    nthin += w == TetVerdict::sound && im(1, ie) > 0 &&
+    nthin += w == TetVerdict::sound && im(1, ie) > 0 && (later == nullptr || later[ie - 1] == 0) &&
              tet_share(coord, im.col(ie), &iroff) < kThinLayerTetShare;
   }
   if (nflat == 0 && ninv == 0 && nthin == 0) return;
@@ -445,6 +479,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   int irefnew = 0, ierro = 0, imem = 0;
   double hmin = 0.0;
   CappedSteps capped[ly::kMaxLayers] = {};
+  int waiting = 0;  // the layer whose thin tetrahedra wait for the next one
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
     if (report) {
@@ -555,7 +590,14 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
       // What the layer's own passes left thin in the free volume is swapped away first: only
       // what stays ends the run.
       swap_thin_tetrahedra(v);
-      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
+      // Thin ones the next layer reaches wait for it, once: after the last layer nothing reaches
+      // them, and thin ones left again by the layer that reached them stay.
+      const std::vector<unsigned char> later = ilay < nlayer && waiting == 0
+                                                   ? thin_ones_the_next_layer_reaches(v)
+                                                   : std::vector<unsigned char>();
+      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet,
+                        later.empty() ? nullptr : later.data());
+      waiting = later.empty() ? 0 : ilay;
     });
     // Said in its own line: no interface fault to add to it.
     if (!room) raise_exit(DRAVIK_EXIT_ERROR);
@@ -574,6 +616,12 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                 static_cast<int>(met.size())) == 0);
     }
   }
+  // The loop stopped before a layer reached what the one below left thin.
+  if (waiting != 0)
+    layer_stage(waiting, sides, [&] {
+      swap_thin_tetrahedra(v);
+      refuse_flat_layer(waiting, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
+    });
   if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
   mode = 2;
   fchrono(&mode, &layer_timer);
