@@ -354,7 +354,7 @@ set(DRAVIK_USES_core/kernel/layers/layer_body core/foundation core/kernel/base/c
     core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
     core/kernel/services/normals core/kernel/layers/normal_links core/kernel/layers/layer_insertion
     core/kernel/services/search core/kernel/services/mesh_walks core/kernel/metric/estimate
-    core/kernel/layers/forced_layer core/kernel/layers/layer_prisms)
+    core/kernel/layers/forced_layer core/kernel/layers/layer_prisms core/kernel/layers/layer_normals)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points.
 set(DRAVIK_USES_core/kernel/layers/layer_insertion_mono core/foundation core/kernel/base/common
@@ -436,14 +436,15 @@ set(DRAVIK_USES_core/kernel/volume/optim core/foundation core/kernel/base/common
 set(DRAVIK_USES_core/kernel/volume/sliver_removal core/foundation core/kernel/base/common core/kernel/base/options
     core/mesh core/io core/kernel/services/quality core/kernel/services/local core/kernel/services/report core/kernel/volume/cavity
     core/kernel/volume/volume_services core/kernel/volume/swap)
-# The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
+# The boundary-layer driver: option checks, body faces, layer growth, the layered mesh; the
+# swap kernel re-meshes the thin tetrahedra a layer leaves in the free volume.
 set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio
     core/kernel/base/common core/kernel/base/options core/mesh core/io core/dumps
     core/kernel/services/quality core/kernel/services/meshdb core/kernel/services/metric_algebra
     core/kernel/services/mesh_walks core/kernel/layers/normal_links
     core/kernel/layers/layer_insertion core/kernel/layers/layer_body
     core/kernel/layers/layer_normals core/kernel/layers/layer_adaptation
-    core/kernel/layers/layer_dumps)
+    core/kernel/layers/layer_dumps core/kernel/volume/cavity core/kernel/volume/swap)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved/curved_adaptation)

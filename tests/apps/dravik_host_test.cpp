@@ -922,10 +922,11 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
       // Heights 0.4 then 0.8 from every face of a unit cube: no room.
       {"-hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 -bl-grow-factor 2 -bl-max-layer 5",
        "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
-      // The floor alone, its four sides neither walls nor symmetry planes, at a size that
-      // leaves most columns of the first layer no room.
-      {"-hmax 0.3 -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3",
-       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", true},
+      // The floor alone, its four sides neither walls nor symmetry planes: its columns grow
+      // along the sides, and the third layer (0.4, 0.4 and 0.4 high) has no room under the
+      // ceiling. The reason is the room, not the sides.
+      {"-hmax 0.1 -bl-surf-ids 5 -bl-initial-spacing 0.4 -bl-grow-factor 2 -bl-max-layer 5",
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  DOES NOT FIT: ", false},
   };
   for (const auto& c : cases) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);

@@ -72,6 +72,8 @@ TEST_F(OptionHost, WordsThatWouldChangeNothingAreRefused) {
     EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+    // A row that wrote its mesh fails alone, not every row after it.
+    fs::remove(dir_ / "o.mesh");
   }
   // A line the cube carries is taken.
   const Result kept = run("-in cube -met cube -out o -imem 1 -adap-line-ids 1");

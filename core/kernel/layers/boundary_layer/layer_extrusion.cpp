@@ -180,6 +180,12 @@ void extrude_layer(MeshView& v, const ExtrusionStep& s) {
           t2 += dx * dx;
         }
         step = std::sqrt(t2);
+        if (s.capped != nullptr) {
+          CappedSteps& cap = *s.capped;
+          cap.thinnest = cap.columns == 0 ? step : std::min(cap.thinnest, step);
+          cap.thickest = cap.columns == 0 ? step : std::max(cap.thickest, step);
+          ++cap.columns;
+        }
       }
       for (int i = 0; i < 3; ++i)
         v.mesh.coord[3 * (ipnew - 1) + i] = v.mesh.coord[3 * (ip - 1) + i] + step * d[i];

@@ -21,11 +21,15 @@
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/layer_dumps/layer_dumps.h"
+#include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
+#include "core/kernel/services/quality/tet_quality.h"
+#include "core/kernel/volume/cavity/cavity_options.h"
+#include "core/kernel/volume/swap/sweep_detail.h"
 
 namespace {
 
@@ -37,6 +41,11 @@ constexpr int kPrismTimer = 94;
 constexpr int kGenNoLayerKind = 10;
 // Six times the volume over the longest edge cubed below which a layered mesh is not handed on.
 constexpr double kThinLayerTetShare = 1e-4;
+// The swap kernel's option block, cavity, its boundary faces and statistics.
+constexpr int kSwapOptions = 500;
+constexpr int kSwapCavity = 5000;
+constexpr int kSwapFaces = 1000;
+constexpr int kSwapStats = 10;
 
 // A diagnostic file that was asked for and could not be written ends the run (the writer has
 // named it).
@@ -110,6 +119,137 @@ bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
   return wall_beside(v, blref, ly::kOtherSurface);
 }
 
+// A live tetrahedron of the free volume whose shape is sound but thinner than any sound column
+// gives: the layers' own tetrahedra hold the interface faces and are not the free volume's.
+bool thin_free_tetrahedron(const dravik::detail::MeshView& v, int ie) {
+  namespace dd = dravik::detail;
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  if (im(1, ie) <= 0 || dd::layer_colour(v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+      dd::tet_verdict(v.mesh.coord, im.col(ie)) != dd::TetVerdict::sound)
+    return false;
+  int iroff = 0;
+  return dd::tet_share(v.mesh.coord, im.col(ie), &iroff) < kThinLayerTetShare;
+}
+
+// The thin tetrahedra of the free volume that the next layer reaches: one of their vertices is
+// not on the interface, so the next layer's cavities take them as they take every free
+// tetrahedron on the interface. Those whose four vertices are all on it stand where the columns
+// of walls that meet squeeze each other, and no later layer reaches them. Flags per tetrahedron,
+// or none when there is no such tetrahedron.
+std::vector<unsigned char> thin_ones_the_next_layer_reaches(dravik::detail::MeshView& v) {
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  const auto bf = dravik::table(v.layer.bfabo, v.mesh.nnode);
+  std::vector<unsigned char> later;
+  int& mark = *v.stamps.mark;
+  bool marked = false;
+  for (int ie = 1; ie <= *v.mesh.nelem; ++ie) {
+    if (!thin_free_tetrahedron(v, ie)) continue;
+    if (!marked) {
+      ++mark;
+      for (int f = 1; f <= *v.layer.nfabo; ++f)
+        if (bf(1, f) > 0)
+          for (int k = 1; k <= 3; ++k) v.stamps.pmark[bf(k, f) - 1] = mark;
+      marked = true;
+    }
+    bool reached = false;
+    for (int k = 1; k <= 4; ++k) reached = reached || v.stamps.pmark[im(k, ie) - 1] != mark;
+    if (!reached) continue;
+    if (later.empty()) later.assign(static_cast<size_t>(*v.mesh.nelem), 0);
+    later[ie - 1] = 1;
+  }
+  return later;
+}
+
+// The thin tetrahedra a layer leaves, each re-meshed away by the swap kernel within its own
+// colour: a tetrahedron of the free volume whose apex the interface has just reached is thin
+// at that moment, and the volume around it has better shapes; no vertex is added and no layer
+// tetrahedron or surface moves.
+void swap_thin_tetrahedra(dravik::detail::MeshView& v) {
+  namespace dd = dravik::detail;
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  auto thin = [&](int ie) { return thin_free_tetrahedron(v, ie); };
+  std::vector<int> list;
+  for (int ie = 1; ie <= *v.mesh.nelem; ++ie)
+    if (thin(ie)) list.push_back(ie);
+  if (list.empty()) return;
+  // The kernel compares its candidates with the qualities of the tetrahedra they replace.
+  const int nnmet = 6, first = 1, icrit = 1;
+  const double no_target = -1.0;
+  int iroff = 0;
+  qualtet(&v.mesh.ndimn, &v.mesh.nnode, &nnmet, v.mesh.npoin, v.mesh.nelem, &first, v.mesh.nelem,
+          v.mesh.intmat, v.mesh.coord, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem,
+          &iroff, &icrit, &no_target);
+  const int niopt = kSwapOptions;
+  std::vector<int> iiopt(niopt), fxsurf(std::max(*v.lines.nsurf, 1), 1);
+  std::vector<double> diopt(niopt);
+  inssetopt(&niopt, iiopt.data(), diopt.data());
+  // Each cavity stays in its colour and keeps every vertex: the layers and the interface stand.
+  const int one = 1;
+  insseticol(&niopt, iiopt.data(), diopt.data(), &one);
+  inssetnorempts(&niopt, iiopt.data(), diopt.data(), &one);
+  std::vector<int> elsup(kSwapCavity), elopt(kSwapCavity), fasup(kSwapFaces);
+  dd::VolumeMesh mesh = v.mesh;
+  mesh.mpoin = *v.mesh.npoin;
+  mesh.mboun = *v.mesh.nboun;
+  for (int ie : list) {
+    if (!thin(ie)) continue;
+    const int nele0 = *v.mesh.nelem;
+    int nesup = 0, ierro = 0, imem = 0, istat[kSwapStats] = {};
+    double rstat[kSwapStats] = {};
+    dd::swap_cavity(
+        {.izor = v.opt.izor, .niopt = niopt, .iiopt = iiopt.data(), .diopt = diopt.data()}, mesh,
+        v.bnd, v.metric, v.meas, v.stamps, *v.lines.nsurf, fxsurf.data(), -1.0, ie,
+        {.mesup = kSwapCavity,
+         .nesup = &nesup,
+         .elsup = elsup.data(),
+         .mfsup = kSwapFaces,
+         .fasup = fasup.data(),
+         .meopt = kSwapCavity,
+         .elopt = elopt.data(),
+         .nstat = kSwapStats,
+         .istat = istat,
+         .rstat = rstat},
+        &ierro, &imem);
+    if (ierro != 0) continue;
+    for (int e = nele0 + 1; e <= *v.mesh.nelem; ++e)
+      if (im(1, e) > 0)
+        for (int k = 1; k <= 4; ++k) v.stamps.base[im(k, e) - 1] = e;
+  }
+}
+
+// Once a run: the layers in which the local size capped some columns at the thickness of the
+// layer below them, which leaves the stack thinner than the heights asked for.
+void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer) {
+  std::string layers;
+  int columns = 0, capped_layers = 0;
+  double thinnest = 0.0, thickest = 0.0;
+  for (int k = 1; k <= nlayer; ++k) {
+    const dravik::detail::CappedSteps& c = capped[k - 1];
+    if (c.columns == 0) continue;
+    thinnest = columns == 0 ? c.thinnest : std::min(thinnest, c.thinnest);
+    thickest = columns == 0 ? c.thickest : std::max(thickest, c.thickest);
+    columns += c.columns;
+    ++capped_layers;
+    if (k > 1 && capped[k - 2].columns > 0) {
+      if (k == nlayer || capped[k].columns == 0) layers += "-" + std::to_string(k);
+      continue;
+    }
+    layers += (layers.empty() ? "" : ", ") + std::to_string(k);
+  }
+  if (columns == 0) return;
+  char low[32], high[32];
+  std::snprintf(low, sizeof low, "%.4g", thinnest);
+  std::snprintf(high, sizeof high, "%.4g", thickest);
+  const std::string range = std::string(low) == high ? low : std::string(low) + " TO " + high;
+  const std::string line =
+      std::string("  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY LAYER") +
+      (capped_layers > 1 ? "S " : " ") + layers + ": " + std::to_string(columns) +
+      " COLUMN STEPS KEEP THE THICKNESS OF THE LAYER BELOW THEM (" + range +
+      ") IN PLACE OF THE HEIGHT ASKED; THE LAYERS ARE THINNER THAN -bl-initial-spacing AND "
+      "-bl-grow-factor GIVE THERE ";
+  say(line.c_str()).write();
+}
+
 // One stage of the growth of layer ilay. The mesh the layers change passed the door: a
 // topology fault or an operator failure raised in it is the layer's, said so, and ends the run
 // as an operator failure; a full storage or a failed write keeps its own code.
@@ -132,8 +272,8 @@ void layer_stage(int ilay, bool sides, Stage&& stage) {
 
 namespace dravik::detail {
 
-void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord,
-                       bool walls_meet) {
+void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord, bool walls_meet,
+                       const unsigned char* later) {
   const auto im = dravik::table<4>(intmat);
   int nflat = 0, ninv = 0, nthin = 0;
   for (int ie = 1; ie <= nelem; ++ie) {
@@ -141,7 +281,7 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
     nflat += w == TetVerdict::flat;
     ninv += w == TetVerdict::inverted;
     int iroff = 0;
-    nthin += w == TetVerdict::sound && im(1, ie) > 0 &&
+    nthin += w == TetVerdict::sound && im(1, ie) > 0 && (later == nullptr || later[ie - 1] == 0) &&
              tet_share(coord, im.col(ie), &iroff) < kThinLayerTetShare;
   }
   if (nflat == 0 && ninv == 0 && nthin == 0) return;
@@ -187,7 +327,7 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
 }
 
 void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
-                  const LayerInsertion& s) {
+                  const LayerInsertion& s, bool* room) {
   const ly::LayerArrays& la = g.la;
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
@@ -212,13 +352,23 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     placed += live != 0 && im(1, live) > 0;
   }
   if (2 * placed < columns) {
-    (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
-     << *g.ilayer << " DOES NOT FIT: " << columns - placed << " OF " << columns
-     << " COLUMNS CANNOT GROW; GIVE A SMALLER "
-        "-bl-initial-spacing, -bl-grow-factor "
-        "OR -bl-max-layer ")
-        .write();
-    raise_exit(DRAVIK_EXIT_ERROR);
+    // What would let the columns grow: at the first layer only a smaller first height; above
+    // it, stopping below this layer too.
+    const int ilay = *g.ilayer;
+    {  // the line's text is released before the exit
+      auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
+      line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
+      if (ilay == 1)
+        line << " COLUMNS CANNOT GROW; GIVE A SMALLER -bl-initial-spacing ";
+      else
+        line << (" COLUMNS CANNOT GROW; GIVE FEWER LAYERS (-bl-max-layer " +
+                 std::to_string(ilay - 1) + "), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
+                    .c_str();
+      line.write();
+    }
+    if (room == nullptr) raise_exit(DRAVIK_EXIT_ERROR);
+    *room = false;
+    return;
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
@@ -328,6 +478,8 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   fchrono(&mode, &layer_timer);
   int irefnew = 0, ierro = 0, imem = 0;
   double hmin = 0.0;
+  CappedSteps capped[ly::kMaxLayers] = {};
+  int waiting = 0;  // the layer whose thin tetrahedra wait for the next one
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
     if (report) {
@@ -402,6 +554,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     step.imem = &imem;
     step.folder = folder;
     step.blref = p.g.blref;
+    step.capped = &capped[ilay - 1];
     layer_stage(ilay, sides, [&] { extrude_layer(v, step); });
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
@@ -430,10 +583,24 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
+    bool room = true;
     layer_stage(ilay, sides, [&] {
-      insert_layer(v, lines, p.g, s);
-      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
+      insert_layer(v, lines, p.g, s, &room);
+      if (!room) return;
+      // What the layer's own passes left thin in the free volume is swapped away first: only
+      // what stays ends the run.
+      swap_thin_tetrahedra(v);
+      // Thin ones the next layer reaches wait for it, once: after the last layer nothing reaches
+      // them, and thin ones left again by the layer that reached them stay.
+      const std::vector<unsigned char> later = ilay < nlayer && waiting == 0
+                                                   ? thin_ones_the_next_layer_reaches(v)
+                                                   : std::vector<unsigned char>();
+      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet,
+                        later.empty() ? nullptr : later.data());
+      waiting = later.empty() ? 0 : ilay;
     });
+    // Said in its own line: no interface fault to add to it.
+    if (!room) raise_exit(DRAVIK_EXIT_ERROR);
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {
@@ -449,6 +616,13 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                 static_cast<int>(met.size())) == 0);
     }
   }
+  // The loop stopped before a layer reached what the one below left thin.
+  if (waiting != 0)
+    layer_stage(waiting, sides, [&] {
+      swap_thin_tetrahedra(v);
+      refuse_flat_layer(waiting, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
+    });
+  if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
   mode = 2;
   fchrono(&mode, &layer_timer);
   fchrono(&mode, &timer);

@@ -77,9 +77,10 @@ namespace dravik::detail {
 // A layer may close up without a fault of topology where its columns cannot follow the
 // boundary: tetrahedra the input door would refuse as flat or inverted end the run with code 4,
 // naming layer ilay; dead slots are skipped. So do tetrahedra thinner than any sound column
-// gives, said as a layer that does not fit (where walls meet when walls_meet).
-void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord,
-                       bool walls_meet);
+// gives, said as a layer that does not fit (where walls meet when walls_meet), except those
+// flagged in later(nelem), when given: thin ones the next layer reaches.
+void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coord, bool walls_meet,
+                       const unsigned char* later = nullptr);
 
 // One new volume domain per layer, tagged as under construction: reflay(k) = ndomn + k. A
 // count below 1 ends the run with code 14, more domains than mdomn with code 5.
@@ -107,8 +108,9 @@ struct LayerInsertion {
 };
 
 // Inserts the extruded vertices of layer ilayer kind after kind, then the optional interface work
-// and the statistics.
+// and the statistics. A layer most of whose columns cannot grow is said not to fit; it then ends
+// the run, or, when room is given, sets it false and returns.
 void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
-                  const LayerInsertion& s);
+                  const LayerInsertion& s, bool* room = nullptr);
 
 }  // namespace dravik::detail

@@ -144,6 +144,13 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
 namespace dravik::detail {
 
 // The layer being extruded, beside the mesh view (whose gradf holds bldno).
+// The columns whose step the local size capped at the thickness of the layer below them, in
+// one layer: their count and the thinnest and thickest step they kept.
+struct CappedSteps {
+  int columns = 0;
+  double thinnest = 0.0, thickest = 0.0;
+};
+
 struct ExtrusionStep {
   layer::LayerArrays la;
   int nlayer = 0, ilayer = 0, nedge = 0;
@@ -152,8 +159,9 @@ struct ExtrusionStep {
   int* irefnew = nullptr;
   int* ierro = nullptr;
   int* imem = nullptr;
-  const char* folder = "";     // of "stats-extrudelay.dat": ending in '/', "" the working folder
-  const int* blref = nullptr;  // the generator's surface flags
+  const char* folder = "";        // of "stats-extrudelay.dat": ending in '/', "" the working folder
+  const int* blref = nullptr;     // the generator's surface flags
+  CappedSteps* capped = nullptr;  // filled when given
 };
 
 void extrude_layer(MeshView& v, const ExtrusionStep& s);

@@ -10,7 +10,6 @@
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/layers/layer_adaptation/adaptation_rules.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
-#include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
@@ -42,7 +41,6 @@ constexpr double kFlatHeightShare = 1e-2;
 struct AdaptWork {
   int elsup[kShellCap], ilsup[kShellCap], fasup[kFaceCap], ifsup[kFaceCap];
   int gefac[2], list[kFrontCap], ilist[kFrontCap], line[2 * kLineCap];
-  int link[4 * kFrontCap];
   int ledgn[2 * kEdgeCap], ledgo[2 * kEdgeCap];
   int iiopt[kOptions];
   double diopt[kOptions];
@@ -117,7 +115,6 @@ class InterfaceAdaptation : private BladapArgs {
   Split split_one(int k);
   void collapse_one(int k);
   Merge merge(int e, int online, int ipins, int iprem);
-  bool keeps_two_faces_an_edge(int ipins, int iprem, int nesup, int nlist, int nline);
   bool swap_one(int f, int j);
 
   // Steps the phases share.
@@ -277,7 +274,8 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   if (online == 1) {
     if (iopen == 0) {
       bnd.lpoib[q - 1] = 0;
-      say("  ## error: invalid shell, sould be opened ").write();
+      // The split is given up and the adaptation goes on: a trace, not a fault of the run.
+      if (growth.tracing()) say("  ## error: invalid shell, sould be opened ").write();
       return Split::next;
     }
     const int fb = -es(opfac[0], optet[0]);
@@ -509,10 +507,6 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
   }
   static constexpr char kInitial[] = "intsurf-initial.meshb";
   dump(kInitial, sizeof kInitial - 1);
-  if (!keeps_two_faces_an_edge(ipins, iprem, nesup, nlist, nline)) {
-    if (trace) (say(" collapse : rejection on the interface topology ") << ipins << iprem).write();
-    return Merge::abandoned;
-  }
   for (int i = 0; i < nnew; ++i) {
     if (!in_hash(w.ledgn[2 * i], w.ledgn[2 * i + 1])) continue;
     if (trace)
@@ -548,81 +542,6 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
     }
   }
   return Merge::done;
-}
-
-// Whether the interface update can follow the collapse of iprem into ipins: each interface
-// edge keeps exactly two faces, one at the interface's border. The update makes the new faces
-// of the tetrahedra of the layer that the collapse builds, where they meet the free volume, and
-// joins them to the kept faces around the faces of iprem. A layer tetrahedron that held both
-// points and a second interface face takes the face with it: its triangle comes back on an
-// edge that has its two faces already, or the free side of it meets the layer where no face is
-// made. The ball of iprem (w.elsup, nesup) is rebuilt on ipins, each tetrahedron keeping its
-// colour; those that hold both points go, joining what was on either side of them. w.list
-// holds the nlist interface faces around iprem, w.line the nline border edges the collapse
-// removes.
-bool InterfaceAdaptation::keeps_two_faces_an_edge(int ipins, int iprem, int nesup, int nlist,
-                                                  int nline) {
-  const int clayer = growth.reflay[*growth.ilayer - 1];
-  const auto free_side = [&](int t) {
-    return t > 0 && !dravik::detail::layer_colour(lines.tagvol, meas.coltet[t - 1]);
-  };
-  const auto slot = [&](int t, int p) {
-    for (int k = 1; k <= 4; ++k)
-      if (im(k, t) == p) return k;
-    return 0;
-  };
-  ++*stamps.mark;
-  for (int i = 0; i < nesup; ++i) stamps.tmark[w.elsup[i] - 1] = *stamps.mark;
-  const auto in_ball = [&](int t) { return t > 0 && stamps.tmark[t - 1] == *stamps.mark; };
-  // The edges of the new faces, two ends each.
-  int nend = 0;
-  for (int i = 0; i < nesup; ++i) {
-    const int t = w.elsup[i], r = slot(t, iprem);
-    if (slot(t, ipins) != 0 || meas.coltet[t - 1] != clayer) continue;
-    for (int j = 1; j <= 4; ++j) {
-      int across = es(j, t);
-      if (j != r && in_ball(across) && slot(across, ipins) != 0)
-        across = es(slot(across, iprem), across);
-      if (!free_side(across)) continue;
-      int v[3], n = 0;
-      for (int k = 1; k <= 4; ++k)
-        if (k != j) v[n++] = im(k, t) == iprem ? ipins : im(k, t);
-      if (nend + 6 > 4 * kFrontCap) return false;
-      for (int k = 0; k < 3; ++k) {
-        w.link[nend++] = std::min(v[k], v[(k + 1) % 3]);
-        w.link[nend++] = std::max(v[k], v[(k + 1) % 3]);
-      }
-    }
-  }
-  const auto faces_on = [&](int a, int b) {
-    if (a > b) std::swap(a, b);
-    int n = 0;
-    for (int k = 0; k < nend; k += 2) n += w.link[k] == a && w.link[k + 1] == b;
-    return n;
-  };
-  for (int k = 0; k < nend; k += 2)
-    if (faces_on(w.link[k], w.link[k + 1]) > 2) return false;
-  // Around the faces of iprem, the edges a kept face or the border still holds.
-  ++*stamps.mark;
-  for (int l = 0; l < nlist; ++l) stamps.fmark[w.list[l] - 1] = *stamps.mark;
-  for (int l = 0; l < nlist; ++l) {
-    const int f = w.list[l];
-    for (int k = 1; k <= 3; ++k) {
-      const int a = bf(kLnoed[k - 1][0], f), b = bf(kLnoed[k - 1][1], f), g = fs(k, f);
-      bool held = false;
-      if (g >= 1) {
-        held = stamps.fmark[g - 1] != *stamps.mark;
-      } else if (nline >= 1) {
-        held = true;
-        for (int e = 0; e < nline && held; ++e)
-          held = !dravik::detail::same_edge(a, b, w.line[2 * e], w.line[2 * e + 1]);
-      } else {
-        held = a != ipins && b != ipins;
-      }
-      if (held && faces_on(a, b) != 1) return false;
-    }
-  }
-  return true;
 }
 
 // ---- swaps ----

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -12,6 +13,7 @@
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/layer_insertion/interface_check.h"
+#include "core/kernel/layers/layer_normals/layer_normals.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/normals/wall_directions.h"
 #include "core/kernel/services/quality/volume.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr int kPointNormals = 800;  // face normals and their mirrors at one point
 constexpr int kBodyBallFaces = 5000;
 constexpr int kSymmetrySurfaces = 100;
+constexpr int kSideBallFaces = 500;  // mesh boundary faces around a border point
+constexpr int kSideRows = 4;         // rows of the side condition's record of a normal
 constexpr double kClosingAngle = 160;
 constexpr double kOpeningAngle = 240;
 constexpr double kPi = 3.14159265358979;
@@ -168,6 +172,12 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
   double rfsym[3 * kSymmetrySurfaces];
   const int mnor = kPointNormals, mfsym = kSymmetrySurfaces, mball = kBodyBallFaces, three = 3;
   const bool follow_segment = s.ilayer != 1 && m.opt.iopt[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1] != 1;
+  // The mesh boundary faces around a border point, and the unit normals into the domain of
+  // every mesh boundary face, taken once a call when a border point needs them.
+  std::vector<int> side_ball(2 * kSideBallFaces);
+  std::vector<double> side_normals;
+  const int mside = kSideBallFaces;
+  const bool trace = m.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3;
   for (int ipl = 1; ipl <= nplay; ++ipl) {
     int ip = a.point(layer::kPointVertex, ipl);
     bool border = false;
@@ -232,6 +242,34 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
       fail();
       continue;
     }
+    int kind = nfsym == 0 ? layer::kIntoVolume : nfsym == 1 ? layer::kOnSurface : layer::kAlongLine;
+    int surface = nfsym >= 1 ? lfsym[0] : 0;
+    // A border point beside a surface that is neither a wall nor a symmetry plane grows along
+    // that surface (along the line where two such surfaces meet), as it does along a symmetry
+    // plane: grown into the volume, its new point lay on the surface and no cavity took it.
+    if (border && nfsym == 0 && m.bnd.lpoib[ip - 1] != 0) {
+      if (side_normals.empty()) {
+        side_normals.assign(3 * static_cast<size_t>(std::max(*m.mesh.nface, 1)), 0.0);
+        const auto bface = table(m.bnd.bface, m.mesh.nnode);
+        for (int f = 1; f <= *m.mesh.nface; ++f)
+          if (bface(1, f) > 0)
+            gnorfa_out(m.mesh.npoin, m.mesh.coord, &bface(1, f), &side_normals[3 * (f - 1)]);
+      }
+      int ifb = a.fbase[m.bnd.lpoib[ip - 1] - 1], nside = 0, berr = 0;
+      ballfr(&m.mesh.nnode, m.mesh.npoin, m.mesh.nface, m.bnd.bface, m.bnd.fsufa, m.stamps.fmark,
+             m.stamps.mark, &ip, &ifb, &mside, &nside, side_ball.data(),
+             side_ball.data() + kSideBallFaces, &berr);
+      int cob[kSideRows] = {}, ncors = 0, ncorl = 0;
+      const double size = s.sizlay[std::min(s.ilayer, s.nlayer) - 1];
+      if (berr == 0)
+        side_surface_condition(m.mesh.nnode, m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu,
+                               s.blref, ip, 1, nside, side_ball.data(), kSideRows, dir, cob, &size,
+                               side_normals.data(), &ncors, &ncorl, trace);
+      if (cob[0] != layer::kIntoVolume) {
+        kind = cob[0];
+        surface = m.bnd.lfasu[cob[2] - 1];
+      }
+    }
     if (nlnor >= a.mlnor)
       buffer_exit("  ## ERROR: KR_BLBODY: INCREASE MLNOR ", a.mlnor, "  RE-COMPILATION NEEDED ");
     ++nlnor;
@@ -240,9 +278,9 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     std::copy(dir, dir + 3, a.direction(nlnor));
     for (int r = 1; r <= a.nlcob; ++r) a.normal(r, nlnor) = 0;
     a.normal(layer::kNormalBase, nlnor) = ip;
-    if (nfsym >= 1) {
-      a.normal(layer::kNormalKind, nlnor) = nfsym == 1 ? layer::kOnSurface : layer::kAlongLine;
-      a.normal(layer::kNormalSurface, nlnor) = lfsym[0];
+    if (kind != layer::kIntoVolume) {
+      a.normal(layer::kNormalKind, nlnor) = kind;
+      a.normal(layer::kNormalSurface, nlnor) = surface;
     }
     a.blsiz[nlnor - 1] = s.sizlay[std::min(s.ilayer, s.nlayer) - 1];
     a.blfac[nlnor - 1] = 1.0;

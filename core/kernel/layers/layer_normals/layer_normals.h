@@ -285,5 +285,14 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
                           const SmoothedNormals& nrm, const ReadOnly<LinesSurfaces>& lines,
                           const int* blref, double* vpoin, int* ledg1, int* ledg2);
 
+// blbdry's condition on normal inor of point ip, the mesh boundary faces fasup(1..nfsup) around
+// it and their unit normals into the domain rface(3, face): its line for an alignment with a
+// ridge is printed only when trace is set.
+void side_surface_condition(int nnode, const double* coord, const int* bface, const int* fsufa,
+                            const int* lfasu, const int* blref, int ip, int inor, int nfsup,
+                            const int* fasup, int nlcob, double* blnor, int* blcob,
+                            const double* blsiz, const double* rface, int* ncors, int* ncorl,
+                            bool trace);
+
 }  // namespace dravik::detail
 #endif

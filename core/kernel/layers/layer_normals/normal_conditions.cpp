@@ -36,31 +36,28 @@ double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1]
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void blbdry(const int*, const int* nnode, const int*, const int*, const double* coord,
-            const int* bface_, const int* fsufa_, const int* lfasu, const int*, const int* blref,
-            const int* ip, const int* inor, const int* nfsup, const int* fasup, const int*,
-            const int*, const int* nlcob, const int*, const int*, const int*, double* blnor,
-            int* blcob_, const int*, const double* blsiz, const double* rface, int* ncors,
-            int* ncorl, int* ierro) {
-  const auto bface = dravik::table(bface_, *nnode);
-  const auto fsufa = dravik::table(fsufa_, *nnode);
-  const auto blcob = dravik::table(blcob_, *nlcob);
-  const int p = *ip, in = *inor;
+void side_surface_condition(int nnode, const double* coord, const int* bface_, const int* fsufa_,
+                            const int* lfasu, const int* blref, int p, int in, int nfsup,
+                            const int* fasup, int nlcob, double* blnor, int* blcob_,
+                            const double* blsiz, const double* rface, int* ncors, int* ncorl,
+                            bool trace) {
+  const auto bface = dravik::table(bface_, nnode);
+  const auto fsufa = dravik::table(fsufa_, nnode);
+  const auto blcob = dravik::table(blcob_, nlcob);
   double* n = blnor + 3 * (in - 1);
-  *ierro = 0;
   blcob(1, in) = 0;
-  if (*nfsup <= 0) return;
+  if (nfsup <= 0) return;
 
-  dravik::WorkLease<SideSurfaces> list(*nfsup);
+  dravik::WorkLease<SideSurfaces> list(nfsup);
   int nlist = 0;
   auto find = [&](int ref) {
     for (int i = 0; i < nlist; ++i)
       if (list[i].ref == ref) return i;
     return -1;
   };
-  for (int i = 0; i < *nfsup; ++i) {
+  for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i], ref = lfasu[f - 1];
     if (blref[ref - 1] == 1) continue;
     const double* m = rface + 3 * (f - 1);
@@ -96,7 +93,7 @@ void blbdry(const int*, const int* nnode, const int*, const int*, const double* 
     return;
   }
 
-  for (int i = 0; i < *nfsup; ++i) {
+  for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i], ref = lfasu[f - 1];
     if (blref[ref - 1] == 1 || find(ref) < 0) continue;
     for (int k = 1; k <= 3; ++k) {
@@ -121,14 +118,31 @@ void blbdry(const int*, const int* nnode, const int*, const int*, const double* 
       blcob(1, in) = 1;
       blcob(3, in) = f;
       blcob(4, in) = g;
-      std::printf("%s%s%s%s%s%s%s\n", "   blbdry : ip ", dravik::ffmt::I(p, 10).c_str(),
-                  "  projection on line ", dravik::ffmt::I(p, 10).c_str(),
-                  dravik::ffmt::I(q, 10).c_str(), " bl-size ",
-                  dravik::ffmt::F(blsiz[in - 1], 12, 8).c_str());
+      if (trace)
+        std::printf("%s%s%s%s%s%s%s\n", "   blbdry : ip ", dravik::ffmt::I(p, 10).c_str(),
+                    "  projection on line ", dravik::ffmt::I(p, 10).c_str(),
+                    dravik::ffmt::I(q, 10).c_str(), " bl-size ",
+                    dravik::ffmt::F(blsiz[in - 1], 12, 8).c_str());
       ++*ncorl;
       return;
     }
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void blbdry(const int*, const int* nnode, const int*, const int*, const double* coord,
+            const int* bface, const int* fsufa, const int* lfasu, const int*, const int* blref,
+            const int* ip, const int* inor, const int* nfsup, const int* fasup, const int*,
+            const int*, const int* nlcob, const int*, const int*, const int*, double* blnor,
+            int* blcob, const int*, const double* blsiz, const double* rface, int* ncors,
+            int* ncorl, int* ierro) {
+  *ierro = 0;
+  dravik::detail::side_surface_condition(*nnode, coord, bface, fsufa, lfasu, blref, *ip, *inor,
+                                         *nfsup, fasup, *nlcob, blnor, blcob, blsiz, rface, ncors,
+                                         ncorl, true);
 }
 
 void bcnorm(const int* ndimn, const int* nnode, const int*, const int* npoin, const int* nface,
