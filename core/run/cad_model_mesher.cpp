@@ -534,8 +534,9 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
     while (j < sides.size() && sides[j] == sides[i]) ++j;
     const auto at =
         std::lower_bound(on_edge.begin(), on_edge.end(), std::pair<int64_t, int>{sides[i], 0});
-    const int model_uses =
-        at != on_edge.end() && at->first == sides[i] ? uses[static_cast<size_t>(at->second - 1)] : 2;
+    const int model_uses = at != on_edge.end() && at->first == sides[i]
+                               ? uses[static_cast<size_t>(at->second - 1)]
+                               : 2;
     if (j - i == 1) c.faulty += model_uses == 1 ? 0 : 1;
     if (j - i >= 2 && model_uses <= 2) shared.emplace_back(sides[i], static_cast<int>(j - i));
     i = j;
@@ -554,7 +555,8 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
     }
   auto folds = [&](int a, int b) {
     const auto f = find_shared(a, b);
-    return f >= 0 && (shared[static_cast<size_t>(f)].second > 2 || turn[static_cast<size_t>(f)] != 0);
+    return f >= 0 &&
+           (shared[static_cast<size_t>(f)].second > 2 || turn[static_cast<size_t>(f)] != 0);
   };
   for (size_t f = 0; f < shared.size(); ++f)
     c.folded += shared[f].second > 2 || turn[f] != 0 ? 1 : 0;

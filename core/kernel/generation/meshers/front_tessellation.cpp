@@ -286,8 +286,8 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
       plane = mesh.coord[3L * (ip - 1) + 2] == mesh.coord[2];
     if (refused && plane && *mesh.nelem == 0 && *tally.imem == 0) {
       split_only = true;
-      *tally.nins += dravik::detail::tessellation_passes(
-          verbose, *pts.npins, pts.lorder, bnd.lpoib, stamps.base, tally.imem, counted, compact);
+      *tally.nins += dravik::detail::tessellation_passes(verbose, *pts.npins, pts.lorder, bnd.lpoib,
+                                                         stamps.base, tally.imem, counted, compact);
     }
   });
   dravik::detail::tessellation_report(verbose, *pts.npoi0, npoin0, *mesh.npoin, stamps.base,

@@ -39,8 +39,7 @@ class PlaneSwaps {
   // Twice the signed area of (a, b, c), counted in the faces' own turn.
   double orient(int a, int b, int c) const {
     const double *pa = x(a), *pb = x(b), *pc = x(c);
-    return turn_ *
-           ((pb[0] - pa[0]) * (pc[1] - pa[1]) - (pb[1] - pa[1]) * (pc[0] - pa[0]));
+    return turn_ * ((pb[0] - pa[0]) * (pc[1] - pa[1]) - (pb[1] - pa[1]) * (pc[0] - pa[0]));
   }
   bool in_plane(int v) const { return mesh_.ndimn < 3 || x(v)[2] == plane_; }
   int pos(int f, int v) const {
@@ -105,8 +104,8 @@ bool PlaneSwaps::chain(int p, int q, std::deque<Edge>& crossing) {
     // A vertex on the segment's ray: no edge can join p and q past it.
     const double* pp = x(p);
     for (int w : {a, b}) {
-      const double along = (x(w)[0] - pp[0]) * (x(q)[0] - pp[0]) +
-                           (x(w)[1] - pp[1]) * (x(q)[1] - pp[1]);
+      const double along =
+          (x(w)[0] - pp[0]) * (x(q)[0] - pp[0]) + (x(w)[1] - pp[1]) * (x(q)[1] - pp[1]);
       if (orient(p, w, q) == 0 && along > 0) return false;
     }
   }
@@ -200,7 +199,8 @@ bool PlaneSwaps::swap_side(int f, int e) {
   if (!live_planar(g) || side(g, a, b) == 0 || line_type(a, b) != 0) return false;
   plane_ = mesh_.ndimn >= 3 ? x(a)[2] : 0;
   turn_ = 1;
-  const double both = orient(bf_(1, f), bf_(2, f), bf_(3, f)) + orient(bf_(1, g), bf_(2, g), bf_(3, g));
+  const double both =
+      orient(bf_(1, f), bf_(2, f), bf_(3, f)) + orient(bf_(1, g), bf_(2, g), bf_(3, g));
   if (both < 0) turn_ = -1;
   faces_ = {f, g};
   std::deque<Edge> left;

@@ -79,8 +79,8 @@ void insert_tessellation_points(const Options& opt, const int* niopt, int* iiopt
     nor[2] = 1;
     int ifclo = 0;
     double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
-    ierro = dravik::detail::locate_candidate(mesh, bnd, stamps, x, ipins, nor, &isurf, ifac,
-                                             &ifclo, ifbar, coon, &ifdst);
+    ierro = dravik::detail::locate_candidate(mesh, bnd, stamps, x, ipins, nor, &isurf, ifac, &ifclo,
+                                             ifbar, coon, &ifdst);
     if (ierro != 0 || ifclo < 1) {
       refuse(ierro);
       return Candidate::refused;

@@ -39,8 +39,8 @@ inline int locate_candidate(const VolumeMesh& mesh, const Boundary& bnd, const S
   int germ = *ifclo, wider = 0, werro = 0;
   double wbar[3] = {0, 0, 0}, wcoon[3], wdst = 0;
   kr_surloc1q0(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
-               bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, isurf, &germ, &wider, wbar,
-               wcoon, &wdst, &iprt, &werro);
+               bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, isurf, &germ, &wider, wbar, wcoon,
+               &wdst, &iprt, &werro);
   if (werro == 0 && wider >= 1 && wdst < *ifdst) {
     *ifclo = wider;
     *ifdst = wdst;

@@ -50,6 +50,17 @@ struct Generated {
     return e;
   }
   std::set<int> references() const { return {lfasu.begin(), lfasu.begin() + nface}; }
+  // The triangles not turned counter-clockwise.
+  int turned_over() const {
+    int n = 0;
+    for (int f = 0; f < nface; ++f) n += signed_area(f) <= 0;
+    return n;
+  }
+  double area() const {
+    double a = 0;
+    for (int f = 0; f < nface; ++f) a += signed_area(f);
+    return a;
+  }
 };
 
 // Meshes the front: its points become boundary points, its edges lines of type 1 in the
@@ -278,7 +289,8 @@ Front read_loops(const std::string& name) {
       in >> u >> v;
       fr.coord.insert(fr.coord.end(), {u, v, 0.0});
     }
-    for (int p = first; p < first + n; ++p) fr.edges.push_back({p, p + 1 < first + n ? p + 1 : first});
+    for (int p = first; p < first + n; ++p)
+      fr.edges.push_back({p, p + 1 < first + n ? p + 1 : first});
   }
   return fr;
 }
@@ -343,14 +355,8 @@ TEST(MshGenFr, HoledFrontsOnGridsKeepEveryLine) {
     ASSERT_EQ(g.ierro, 0) << g.out;
     EXPECT_EQ(g.npoin, c.fr.npoin());
     EXPECT_EQ(g.nface, c.fr.npoin() - 2 + 2 * c.holes);
-    double area = 0;
-    int turned = 0;
-    for (int f = 0; f < g.nface; ++f) {
-      turned += g.signed_area(f) <= 0;
-      area += g.signed_area(f);
-    }
-    EXPECT_EQ(turned, 0);
-    EXPECT_NEAR(area, domain_area(c.fr), 1e-12);
+    EXPECT_EQ(g.turned_over(), 0);
+    EXPECT_NEAR(g.area(), domain_area(c.fr), 1e-12);
     expect_front_edges_present(g, c.fr);
   }
 }
