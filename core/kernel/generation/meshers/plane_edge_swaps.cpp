@@ -146,6 +146,12 @@ bool PlaneSwaps::swap(const Edge& e, int p, int q, std::deque<Edge>& crossing, b
     crossing.push_back(e);
     return true;
   }
+  // The new diagonal into the hash first: a full hash leaves the faces as they were.
+  int diagonal[4] = {std::min(c, d), std::max(c, d), 0, 0}, ierro = 0;
+  glovaddhashefr(izor_, diagonal, &ierro);
+  if (ierro != 0) return false;
+  int lo = std::min(a, b), hi = std::max(a, b), old[4] = {0, 0, 0, 0};
+  gloremhashefr(izor_, &lo, &hi, old, &ierro);
   const int n_ad = fs_(side(f2, a, d), f2), n_db = fs_(side(f2, d, b), f2);
   const int n_bc = fs_(side(f1, b, c), f1), n_ca = fs_(side(f1, c, a), f1);
   bf_(1, f1) = c, bf_(2, f1) = a, bf_(3, f1) = d;
@@ -154,11 +160,6 @@ bool PlaneSwaps::swap(const Edge& e, int p, int q, std::deque<Edge>& crossing, b
   fs_(1, f2) = n_bc, fs_(2, f2) = f1, fs_(3, f2) = n_db;
   if (n_ad > 0 && side(n_ad, a, d) != 0) fs_(side(n_ad, a, d), n_ad) = f1;
   if (n_bc > 0 && side(n_bc, b, c) != 0) fs_(side(n_bc, b, c), n_bc) = f2;
-  int lo = std::min(a, b), hi = std::max(a, b), old[4] = {0, 0, 0, 0}, ierro = 0;
-  gloremhashefr(izor_, &lo, &hi, old, &ierro);
-  int diagonal[4] = {std::min(c, d), std::max(c, d), 0, 0};
-  glovaddhashefr(izor_, diagonal, &ierro);
-  if (ierro != 0) return false;
   stamps_.base[a - 1] = stamps_.base[c - 1] = stamps_.base[d - 1] = f1;
   stamps_.base[b - 1] = f2;
   const int nnmet = 6, icrit = 0;
@@ -193,11 +194,12 @@ bool PlaneSwaps::recover(int p, int q) {
 
 // Side e of f against the face beyond: turned as the pair turns, since f may be flat.
 bool PlaneSwaps::swap_side(int f, int e) {
-  if (!live_planar(f) || e < 1 || e > 3) return false;
+  if (f < 1 || f > *mesh_.nface || bf_(1, f) <= 0 || e < 1 || e > 3) return false;
   const int a = bf_(tri_lnoed[e - 1][0], f), b = bf_(tri_lnoed[e - 1][1], f);
   const int g = fs_(e, f);
-  if (!live_planar(g) || side(g, a, b) == 0 || line_type(a, b) != 0) return false;
-  plane_ = mesh_.ndimn >= 3 ? x(a)[2] : 0;
+  if (mesh_.ndimn >= 3) plane_ = x(a)[2];
+  if (!live_planar(f) || !live_planar(g) || side(g, a, b) == 0 || line_type(a, b) != 0)
+    return false;
   turn_ = 1;
   const double both =
       orient(bf_(1, f), bf_(2, f), bf_(3, f)) + orient(bf_(1, g), bf_(2, g), bf_(3, g));
