@@ -516,6 +516,9 @@ struct Closure {
                        // edge that two faces share)
   int open_edges = 0;  // CAD edges of one face: the model is open there
   int multiple = 0;    // CAD edges of more than two faces
+  int folded = 0;      // triangle edges in more than two triangles, or two turned alike, where
+                       // the model has two faces or one
+  std::vector<int> folded_faces;  // the references of the triangles at them
 };
 
 // The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
@@ -554,18 +557,46 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
   for (int k = 0; k < lines.nledg(); ++k)
     on_edge.emplace_back(key(lines.inpoed[4 * k], lines.inpoed[4 * k + 1]), lines.refedg[k]);
   std::sort(on_edge.begin(), on_edge.end());
+  // Sides in two triangles or more where the model has no more than two faces: shared, with
+  // the number of their triangles.
+  std::vector<std::pair<int64_t, int>> shared;
   for (size_t i = 0; i < sides.size();) {
     size_t j = i;
     while (j < sides.size() && sides[j] == sides[i]) ++j;
-    if (j - i == 1) {
-      const auto at =
-          std::lower_bound(on_edge.begin(), on_edge.end(), std::pair<int64_t, int>{sides[i], 0});
-      const bool model_open = at != on_edge.end() && at->first == sides[i] &&
-                              uses[static_cast<size_t>(at->second - 1)] == 1;
-      c.faulty += model_open ? 0 : 1;
-    }
+    const auto at =
+        std::lower_bound(on_edge.begin(), on_edge.end(), std::pair<int64_t, int>{sides[i], 0});
+    const int model_uses = at != on_edge.end() && at->first == sides[i]
+                               ? uses[static_cast<size_t>(at->second - 1)]
+                               : 2;
+    if (j - i == 1) c.faulty += model_uses == 1 ? 0 : 1;
+    if (j - i >= 2 && model_uses <= 2) shared.emplace_back(sides[i], static_cast<int>(j - i));
     i = j;
   }
+  // The written surface folds where a side has more than two triangles, or two that run along
+  // it the same way (one turned over).
+  std::vector<int> turn(shared.size(), 0);
+  auto find_shared = [&](int a, int b) {
+    const auto f = std::lower_bound(shared.begin(), shared.end(), std::pair{key(a, b), 0});
+    return f != shared.end() && f->first == key(a, b) ? f - shared.begin() : -1;
+  };
+  for (int k = 0; k < m.nface; ++k)
+    for (int j = 0; j < 3; ++j) {
+      const int a = m.bface[k][j], b = m.bface[k][(j + 1) % 3];
+      if (const auto f = find_shared(a, b); f >= 0) turn[static_cast<size_t>(f)] += a < b ? 1 : -1;
+    }
+  auto folds = [&](int a, int b) {
+    const auto f = find_shared(a, b);
+    return f >= 0 &&
+           (shared[static_cast<size_t>(f)].second > 2 || turn[static_cast<size_t>(f)] != 0);
+  };
+  for (size_t f = 0; f < shared.size(); ++f)
+    c.folded += shared[f].second > 2 || turn[f] != 0 ? 1 : 0;
+  for (int k = 0; k < m.nface && c.folded > 0; ++k)
+    for (int j = 0; j < 3; ++j)
+      if (folds(m.bface[k][j], m.bface[k][(j + 1) % 3])) c.folded_faces.push_back(m.lfasu[k]);
+  std::sort(c.folded_faces.begin(), c.folded_faces.end());
+  c.folded_faces.erase(std::unique(c.folded_faces.begin(), c.folded_faces.end()),
+                       c.folded_faces.end());
   return c;
 }
 
@@ -633,6 +664,29 @@ void write_curved(const OutputNames& names, int deg, Lines& lines, const CurvedN
     raise_write_failure(name.c_str());
 }
 
+// Coordinates beyond this derive sizes whose metric (1 / h^2, squared by the eigen solvers)
+// underflows, and vertex counts no integer holds.
+constexpr double kFarthest = 1e75;
+
+// A model whose edges or faces reach beyond kFarthest, or whose extent is not finite (a damaged
+// radius): refused naming the first such entity, before any size is derived from it.
+void refuse_far_geometry(const char* name, int nedge, ego* edge, int nface, ego* face) {
+  auto far = [](ego e) {
+    double b[6] = {0, 0, 0, 0, 0, 0};
+    if (EG_getBoundingBox(e, b) != CAD_SUCCESS) return false;
+    return !std::all_of(b, b + 6, [](double v) { return std::fabs(v) <= kFarthest; });
+  };
+  for (int i = 0; i < nedge + nface; ++i) {
+    const bool is_edge = i < nedge;
+    if (!far(is_edge ? edge[i] : face[i - nedge])) continue;
+    std::printf(
+        "  ## ERROR: CAD_MESHMODEL: %s %d OF %s REACHES BEYOND %g OR IS NOT FINITE: NO MESH SIZE "
+        "CAN BE DERIVED FOR IT \n",
+        is_edge ? "EDGE" : "FACE", is_edge ? i + 1 : i - nedge + 1, name, kFarthest);
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+}
+
 void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge, ego* edge,
                 int* ledge, DravikCadEdgeMesh* edgMsh, int nface, ego* face, ego* body,
                 DravikMesh* bodMsh, DravikCadFaceMesh* facMsh) {
@@ -662,6 +716,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   EG_getBoundingBox(body[0], box);
   std::printf("  Model Bounding box [%lg %lg]x[%lg %lg]x[%lg %lg]\n", box[0], box[3], box[1],
               box[4], box[2], box[5]);
+  refuse_far_geometry(par->CadNam, nedge, edge, nface, face);
   double bb[6] = {box[0] - 1e-10, box[3] + 1e-10, box[1] - 1e-10,
                   box[4] + 1e-10, box[2] - 1e-10, box[5] + 1e-10};
   dravik_newoctree(&s.filter);
@@ -768,6 +823,14 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "  ## ERROR: THE SURFACE IS OPEN ALONG %d TRIANGLE EDGES WHERE THE MODEL IS "
         "CLOSED \n",
         closure.faulty);
+  if (closure.folded > 0) {
+    std::string faces;
+    for (int r : closure.folded_faces) faces += " " + std::to_string(r);
+    std::printf(
+        "  ## ERROR: THE SURFACE IS NOT MANIFOLD: %d TRIANGLE EDGES IN MORE THAN TWO TRIANGLES "
+        "OR IN TWO TURNED ALIKE, ON FACES%s \n",
+        closure.folded, faces.c_str());
+  }
   // A surface short of faces is not the model: it goes under a name that says so, never under
   // the output name, and the run fails.
   // The record hands the curved surface back as the curved file holds it, its nodes after the
@@ -779,7 +842,8 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH: NEEDED %d VERTICES WITH "
         "THE CURVED NODES, ROOM FOR %d \n",
         m.npoin + nodes.count(), m.mpoin);
-  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 && nodes_fit;
+  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 &&
+                     closure.folded == 0 && nodes_fit;
   const OutputNames names(par->OutNam, whole ? "" : ".partial");
   write_outputs(names, m);
   if (curved) write_curved(names, d.deg, lines, nodes, m);

@@ -20,9 +20,11 @@
 #include "capture.h"
 #include "host_fixture.h"
 #include "mesh_readback.h"
+#include "mesh_soundness.h"
 
 namespace cad_host {
 
+using dravik::test::host::enclosed_volume;
 using dravik::test::host::Host;
 using dravik::test::host::Result;
 using dravik::test::host::slurp;
@@ -74,18 +76,6 @@ class CadModelHost : public Host {
     return out;
   }
 };
-
-// The surface's volume by the divergence theorem (outward triangles).
-double enclosed_volume(const dravik::test::MeshFile& mesh) {
-  double v = 0;
-  for (const auto& t : mesh.tri) {
-    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
-    v += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-          a[2] * (b[0] * c[1] - b[1] * c[0])) /
-         6.0;
-  }
-  return v;
-}
 
 // A box with a square through-hole: the holed faces' boundary points lie on a regular grid, where
 // a point's search for its triangle stopped at a vertex as far as all its faces. Every size

@@ -1,4 +1,5 @@
-// Brute-force soundness of a written tetrahedral mesh: its volume and its thinnest element.
+// Brute-force soundness of a written tetrahedral mesh: its volume and its thinnest element; the
+// volume a written surface encloses.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,19 @@ inline Soundness soundness(const dravik::test::MeshFile& m) {
     s.thinnest = std::min(s.thinnest, v6 / (lmax * std::sqrt(lmax)));
   }
   return s;
+}
+
+// The signed volume the triangles enclose, by the divergence theorem (positive for outward
+// triangles).
+inline double enclosed_volume(const dravik::test::MeshFile& mesh) {
+  double v = 0;
+  for (const auto& t : mesh.tri) {
+    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
+    v += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+          a[2] * (b[0] * c[1] - b[1] * c[0])) /
+         6.0;
+  }
+  return v;
 }
 
 }  // namespace dravik::test::host

@@ -11,6 +11,7 @@
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
+#include "core/kernel/generation/meshers/plane_edge_swaps.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/ridge/edge_queries.h"
 #include "core/kernel/services/topology/topology.h"
@@ -252,6 +253,15 @@ void force_front_edges(const Options& opt, const CavityOptions& cav, const Volum
         ++*tally.nins;
       }
       again = *tally.nins != 0 && *tally.nrej != 0;
+    }
+    // Where re-insertion is refused, a plane triangulation still takes the edge by swaps.
+    for (int i = 0; i < *edges.nemis; ++i) {
+      const int e = edges.lemis[i];
+      int p, q, fnd = 0;
+      if (e <= 0 || !ordered(e, p, q)) continue;
+      if (!swap_in_plane_edge(opt.izor, mesh, bnd, metric, meas, stamps, p, q)) continue;
+      glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+      if (fnd) edges.lemis[i] = 0;
     }
   });
 

@@ -9,6 +9,7 @@
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/generation/meshers/generation_forms.h"
+#include "core/kernel/generation/meshers/plane_edge_swaps.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
@@ -29,8 +30,11 @@ using dravik::detail::say;
 constexpr int kFrontCavityFaces = 5096, kFrontCavityTets = 50000, kFrontStats = 10;
 constexpr int kFrontNoStartFace = 73;
 
-// A located point this far from its face (relative to its coordinates) lies off the mesh.
-constexpr double kOffMesh = 1e-12;
+// A point this far from a side (relative to its length) lies on it; a face this thin (its
+// height against its longest side) is flat.
+constexpr double kOnSide = 1e-9;
+// The flat faces a split may swap away around one point.
+constexpr int kSplitFaces = 32;
 
 }  // namespace
 
@@ -61,6 +65,62 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
     int istat[kFrontStats];
     double rstat[kFrontStats];
 
+    bool split_only = false;
+    // The cavity that splits the face holding x (and the face beyond a side x lies on). Flat
+    // faces there (a vertex on their longest side, left by cocircular grids) are first swapped
+    // away, or x joined to their sides would make flat triangles.
+    auto at = [&](int g, int k) {
+      return mesh.coord + static_cast<long>(mesh.ndimn) * (bnd.bface[nn * (g - 1) + k] - 1);
+    };
+    auto twice_area = [](const double* a, const double* b, const double* c) {
+      return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    };
+    auto length2 = [](const double* a, const double* b) {
+      return (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]);
+    };
+    // The longest side of g (0 to 2, opposite that vertex) when g is flat, else -1.
+    auto flat_side = [&](int g) {
+      int e = 0;
+      double longest = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double l = length2(at(g, (k + 1) % 3), at(g, (k + 2) % 3));
+        if (l > longest) longest = l, e = k;
+      }
+      return std::abs(twice_area(at(g, 0), at(g, 1), at(g, 2))) <= kOnSide * longest ? e : -1;
+    };
+    auto holds = [&](int g, const double* x) {
+      const double turn = twice_area(at(g, 0), at(g, 1), at(g, 2)) < 0 ? -1 : 1;
+      for (int k = 0; k < 3; ++k) {
+        const double *a = at(g, (k + 1) % 3), *b = at(g, (k + 2) % 3);
+        if (turn * twice_area(a, b, x) < -kOnSide * length2(a, b)) return false;
+      }
+      return true;
+    };
+    auto split_cavity = [&](const double* x, int* cavity) {
+      for (int round = 0; round < kSplitFaces; ++round) {
+        int f = 0;
+        for (int g = 1; g <= *mesh.nface && f == 0; ++g)
+          if (bnd.bface[nn * (g - 1)] > 0 && flat_side(g) < 0 && holds(g, x)) f = g;
+        if (f == 0) return 0;
+        int n = 0;
+        cavity[n++] = f;
+        for (int e = 0; e < 3; ++e) {
+          const double *a = at(f, (e + 1) % 3), *b = at(f, (e + 2) % 3);
+          const int beyond = bnd.fsufa[nn * (f - 1) + e];
+          if (beyond > 0 && std::abs(twice_area(a, b, x)) <= kOnSide * length2(a, b))
+            cavity[n++] = beyond;
+        }
+        int flat = 0;
+        for (int i = 0; i < n && flat == 0; ++i)
+          if (flat_side(cavity[i]) >= 0) flat = cavity[i];
+        if (flat == 0) return n;
+        if (!dravik::detail::swap_plane_side(opt.izor, mesh, bnd, metric, meas, stamps, flat,
+                                             flat_side(flat) + 1))
+          return n;
+      }
+      return 0;
+    };
+
     auto insert = [&](int ip) -> Candidate {
       int ifac = 0, ierro = 0;
       double* x = mesh.coord + static_cast<long>(mesh.ndimn) * (ip - 1);
@@ -78,25 +138,8 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
       int ifclo = 0;
       const int iprt = 0;
       double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
-      kr_surloc1(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
-                 bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, pts.isurf, &ifac, &ifclo, ifbar,
-                 coon, &ifdst, &iprt, &ierro);
-      // The box's triangles cover every front point, so a walk that ends off them stopped at a
-      // vertex whose faces all lie as far from the point (ties on a regular grid): the wider
-      // search goes on from there.
-      if (ierro == 0 && ifclo >= 1 && ifdst > kOffMesh * (1 + std::abs(x[0]) + std::abs(x[1]))) {
-        int germ = ifclo, wider = 0, werro = 0;
-        double wbar[3] = {0, 0, 0}, wcoon[3], wdst = 0;
-        kr_surloc1q0(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface,
-                     bnd.lfasu, bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, pts.isurf, &germ,
-                     &wider, wbar, wcoon, &wdst, &iprt, &werro);
-        if (werro == 0 && wider >= 1 && wdst < ifdst) {
-          ifclo = wider;
-          ifdst = wdst;
-          std::copy(wbar, wbar + 3, ifbar);
-          std::copy(wcoon, wcoon + 3, coon);
-        }
-      }
+      ierro = dravik::detail::locate_candidate(mesh, bnd, stamps, x, ip, nor, pts.isurf, ifac,
+                                               &ifclo, ifbar, coon, &ifdst);
       if (ierro != 0 || ifclo < 1) {
         ierro = 0;
         ifclo = 0;
@@ -118,16 +161,21 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
         return 1;
       };
       int nfsup = initial();
-      ierro = dravik::detail::surface_cavity(
-          opt.izor, oncad, targeo,
-          {mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord, bnd.bface, bnd.fsufa, bnd.lfasu,
-           metric.met},
-          {mesh.nconi, mesh.nconr, bnd.lpoib, bnd.bconi, bnd.bconr},
-          dravik::detail::back_surface(mesh, back), *mesh.nboun, *mesh.nelem, *mesh.nface,
-          mesh.intmat, mesh.esuel, meas.colpoi, ip, stamps.pmark, stamps.fmark, stamps.tmark,
-          stamps.mark, mfsup, &nfsup, fasup.data(), ifsup.data(), mesup, &nesup, elsup.data());
-      if (nfsup <= 0) return Candidate::passed_over;
-      if (ierro != 0) nfsup = initial();
+      if (split_only) {
+        nfsup = split_cavity(x, fasup.data());
+        if (nfsup <= 0) return Candidate::refused;
+      } else {
+        ierro = dravik::detail::surface_cavity(
+            opt.izor, oncad, targeo,
+            {mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord, bnd.bface, bnd.fsufa, bnd.lfasu,
+             metric.met},
+            {mesh.nconi, mesh.nconr, bnd.lpoib, bnd.bconi, bnd.bconr},
+            dravik::detail::back_surface(mesh, back), *mesh.nboun, *mesh.nelem, *mesh.nface,
+            mesh.intmat, mesh.esuel, meas.colpoi, ip, stamps.pmark, stamps.fmark, stamps.tmark,
+            stamps.mark, mfsup, &nfsup, fasup.data(), ifsup.data(), mesup, &nesup, elsup.data());
+        if (nfsup <= 0) return Candidate::passed_over;
+        if (ierro != 0) nfsup = initial();
+      }
       if (*pts.htar2 > 0 && nesup > 0) {
         double hloc2 = meas.helem[elsup[0] - 1];
         for (int i = 1; i < nesup; ++i) hloc2 = std::min(hloc2, meas.helem[elsup[i] - 1]);
@@ -227,6 +275,20 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
     };
     *tally.nins = dravik::detail::tessellation_passes(verbose, *pts.npins, pts.lorder, bnd.lpoib,
                                                       stamps.base, tally.imem, counted, compact);
+    // A plane point whose Delaunay cavity the operator refuses (it would take a point already
+    // in, on a grid of cocircular points) splits the triangle, or the two, holding it: the
+    // forcing then recovers the lines the split left out.
+    const bool refused = std::any_of(pts.lorder, pts.lorder + *pts.npins, [&](int ip) {
+      return ip > 0 && bnd.lpoib[ip - 1] > 0 && stamps.base[ip - 1] == 0;
+    });
+    bool plane = true;
+    for (int ip = 2; ip <= npoin0 && plane && mesh.ndimn == 3; ++ip)
+      plane = mesh.coord[3L * (ip - 1) + 2] == mesh.coord[2];
+    if (refused && plane && *mesh.nelem == 0 && *tally.imem == 0) {
+      split_only = true;
+      *tally.nins += dravik::detail::tessellation_passes(verbose, *pts.npins, pts.lorder, bnd.lpoib,
+                                                         stamps.base, tally.imem, counted, compact);
+    }
   });
   dravik::detail::tessellation_report(verbose, *pts.npoi0, npoin0, *mesh.npoin, stamps.base,
                                       tally.nrej);

@@ -78,11 +78,9 @@ void insert_tessellation_points(const Options& opt, const int* niopt, int* iiopt
     nor[0] = nor[1] = 0;
     nor[2] = 1;
     int ifclo = 0;
-    const int iprt = 0;
     double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
-    kr_surloc1(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
-               bnd.fsufa, stamps.mark, stamps.fmark, x, &ipins, nor, &isurf, &ifac, &ifclo, ifbar,
-               coon, &ifdst, &iprt, &ierro);
+    ierro = dravik::detail::locate_candidate(mesh, bnd, stamps, x, ipins, nor, &isurf, ifac, &ifclo,
+                                             ifbar, coon, &ifdst);
     if (ierro != 0 || ifclo < 1) {
       refuse(ierro);
       return Candidate::refused;

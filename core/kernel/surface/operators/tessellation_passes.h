@@ -5,16 +5,50 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/mesh_records.h"
+#include "core/kernel/services/mesh_walks/surface_walks.h"
 
 namespace dravik::detail {
 
 // What one candidate came to.
 enum class Candidate { passed_over, inserted, refused, short_of_faces };
+
+// Where kr_surloc1's walk from face ifac leaves candidate ip (at x): ifclo, ifbar, coon and
+// ifdst as the walk gives them, its ierro returned. The faces cover the candidates, so a walk that
+// ends off them stopped at a vertex whose faces all lie as far from x (ties on a regular grid, a
+// square hole's sides): the wider search goes on from there, and its face is taken when nearer.
+inline int locate_candidate(const VolumeMesh& mesh, const Boundary& bnd, const Stamps& stamps,
+                            const double* x, int ip, const double* nor, const int* isurf, int ifac,
+                            int* ifclo, double* ifbar, double* coon, double* ifdst) {
+  // A located point this far from its face (relative to its coordinates) lies off the mesh.
+  constexpr double kOffMesh = 1e-12;
+  const int iprt = 0;
+  int ierro = 0;
+  *ifclo = 0;
+  kr_surloc1(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
+             bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, isurf, &ifac, ifclo, ifbar, coon,
+             ifdst, &iprt, &ierro);
+  if (ierro != 0 || *ifclo < 1 || *ifdst <= kOffMesh * (1 + std::abs(x[0]) + std::abs(x[1])))
+    return ierro;
+  int germ = *ifclo, wider = 0, werro = 0;
+  double wbar[3] = {0, 0, 0}, wcoon[3], wdst = 0;
+  kr_surloc1q0(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
+               bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, isurf, &germ, &wider, wbar, wcoon,
+               &wdst, &iprt, &werro);
+  if (werro == 0 && wider >= 1 && wdst < *ifdst) {
+    *ifclo = wider;
+    *ifdst = wdst;
+    std::copy(wbar, wbar + 3, ifbar);
+    std::copy(wcoon, wcoon + 3, coon);
+  }
+  return 0;
+}
 
 // Runs the passes over lorder(1:npins). insert(ip) tries one candidate whose base is 0;
 // compact() frees face slots and returns whether it freed any. A candidate that found the face

@@ -157,22 +157,30 @@ TEST(ForSrfTess, APresentEdgeIsNeverMissing) {
   EXPECT_TRUE(q.has_edge(1, 3));
 }
 
+// No point knows a triangle, so re-insertion finds no start triangle. In the plane the edge is
+// still swapped in; lifted out of the plane (d at z = 0.5) it cannot be forced. Either way the
+// dumps are written only when asked.
 TEST(ForSrfTess, StartTriangleFailuresAreDumpedOnlyWhenAsked) {
   char dir[] = "/tmp/forsrfXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  for (int verbosity : {0, 3}) {
-    InFolder here(dir);
-    Quad q;
-    q.base = {0, 0, 0, 0};  // no point knows a triangle
-    q.force({{2, 4}}, verbosity);
-    EXPECT_EQ(q.nrej, 1);
-    EXPECT_NE(q.out.find(" ## internal : no valid starting face found !!! "), std::string::npos);
-    EXPECT_NE(q.out.find(" ** cannot enforce "), std::string::npos);
-    EXPECT_EQ(access("surf.meshb", F_OK) == 0, verbosity == 3) << verbosity;
-    EXPECT_EQ(access("surf.solb", F_OK) == 0, verbosity == 3) << verbosity;
-    std::remove("surf.meshb");
-    std::remove("surf.solb");
-  }
+  for (int verbosity : {0, 3})
+    for (bool lifted : {true, false}) {
+      SCOPED_TRACE(lifted ? "lifted" : "plane");
+      InFolder here(dir);
+      Quad q;
+      q.base = {0, 0, 0, 0};
+      if (lifted) q.coord[11] = 0.5;
+      q.force({{2, 4}}, verbosity);
+      EXPECT_EQ(q.nrej, lifted ? 1 : 0);
+      EXPECT_EQ(q.has_edge(2, 4), !lifted);
+      EXPECT_NEAR(q.area(), 2.0, 1e-14);
+      EXPECT_NE(q.out.find(" ## internal : no valid starting face found !!! "), std::string::npos);
+      EXPECT_EQ(q.out.find(" ** cannot enforce ") != std::string::npos, lifted);
+      EXPECT_EQ(access("surf.meshb", F_OK) == 0, verbosity == 3) << verbosity;
+      EXPECT_EQ(access("surf.solb", F_OK) == 0, verbosity == 3) << verbosity;
+      std::remove("surf.meshb");
+      std::remove("surf.solb");
+    }
   rmdir(dir);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,6 +50,17 @@ struct Generated {
     return e;
   }
   std::set<int> references() const { return {lfasu.begin(), lfasu.begin() + nface}; }
+  // The triangles not turned counter-clockwise.
+  int turned_over() const {
+    int n = 0;
+    for (int f = 0; f < nface; ++f) n += signed_area(f) <= 0;
+    return n;
+  }
+  double area() const {
+    double a = 0;
+    for (int f = 0; f < nface; ++f) a += signed_area(f);
+    return a;
+  }
 };
 
 // Meshes the front: its points become boundary points, its edges lines of type 1 in the
@@ -257,6 +269,96 @@ TEST(MshGenFr, AFrontAlongACurveOfManyPointsIsMeshed) {
   EXPECT_EQ(flipped, 0);
   // The inscribed polygon.
   EXPECT_NEAR(area, 0.5 * n * std::sin(2 * M_PI / n), 1e-9);
+}
+
+// A front of closed loops from a file: "loop n" then n lines "u v" (comment lines start with #).
+Front read_loops(const std::string& name) {
+  Front fr;
+  std::ifstream in(data_path(name));
+  std::string word;
+  while (in >> word) {
+    if (word[0] == '#') {
+      std::getline(in, word);
+      continue;
+    }
+    int n = 0;
+    in >> n;
+    const int first = fr.npoin() + 1;
+    for (int i = 0; i < n; ++i) {
+      double u = 0, v = 0;
+      in >> u >> v;
+      fr.coord.insert(fr.coord.end(), {u, v, 0.0});
+    }
+    for (int p = first; p < first + n; ++p)
+      fr.edges.push_back({p, p + 1 < first + n ? p + 1 : first});
+  }
+  return fr;
+}
+
+// The loops' areas by the shoelace formula, walking the front's own edges: the largest bounds
+// the domain, the others are holes.
+double domain_area(const Front& fr) {
+  std::vector<double> loops;
+  double s = 0;
+  for (std::size_t i = 0; i < fr.edges.size(); ++i) {
+    const int p = fr.edges[i][0] - 1, q = fr.edges[i][1] - 1;
+    s += fr.coord[3 * p] * fr.coord[3 * q + 1] - fr.coord[3 * q] * fr.coord[3 * p + 1];
+    if (q < p) loops.push_back(std::fabs(0.5 * s)), s = 0;  // the loop closed
+  }
+  std::sort(loops.rbegin(), loops.rend());
+  double area = loops.empty() ? 0 : loops[0];
+  for (std::size_t i = 1; i < loops.size(); ++i) area -= loops[i];
+  return area;
+}
+
+// Square holes on grids of points, and two round holes, as the faces of CAD models give them:
+// cocircular and collinear points made the Delaunay cavity of a point take one already in, or
+// re-inserting an end of a missing line blocked. Every one is a plane domain bounded by valid
+// loops, so it has a triangulation of its own points keeping every line: Euler's count, all
+// triangles turned alike, the area of the loops.
+TEST(MshGenFr, HoledFrontsOnGridsKeepEveryLine) {
+  auto grid = [](int outer, int inner, bool summed) {
+    Front fr;
+    // Sides cut by summing the step (as a curve's parameters are), or at j / k exactly.
+    auto loop = [&](const std::vector<std::array<double, 2>>& c, int k) {
+      if (!summed) return add_loop(fr, c, k);
+      const int first = fr.npoin() + 1;
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        const auto &a = c[i], &b = c[(i + 1) % c.size()];
+        double u = a[0], v = a[1];
+        for (int j = 0; j < k; ++j, u += (b[0] - a[0]) / k, v += (b[1] - a[1]) / k)
+          fr.coord.insert(fr.coord.end(), {u, v, 0.0});
+      }
+      for (int p = first; p <= fr.npoin(); ++p)
+        fr.edges.push_back({p, p == fr.npoin() ? first : p + 1});
+    };
+    loop({{0, 1}, {0, 0}, {1, 0}, {1, 1}}, outer);
+    loop({{0.75, 0.25}, {0.25, 0.25}, {0.25, 0.75}, {0.75, 0.75}}, inner);
+    return fr;
+  };
+  const struct {
+    const char* what;
+    Front fr;
+    int holes;
+  } cases[] = {
+      {"square hole, 6 and 3 a side", grid(6, 3, false), 1},
+      {"square hole, 12 and 6 a side", grid(12, 6, false), 1},
+      {"square hole, summed, 10 and 5 a side", grid(10, 5, true), 1},
+      {"square hole, summed, 9 and 3 a side", grid(9, 3, true), 1},
+      {"cube face", read_loops("front-square-hole-grid.txt"), 1},
+      {"slab face", read_loops("front-slab-hole-grid.txt"), 1},
+      {"two round holes", read_loops("front-two-round-holes.txt"), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Generated g = generate(c.fr);
+    ASSERT_EQ(g.ierro, 0) << g.out;
+    EXPECT_EQ(g.npoin, c.fr.npoin());
+    EXPECT_EQ(g.nface, c.fr.npoin() - 2 + 2 * c.holes);
+    EXPECT_EQ(g.turned_over(), 0);
+    EXPECT_NEAR(g.area(), domain_area(c.fr), 1e-12);
+    expect_front_edges_present(g, c.fr);
+  }
 }
 
 }  // namespace

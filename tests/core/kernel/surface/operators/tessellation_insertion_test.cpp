@@ -100,19 +100,25 @@ struct UvFace {
 
   // centre: a fan of four around a vertex at (0.5, 0.5); ridge: the square's diagonal (or the
   // fan's spokes) typed as a ridge in the edge hash.
-  UvFace(bool centre, bool ridge, double hsize) : h(hsize) {
+  UvFace(bool centre, bool ridge, double hsize)
+      : UvFace(centre
+                   ? std::vector<std::array<double, 2>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}}
+                   : std::vector<std::array<double, 2>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+               centre ? std::vector<std::array<int, 3>>{{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 1, 5}}
+                      : std::vector<std::array<int, 3>>{{1, 2, 3}, {1, 3, 4}},
+               ridge, hsize) {}
+  // Corners (vertices of kind 0) and the fifth vertex on (a surface vertex), their triangles.
+  UvFace(const std::vector<std::array<double, 2>>& xy, const std::vector<std::array<int, 3>>& tris,
+         bool ridge, double hsize)
+      : h(hsize) {
     m.mpoin = m.mboun = 400;
     m.mface = 1000;
     m.melem = 10;
     m.medge = 10;
     capture_stdout([&] { dravik_IniMesh(nullptr, &m); });
     m.imsh = reinterpret_cast<lint>(&m.imsh);
-    const double xy[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}};
-    const int nv = centre ? 5 : 4;
-    for (int i = 0; i < nv; ++i) add_vertex(xy[i][0], xy[i][1], i < 4 ? 0 : 2);
-    const std::vector<std::array<int, 3>> tris =
-        centre ? std::vector<std::array<int, 3>>{{1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {4, 1, 5}}
-               : std::vector<std::array<int, 3>>{{1, 2, 3}, {1, 3, 4}};
+    const int nv = static_cast<int>(xy.size());
+    for (int i = 0; i < nv; ++i) add_vertex(xy[i][0], xy[i][1], i < 4 || nv != 5 ? 0 : 2);
     m.nface = static_cast<int>(tris.size());
     for (int f = 0; f < m.nface; ++f) {
       for (int k = 0; k < 3; ++k) m.bface[f][k] = tris[f][k];
@@ -211,8 +217,8 @@ struct UvFace {
                     &icomp, &imem);
     });
   }
-  // The live triangles, each turning counter-clockwise, covering the square once.
-  std::vector<std::array<int, 3>> triangles() const {
+  // The live triangles, each turning counter-clockwise, covering the domain (of that area) once.
+  std::vector<std::array<int, 3>> triangles(double domain = 1.0) const {
     std::vector<std::array<int, 3>> t;
     double area = 0;
     for (int f = 0; f < m.nface; ++f) {
@@ -225,7 +231,7 @@ struct UvFace {
       area += s;
       t.push_back({m.bface[f][0], m.bface[f][1], m.bface[f][2]});
     }
-    EXPECT_NEAR(area, 1.0, 1e-12);
+    EXPECT_NEAR(area, domain, 1e-12);
     return t;
   }
   bool has_edge(int a, int b) const {
@@ -234,8 +240,8 @@ struct UvFace {
         if ((t[k] == a && t[(k + 1) % 3] == b) || (t[k] == b && t[(k + 1) % 3] == a)) return true;
     return false;
   }
-  bool has_vertex(int v) const {
-    for (const auto& t : triangles())
+  bool has_vertex(int v, double domain = 1.0) const {
+    for (const auto& t : triangles(domain))
       if (std::find(t.begin(), t.end(), v) != t.end()) return true;
     return false;
   }
@@ -308,6 +314,30 @@ TEST(TessellationInsertion, TheFreedFaceListIsCheckedAgainstItsRoom) {
   EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
   EXPECT_NE(out.find("  ## ERROR: FREED FACE LIST FULL "), std::string::npos);
   for (int i = t.m.mface; i < t.m.mface + 8; ++i) ASSERT_EQ(t.lfree[i], -9) << i;
+}
+
+// A face with a slit hole [0.4, 0.6] x [0.1, 0.9]: a candidate's walk from the nearest vertex
+// ended at a corner of the slit, off every face though no farther than all faces there, and the
+// candidate was left out. The wider search goes on from there: every candidate of the grid goes
+// in, each a vertex of a triangulation that covers the face once.
+TEST(TessellationInsertion, CandidatesAcrossASlitAreFound) {
+  const int n = 14;
+  UvFace t({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.4, 0.1}, {0.6, 0.1}, {0.6, 0.9}, {0.4, 0.9}},
+           {{1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 4, 8}, {3, 8, 7}, {4, 1, 5}, {4, 5, 8}},
+           false, 1.0 / n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      const double u = (i - 0.5) / n, v = (j - 0.5) / n;
+      if (u > 0.39 && u < 0.61 && v > 0.09 && v < 0.91) continue;
+      t.candidate(u, v);
+    }
+  int code = -1;
+  const std::string out = capture_stdout([&] { code = t.run(); });
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(t.nrej, 0);
+  EXPECT_EQ(t.nins, static_cast<int>(t.lorder.size()));
+  for (int ip : t.lorder) EXPECT_TRUE(t.has_vertex(ip, 0.84)) << ip;
+  t.triangles(0.84);
 }
 
 }  // namespace

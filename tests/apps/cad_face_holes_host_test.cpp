@@ -1,0 +1,134 @@
+// The CAD road on plane faces with holes and on damaged or absurd models. Oracles: the written
+// surface by brute force (every triangle edge in two triangles running along it opposite ways),
+// its volume by the divergence theorem against the model's, its face references.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "host_fixture.h"
+#include "mesh_readback.h"
+#include "mesh_soundness.h"
+
+namespace cad_face_holes {
+
+using dravik::test::host::enclosed_volume;
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+using dravik::test::host::slurp;
+namespace fs = std::filesystem;
+
+// Triangle edges used once, more than twice, and twice the same way: all 0 for a closed,
+// consistently turned surface.
+std::array<int, 3> edge_faults(const dravik::test::MeshFile& mesh) {
+  std::map<std::pair<int, int>, std::array<int, 2>> uses;  // (low, high) -> (uses, turn)
+  for (const auto& t : mesh.tri)
+    for (int j = 0; j < 3; ++j) {
+      const int a = t[j], b = t[(j + 1) % 3];
+      auto& u = uses[{std::min(a, b), std::max(a, b)}];
+      ++u[0];
+      u[1] += a < b ? 1 : -1;
+    }
+  std::array<int, 3> n = {0, 0, 0};
+  for (const auto& [e, u] : uses) {
+    n[0] += u[0] == 1;
+    n[1] += u[0] > 2;
+    n[2] += u[0] == 2 && u[1] != 0;
+  }
+  return n;
+}
+
+class CadFaceHoles : public Host {
+ protected:
+  // A data file copied in, with `from` replaced by `to` (it must be there).
+  void changed_copy(const char* data, const std::string& name, const std::string& from,
+                    const std::string& to) const {
+    std::string text = slurp(dravik::test::data_path(data));
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+};
+
+// The chords of a circle of radius r cut at most h long: the area they leave out of the disc.
+double chord_loss(double r, double h) {
+  const double n = std::ceil(2 * M_PI * r / h);
+  return M_PI * r * r - 0.5 * n * r * r * std::sin(2 * M_PI / n);
+}
+
+// Plane faces whose boundary points lie on grids (a square hole), or whose holes come close to
+// each other's points: their edges could not all be forced and the face was not meshed. Each
+// size now gives the whole model: closed, turned alike, every face, the model's volume (a round
+// hole's facets hold at most what its chords leave out).
+TEST_F(CadFaceHoles, PlaneFacesWithHolesMeshAtEverySize) {
+  const double two_holes = 2.0 - 2 * M_PI * 0.09;
+  const struct {
+    const char* model;
+    const char* hmax;
+    std::size_t faces;
+    double low, high;
+  } cases[] = {
+      {"occ-cube-sqhole.step", "0.3", 10, 0.75, 0.75},
+      {"occ-cube-sqhole.step", "0.15", 10, 0.75, 0.75},
+      {"occ-two-holes.step", "0.3", 8, two_holes, two_holes + 2 * chord_loss(0.3, 0.3)},
+      {"occ-two-holes.step", "0.2", 8, two_holes, two_holes + 2 * chord_loss(0.3, 0.2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " -hmax " + c.hmax);
+    fs::copy_file(dravik::test::data_path(c.model), dir_ / c.model,
+                  fs::copy_options::overwrite_existing);
+    const Result r = run(std::string("-cad ") + c.model + " -imem 1 -out holed -hmax " + c.hmax);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "holed.meshb").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(edge_faults(mesh), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()).size(), c.faces);
+    const double v = std::fabs(enclosed_volume(mesh));
+    EXPECT_GE(v, c.low - 1e-12);
+    EXPECT_LE(v, c.high + 1e-12);
+  }
+}
+
+// A torus whose surface was given the major radius as its minor one: the face meshes into a
+// surface with triangle edges in four triangles. The run ends with the operator code, names the
+// face, and writes no mesh under the output name.
+TEST_F(CadFaceHoles, AFoldedSurfaceEndsWithTheOperatorCodeNamingTheFace) {
+  changed_copy("occ-torus.brep", "horn.brep", "0.29999999999999999\nTriangulations",
+               "1\nTriangulations");
+  const Result r = run("-cad horn.brep -imem 1 -out horn -hmax 0.3");
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_NE(r.out.find("  ## ERROR: THE SURFACE IS NOT MANIFOLD: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" ON FACES 1 \n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "horn.meshb"));
+  // What was written under the partial name is indeed not manifold.
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "horn.partial.meshb").string());
+  ASSERT_TRUE(mesh.ok);
+  EXPECT_GT(edge_faults(mesh)[1], 0);
+}
+
+// A circle of radius 1e300 (or 1e120) in a cylinder: no size can be derived along it. Refused
+// with the file code, naming the edge, before any vertex is made; nothing is written.
+TEST_F(CadFaceHoles, GeometryBeyondAnySizeIsRefusedNamingTheEntity) {
+  for (const char* radius : {"1e300", "1e120"}) {
+    SCOPED_TRACE(radius);
+    changed_copy("occ-cyl.brep", "far.brep", "0 0.5\n1 0.5 -1.22",
+                 std::string("0 ") + radius + "\n1 0.5 -1.22");
+    const Result r = run("-cad far.brep -imem 1 -out far -hmax 0.2");
+    EXPECT_EQ(r.status, 14) << r.out;
+    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: EDGE 1 OF far.brep REACHES BEYOND 1e+75 "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("EDGE 1 OF far.brep"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "far.meshb"));
+    EXPECT_FALSE(fs::exists(dir_ / "far.partial.meshb"));
+  }
+}
+
+}  // namespace cad_face_holes
