@@ -121,8 +121,10 @@ void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
   else if (!layer_run && !remeshes(p))
     // The layers grow between the surface and the volume stages: a run with neither has none.
     why = "BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf LEAVES NONE";
-  else if (!layer_run && p.blSiz == -1.0)
-    // Without it the kernel's first height is its unset -1, and every layer height negative.
+  else if (p.blSiz == -1.0)
+    // Without it the kernel's first height is its unset -1, and every layer height negative;
+    // the kit's is 0, and every layer flat. A layer run reaches here with the -bl-data file's
+    // spacing taken into the record.
     why = "BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing";
   if (why == nullptr) return;
   std::fflush(stdout);
