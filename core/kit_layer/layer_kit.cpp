@@ -288,24 +288,25 @@ void wall_normals(KitState& s) {
   }
 }
 
-// Wall vertices left without a direction at the first layer lie where the wall meets another
-// surface in its own plane: they do not grow, and the layer thins to nothing there. When that
-// leaves no vertex to grow, the layers cannot be grown: 2.
+// Wall vertices that the other surfaces through them left without a direction at the first
+// layer (the rest of the wall's own plane, or three surfaces at a corner) do not grow, and the
+// layer thins to nothing there. When that leaves no vertex to grow, no layer can grow: 2.
 int say_stuck_walls(const KitState& s) {
   const int nwall = static_cast<int>(s.wall_vertex.size());
   const int stuck = static_cast<int>(std::count(s.pinned.begin(), s.pinned.end(), 1));
   if (stuck == 0) return 0;
   if (stuck < nwall) {
     std::printf(
-        "  ## WARNING: LAYER KIT: %d OF %d WALL VERTICES DO NOT GROW: THEY LIE ON A SURFACE "
-        "THAT IS NO WALL, IN THE WALL'S OWN PLANE \n",
+        "  ## WARNING: LAYER KIT: %d OF %d WALL VERTICES DO NOT GROW: NO DIRECTION OFF THE WALL "
+        "KEEPS THEM ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS PART OF A PLANE) \n",
         stuck, nwall);
     return 0;
   }
   std::fflush(stdout);
   std::fprintf(stderr,
-               "  ## ERROR: LAYER KIT: NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY: ALL "
-               "%d LIE ON A SURFACE THAT IS NO WALL, IN THE WALL'S OWN PLANE \n",
+               "  ## ERROR: LAYER KIT: NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY: NO "
+               "DIRECTION OFF THE WALL KEEPS ANY OF ITS %d VERTICES ON THE OTHER SURFACES THROUGH "
+               "THEM (AS WHERE THE WALL IS PART OF A PLANE) \n",
                nwall);
   return 2;
 }
