@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "core/input/parser.h"
 #include "trellio/file_names.h"
 
 namespace {
@@ -100,6 +101,12 @@ bool option_value_accepted(const char* word, double v) {
   return true;
 }
 
+bool option_value_in_range(const char* word, double v) {
+  for (const Range& r : kRanges)
+    if (std::strcmp(word, r.word) == 0) return inside(r, v);
+  return true;
+}
+
 bool option_sizes_ordered(double hmin, double hmax) {
   if (!(hmin > 0.0 && hmin > hmax)) return true;
   std::fflush(stdout);
@@ -108,6 +115,18 @@ bool option_sizes_ordered(double hmin, double hmax) {
 }
 
 int option_record_refusal(const DravikParser& par) {
+  if (par.RefusedWord[0] != '\0') {
+    // The word check itself says why, in the host's words.
+    char word[DRAVIK_REFUSED_WORD_SIZE], value[DRAVIK_REFUSED_WORD_SIZE];
+    std::memcpy(word, par.RefusedWord, sizeof word);
+    std::memcpy(value, par.RefusedValue, sizeof value);
+    word[sizeof word - 1] = value[sizeof value - 1] = '\0';
+    char* words[] = {word, value};
+    std::fflush(stdout);
+    if (dravik_checkOptions(0, 2, words) == 0)
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: %s: THE VALUE %s IS REFUSED \n", word, value);
+    return DRAVIK_EXIT_USAGE;
+  }
   DravikParser fresh;
   dravik_IniParser(&fresh);
   int code = 0;

@@ -11,14 +11,17 @@ namespace dravik::detail {
 // true when the option has no range or v lies in it.
 bool option_value_accepted(const char* word, double v);
 
+// The same test without a message: true when the option has no range or v lies in it.
+bool option_value_in_range(const char* word, double v);
+
 // The option words and the values a word list sets, as the parse would keep the last of each:
 // -hmin above -hmax is refused with a line on stderr. False then.
 bool option_sizes_ordered(double hmin, double hmax);
 
 // The check of a filled option record at a run's door (a record parsed from words, or filled by
-// hand): every value that differs from its default lies in its option's range, -hmin is not
-// above -hmax, a -bl-data file can be read. The first fault is reported on stderr; its code
-// (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
+// hand): no value word the parser noted as refused, every value that differs from its default
+// lies in its option's range, -hmin is not above -hmax, a -bl-data file can be read. The first
+// fault is reported on stderr; its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
 int option_record_refusal(const DravikParser& par);
 
 // An output name that names a folder (an existing one, or a name ending in '/', ".", "..", or

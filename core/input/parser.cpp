@@ -912,6 +912,31 @@ bool value_in_range(const Entry& e, const Shape& s, const char* w, Sizes* sizes)
   return true;
 }
 
+// True when the word check refuses value word w of row e (read whole as its kind, within its
+// option's range), without a message.
+bool value_refused(const Entry& e, const Shape& s, const char* w) {
+  if (!reads_as(s.kind, w)) return true;
+  if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
+      s.kind == Value::real_list || s.kind == Value::none)
+    return false;
+  return !dravik::detail::option_value_in_range(e.word, strtod(w, nullptr));
+}
+
+// The first value word the parse takes though the word check refuses it is noted in the record,
+// for the run's door. A value longer than the room is cut and marked, so that it stays refused.
+void note_refused_values(P& o, const Entry& e, char** values, int used) {
+  if (o.RefusedWord[0] != '\0') return;
+  const Shape s = shape_of(e);
+  for (int k = 0; k < std::min(used, s.count); ++k) {
+    if (!value_refused(e, s, values[k])) continue;
+    snprintf(o.RefusedWord, sizeof o.RefusedWord, "%s", e.word);
+    const size_t room = sizeof o.RefusedValue;
+    if (snprintf(o.RefusedValue, room, "%s", values[k]) >= static_cast<int>(room))
+      memcpy(o.RefusedValue + room - 4, "...", 4);
+    return;
+  }
+}
+
 const Entry* find_option(const char* w, const Entry* table, size_t n) {
   for (size_t j = 0; j < n; ++j)
     if (strcmp(w, table[j].word) == 0) return &table[j];
@@ -1058,6 +1083,7 @@ extern "C" void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Op
       for (size_t j = 0; j < n; ++j) {
         if (strcmp(w, table[j].word) != 0) continue;
         used = apply(c, table[j]);
+        if (used >= 2) note_refused_values(*Opt, table[j], argv + c.i + 1, used - 1);
         if (used != kNotTaken) break;
       }
       if (used == kStop) return;

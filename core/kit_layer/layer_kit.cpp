@@ -3,6 +3,7 @@
 #include "core/kit_layer/layer_kit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -14,6 +15,11 @@
 #include "core/kit_layer/layer_kit_hooks.h"
 
 namespace {
+
+// Squared length below which a projected wall direction (a sum of unit normals) is no direction.
+constexpr double kNoDirection2 = 1e-20;
+// Two surface planes whose normals differ by less (squared sine) are one plane.
+constexpr double kSamePlane2 = 1e-12;
 
 struct KitParam {
   enum Kind { integer, real, text, list } kind = integer;
@@ -61,6 +67,7 @@ struct KitState {
   std::vector<char> growing;
   std::vector<int> grown;         // layers each wall vertex has completed
   std::vector<double> normal;     // per wall vertex, unit or zero
+  std::vector<char> pinned;       // per wall vertex: the other surfaces through it left no normal
   std::vector<double> positions;  // layer k, wall vertex w at ((k * nwall) + w) * 3
   std::vector<int> wall_faces;    // 1-based
   std::vector<int> identity;      // 1-based
@@ -183,8 +190,60 @@ void next_height(KitState& s) {
   s.height = s.heights.back();
 }
 
+// Takes out of each wall vertex's direction the part across the other boundary surfaces (flag
+// 1) through it, one mean plane per surface reference: a vertex where the wall meets such a
+// surface slides in it, so that surface keeps its place. Where the surface lies in the wall's
+// own plane no direction is left, and the vertex does not grow.
+void keep_to_other_surfaces(KitState& s) {
+  const KitMesh& m = s.mesh;
+  const int* flag = m.flags();
+  const int nknown = static_cast<int>(s.wall_of.size()) - 1;
+  // Per wall vertex and surface reference, the summed unit normals of its faces there.
+  std::map<std::pair<int, int>, std::array<double, 3>> planes;
+  double n[3];
+  for (int f = 1; f <= m.nbface; ++f) {
+    const int* t = m.tri[f];
+    if (flag[f] != 1 || t[0] < 1) continue;
+    bool touches = false;
+    for (int j = 0; j < 3; ++j) touches = touches || (t[j] <= nknown && s.wall_of[t[j]] > 0);
+    if (!touches) continue;
+    face_normal(m.x[t[0]], m.x[t[1]], m.x[t[2]], n);
+    if (!make_unit(n)) continue;
+    const int ref = m.idibf ? m.idibf[f] : 0;
+    for (int j = 0; j < 3; ++j) {
+      if (t[j] > nknown || s.wall_of[t[j]] == 0) continue;
+      auto& sum = planes[{s.wall_of[t[j]] - 1, ref}];
+      for (int d = 0; d < 3; ++d) sum[d] += n[d];
+    }
+  }
+  // The planes of one vertex are taken out through an orthonormal basis of their normals, so
+  // that two surfaces leave their common line and three leave nothing.
+  std::vector<std::array<double, 3>> basis;
+  for (auto it = planes.begin(); it != planes.end();) {
+    const int w = it->first.first;
+    basis.clear();
+    for (; it != planes.end() && it->first.first == w; ++it) {
+      std::array<double, 3> q = it->second;
+      if (!make_unit(q.data())) continue;
+      for (const auto& b : basis) {
+        const double dot = q[0] * b[0] + q[1] * b[1] + q[2] * b[2];
+        for (int d = 0; d < 3; ++d) q[d] -= dot * b[d];
+      }
+      if (q[0] * q[0] + q[1] * q[1] + q[2] * q[2] < kSamePlane2) continue;
+      make_unit(q.data());
+      basis.push_back(q);
+    }
+    double* dir = &s.normal[3 * w];
+    for (const auto& b : basis) {
+      const double dot = dir[0] * b[0] + dir[1] * b[1] + dir[2] * b[2];
+      for (int d = 0; d < 3; ++d) dir[d] -= dot * b[d];
+    }
+  }
+}
+
 // Per wall vertex the unit sum of its wall-face normals (Tfr order points into the volume),
-// kept in the planes of the symmetry faces (flag 2) through it.
+// kept in the planes of the symmetry faces (flag 2) and of the other surfaces (flag 1) through
+// it.
 void wall_normals(KitState& s) {
   const KitMesh& m = s.mesh;
   const int* flag = m.flags();
@@ -212,7 +271,44 @@ void wall_normals(KitState& s) {
       sum[0] -= dot * n[0], sum[1] -= dot * n[1], sum[2] -= dot * n[2];
     }
   }
-  for (size_t w = 0; w < s.wall_vertex.size(); ++w) make_unit(&s.normal[3 * w]);
+  const size_t nwall = s.wall_vertex.size();
+  s.pinned.assign(nwall, 0);
+  for (size_t w = 0; w < nwall; ++w) {
+    const double* d = &s.normal[3 * w];
+    s.pinned[w] = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] >= kNoDirection2;
+  }
+  keep_to_other_surfaces(s);
+  // A direction left at rounding noise of the wall normals' size is none.
+  for (size_t w = 0; w < nwall; ++w) {
+    double* d = &s.normal[3 * w];
+    const bool none = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < kNoDirection2;
+    if (none) d[0] = d[1] = d[2] = 0.0;
+    s.pinned[w] = s.pinned[w] && none;
+    make_unit(d);
+  }
+}
+
+// Wall vertices that the other surfaces through them left without a direction at the first
+// layer (the rest of the wall's own plane, or three surfaces at a corner) do not grow, and the
+// layer thins to nothing there. When that leaves no vertex to grow, no layer can grow: 2.
+int say_stuck_walls(const KitState& s) {
+  const int nwall = static_cast<int>(s.wall_vertex.size());
+  const int stuck = static_cast<int>(std::count(s.pinned.begin(), s.pinned.end(), 1));
+  if (stuck == 0) return 0;
+  if (stuck < nwall) {
+    std::printf(
+        "  ## WARNING: LAYER KIT: %d OF %d WALL VERTICES DO NOT GROW: NO DIRECTION OFF THE WALL "
+        "KEEPS THEM ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS PART OF A PLANE) \n",
+        stuck, nwall);
+    return 0;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: LAYER KIT: NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY: NO "
+               "DIRECTION OFF THE WALL KEEPS ANY OF ITS %d VERTICES ON THE OTHER SURFACES THROUGH "
+               "THEM (AS WHERE THE WALL IS PART OF A PLANE) \n",
+               nwall);
+  return 2;
 }
 
 int vertex_out_of_range(int n, const int* rows, int width, int nnode) {
@@ -491,6 +587,7 @@ int bloom3_grow_bl(int p_order) {
   s.layer += 1;
   next_height(s);
   wall_normals(s);
+  if (s.layer == 1) return say_stuck_walls(s);
   return 0;
 }
 

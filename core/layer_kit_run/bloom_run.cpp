@@ -14,8 +14,8 @@
 #include "core/input/option_ranges.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/services/search/background_octrees.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
+#include "core/kernel/services/search/background_octrees.h"
 #include "core/kit_layer/layer_kit.h"
 #include "core/layer_kit_run/kit_run.h"
 #include "core/mesh/mesh_sizing.h"
@@ -49,6 +49,16 @@ void refuse_kit_growth(KroBlmOptions& o) {
   }
 }
 
+// A value of the data file that could not be read would leave its field at the default: the
+// run would grow what the file did not ask for.
+void refuse_unread_value(const dravik::detail::KitDataProblem& unread) {
+  if (unread.keyword.empty()) return;
+  fflush(stdout);
+  fprintf(stderr, "\n  ## ERROR: DRAVIK: -bl-data FILE %s: THE VALUE OF %s CANNOT BE READ (%s) \n",
+          unread.file.c_str(), unread.keyword.c_str(), unread.word.c_str());
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 // The arrays of the exchange record, as one list (the kit may hand others in their place).
 std::vector<void*> exchange_arrays(const KroBloom& k) {
   return {k.ibcibf, k.TfrRef, k.iqibf, k.Tfr,       k.Qfr,       k.TetRef, k.Tet,
@@ -60,6 +70,14 @@ void write_mesh_with_flags(const char* name, DravikMesh& m, int nelem, const int
   zmfwrtmshgeo(&m.imsh, name, &m.ndimn, &m.npoin, &nelem, &m.nface, flat(m.coord), flat(m.intmat),
                flat(m.esuel), flat(m.bface), flat(m.fsufa), refs, &m.nboun, flat(m.bconi),
                flat(m.bconr), len);
+}
+
+// Per element, one above its user reference (the hybrid writer's colour): n entries.
+std::vector<int> written_references(const DravikMesh& m, const int* colours, int n) {
+  std::vector<int> refs(static_cast<size_t>(std::max(n, 0)) + 1, 1);
+  for (int e = 0; e < n && colours != nullptr; ++e)
+    refs[e] = dravik::detail::user_domain(m, colours[e]) + 1;
+  return refs;
 }
 
 struct BloomRun {
@@ -122,7 +140,9 @@ struct BloomRun {
 
   void run() {
     // Step order matters: the kit's parameters exist before any mesh.
-    dravik_ParseBloomDataFile(par.BLDataFileName, &opt);
+    dravik::detail::KitDataProblem unread;
+    dravik::detail::parse_kit_data_file(par.BLDataFileName, &opt, &unread);
+    refuse_unread_value(unread);
     dravik_setkroblmoptions(&par, &opt);
     // A record filled by hand, or a data file, skipped the parser's range checks: the kit
     // would grow layers of flat tetrahedra from a spacing of 0 or NaN.
@@ -195,10 +215,15 @@ struct BloomRun {
     merge();
     dravik_updateDravikMeshfromKroBlm(&kroblm, &msh);
 
+    // The elements carry the run's domain colours; the writer takes each reference one up.
+    const std::vector<int> tet = written_references(msh, msh.coltet, msh.nelem);
+    const std::vector<int> pyr = written_references(msh, msh.colpyr, msh.nepyr);
+    const std::vector<int> pri = written_references(msh, msh.colpri, msh.nepri);
+    const std::vector<int> hex = written_references(msh, msh.colhex, msh.nehex);
     const int written = zmfwrtmshgeobloom(
         nullptr, par.OutNam, &msh.ndimn, &msh.npoin, &msh.nelem, &msh.nepyr, &msh.nepri, &msh.nehex,
-        &msh.nface, &msh.nequa, flat(msh.coord), msh.colpoi, flat(msh.intmat), msh.coltet,
-        flat(msh.pyrel), msh.colpyr, flat(msh.priel), msh.colpri, flat(msh.hexel), msh.colhex,
+        &msh.nface, &msh.nequa, flat(msh.coord), msh.colpoi, flat(msh.intmat), tet.data(),
+        flat(msh.pyrel), pyr.data(), flat(msh.priel), pri.data(), flat(msh.hexel), hex.data(),
         flat(msh.bface), msh.lfasu, flat(msh.quael), msh.colqua, name_length(par.OutNam));
     if (written != DRAVIK_WRITE_OK) dravik::raise_write_failure(par.OutNam);
     dravik_printBLHistoryHistogramm(opt.NbrLay, &kroblm);

@@ -2,9 +2,11 @@
 #include "core/layer_kit_run/kit_options.h"
 
 #include <ctype.h>
-#include <algorithm>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "core/kit_layer/layer_kit.h"
 
@@ -22,8 +24,15 @@ int scan_word(FILE* file, char* word) {
 
 bool ends_number(char c) { return c == '\0' || c == '.' || c == ' ' || c == '\n'; }
 
-void problem(const char* what, const char* word) {
+// The first keyword whose value could not be read, for a caller that refuses the file then.
+using Problem = dravik::detail::KitDataProblem;
+
+void problem(const char* what, const char* word, const char* key, Problem* first) {
   fprintf(stderr, "\n -- PROBLEM WHILE READING %s. LAST READ: %s", what, word);
+  if (first != nullptr && first->keyword.empty()) {
+    first->keyword = key;
+    first->word = word;
+  }
 }
 
 // A value word: 0 when there is one, 1 with the message printed when there is none.
@@ -41,11 +50,12 @@ int read_value_word(FILE* file, char* word) {
 }
 
 // The list of a reference keyword: count first; a count below 1 leaves no list (count 0).
-void read_reference_list(FILE* file, char* word, const char* kind, const char* count_text,
-                         const char* entry_text, int* count, int** list) {
+void read_reference_list(FILE* file, char* word, const char* key, const char* kind,
+                         const char* count_text, const char* entry_text, int* count, int** list,
+                         Problem* first) {
   int n = 0;
   if (ReadInteger2(file, word, &n) != 0) {
-    problem(count_text, word);
+    problem(count_text, word, key, first);
     return;
   }
   free(*list);
@@ -64,7 +74,7 @@ void read_reference_list(FILE* file, char* word, const char* kind, const char* c
   *count = n;
   for (int i = 0; i < n; ++i)
     if (ReadInteger2(file, word, &(*list)[i]) != 0) {
-      problem(entry_text, word);
+      problem(entry_text, word, key, first);
       break;
     }
 }
@@ -163,20 +173,20 @@ const ListKeyword kListKeywords[] = {
      "BL PERIODIC IMPRINT REFERENCES INDEX", &KroBlmOptions::NbrBLpRef, &KroBlmOptions::BLpRef},
 };
 
-void apply_keyword(FILE* file, char* word, KroBlmOptions& o) {
+void apply_keyword(FILE* file, char* word, KroBlmOptions& o, Problem* first) {
   char key[DRAVIK_BLOOM_WORD + 1];
   strcpy(key, word);
   for (const Keyword& k : kValueKeywords) {
     if (strcmp(key, k.name) != 0) continue;
     if (k.kind == Kind::integer) {
-      if (ReadInteger2(file, word, &(o.*k.int_field)) != 0) problem(k.text, word);
+      if (ReadInteger2(file, word, &(o.*k.int_field)) != 0) problem(k.text, word, key, first);
     } else if (k.kind == Kind::real) {
-      if (ReadDouble2(file, word, &(o.*k.real_field)) != 0) problem(k.text, word);
+      if (ReadDouble2(file, word, &(o.*k.real_field)) != 0) problem(k.text, word, key, first);
     } else {
       o.BoxStp = 1;
       for (double& c : o.CrdBoxStp)
         if (ReadDouble2(file, word, &c) != 0) {
-          problem(k.text, word);
+          problem(k.text, word, key, first);
           break;
         }
     }
@@ -189,7 +199,7 @@ void apply_keyword(FILE* file, char* word, KroBlmOptions& o) {
     o.SglRef = 1;
     int ref = o.SetBLRef;
     if (ReadInteger2(file, word, &ref) != 0)
-      problem("BLOOM BOUNDARY LAYER REFERENCE", word);
+      problem("BLOOM BOUNDARY LAYER REFERENCE", word, key, first);
     else
       o.SetBLRef = static_cast<short>(ref);
     return;
@@ -201,8 +211,8 @@ void apply_keyword(FILE* file, char* word, KroBlmOptions& o) {
     }
   for (const ListKeyword& k : kListKeywords)
     if (strcmp(key, k.name) == 0) {
-      read_reference_list(file, word, k.kind, k.count_text, k.entry_text, &(o.*k.count),
-                          &(o.*k.list));
+      read_reference_list(file, word, key, k.kind, k.count_text, k.entry_text, &(o.*k.count),
+                          &(o.*k.list), first);
       return;
     }
 }
@@ -227,6 +237,63 @@ void hand_list(int*& from, int& from_count, int*& to, int& to_count) {
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+int parse_kit_data_file(const char* FilNam, KroBlmOptions* opt, KitDataProblem* first) {
+  fprintf(stdout, "\n  -- Parse Bloom data file\n");
+  char name[DRAVIK_BLOOM_WORD + 1] = "";
+  if (FilNam) snprintf(name, sizeof name, "%s", FilNam);
+  FILE* file = name[0] ? fopen(name, "r") : nullptr;
+  if (file == nullptr) {
+    snprintf(name, sizeof name, "DEFAULT.bloom");
+    file = fopen(name, "r");
+  }
+  if (file == nullptr) {
+    fprintf(stdout, " -- NO PARAMETER FILE FOUND FOR BLOOM MODULE. USE DEFAULT VALUES");
+    return 1;
+  }
+  fprintf(stdout, "  %%%% %s OPENED\n", name);
+  if (first != nullptr) first->file = name;
+  KroBlmOptions scratch;
+  KroBlmOptions& o = opt ? *opt : (dravik_allockroblmoptions(&scratch), scratch);
+  char word[DRAVIK_BLOOM_WORD + 1];
+  while (!feof(file)) {
+    const int r = ReadKeyword(file, word);
+    if (r == -1) break;
+    if (r == 1) {
+      fprintf(stderr, "\n -- INVALID KEYWORD %s", word);
+      continue;
+    }
+    apply_keyword(file, word, o, first);
+  }
+  if (fclose(file) != 0) {
+    fprintf(stdout, "\n -- UNABLE TO CLOSE FILE %s\n", name);
+    return 1;
+  }
+  if (o.NbrBLiRef > 0) {
+    const int n = o.NbrBLsRef + o.NbrBLiRef;
+    int* joined = static_cast<int*>(malloc(static_cast<size_t>(n) * sizeof(int)));
+    if (joined) {
+      if (o.NbrBLsRef > 0) memcpy(joined, o.BLsRef, static_cast<size_t>(o.NbrBLsRef) * sizeof(int));
+      memcpy(joined + o.NbrBLsRef, o.BLiRef, static_cast<size_t>(o.NbrBLiRef) * sizeof(int));
+      free(o.BLsRef);
+      o.BLsRef = joined;
+      o.NbrBLsRef = n;
+    }
+  }
+  free(o.BLiRef);
+  o.BLiRef = nullptr;
+  o.NbrBLiRef = 0;
+  if (&o == &scratch) {
+    free(scratch.BLRef);
+    free(scratch.BLsRef);
+    free(scratch.BLpRef);
+  }
+  return 0;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -291,9 +358,18 @@ int ReadKeyword(FILE* file, char* word) {
 }
 
 int ReadInteger2(FILE* file, char* word, int* target) {
-  return read_number(file, word, target,
-                     [](const char* w, char** end) { return static_cast<int>(strtol(w, end, 10)); },
-                     "integer");
+  long v = 0;
+  if (read_number(
+          file, word, &v, [](const char* w, char** end) { return strtol(w, end, 10); },
+          "integer") != 0)
+    return 1;
+  // A count past the int would be taken modulo 2^32.
+  if (v < INT_MIN || v > INT_MAX) {
+    fprintf(stderr, "\n -- Invalid integer %s (out of range)", word);
+    return 1;
+  }
+  *target = static_cast<int>(v);
+  return 0;
 }
 
 int ReadDouble2(FILE* file, char* word, double* target) {
@@ -302,55 +378,7 @@ int ReadDouble2(FILE* file, char* word, double* target) {
 }
 
 int dravik_ParseBloomDataFile(const char* FilNam, KroBlmOptions* opt) {
-  fprintf(stdout, "\n  -- Parse Bloom data file\n");
-  char name[DRAVIK_BLOOM_WORD + 1] = "";
-  if (FilNam) snprintf(name, sizeof name, "%s", FilNam);
-  FILE* file = name[0] ? fopen(name, "r") : nullptr;
-  if (file == nullptr) {
-    snprintf(name, sizeof name, "DEFAULT.bloom");
-    file = fopen(name, "r");
-  }
-  if (file == nullptr) {
-    fprintf(stdout, " -- NO PARAMETER FILE FOUND FOR BLOOM MODULE. USE DEFAULT VALUES");
-    return 1;
-  }
-  fprintf(stdout, "  %%%% %s OPENED\n", name);
-  KroBlmOptions scratch;
-  KroBlmOptions& o = opt ? *opt : (dravik_allockroblmoptions(&scratch), scratch);
-  char word[DRAVIK_BLOOM_WORD + 1];
-  while (!feof(file)) {
-    const int r = ReadKeyword(file, word);
-    if (r == -1) break;
-    if (r == 1) {
-      fprintf(stderr, "\n -- INVALID KEYWORD %s", word);
-      continue;
-    }
-    apply_keyword(file, word, o);
-  }
-  if (fclose(file) != 0) {
-    fprintf(stdout, "\n -- UNABLE TO CLOSE FILE %s\n", name);
-    return 1;
-  }
-  if (o.NbrBLiRef > 0) {
-    const int n = o.NbrBLsRef + o.NbrBLiRef;
-    int* joined = static_cast<int*>(malloc(static_cast<size_t>(n) * sizeof(int)));
-    if (joined) {
-      if (o.NbrBLsRef > 0) memcpy(joined, o.BLsRef, static_cast<size_t>(o.NbrBLsRef) * sizeof(int));
-      memcpy(joined + o.NbrBLsRef, o.BLiRef, static_cast<size_t>(o.NbrBLiRef) * sizeof(int));
-      free(o.BLsRef);
-      o.BLsRef = joined;
-      o.NbrBLsRef = n;
-    }
-  }
-  free(o.BLiRef);
-  o.BLiRef = nullptr;
-  o.NbrBLiRef = 0;
-  if (&o == &scratch) {
-    free(scratch.BLRef);
-    free(scratch.BLsRef);
-    free(scratch.BLpRef);
-  }
-  return 0;
+  return dravik::detail::parse_kit_data_file(FilNam, opt, nullptr);
 }
 
 void dravik_setkroblmoptions(DravikParser* par, KroBlmOptions* opt) {

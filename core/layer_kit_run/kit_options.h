@@ -82,4 +82,20 @@ int dravik_freeBloomOptions(KroBlmOptions* opt);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace dravik::detail {
+
+// The first keyword of a data file whose value could not be read, with the word read in its
+// place, and the name of the file opened.
+struct KitDataProblem {
+  std::string file, keyword, word;
+};
+
+// dravik_ParseBloomDataFile, noting in *first (when given) the file opened and the first keyword
+// whose value could not be read.
+int parse_kit_data_file(const char* FilNam, KroBlmOptions* opt, KitDataProblem* first);
+
+}  // namespace dravik::detail
 #endif

@@ -133,6 +133,9 @@ extern "C" void dravik_CopyParser(DravikParser* des, const DravikParser* src) {
   des->UcadNam = ucadnam;
   des->BLDataFileName[DRAVIK_BLDATA_SIZE - 1] = '\0';
   des->HnorSet = src->HnorSet;
+  // A copy carries the refused value too: the copy is refused where the record would be.
+  memcpy(des->RefusedWord, src->RefusedWord, sizeof des->RefusedWord);
+  memcpy(des->RefusedValue, src->RefusedValue, sizeof des->RefusedValue);
 
   for (char* DravikParser::*name : kCopiedNames) {
     const char* s = src->*name;

@@ -12,6 +12,8 @@ extern "C" {
 #define DRAVIK_BLDATA_SIZE 2048
 /* Capacity of the parser's warning buffer. */
 #define DRAVIK_ERRSTR_SIZE 2056
+/* Room of the refused option word and value noted by the parser, with their final NUL. */
+#define DRAVIK_REFUSED_WORD_SIZE 128
 
 typedef struct Dravik_Parser {
   int64_t ipar; /* the record's own address: the handle the kernel receives */
@@ -237,6 +239,14 @@ typedef struct Dravik_Parser {
   /* 1 once an -hnor word set `hnor`: the default -1.0 and "-hnor-min" hold the same value,
    * and only a requested normal size may replace the kernel's surface maximal size. */
   int HnorSet;
+
+  /* The first value word the parse took though the word check refuses it (not read whole as its
+   * option's kind, or outside its option's range): the option word and the value as given (cut
+   * to the room). The parse stores a stand-in for such a value (a factor below 1 becomes 1, a
+   * count of 0 reads as not given), so a run's door refuses the record on this note, as the
+   * host refuses the words. Empty when there is none. */
+  char RefusedWord[DRAVIK_REFUSED_WORD_SIZE];
+  char RefusedValue[DRAVIK_REFUSED_WORD_SIZE];
 } DravikParser;
 
 void dravik_IniParser(DravikParser* Opt);

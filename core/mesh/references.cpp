@@ -169,11 +169,13 @@ void flags_to_tags(int64_t* izor, const int* ndomn, int* tag, int byte) {
 
 namespace dravik::detail {
 
+int user_domain(const DravikMesh& m, int colour) {
+  const int c = colour;
+  return m.MapRefDom != nullptr && c >= 1 && c <= m.mdomn ? m.MapRefDom[c - 1][0] : c;
+}
+
 void user_domains(const DravikMesh& m, int* tetref) {
-  for (int e = 0; e < m.nelem; ++e) {
-    const int c = m.coltet[e];
-    tetref[e] = m.MapRefDom != nullptr && c >= 1 && c <= m.mdomn ? m.MapRefDom[c - 1][0] : c;
-  }
+  for (int e = 0; e < m.nelem; ++e) tetref[e] = user_domain(m, m.coltet[e]);
 }
 
 // The tables indexed by reference are sized by its value, not by the references present.

@@ -70,6 +70,8 @@ namespace dravik::detail {
 // Code 7 when a reference (as read: a negative one counts by its size) is above
 // DRAVIK_MAX_REFERENCE; the message gives the reference as read. `what`: SURFACE, LINE, ...
 void refuse_large_reference(const char* what, long long ref);
+// The user reference of an element of colour `colour`: through MapRefDom once coloured.
+int user_domain(const DravikMesh& m, int colour);
 // The user reference of every tetrahedron of m: coltet, through MapRefDom once coloured.
 void user_domains(const DravikMesh& m, int* tetref);
 }  // namespace dravik::detail

@@ -138,15 +138,26 @@ void refuse_unbuilt_modes(const DravikParser& p) {
 }
 
 void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
-  if (!layer_run && !layers_asked(p)) return;
   const char* why = nullptr;
-  if (p.NbrBlSurf <= 0)
+  // The correction scales the Hessians at the walls' vertices: without walls it finds none.
+  if (p.BlHessCor > 0.0 && p.NbrBlSurf <= 0)
+    why = "-bl-hessian-correction CORRECTS THE HESSIANS AT THE WALLS: NAME THEM WITH -bl-surf-ids";
+  else if (!layer_run && !layers_asked(p))
+    return;
+  else if (p.NbrBlSurf <= 0)
     why = "BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME THE WALLS WITH -bl-surf-ids";
+  else if (!layer_run && p.blHybrid != 0)
+    // Only the layer kit makes prisms; the layers grown here are tetrahedra.
+    why =
+        "-bl-hybrid GIVES LAYERS OF PRISMS ONLY IN THE LAYER-KIT RUN (dravik_runbloom): THE "
+        "LAYERS OF THIS RUN ARE TETRAHEDRA";
   else if (!layer_run && !remeshes(p))
     // The layers grow between the surface and the volume stages: a run with neither has none.
     why = "BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf LEAVES NONE";
-  else if (!layer_run && p.blSiz == -1.0)
-    // Without it the kernel's first height is its unset -1, and every layer height negative.
+  else if (p.blSiz == -1.0)
+    // Without it the kernel's first height is its unset -1, and every layer height negative;
+    // the kit's is 0, and every layer flat. A layer run reaches here with the -bl-data file's
+    // spacing taken into the record.
     why = "BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing";
   if (why == nullptr) return;
   std::fflush(stdout);

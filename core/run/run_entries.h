@@ -60,7 +60,9 @@ void refuse_unbuilt_modes(const DravikParser& par);
 // Beside it: options that shape boundary layers (-bl, -bl-initial-spacing, -bl-grow-factor,
 // -bl-max-layer, ...) without any wall surface (-bl-surf-ids), in a run that remeshes nothing
 // (-novol with -nosurf), or without a first height (-bl-initial-spacing), end the run with
-// code 15; so does a layer_run (a run that grows layers whatever its options) without a wall.
+// code 15; so does a layer_run (a run that grows layers whatever its options) without a wall or
+// without a first height. -bl-hybrid outside a layer_run (its prisms are the kit's) and
+// -bl-hessian-correction without a wall end it too.
 void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
 
 // A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the

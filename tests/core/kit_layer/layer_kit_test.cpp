@@ -340,8 +340,11 @@ TEST_F(LayerKit, MergeBuildsPrismsOrTetrahedraBetweenTheKeptPositions) {
     EXPECT_EQ(m.nnode, 4 + 3 * 2);
     EXPECT_EQ(m.npri, mblelc == 1 ? 2 : 0);
     EXPECT_EQ(m.ntet, mblelc == 1 ? 1 : 7);
-    // Two stacked prisms of the unit right triangle, height 0.2, under the shrunk tetrahedron.
-    expect_valid(m, 0.5 * 0.2 + (1.0 - 0.2) / 6.0);
+    // Two stacked layers under the shrunk tetrahedron, which fill the corner tetrahedron: the
+    // vertices on the slanted face slide in it, so the boundary keeps its place.
+    expect_valid(m, 1.0 / 6.0);
+    for (int v = 1; v <= m.nnode; ++v)
+      EXPECT_LE(m.x[v][0] + m.x[v][1] + m.x[v][2], 1.0 + 1e-15) << v;
     // The wall face is back at z = 0 with its reference; each side quad takes its face's.
     EXPECT_EQ(m.flag[1], -1);
     EXPECT_EQ(m.tri_ref[1], 5);
@@ -423,7 +426,10 @@ TEST_F(LayerKit, AVertexLeftShortStopsGrowingAndTheMergeStaysConforming) {
   ASSERT_EQ(one_layer(in), 0);
   ASSERT_EQ(one_layer(in, 2), 0);  // vertex 2 stays at its first-layer height
   ASSERT_EQ(one_layer(in, 2), -1);
-  EXPECT_NEAR(in.x[2][2], 0.1, 1e-15);
+  // Where it stopped: one step along the line where y = 0 meets the slanted face.
+  const double step = 0.1 / std::sqrt(2.0);
+  EXPECT_NEAR(in.x[2][0], 1.0 - step, 1e-15);
+  EXPECT_NEAR(in.x[2][2], step, 1e-15);
   const Merged m = merge(in);
   EXPECT_EQ(m.nnode, 4 + 3 + 1 + 3);
   EXPECT_EQ(m.npri, 1);

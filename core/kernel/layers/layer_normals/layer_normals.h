@@ -126,7 +126,8 @@ void blinitsmo(const int* ndimn, const int* nnode, const int* npoin, const int* 
                int* fmark, int* base, const int* nfabo, const int* bfabo, const int* fsubo,
                const int* lfabo, const int* mldat, const int* npla1, const int* nplay,
                const int* bldat, const int* mesup, int* esup1, int* esup2);
-/* blnor(., ibak) = the sum of the admitted neighbours' first normals, ledg2(iv) their count. */
+/* blnor(., ibak) = the sum of the admitted neighbours' first normals, ledg2(iv) their count.
+   ifsym > 0 is the symmetry surface (reference) of a point's normal: the symmetry rules. */
 void getmeannorm(const int* nnode, const int* mldat, const int* nsurf, const int* nlcob,
                  const int* npoin, const int* nplay, const int* mlnor, const int* iv, const int* ip,
                  const int* ibak, const int* bldat, const int* lopen, const int* lclose,

@@ -146,11 +146,11 @@ void blinitsmo(const int*, const int* nnode, const int* npoin, const int*, const
   }
 }
 
-void getmeannorm(const int* nnode, const int* mldat, const int*, const int* nlcob, const int*,
+void getmeannorm(const int* nnode, const int* mldat, const int* nsurf, const int* nlcob, const int*,
                  const int*, const int*, const int* iv, const int* ip, const int* ibak,
                  const int* bldat_, const int* lopen, const int* lclose, const int* bllnk,
                  const int* nfsup, const int* fasup, const double*, const int*, const int* bfabo_,
-                 const int* fsubo_, const int*, const int* ifsym, const int*, const int* bface_,
+                 const int* fsubo_, const int*, const int* ifsym, const int*, const int*,
                  const int*, const int*, const int*, double* blnor_, const int* blcob_, int* ledg2,
                  const double*) {
   const auto bfabo = dravik::table(bfabo_, *nnode);
@@ -162,14 +162,11 @@ void getmeannorm(const int* nnode, const int* mldat, const int*, const int* nlco
   for (int c = 1; c <= 3; ++c) blnor(c, sum) = 0;
   ledg2[v - 1] = 0;
   const bool sym = *ifsym > 0;
-  if (sym) {
-    const auto bface = dravik::table(bface_, *nnode);
-    if (bface(1, *ifsym) <= 0) {
-      say(" ****** internal : check invalid symmetric face provided for smoothing ").write();
-      (say(" bface ") << bface(1, *ifsym) << bface(2, *ifsym) << bface(3, *ifsym)).write();
-      return;
-    }
-    if (bface(1, *ifsym) == bface(2, *ifsym)) return;
+  // ifsym is the normal's symmetry surface (its record's surface row), not a boundary face: read
+  // as a face it named a slot that the layer insertions had long since emptied or reused.
+  if (sym && nsurf != nullptr && *ifsym > *nsurf) {
+    (say(" ****** internal : invalid symmetry surface provided for smoothing ") << *ifsym).write();
+    return;
   }
   const int kind = blcob(1, n);
   int count = 0;

@@ -297,3 +297,58 @@ TEST(NormalSmoothingHeld, NotANumberMeanEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A point on a symmetry plane and its three neighbours on the front: two on the plane (one
+// of them on its line with a second plane) and one free. The normal record of a symmetry point
+// holds its surface reference, here 3, whatever the boundary face that stands in slot 3 at the
+// time of the layer: live, deleted by an insertion, or made again flat. The symmetry mean sums
+// the neighbours on the plane or its lines, twice each, and leaves the free one out.
+TEST(NormalSmoothingSymmetry, TheMeanOfASymmetryPointIgnoresTheFaceInTheSlotOfItsSurface) {
+  const int nnode = 4, mldat = kRows, nlcob = kCob, npoin = 4, nplay = 4, nlnor = 4, mlnor = 8;
+  const int nsurf = 6, nfabo = 2, nface = 4;
+  // Front faces (1, 2, 4) and (1, 4, 3): they share the edge 1-4, across from vertex 2 of the
+  // first and vertex 3 of the second.
+  const std::vector<int> bfabo = {1, 2, 4, 0, 1, 4, 3, 0};
+  const std::vector<int> fsubo = {0, 2, 0, 0, 0, 0, 1, 0};
+  std::vector<int> bldat(mldat * nplay, 0), blcob(nlcob * mlnor, 0);
+  const std::vector<int> bllnk = {1, 2, 3, 4}, lopen(nplay, 0), lclose(nplay, 0);
+  const int kind[4] = {2, 2, 1, 0};
+  for (int p = 1; p <= nplay; ++p) {
+    bldat[mldat * (p - 1)] = p;
+    bldat[mldat * (p - 1) + 2] = 1;
+    bldat[mldat * (p - 1) + 3] = p;
+    blcob[nlcob * (p - 1)] = kind[p - 1];
+    blcob[nlcob * (p - 1) + 1] = kind[p - 1] > 0 ? 3 : 0;
+  }
+  const std::vector<double> normals = {0, 0.6, 0.8, 0, 0.28, 0.96, 0.6, 0, 0.8, 0.36, 0.48, 0.8};
+  const std::vector<int> fasup = {1, 2};
+  struct Slot {
+    const char* what;
+    int face[4];
+  } slots[] = {{"live", {1, 2, 3, 1}}, {"deleted", {0, 2, 3, 1}}, {"flat", {5, 5, 6, 1}}};
+  for (const Slot& slot : slots) {
+    std::vector<int> bface(nnode * nface, 0);
+    for (int f = 1; f <= nface; ++f)
+      for (int k = 0; k < 4; ++k) bface[nnode * (f - 1) + k] = f == 3 ? slot.face[k] : f + k;
+    std::vector<double> blnor = normals;
+    blnor.resize(3 * mlnor, -9);
+    std::vector<int> ledg2(nplay, -1);
+    const int iv = 1, ip = 1, ibak = nlnor + 1, nfsup = 2, ifsym = blcob[1];
+    int unused = 0;
+    const std::string out = dravik::test::capture_stdout([&] {
+      getmeannorm(&nnode, &mldat, &nsurf, &nlcob, &npoin, &nplay, &mlnor, &iv, &ip, &ibak,
+                  bldat.data(), lopen.data(), lclose.data(), bllnk.data(), &nfsup, fasup.data(),
+                  nullptr, &nfabo, bfabo.data(), fsubo.data(), &unused, &ifsym, &nface,
+                  bface.data(), &unused, &unused, &unused, blnor.data(), blcob.data(), ledg2.data(),
+                  nullptr);
+    });
+    EXPECT_EQ(out, "") << slot.what;
+    EXPECT_EQ(ledg2[0], 4) << slot.what;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_DOUBLE_EQ(blnor[3 * (ibak - 1) + c], normals[3 + c] + normals[6 + c]) << slot.what;
+  }
+}
+
+}  // namespace
