@@ -497,7 +497,8 @@ void AdaptationLoop::run() {
          .ledge = v.edges.ledge,
          .ledg1 = v.edges.ledg1,
          .npedg = &npedg,
-         .outnam = layered,
+         // A run on arrays names no file of the caller's: its files keep their plain names.
+         .outnam = dravik::detail::run_in_memory() ? nullptr : layered,
          .outnam_len = layered_len});
   }
   // The curved road remeshes plane triangles only: anything else is refused before any work.

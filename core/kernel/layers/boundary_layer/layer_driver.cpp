@@ -92,11 +92,15 @@ void layered_mesh_stays_in_memory() {
   memory_run.store(dravik::detail::run_serial() + 1, std::memory_order_relaxed);
 }
 
+bool run_in_memory() {
+  return memory_run.load(std::memory_order_relaxed) == dravik::detail::run_serial() + 1;
+}
+
 void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
                    int ndom0) {
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
-  const bool file = memory_run.load(std::memory_order_relaxed) != dravik::detail::run_serial() + 1;
+  const bool file = !run_in_memory();
   if (file &&
       zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
                          v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,

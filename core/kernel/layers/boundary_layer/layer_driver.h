@@ -66,5 +66,7 @@ void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, 
 // For the current run only: the layered mesh is not written (a run on a record in memory, whose
 // input name is no file of the caller's).
 void layered_mesh_stays_in_memory();
+// Whether the current run is such a run: its names are stand-ins, not the caller's files.
+bool run_in_memory();
 }  // namespace dravik::detail
 #endif
