@@ -315,17 +315,24 @@ TEST_F(Host, AComplexityBelowTheUniformMeshOfHmaxIsSaid) {
   }
 }
 
-// -geotol is the sagitta of a chord relative to the radius: on the unit sphere 0.001 asks for
-// chords of 2 sqrt(0.001 (2 - 0.001)), about 0.089, and 0.01 for 0.28, which -hmax 0.2 caps.
+// -geotol is the sagitta of a chord relative to the radius, on a mesh's surfaces as on a CAD
+// model's faces: on the unit sphere 0.001 asks for chords of 2 sqrt(0.001 (2 - 0.001)), about
+// 0.089, and 0.01 for 0.28, which -hmax 0.2 caps.
 TEST_F(Host, ChordToleranceSizesTheSphereByItsSagitta) {
+  fs::copy_file(dravik::test::data_path("sphere.brep"), dir_ / "sphere.brep");
   struct Case {
+    const char* input;
+    const char* output;
     double tol, size;
   };
-  for (const Case c : {Case{0.001, 2 * std::sqrt(0.001 * 1.999)}, Case{0.01, 0.2}}) {
-    const Result r = run("-in sphere -geotol " + std::to_string(c.tol) +
-                         " -geoapp-allsurf-ids -hmax 0.2 -imem 1 -out o");
-    ASSERT_EQ(r.status, 0) << c.tol << r.out << r.err;
-    const MeshFile m = read(dir_, "o.mesh");
+  const double chord = 2 * std::sqrt(0.001 * 1.999);
+  for (const Case c : {Case{"-in sphere -geoapp-allsurf-ids -imem 1", "o.mesh", 0.001, chord},
+                       Case{"-in sphere -geoapp-allsurf-ids -imem 1", "o.mesh", 0.01, 0.2},
+                       Case{"-cad sphere.brep", "o.meshb", 0.001, chord}}) {
+    const Result r =
+        run(std::string(c.input) + " -geotol " + std::to_string(c.tol) + " -hmax 0.2 -out o");
+    ASSERT_EQ(r.status, 0) << c.input << c.tol << r.out << r.err;
+    const MeshFile m = read(dir_, c.output);
     ASSERT_TRUE(m.ok);
     std::set<std::pair<int, int>> edges;
     for (const auto& t : m.tri)
@@ -334,8 +341,8 @@ TEST_F(Host, ChordToleranceSizesTheSphereByItsSagitta) {
     for (const auto& [a, b] : edges) lengths.push_back(norm(sub(m.ver[a - 1], m.ver[b - 1])));
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
     const double median = lengths[lengths.size() / 2];
-    EXPECT_GT(median, 0.7 * c.size) << c.tol;
-    EXPECT_LT(median, 1.3 * c.size) << c.tol;
+    EXPECT_GT(median, 0.7 * c.size) << c.input << c.tol;
+    EXPECT_LT(median, 1.3 * c.size) << c.input << c.tol;
   }
 }
 
