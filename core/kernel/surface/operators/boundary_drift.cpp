@@ -331,8 +331,9 @@ void border_loops(const FaceSet& fs, const V3& normal, BoundaryShape& s) {
 // The faces' centroids against the given surface: the farthest, and the most local sizes.
 void face_drift(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, const double* met,
                 const ReadOnly<BackgroundSurface>& back, BoundaryDrift& d) {
+  if (met == nullptr || back.npoib == nullptr || back.nfacb == nullptr) return;
   const BackSurface b = back_surface(mesh, back);
-  if (b.nfacb < 1 || b.npoib < 3 || met == nullptr) return;
+  if (b.nfacb < 1 || b.npoib < 3) return;
   const int64_t oct =
       QtlNewOctree(b.npoib, b.coorb, b.coorb + 3, 0, nullptr, nullptr, b.nfacb, b.bfacb,
                    b.bfacb + b.nnode, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
