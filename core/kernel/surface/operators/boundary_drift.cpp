@@ -328,6 +328,24 @@ void border_loops(const FaceSet& fs, const V3& normal, BoundaryShape& s) {
   }
 }
 
+// The point c of a face or border edge against the nearest item of the given kind in oct, in
+// the metric between m1 and m2: the farthest and the most local sizes are kept.
+void measure_gap(int64_t oct, int kind, const double* c, const double* m1, const double* m2,
+                 bool border, BoundaryDrift& d) {
+  double dist = 0, foot[3];
+  const int near = QtlGetNearest(oct, kind, c, &dist, 0);
+  if (near == 0 || QtlProjectVertex(oct, c, kind, near, foot) == 0) return;
+  const double gap[3] = {c[0] - foot[0], c[1] - foot[1], c[2] - foot[2]};
+  const int law = 1;
+  const double sizes = getlenedg(gap, m1, m2, &law), length = std::sqrt(dot3(gap, gap));
+  d.sizes = std::max(d.sizes, sizes);
+  if (length > d.distance) {
+    d.distance = length;
+    d.distance_sizes = sizes;
+    d.on_border = border;
+  }
+}
+
 // The faces' centroids against the given surface: the farthest, and the most local sizes.
 void face_drift(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, const double* met,
                 const ReadOnly<BackgroundSurface>& back, BoundaryDrift& d) {
@@ -341,26 +359,16 @@ void face_drift(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
   if (oct == 0) return;
   const WorkSurface s{mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord,
                       bnd.bface,  bnd.fsufa,  bnd.lfasu,   met};
-  const int three = 3, law = 1;
+  const int three = 3;
   const double third[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3};
   for (int f = 1; f <= *mesh.nface; ++f) {
     if (!s.live(f)) continue;
     double c[3] = {0, 0, 0};
     for (int k = 1; k <= 3; ++k)
       for (int i = 0; i < 3; ++i) c[i] += mesh.coord[3 * (s.v(k, f) - 1) + i] / 3;
-    double dist = 0, foot[3];
-    const int near = QtlGetNearest(oct, kTriangles, c, &dist, 0);
-    if (near == 0 || QtlProjectVertex(oct, c, kTriangles, near, foot) == 0) continue;
-    const double gap[3] = {c[0] - foot[0], c[1] - foot[1], c[2] - foot[2]};
     double cmet[6];
     interpmet(mesh.npoin, &three, s.face(f), met, third, cmet);
-    const double sizes = getlenedg(gap, cmet, cmet, &law), length = std::sqrt(dot3(gap, gap));
-    d.sizes = std::max(d.sizes, sizes);
-    if (length > d.distance) {
-      d.distance = length;
-      d.distance_sizes = sizes;
-      d.on_border = false;
-    }
+    measure_gap(oct, kTriangles, c, cmet, cmet, false, d);
   }
   QtlFreeOctree(oct);
 }
@@ -377,23 +385,12 @@ void border_drift(const BoundaryShape& given, const BoundaryShape& now, const do
                    ends.data() + 2, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
                    0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr);
   if (oct == 0) return;
-  const int law = 1;
   for (std::size_t e = 0; e < now.border_ends.size() / 2; ++e) {
     const double* p = now.border.data() + 6 * e;
-    double c[3] = {(p[0] + p[3]) / 2, (p[1] + p[4]) / 2, (p[2] + p[5]) / 2};
-    double dist = 0, foot[3];
-    const int near = QtlGetNearest(oct, kEdges, c, &dist, 0);
-    if (near == 0 || QtlProjectVertex(oct, c, kEdges, near, foot) == 0) continue;
-    const double gap[3] = {c[0] - foot[0], c[1] - foot[1], c[2] - foot[2]};
+    const double c[3] = {(p[0] + p[3]) / 2, (p[1] + p[4]) / 2, (p[2] + p[5]) / 2};
     const double* m1 = met + 6 * static_cast<std::ptrdiff_t>(now.border_ends[2 * e] - 1);
     const double* m2 = met + 6 * static_cast<std::ptrdiff_t>(now.border_ends[2 * e + 1] - 1);
-    const double sizes = getlenedg(gap, m1, m2, &law), length = std::sqrt(dot3(gap, gap));
-    d.sizes = std::max(d.sizes, sizes);
-    if (length > d.distance) {
-      d.distance = length;
-      d.distance_sizes = sizes;
-      d.on_border = true;
-    }
+    measure_gap(oct, kEdges, c, m1, m2, true, d);
   }
   QtlFreeOctree(oct);
 }
