@@ -88,6 +88,7 @@ class FaceSet {
   }
 
   int size() const { return static_cast<int>(ver_.size() / 3); }
+  int npoin() const { return *mesh_.npoin; }
   int vertex(int face, int k) const { return ver_[3 * face + k]; }
   // Edge side = 3 face + k runs from vertex k to vertex k + 1 of its face.
   int from(int side) const { return ver_[side]; }
@@ -249,10 +250,16 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
     }
     p.chords += two_area / 2 * (kappa / 3) * edges2 / 24;
   }
+  // Each vertex once.
+  std::vector<char> seen(static_cast<std::size_t>(fs.npoin()) + 1, 0);
   for (int i = 0; i < n; ++i) {
     const int r = comp.find(i);
     if (bad[r]) continue;
-    for (int k = 0; k < 3; ++k) add_point(s, fs.corner(i, k), part[r]);
+    for (int k = 0; k < 3; ++k)
+      if (!seen[fs.vertex(i, k)]) {
+        seen[fs.vertex(i, k)] = 1;
+        add_point(s, fs.corner(i, k), part[r]);
+      }
   }
 }
 
