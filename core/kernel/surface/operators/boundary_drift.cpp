@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/table.h"
+#include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/surface/operators/surface_detail.h"
@@ -54,12 +56,10 @@ struct UnionFind {
 class FaceSet {
  public:
   FaceSet(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd) : mesh_(mesh) {
-    const WorkSurface s{mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord,
-                        bnd.bface,  bnd.fsufa,  bnd.lfasu,   nullptr};
-    for (int f = 1; f <= *mesh.nface; ++f) {
-      if (!s.live(f)) continue;
-      for (int k = 1; k <= 3; ++k) ver_.push_back(s.v(k, f));
-    }
+    const auto bface = table(bnd.bface, mesh.nnode, *mesh.nface);
+    kernel::for_each_live_face(bface, *mesh.nface, [&](int f) {
+      for (int k = 1; k <= 3; ++k) ver_.push_back(bface(k, f));
+    });
     link_.assign(ver_.size(), kBorder);
     // Each edge as its faces run it, sorted by its ends: the uses of one edge come together.
     struct Use {
@@ -120,17 +120,15 @@ class FaceSet {
 
 double live_volume(const ReadOnly<VolumeMesh>& mesh) {
   if (mesh.ndimn != 3 || mesh.nnode != 4 || *mesh.nelem <= 0) return 0;
+  const auto intmat = table<4>(mesh.intmat);
+  const auto x = table<3>(mesh.coord);
   double six = 0;
-  for (int ie = 1; ie <= *mesh.nelem; ++ie) {
-    const int* t = mesh.intmat + 4 * static_cast<std::ptrdiff_t>(ie - 1);
-    if (t[0] <= 0) continue;
-    V3 p[4];
-    for (int k = 0; k < 4; ++k) {
-      const double* c = mesh.coord + 3 * static_cast<std::ptrdiff_t>(t[k] - 1);
-      p[k] = {c[0], c[1], c[2]};
-    }
-    six += dot(p[1] - p[0], cross(p[2] - p[0], p[3] - p[0]));
-  }
+  kernel::for_each_live_tet(intmat, *mesh.nelem, [&](int ie) {
+    V3 e[3];
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) e[k][c] = x(c + 1, intmat(k + 2, ie)) - x(c + 1, intmat(1, ie));
+    six += dot(e[0], cross(e[1], e[2]));
+  });
   return six / 6;
 }
 
@@ -364,19 +362,18 @@ void face_drift(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                    b.bfacb + b.nnode, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
                    0, nullptr, nullptr, 0, nullptr, nullptr);
   if (oct == 0) return;
-  const WorkSurface s{mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord,
-                      bnd.bface,  bnd.fsufa,  bnd.lfasu,   met};
+  const auto bface = table(bnd.bface, mesh.nnode, *mesh.nface);
+  const auto x = table<3>(mesh.coord);
   const int three = 3;
   const double third[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3};
-  for (int f = 1; f <= *mesh.nface; ++f) {
-    if (!s.live(f)) continue;
+  kernel::for_each_live_face(bface, *mesh.nface, [&](int f) {
     double c[3] = {0, 0, 0};
     for (int k = 1; k <= 3; ++k)
-      for (int i = 0; i < 3; ++i) c[i] += mesh.coord[3 * (s.v(k, f) - 1) + i] / 3;
+      for (int i = 0; i < 3; ++i) c[i] += x(i + 1, bface(k, f)) / 3;
     double cmet[6];
-    interpmet(mesh.npoin, &three, s.face(f), met, third, cmet);
+    interpmet(mesh.npoin, &three, bface.col(f), met, third, cmet);
     measure_gap(oct, kTriangles, c, cmet, cmet, false, d);
-  }
+  });
   QtlFreeOctree(oct);
 }
 
