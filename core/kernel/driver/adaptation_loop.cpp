@@ -308,28 +308,35 @@ void AdaptationLoop::surface_drift() {
   const dravik::detail::BoundaryDrift d =
       dravik::detail::measure_boundary_drift(given, v.mesh, v.bnd, v.metric.met, *v.back);
   if (!d.off()) return;
-  std::string text = d.plane ? "THE ADAPTED BORDER LEFT THE GIVEN ONE:"
-                             : "THE ADAPTED SURFACE LEFT THE GIVEN ONE:";
+  // The figures that were measured, one clause each.
+  std::string figures;
   char buf[256];
-  std::snprintf(buf, sizeof buf, " A %s %.3g AWAY (%.3g LOCAL SIZES)",
-                d.on_border ? "BORDER EDGE" : "FACE", d.distance, d.distance_sizes);
-  text += buf;
+  auto clause = [&] { figures += (figures.empty() ? " " : ", ") + std::string(buf); };
+  if (d.distance > 0) {
+    std::snprintf(buf, sizeof buf, "A %s %.3g AWAY (%.3g LOCAL SIZES)",
+                  d.on_border ? "BORDER EDGE" : "FACE", d.distance, d.distance_sizes);
+    clause();
+  }
   if (d.sizes > d.distance_sizes) {
-    std::snprintf(buf, sizeof buf, ", AND ONE %.3g LOCAL SIZES AWAY", d.sizes);
-    text += buf;
+    std::snprintf(buf, sizeof buf, "%s %.3g LOCAL SIZES AWAY", d.distance > 0 ? "AND ONE" : "ONE",
+                  d.sizes);
+    clause();
   }
   if (given.whole > 0) {
-    std::snprintf(buf, sizeof buf, ", %s CHANGED BY %+.2f %% (%.2f %% ALLOWED)",
+    std::snprintf(buf, sizeof buf, "%s CHANGED BY %+.2f %% (%.2f %% ALLOWED)",
                   d.plane ? "AREA" : "VOLUME", 100 * d.whole_change, 100 * d.whole_allowed);
-    text += buf;
+    clause();
   }
   if (d.part_off) {
     std::snprintf(buf, sizeof buf,
-                  ", THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g AND CHANGED BY %+.2f %%",
+                  "THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g AND CHANGED BY %+.2f %%",
                   d.plane ? "LOOP OF THE BORDER" : "CLOSED PART OF THE BOUNDARY", d.part_at[0],
                   d.part_at[1], d.part_at[2], d.part_measure, 100 * d.part_change);
-    text += buf;
+    clause();
   }
+  std::string text = (d.plane ? "THE ADAPTED BORDER LEFT THE GIVEN ONE:"
+                              : "THE ADAPTED SURFACE LEFT THE GIVEN ONE:") +
+                     figures;
   text += d.plane ? ". THE METRIC OF THE SOLUTION ALONE SIZES THE BORDER: BOUND IT WITH -hmax \n"
                   : ". THE METRIC OF THE SOLUTION ALONE SIZES THE WALLS: BOUND IT WITH -hmax, OR "
                     "WITH -geotol AND -geoapp-allsurf-ids \n";

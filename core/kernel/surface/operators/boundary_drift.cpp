@@ -98,6 +98,8 @@ class FaceSet {
   int link(int side) const { return link_[side]; }
   static bool linked(int l) { return l >= 0; }
   static bool border(int l) { return l == kBorder; }
+  // The first side on an edge of three faces or more.
+  static int first_side(int l) { return kManifoldBreak - l; }
 
   V3 x(int ip) const {
     const double* c = mesh_.coord + 3 * static_cast<std::ptrdiff_t>(ip - 1);
@@ -174,7 +176,7 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
       open[e / 3] = 1;
     else {
       open[e / 3] = 1;
-      comp.join(e / 3, (-2 - l) / 3);
+      comp.join(e / 3, FaceSet::first_side(l) / 3);
     }
   }
   // Orientation: +1 or -1 a face, so that neighbours run their shared edge both ways.
