@@ -97,7 +97,8 @@ Derived derive(const DravikParser& par) {
   Derived d;
   d.deg = std::max(par.GenPk, 1);
   d.typ = par.FullPk;
-  d.tol = std::min(1.0, par.GeoTol * par.GeoTol);
+  // The relative sagitta itself, as on the mesh road (its square asked for millions of points).
+  d.tol = par.GeoTol > 0 ? std::min(1.0, par.GeoTol) : 1.0;
   if (par.GeoDev > 0) {
     d.ang = par.GeoDev;
     d.tol = std::min(d.tol, (1.0 - std::fabs(std::cos(d.ang * 3.1415926536 / 180.0))) / 4.0);

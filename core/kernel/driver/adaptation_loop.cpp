@@ -56,6 +56,7 @@
 #include "core/kernel/services/report/surface_histograms.h"
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/services/topology/topology.h"
+#include "core/kernel/surface/operators/boundary_drift.h"
 #include "core/kernel/surface/operators/geometric_approximation.h"
 #include "core/kernel/surface/surface_pass/surface_pass_view.h"
 #include "core/kernel/surface/surrogate/bezier_surrogate.h"
@@ -247,7 +248,7 @@ class AdaptationLoop {
   double normalise(double target);
   void set_hmax(double lbdmin);
   void report_edges();
-  double live_volume() const;
+  bool drift_checked() const;
   void surface_drift();
 
   MeshView& v;
@@ -274,8 +275,8 @@ class AdaptationLoop {
   // The user's targets, read once optimisation-only runs are set apart.
   double usrhmax = 0, usrhmin = 0, usrlbdmin = 0, usrgrad = 0, facgrad = 0, usrrmax = 0;
   double complexity = 0, errtarget = 0, corners = 0, maxdens = 0;
-  // The volume of the given tetrahedra, for the drift check of a solution run.
-  double volume0 = 0;
+  // The given boundary's shape, for the drift check of a solution run.
+  BoundaryShape given;
   int itegrad = 0, lawgrad = 0;
   // The gradients and Hessians of the estimate, for the mapped gradation.
   std::vector<double> grapw, hespw;
@@ -295,38 +296,52 @@ void AdaptationLoop::deviation() {
   dravik::detail::report_geometric_deviation(oncad, v.mesh, v.bnd, v.lines, *v.back);
 }
 
-double AdaptationLoop::live_volume() const {
-  if (v.mesh.ndimn != 3 || v.mesh.nnode != 4) return 0;
-  const auto intmat = table<4>(v.mesh.intmat);
-  const auto x = table<3>(v.mesh.coord);
-  double six = 0;
-  dravik::kernel::for_each_live_tet(intmat, *v.mesh.nelem, [&](int ie) {
-    double e[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int c = 0; c < 3; ++c) e[k][c] = x(c + 1, intmat(k + 2, ie)) - x(c + 1, intmat(1, ie));
-    six += e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
-           e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
-           e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
-  });
-  return six / 6;
+// A metric made from solution fields sizes the walls by the fields alone.
+bool AdaptationLoop::drift_checked() const {
+  return io(DRAVIK_IOPT_METRIC_FROM_FIELDS) > 0 && linear && v.metric.nnmet == 6;
 }
 
-// A metric made from solution fields sizes the walls by the fields alone: where it lets the
-// surface cut across a curved wall, the run says by how much and which options bound it.
+// Where the fields let the surface (or a plane mesh's border) cut across a curved wall, the
+// run says by how much and which options bound it.
 void AdaptationLoop::surface_drift() {
-  if (io(DRAVIK_IOPT_METRIC_FROM_FIELDS) <= 0 || !linear || v.metric.nnmet != 6 ||
-      !(std::abs(volume0) > 0))
-    return;
-  const double change = (live_volume() - volume0) / std::abs(volume0);
-  const dravik::detail::SurfaceDrift drift =
-      dravik::detail::measure_surface_drift(v.mesh, v.bnd, v.metric.met, *v.back);
-  if (drift.sizes <= 0.5 && std::abs(change) <= 0.01) return;
+  if (!drift_checked()) return;
+  const dravik::detail::BoundaryDrift d =
+      dravik::detail::measure_boundary_drift(given, v.mesh, v.bnd, v.metric.met, *v.back);
+  if (!d.off()) return;
+  // The figures that were measured, one clause each.
+  std::string figures;
+  char buf[256];
+  auto clause = [&] { figures += (figures.empty() ? " " : ", ") + std::string(buf); };
+  if (d.distance > 0) {
+    std::snprintf(buf, sizeof buf, "A %s %.3g AWAY (%.3g LOCAL SIZES)",
+                  d.on_border ? "BORDER EDGE" : "FACE", d.distance, d.distance_sizes);
+    clause();
+  }
+  if (d.sizes > d.distance_sizes) {
+    std::snprintf(buf, sizeof buf, "%s %.3g LOCAL SIZES AWAY", d.distance > 0 ? "AND ONE" : "ONE",
+                  d.sizes);
+    clause();
+  }
+  if (given.whole > 0) {
+    std::snprintf(buf, sizeof buf, "%s CHANGED BY %+.2f %% (%.2f %% ALLOWED)",
+                  d.plane ? "AREA" : "VOLUME", 100 * d.whole_change, 100 * d.whole_allowed);
+    clause();
+  }
+  if (d.part_off) {
+    std::snprintf(buf, sizeof buf,
+                  "THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g AND CHANGED BY %+.2f %%",
+                  d.plane ? "LOOP OF THE BORDER" : "CLOSED PART OF THE BOUNDARY", d.part_at[0],
+                  d.part_at[1], d.part_at[2], d.part_measure, 100 * d.part_change);
+    clause();
+  }
+  std::string text = (d.plane ? "THE ADAPTED BORDER LEFT THE GIVEN ONE:"
+                              : "THE ADAPTED SURFACE LEFT THE GIVEN ONE:") +
+                     figures;
+  text += d.plane ? ". THE METRIC OF THE SOLUTION ALONE SIZES THE BORDER: BOUND IT WITH -hmax \n"
+                  : ". THE METRIC OF THE SOLUTION ALONE SIZES THE WALLS: BOUND IT WITH -hmax, OR "
+                    "WITH -geotol AND -geoapp-allsurf-ids \n";
   dravik::detail::flush_stdout();
-  std::fprintf(stderr,
-               "  ## WARNING: THE ADAPTED SURFACE LEFT THE GIVEN ONE: A FACE %.3g AWAY (%.3g LOCAL "
-               "SIZES), VOLUME CHANGED BY %+.2f %%. THE METRIC OF THE SOLUTION ALONE SIZES THE "
-               "WALLS: BOUND IT WITH -hmax, OR WITH -geotol AND -geoapp-allsurf-ids \n",
-               drift.distance, drift.sizes, 100 * change);
+  std::fprintf(stderr, "  ## WARNING: %s", text.c_str());
 }
 
 void AdaptationLoop::size_statistics() {
@@ -505,7 +520,7 @@ void AdaptationLoop::run() {
   if (curved() && remeshing()) refuse_off_the_curved_road(v);
 
   // Only the drift check of solution runs reads it.
-  if (io(DRAVIK_IOPT_METRIC_FROM_FIELDS) > 0 && linear) volume0 = live_volume();
+  if (drift_checked()) given = dravik::detail::measure_boundary_shape(v.mesh, v.bnd);
   acquire_metric();
   prepare_metric();
   if (remeshing()) {

@@ -143,6 +143,19 @@ struct Scale {
   double alpha = 0.0, omin = kInf, omax = 0.0;
 };
 
+// The scale stops where every size reaches the largest one: a target below that threshold
+// leaves the uniform mesh of the largest size, the field unseen. The run goes on as asked, but
+// says so.
+void threshold_above_target(const Target& t, const Spectrum& s) {
+  if (!t.complexity() || !(s.T >= t.cmp)) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## WARNING: THE UNIFORM MESH OF THE LARGEST SIZE %lg (-hmax) HAS COMPLEXITY %lg, "
+               "NOT BELOW THE TARGET %lg (-c): THE METRIC IS THAT UNIFORM ONE AND THE FIELD IS NOT "
+               "FOLLOWED; RAISE -c ABOVE %lg OR RAISE -hmax \n",
+               1.0 / std::sqrt(t.m), s.T, t.cmp, s.T);
+}
+
 // Steps shared by both variants once the first pass has filled val (D absolute Hessian
 // eigenvalues per entity) and s: the L-infinity report, the Lp scale and its fixed point.
 // opt receives the corrected optimal eigenvalues of the last iteration.
@@ -152,6 +165,7 @@ Scale solve(const Target& t, const Spectrum& s, int n, const double* w, Live&& l
   const double b = t.complexity() ? std::pow(t.cmp / s.S0, 2.0 / D) : s.big / t.err;
   const double linf_min = 1.0 / std::sqrt(s.lbdmax * b);
   std::printf("     Threshold complexity (all sizes at MaxSize) %lg \n", s.T);
+  threshold_above_target(t, s);
   std::printf("     From pure Hessian  SizeMin %lg\tSizeMax %lg \tComplexity %lg\n",
               1.0 / std::sqrt(s.lbdmax), 1.0 / std::sqrt(s.lbdmin), s.S0);
   std::printf("     From Linf          SizeMin %lg\tSizeMax %lg\n", linf_min,

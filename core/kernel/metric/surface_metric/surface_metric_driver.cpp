@@ -144,7 +144,9 @@ void face_logs(int nnode, int nface, const int* bface, double* metfabo) {
 namespace dravik::detail {
 
 double surface_tolerance(double err, double angle) {
-  double tol = std::min(1.0, err * err);
+  // err is the sagitta of a chord relative to the radius: squaring it asked a unit sphere for
+  // 10^8 vertices at -geotol 0.001, where a chord of 0.09 keeps within it.
+  double tol = err > 0 ? std::min(1.0, err) : 1.0;
   if (angle > 0) tol = std::min(tol, (1.0 - std::fabs(std::cos(3.14 * angle / 180.0))) / 4.0);
   return tol;
 }

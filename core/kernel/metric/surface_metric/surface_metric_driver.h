@@ -65,8 +65,9 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
                     const EdgeWork& edges, int* ntagsrf,
                     SurfaceMetricRoad road = SurfaceMetricRoad::kGraded);
 
-// The chordal tolerance of the curvature metric from the global tolerance err (dopt(80)) and
-// the angular one in degrees (dopt(83), used when positive): min(1, err^2), tightened to
+// The chordal tolerance of the curvature metric (the sagitta of a chord relative to the radius)
+// from the global tolerance err (dopt(80)) and the angular one in degrees (dopt(83), used when
+// positive): min(1, err) (1 when err is not positive), tightened to
 // (1 - |cos(3.14 angle / 180)|) / 4.
 double surface_tolerance(double err, double angle);
 

@@ -8,12 +8,9 @@
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/common/status.h"
 #include "core/kernel/services/meshdb/meshdb.h"
-#include "core/kernel/services/metric_algebra/edge_length.h"
-#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/quality/triangle_quality.h"
 #include "core/kernel/surface/operators/geometry_normals.h"
 #include "core/kernel/surface/operators/surface_detail.h"
-#include "ocrel/ocrel.h"
 
 namespace dravik::detail {
 
@@ -161,39 +158,6 @@ void report_geometric_deviation(int oncad, const ReadOnly<VolumeMesh>& mesh,
     (say("     for face ") << worst << "=" << s.v(1, worst) << s.v(2, worst) << s.v(3, worst))
         .write();
   (say("") << unchecked << " un-checked face ").write();
-}
-
-SurfaceDrift measure_surface_drift(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
-                                   const double* met, const ReadOnly<BackgroundSurface>& back) {
-  SurfaceDrift drift;
-  const BackSurface b = back_surface(mesh, back);
-  if (b.nfacb < 1 || b.npoib < 3 || met == nullptr) return drift;
-  constexpr int kTriangles = 2;
-  const int64_t oct =
-      QtlNewOctree(b.npoib, b.coorb, b.coorb + 3, 0, nullptr, nullptr, b.nfacb, b.bfacb,
-                   b.bfacb + b.nnode, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
-                   0, nullptr, nullptr, 0, nullptr, nullptr);
-  if (oct == 0) return drift;
-  const WorkSurface s{mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord,
-                      bnd.bface,  bnd.fsufa,  bnd.lfasu,   met};
-  const int three = 3, law = 1;
-  const double third[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3};
-  for (int f = 1; f <= *mesh.nface; ++f) {
-    if (!s.live(f)) continue;
-    double c[3] = {0, 0, 0};
-    for (int k = 1; k <= 3; ++k)
-      for (int d = 0; d < 3; ++d) c[d] += mesh.coord[3 * (s.v(k, f) - 1) + d] / 3;
-    double dist = 0, foot[3];
-    const int near = QtlGetNearest(oct, kTriangles, c, &dist, 0);
-    if (near == 0 || QtlProjectVertex(oct, c, kTriangles, near, foot) == 0) continue;
-    const double gap[3] = {c[0] - foot[0], c[1] - foot[1], c[2] - foot[2]};
-    double cmet[6];
-    interpmet(mesh.npoin, &three, s.face(f), met, third, cmet);
-    const double sizes = getlenedg(gap, cmet, cmet, &law);
-    if (sizes > drift.sizes) drift = {sizes, std::sqrt(dot3(gap, gap)), f};
-  }
-  QtlFreeOctree(oct);
-  return drift;
 }
 
 }  // namespace dravik::detail

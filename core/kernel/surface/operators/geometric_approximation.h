@@ -91,16 +91,5 @@ void report_geometric_deviation(int oncad, const ReadOnly<VolumeMesh>& mesh,
                                 const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
                                 const ReadOnly<BackgroundSurface>& back);
 
-// How far the live boundary faces left the background surface: the centroid of each is measured
-// to the nearest point of that surface, in the metric met(6, *) of its vertices. `sizes` is the
-// largest such distance in local sizes (0 without a background surface), `distance` its length,
-// `face` the face that has it.
-struct SurfaceDrift {
-  double sizes = 0, distance = 0;
-  int face = 0;
-};
-SurfaceDrift measure_surface_drift(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
-                                   const double* met, const ReadOnly<BackgroundSurface>& back);
-
 }  // namespace dravik::detail
 #endif

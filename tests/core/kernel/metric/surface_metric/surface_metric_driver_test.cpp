@@ -46,7 +46,7 @@ TEST(SurfaceMetricDriver, FlatFacesKeepTheMaximalSize) {
 TEST(SurfaceMetricDriver, SphereSizesFollowTheTolerance) {
   SurfaceRun r(file_mesh("sphere.mesh"));
   r.approximate_all();
-  r.dp(DRAVIK_DOPT_SURFACE_TOLERANCE) = 0.1;
+  r.dp(DRAVIK_DOPT_SURFACE_TOLERANCE) = 0.01;
   r.dp(DRAVIK_DOPT_SURFACE_DEVIATION) = 0;
   ASSERT_EQ(r.run(), 0);
   const double h = 2 * std::sqrt(0.01 * 1.99), hmax = r.dp(DRAVIK_DOPT_HMAX);
@@ -74,8 +74,11 @@ TEST(SurfaceMetricDriver, SphereSizesFollowTheTolerance) {
   EXPECT_GE(close, 0.85 * nb);
 }
 
+// The tolerance is the sagitta of a chord relative to the radius, as -geotol gives it: 0.001
+// (not its square) on the unit sphere asks for chords near 0.09.
 TEST(SurfaceMetricDriver, ToleranceFromDistanceAndAngle) {
-  EXPECT_DOUBLE_EQ(detail::surface_tolerance(0.01, 0), 1e-4);
+  EXPECT_DOUBLE_EQ(detail::surface_tolerance(0.01, 0), 0.01);
+  EXPECT_DOUBLE_EQ(detail::surface_tolerance(0.001, 0), 0.001);
   EXPECT_NEAR(detail::surface_tolerance(0.5, 10), (1 - std::cos(3.14 * 10 / 180)) / 4, 1e-15);
   EXPECT_NEAR(detail::surface_tolerance(0.5, 10), 0.00379, 1e-5);
   EXPECT_EQ(detail::surface_tolerance(-1, 0), 1.0);

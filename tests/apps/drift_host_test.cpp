@@ -1,0 +1,349 @@
+// What solution runs say about the geometry they were given: a border or surface that left the
+// given one (judged against brute-force areas, volumes and distances of the files), a field
+// whose complexity target the uniform mesh of -hmax already passes, and the sizes a chord
+// tolerance asks of a sphere.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture.h"
+#include "host_fixture.h"
+#include "mesh_readback.h"
+
+namespace drift_host {
+
+using dravik::test::MeshFile;
+using dravik::test::host::Host;
+using dravik::test::host::Result;
+namespace fs = std::filesystem;
+using P = std::array<double, 3>;
+
+P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const P& a, const P& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+P cross(const P& a, const P& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double norm(const P& a) { return std::sqrt(dot(a, a)); }
+
+MeshFile read(const fs::path& dir, const std::string& name) {
+  return dravik::test::read_mesh_file((dir / name).string());
+}
+
+double area(const MeshFile& m) {
+  double a = 0;
+  for (const auto& t : m.tri)
+    a += norm(cross(sub(m.ver[t[1] - 1], m.ver[t[0] - 1]), sub(m.ver[t[2] - 1], m.ver[t[0] - 1])));
+  return a / 2;
+}
+
+double volume(const MeshFile& m) {
+  double v = 0;
+  for (const auto& t : m.tet) {
+    const P& o = m.ver[t[0] - 1];
+    v += dot(sub(m.ver[t[1] - 1], o), cross(sub(m.ver[t[2] - 1], o), sub(m.ver[t[3] - 1], o)));
+  }
+  return v / 6;
+}
+
+// The volume enclosed by the triangles of reference ref, which close around c.
+double enclosed(const MeshFile& m, int ref, const P& c) {
+  double v = 0;
+  for (size_t i = 0; i < m.tri.size(); ++i) {
+    if (m.triref[i] != ref) continue;
+    const auto& t = m.tri[i];
+    v += dot(sub(m.ver[t[0] - 1], c), cross(sub(m.ver[t[1] - 1], c), sub(m.ver[t[2] - 1], c)));
+  }
+  return std::fabs(v) / 6;
+}
+
+// The distance from p to the triangle (a, b, c): inside its plane's prism the height, else the
+// nearest of its sides.
+double to_triangle(const P& p, const P& a, const P& b, const P& c) {
+  const P n = cross(sub(b, a), sub(c, a));
+  const double nn = dot(n, n);
+  const P pa = sub(p, a);
+  const double h = dot(pa, n) / nn;
+  const P q = {p[0] - h * n[0], p[1] - h * n[1], p[2] - h * n[2]};
+  const bool inside = dot(cross(sub(b, a), sub(q, a)), n) >= 0 &&
+                      dot(cross(sub(c, b), sub(q, b)), n) >= 0 &&
+                      dot(cross(sub(a, c), sub(q, c)), n) >= 0;
+  if (inside) return std::fabs(h) * std::sqrt(nn);
+  auto segment = [&](const P& u, const P& w) {
+    const P d = sub(w, u);
+    const double s = std::clamp(dot(sub(p, u), d) / dot(d, d), 0.0, 1.0);
+    return norm(sub(p, {u[0] + s * d[0], u[1] + s * d[1], u[2] + s * d[2]}));
+  };
+  return std::min({segment(a, b), segment(b, c), segment(c, a)});
+}
+
+P centroid(const MeshFile& m, const std::array<int, 3>& t) {
+  P c{};
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i) c[i] += m.ver[t[k] - 1][i] / 3;
+  return c;
+}
+
+// The largest distance of a face centroid of `now` to the triangles of `given`; a triangle
+// whose bounding ball lies beyond the nearest found so far is passed over.
+double farthest_face(const MeshFile& now, const MeshFile& given) {
+  std::vector<P> centre;
+  std::vector<double> radius;
+  for (const auto& g : given.tri) {
+    centre.push_back(centroid(given, g));
+    double r = 0;
+    for (int k = 0; k < 3; ++k) r = std::max(r, norm(sub(given.ver[g[k] - 1], centre.back())));
+    radius.push_back(r);
+  }
+  double far = 0;
+  for (const auto& t : now.tri) {
+    const P c = centroid(now, t);
+    double near = HUGE_VAL;
+    for (size_t i = 0; i < given.tri.size(); ++i) {
+      if (norm(sub(c, centre[i])) - radius[i] >= near) continue;
+      const auto& g = given.tri[i];
+      near = std::min(
+          near, to_triangle(c, given.ver[g[0] - 1], given.ver[g[1] - 1], given.ver[g[2] - 1]));
+    }
+    far = std::max(far, near);
+  }
+  return far;
+}
+
+// A scalar field at the vertices of mesh `in` of folder dir, written as `out`.sol.
+void write_field(const fs::path& dir, const std::string& in, const std::string& out,
+                 const std::function<double(const P&)>& field) {
+  const MeshFile m = read(dir, in);
+  ASSERT_TRUE(m.ok) << in;
+  std::ofstream sol(dir / (out + ".sol"));
+  sol.precision(17);
+  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << m.ver.size() << "\n1 1\n";
+  for (const auto& p : m.ver) sol << field(p) << "\n";
+  sol << "End\n";
+}
+
+// The triangles of a mesh read back, written again: in a Dimension 2 file (z dropped), or in
+// space turned by `turn` about the x axis.
+void write_plane(const fs::path& dir, const MeshFile& m, const std::string& name, bool two,
+                 double turn) {
+  std::ofstream f(dir / name);
+  f.precision(17);
+  f << "MeshVersionFormatted 2\nDimension " << (two ? 2 : 3) << "\nVertices\n"
+    << m.ver.size() << "\n";
+  for (size_t i = 0; i < m.ver.size(); ++i) {
+    const P& p = m.ver[i];
+    if (two)
+      f << p[0] << " " << p[1] << " " << m.verref[i] << "\n";
+    else
+      f << p[0] << " " << p[1] * std::cos(turn) << " " << p[1] * std::sin(turn) << " "
+        << m.verref[i] << "\n";
+  }
+  // The border: the edges of one triangle.
+  std::map<std::pair<int, int>, int> uses;
+  for (const auto& t : m.tri)
+    for (int k = 0; k < 3; ++k) ++uses[std::minmax(t[k], t[(k + 1) % 3])];
+  std::vector<std::pair<int, int>> border;
+  for (const auto& [e, n] : uses)
+    if (n == 1) border.push_back(e);
+  f << "Edges\n" << border.size() << "\n";
+  for (const auto& [a, b] : border) f << a << " " << b << " 1\n";
+  f << "Triangles\n" << m.tri.size() << "\n";
+  for (size_t i = 0; i < m.tri.size(); ++i)
+    f << m.tri[i][0] << " " << m.tri[i][1] << " " << m.tri[i][2] << " " << m.triref[i] << "\n";
+  f << "End\n";
+}
+
+// The figure printed after `key` in text (NaN when key is not there).
+double figure(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(text.c_str() + at + key.size(), nullptr);
+}
+
+constexpr const char* kBorderLeft = "## WARNING: THE ADAPTED BORDER LEFT THE GIVEN ONE";
+constexpr const char* kSurfaceLeft = "## WARNING: THE ADAPTED SURFACE LEFT THE GIVEN ONE";
+
+// The unit square minus a disk of radius 0.2 (Gmsh, size 0.05) under a shock at x = 0.8: the
+// fields leave the hole coarse enough to close to a sliver. A plane run says so, with the area
+// change and the hole's own, as the files give them, whichever way the plane is written; with
+// -hmax at the given size the border stays where it was and nothing is said.
+TEST_F(Host, PlaneSolutionRunsSayWhenTheirBorderLeftTheGivenOne) {
+  fs::copy_file(dravik::test::data_path("disk-hole.mesh"), dir_ / "disk-hole.mesh");
+  const MeshFile given = read(dir_, "disk-hole.mesh");
+  ASSERT_TRUE(given.ok);
+  write_plane(dir_, given, "flat.mesh", true, 0);
+  write_plane(dir_, given, "turned.mesh", false, std::numbers::pi / 6);
+  struct Case {
+    const char* mesh;
+    const char* options;
+    bool warns;
+  };
+  for (const Case c : {Case{"disk-hole", "", true}, Case{"flat", "", true},
+                       Case{"turned", "", true}, Case{"disk-hole", "-hmax 0.05", false}}) {
+    write_field(dir_, std::string(c.mesh) + ".mesh", "f",
+                [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); });
+    if (std::string(c.mesh) == "flat") {
+      // The field of a plane file is written in its dimension.
+      std::string sol = dravik::test::host::slurp(dir_ / "f.sol");
+      sol.replace(sol.find("Dimension 3"), 11, "Dimension 2");
+      std::ofstream(dir_ / "f.sol") << sol;
+    }
+    const Result r =
+        run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o " + c.options);
+    ASSERT_EQ(r.status, 0) << c.mesh << r.out << r.err;
+    const MeshFile now = read(dir_, "o.mesh");
+    ASSERT_TRUE(now.ok) << c.mesh;
+    // The outer square has straight sides and corners: what the area lost, the hole gained.
+    const double a0 = area(given), a1 = area(now);
+    const double hole0 = 1 - a0, hole1 = 1 - a1;
+    const size_t at = r.err.find(kBorderLeft);
+    EXPECT_EQ(at != std::string::npos, c.warns) << c.mesh << c.options << r.err;
+    EXPECT_EQ(r.err.find(kSurfaceLeft), std::string::npos) << r.err;
+    if (!c.warns) {
+      EXPECT_NEAR(a1, a0, 1e-9 * a0) << c.options;
+      continue;
+    }
+    const std::string w = r.err.substr(at);
+    EXPECT_NEAR(figure(w, "AREA CHANGED BY "), 100 * (a1 - a0) / a0, 0.01) << w;
+    EXPECT_GT(a1 - a0, 0.05 * a0);
+    EXPECT_NEAR(figure(w, "ENCLOSED "), hole0, 0.0005) << w;
+    EXPECT_NEAR(figure(w, "AND CHANGED BY "), 100 * (hole1 - hole0) / hole0, 0.01) << w;
+    EXPECT_NE(w.find("LOCAL SIZES"), std::string::npos) << w;
+    EXPECT_NE(w.find("BOUND IT WITH -hmax"), std::string::npos) << w;
+  }
+}
+
+// The warning's figures: the farthest face as a brute force over the files finds it (the face
+// off by the most local sizes is often nearer), and a closed part of the boundary judged on its
+// own. The unit cube minus a ball of radius 0.2 (Gmsh, size 0.15, 0.06 on the sphere) under a
+// shock at x = 0.8 gains 0.4 % of volume, below the whole's share, while the hole loses an
+// eighth of its own.
+TEST_F(Host, DriftWarningGivesTheFarthestFaceAndEachClosedPart) {
+  fs::copy_file(dravik::test::data_path("box-ball.mesh"), dir_ / "box-ball.mesh");
+  struct Case {
+    const char* mesh;
+    std::function<double(const P&)> field;
+    bool hole;
+  };
+  const std::vector<Case> cases = {
+      {"sphere", [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); }, false},
+      {"box-ball", [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); }, true},
+  };
+  for (const Case& c : cases) {
+    write_field(dir_, std::string(c.mesh) + ".mesh", "f", c.field);
+    const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o");
+    ASSERT_EQ(r.status, 0) << c.mesh << r.err;
+    const MeshFile given = read(dir_, std::string(c.mesh) + ".mesh"), now = read(dir_, "o.mesh");
+    ASSERT_TRUE(given.ok && now.ok) << c.mesh;
+    const size_t at = r.err.find(kSurfaceLeft);
+    ASSERT_NE(at, std::string::npos) << c.mesh << r.err;
+    const std::string w = r.err.substr(at);
+    const double far = farthest_face(now, given);
+    EXPECT_NEAR(figure(w, "A FACE "), far, 0.006 * far) << c.mesh << w;
+    const double v0 = volume(given), v1 = volume(now);
+    EXPECT_NEAR(figure(w, "VOLUME CHANGED BY "), 100 * (v1 - v0) / v0, 0.01) << w;
+    if (!c.hole) continue;
+    EXPECT_LT(std::fabs(v1 - v0), 0.01 * v0) << "the whole alone would not warn";
+    const P centre{0.5, 0.5, 0.5};
+    const double h0 = enclosed(given, 7, centre), h1 = enclosed(now, 7, centre);
+    EXPECT_LT(h1, 0.95 * h0);
+    EXPECT_NEAR(figure(w, "ENCLOSED "), h0, 0.0005) << w;
+    EXPECT_NEAR(figure(w, "AND CHANGED BY "), 100 * (h1 - h0) / h0, 0.01) << w;
+  }
+}
+
+// Refined towards the smooth sphere (-hmax 0.08 on facets of about 0.28), the volume grows into
+// the room the facets' chords leave: it stays between the given polyhedron and the ball, and
+// the run says nothing of a drift.
+TEST_F(Host, RefiningTowardsTheSmoothSurfaceIsNoDrift) {
+  write_field(dir_, "sphere.mesh", "f",
+              [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); });
+  const Result r = run("-in sphere -sol f -p 2 -c 2000 -hmax 0.08 -imem 1 -out o");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const MeshFile given = read(dir_, "sphere.mesh"), now = read(dir_, "o.mesh");
+  ASSERT_TRUE(given.ok && now.ok);
+  const double v0 = volume(given), v1 = volume(now), ball = 4 * std::numbers::pi / 3;
+  EXPECT_GT(v1, v0 * 1.01) << "the surface did reach beyond the facets";
+  EXPECT_LE(v1, ball);
+  EXPECT_EQ(r.err.find(kSurfaceLeft), std::string::npos) << r.err;
+}
+
+// The Lp metric stops scaling where every size reaches -hmax: a complexity target below the
+// uniform mesh of -hmax leaves that uniform mesh. The run says so with the threshold (the
+// measure over the largest size's cell: volume / hmax^3, area / hmax^2 on a plane), and names
+// what to raise; a target above it is followed and nothing is said.
+TEST_F(Host, AComplexityBelowTheUniformMeshOfHmaxIsSaid) {
+  fs::copy_file(dravik::test::data_path("disk-hole.mesh"), dir_ / "disk-hole.mesh");
+  struct Case {
+    const char* mesh;
+    const char* options;
+    double hmax;
+    bool warns;
+  };
+  for (const Case c :
+       {Case{"sphere", "-c 2000", 0.08, true}, Case{"sphere", "-c 2000", 0.15, false},
+        Case{"disk-hole", "-c 1000", 0.02, true}}) {
+    write_field(dir_, std::string(c.mesh) + ".mesh", "f",
+                [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); });
+    const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -imem 1 -out o " + c.options +
+                         " -hmax " + std::to_string(c.hmax));
+    ASSERT_EQ(r.status, 0) << c.mesh << c.options << r.err;
+    const MeshFile given = read(dir_, std::string(c.mesh) + ".mesh");
+    const bool plane = given.tet.empty();
+    const double threshold =
+        plane ? area(given) / (c.hmax * c.hmax) : volume(given) / (c.hmax * c.hmax * c.hmax);
+    const std::string key = "## WARNING: THE UNIFORM MESH OF THE LARGEST SIZE ";
+    const size_t at = r.err.find(key);
+    EXPECT_EQ(at != std::string::npos, c.warns) << c.mesh << c.options << r.err;
+    if (!c.warns) continue;
+    const std::string w = r.err.substr(at);
+    EXPECT_NEAR(figure(w, key), c.hmax, 1e-9) << w;
+    EXPECT_NEAR(figure(w, "HAS COMPLEXITY "), threshold, 0.01 * threshold) << w;
+    EXPECT_NE(w.find("-c"), std::string::npos) << w;
+    EXPECT_NE(w.find("RAISE -hmax"), std::string::npos) << w;
+  }
+}
+
+// -geotol is the sagitta of a chord relative to the radius, on a mesh's surfaces as on a CAD
+// model's faces: on the unit sphere 0.001 asks for chords of 2 sqrt(0.001 (2 - 0.001)), about
+// 0.089, and 0.01 for 0.28, which -hmax 0.2 caps.
+TEST_F(Host, ChordToleranceSizesTheSphereByItsSagitta) {
+  fs::copy_file(dravik::test::data_path("sphere.brep"), dir_ / "sphere.brep");
+  struct Case {
+    const char* input;
+    const char* output;
+    double tol, size;
+  };
+  const double chord = 2 * std::sqrt(0.001 * 1.999);
+  for (const Case c : {Case{"-in sphere -geoapp-allsurf-ids -imem 1", "o.mesh", 0.001, chord},
+                       Case{"-in sphere -geoapp-allsurf-ids -imem 1", "o.mesh", 0.01, 0.2},
+                       Case{"-cad sphere.brep", "o.meshb", 0.001, chord}}) {
+    const Result r =
+        run(std::string(c.input) + " -geotol " + std::to_string(c.tol) + " -hmax 0.2 -out o");
+    ASSERT_EQ(r.status, 0) << c.input << c.tol << r.out << r.err;
+    const MeshFile m = read(dir_, c.output);
+    ASSERT_TRUE(m.ok);
+    std::set<std::pair<int, int>> edges;
+    for (const auto& t : m.tri)
+      for (int k = 0; k < 3; ++k) edges.insert(std::minmax(t[k], t[(k + 1) % 3]));
+    std::vector<double> lengths;
+    for (const auto& [a, b] : edges) lengths.push_back(norm(sub(m.ver[a - 1], m.ver[b - 1])));
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    const double median = lengths[lengths.size() / 2];
+    EXPECT_GT(median, 0.7 * c.size) << c.input << c.tol;
+    EXPECT_LT(median, 1.3 * c.size) << c.input << c.tol;
+  }
+}
+
+}  // namespace drift_host
