@@ -38,10 +38,9 @@ class HeldRoomNotes {
 
  private:
   friend void note_short_of_room();
-  friend  // A line said again in the same run (the first line of the lines, the same text) is not
-      // printed again but counted: repeated_room_lines gives the count.
-      void
-      note_short_of_room(const std::string& lines);
+  // A line said again in the same run (the first line of the lines, the same text) is not
+  // printed again but counted: repeated_room_lines gives the count.
+  friend void note_short_of_room(const std::string& lines);
 
   // The first lines of the shortages said more than once in the current run, each with the number
   // of times it was said ("... (233063 TIMES IN THIS RUN)"), one a line; "" when none was.

@@ -843,8 +843,8 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH: NEEDED %d VERTICES WITH "
         "THE CURVED NODES, ROOM FOR %d \n",
         m.npoin + nodes.count(), m.mpoin);
-  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 &&
-                     closure.folded == 0 && nodes_fit;
+  const bool whole =
+      g.failed == 0 && !g.cut_short && closure.faulty == 0 && closure.folded == 0 && nodes_fit;
   const OutputNames names(par->OutNam, whole ? "" : ".partial");
   write_outputs(names, m);
   if (curved) write_curved(names, d.deg, lines, nodes, m);

@@ -21,6 +21,7 @@
 #include "capture.h"
 #include "host_fixture.h"
 #include "mesh_readback.h"
+#include "mesh_soundness.h"
 
 namespace drift_host {
 
@@ -121,18 +122,6 @@ double farthest_face(const MeshFile& now, const MeshFile& given) {
   return far;
 }
 
-// A scalar field at the vertices of mesh `in` of folder dir, written as `out`.sol.
-void write_field(const fs::path& dir, const std::string& in, const std::string& out,
-                 const std::function<double(const P&)>& field) {
-  const MeshFile m = read(dir, in);
-  ASSERT_TRUE(m.ok) << in;
-  std::ofstream sol(dir / (out + ".sol"));
-  sol.precision(17);
-  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << m.ver.size() << "\n1 1\n";
-  for (const auto& p : m.ver) sol << field(p) << "\n";
-  sol << "End\n";
-}
-
 // The triangles of a mesh read back, written again: in a Dimension 2 file (z dropped), or in
 // space turned by `turn` about the x axis.
 void write_plane(const fs::path& dir, const MeshFile& m, const std::string& name, bool two,
@@ -191,8 +180,9 @@ TEST_F(Host, PlaneSolutionRunsSayWhenTheirBorderLeftTheGivenOne) {
   };
   for (const Case c : {Case{"disk-hole", "", true}, Case{"flat", "", true},
                        Case{"turned", "", true}, Case{"disk-hole", "-hmax 0.05", false}}) {
-    write_field(dir_, std::string(c.mesh) + ".mesh", "f",
-                [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); });
+    ASSERT_TRUE(
+        dravik::test::host::write_field(dir_, std::string(c.mesh) + ".mesh", "f",
+                                        [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); }));
     if (std::string(c.mesh) == "flat") {
       // The field of a plane file is written in its dimension.
       std::string sol = dravik::test::host::slurp(dir_ / "f.sol");
@@ -241,7 +231,7 @@ TEST_F(Host, DriftWarningGivesTheFarthestFaceAndEachClosedPart) {
       {"box-ball", [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); }, true},
   };
   for (const Case& c : cases) {
-    write_field(dir_, std::string(c.mesh) + ".mesh", "f", c.field);
+    ASSERT_TRUE(dravik::test::host::write_field(dir_, std::string(c.mesh) + ".mesh", "f", c.field));
     const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o");
     ASSERT_EQ(r.status, 0) << c.mesh << r.err;
     const MeshFile given = read(dir_, std::string(c.mesh) + ".mesh"), now = read(dir_, "o.mesh");
@@ -267,8 +257,9 @@ TEST_F(Host, DriftWarningGivesTheFarthestFaceAndEachClosedPart) {
 // the room the facets' chords leave: it stays between the given polyhedron and the ball, and
 // the run says nothing of a drift.
 TEST_F(Host, RefiningTowardsTheSmoothSurfaceIsNoDrift) {
-  write_field(dir_, "sphere.mesh", "f",
-              [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); });
+  ASSERT_TRUE(dravik::test::host::write_field(dir_, "sphere.mesh", "f", [](const P& p) {
+    return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5));
+  }));
   const Result r = run("-in sphere -sol f -p 2 -c 2000 -hmax 0.08 -imem 1 -out o");
   ASSERT_EQ(r.status, 0) << r.err;
   const MeshFile given = read(dir_, "sphere.mesh"), now = read(dir_, "o.mesh");
@@ -294,8 +285,9 @@ TEST_F(Host, AComplexityBelowTheUniformMeshOfHmaxIsSaid) {
   for (const Case c :
        {Case{"sphere", "-c 2000", 0.08, true}, Case{"sphere", "-c 2000", 0.15, false},
         Case{"disk-hole", "-c 1000", 0.02, true}}) {
-    write_field(dir_, std::string(c.mesh) + ".mesh", "f",
-                [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); });
+    ASSERT_TRUE(dravik::test::host::write_field(
+        dir_, std::string(c.mesh) + ".mesh", "f",
+        [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); }));
     const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -imem 1 -out o " + c.options +
                          " -hmax " + std::to_string(c.hmax));
     ASSERT_EQ(r.status, 0) << c.mesh << c.options << r.err;

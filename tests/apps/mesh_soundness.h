@@ -3,6 +3,9 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "mesh_readback.h"
 
@@ -49,6 +52,21 @@ inline double enclosed_volume(const dravik::test::MeshFile& mesh) {
          6.0;
   }
   return v;
+}
+
+// A scalar field at the vertices of mesh `in` of folder dir, written as `out`.sol; false when the
+// mesh cannot be read.
+template <class F>
+bool write_field(const std::filesystem::path& dir, const std::string& in, const std::string& out,
+                 F field) {
+  const dravik::test::MeshFile m = dravik::test::read_mesh_file((dir / in).string());
+  if (!m.ok) return false;
+  std::ofstream sol(dir / (out + ".sol"));
+  sol.precision(17);
+  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << m.ver.size() << "\n1 1\n";
+  for (const auto& p : m.ver) sol << field(p) << "\n";
+  sol << "End\n";
+  return true;
 }
 
 }  // namespace dravik::test::host

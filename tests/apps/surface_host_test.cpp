@@ -15,6 +15,7 @@
 #include "capture.h"
 #include "host_fixture.h"
 #include "mesh_readback.h"
+#include "mesh_soundness.h"
 
 namespace surface_host {
 
@@ -41,18 +42,6 @@ std::map<std::pair<int, int>, std::pair<int, int>> boundary_edges(const MeshFile
 
 MeshFile adapted(const fs::path& dir, const std::string& name) {
   return dravik::test::read_mesh_file((dir / name).string());
-}
-
-// A scalar field at the vertices of mesh `in` of folder dir, written as `out`.sol.
-template <class F>
-void write_field(const fs::path& dir, const std::string& in, const std::string& out, F field) {
-  const MeshFile m = adapted(dir, in);
-  ASSERT_TRUE(m.ok) << in;
-  std::ofstream sol(dir / (out + ".sol"));
-  sol.precision(17);
-  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << m.ver.size() << "\n1 1\n";
-  for (const auto& p : m.ver) sol << field(p) << "\n";
-  sol << "End\n";
 }
 
 // A cylinder of radius 0.5 (Gmsh, size 0.1) at size 0.3: the collapses along its rims may join
@@ -94,7 +83,8 @@ TEST_F(Host, SolutionRunWarnsWhenItsSurfaceLeftTheGivenOne) {
     return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5));
   };
   for (const Case c : {Case{"sphere", true}, Case{"cube", false}}) {
-    write_field(dir_, std::string(c.mesh) + ".mesh", std::string(c.mesh) + "-f", shock);
+    ASSERT_TRUE(dravik::test::host::write_field(dir_, std::string(c.mesh) + ".mesh",
+                                                std::string(c.mesh) + "-f", shock));
     const Result r =
         run(std::string("-in ") + c.mesh + " -sol " + c.mesh + "-f -p 2 -c 2000 -imem 1 -out o");
     ASSERT_EQ(r.status, 0) << c.mesh << r.err;

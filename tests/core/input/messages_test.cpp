@@ -82,9 +82,8 @@ TEST(Help, NamesEveryWordTheParserTakesAndTheHostRuns) {
   const int n = dravik::detail::parser_words(table, 400);
   ASSERT_LE(n, 400);
   const std::set<std::string> parsed(table, table + n);
-  const std::set<std::string> refused = {"-parallel",   "-vold",         "-err-sphere",
-                                         "-err-sphere-diff", "-err-cube", "-zz",
-                                         "-exit-source"};
+  const std::set<std::string> refused = {"-parallel", "-vold", "-err-sphere", "-err-sphere-diff",
+                                         "-err-cube", "-zz",   "-exit-source"};
   for (const std::string& w : listed) {
     EXPECT_EQ(parsed.count(w), 1u) << w << " is listed but no option";
     EXPECT_EQ(refused.count(w), 0u) << w << " is refused by the host";
