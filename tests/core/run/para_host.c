@@ -9,7 +9,9 @@
  *   stop-child  stops (SIGSTOP) the first child of the run it sees;
  *   kill-child  stops the child of domain 1, so that no record after its own is answered,
  *               waits for another child to have sent its record (it waits at its channel),
- *               kills that one (SIGKILL), then lets the first go on.
+ *               kills that one (SIGKILL), then lets the first go on;
+ *   ignore-chld  runs with SIGCHLD ignored, as a daemon's child may start, and checks that
+ *               the run gives that disposition back.
  * After the run, a child of the host that is left (running or not reaped) is named. */
 #include <dirent.h>
 #include <errno.h>
@@ -168,6 +170,7 @@ int main(int argc, char** argv) {
       pthread_create(&t, NULL, *mode == 's' ? stop_first_child : kill_waiting_child, &self);
       pthread_detach(t);
     }
+    if (strcmp(mode, "ignore-chld") == 0) signal(SIGCHLD, SIG_IGN);
     if (strcmp(mode, "split") == 0) {
       int ndom = par.npart, gidmax = 0;
       double wrk0 = 0.0;
@@ -190,6 +193,13 @@ int main(int argc, char** argv) {
     printf("  para host: twin ended with code %d\n",
            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) code = code != 0 ? code : 1;
+  }
+  if (strcmp(mode, "ignore-chld") == 0) {
+    struct sigaction now;
+    if (sigaction(SIGCHLD, NULL, &now) != 0 || now.sa_handler != SIG_IGN) {
+      printf("  para host: SIGCHLD is no longer ignored\n");
+      code = code != 0 ? code : 1;
+    }
   }
   /* Every child of the run has ended and been reaped: none is left to wait for. */
   if (waitpid(-1, NULL, WNOHANG) != -1) printf("  para host: a child is left\n");
