@@ -9,7 +9,7 @@ set(DRAVIK_PEER_FLOORS passes)
 
 # Floor "base": the foundation, and the libraries that stand on nothing of the engine.
 set(DRAVIK_FLOOR_base core/foundation trellio core/cad_model)
-set(DRAVIK_USES_core/foundation "")
+set(DRAVIK_USES_core/foundation trellio)
 set(DRAVIK_USES_trellio "")
 # The CAD layer over the geometry kernel (cmake/cad_kernel.cmake links it).
 set(DRAVIK_USES_core/cad_model core/foundation)

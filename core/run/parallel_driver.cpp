@@ -331,8 +331,14 @@ class WorkFolder {
       dravik::raise_exit(DRAVIK_EXIT_IO);
     }
     dir_ = name;
+    // A signal that ends the run removes it too; the path is absolute, as the handler may run
+    // after a change of folder.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(dir_, ec);
+    slot_ = dravik::detail::publish_work_folder(ec ? dir_.c_str() : full.c_str());
   }
   ~WorkFolder() {
+    dravik::detail::release_work_folder(slot_);
     namespace fs = std::filesystem;
     const bool failed = std::uncaught_exceptions() > 0;
     std::error_code ec;
@@ -349,6 +355,7 @@ class WorkFolder {
 
  private:
   std::string dir_;
+  int slot_ = -1;
 };
 
 void runpara(DravikParser& par) {
@@ -424,10 +431,10 @@ void runpara(DravikParser& par) {
     chrono(1, &tmesh);
     // Message passing runs one process in this build: both roads are the fork pool. Prepared
     // pieces are read where the user left them, and never written over.
-    const dravik::detail::PieceFiles files{work.dir(), ite == 0 && par.split != 1 ? "split" : split};
-    dravik::detail::adapt_pieces(files, &written, &gidmax, ite, NbrProc, phyMem, nsurf,
-                                 2 * ite + 1, IntSrf.data(), ndomn, ldomn.data(), lditf.data(),
-                                 wrk, par);
+    const dravik::detail::PieceFiles files{work.dir(),
+                                           ite == 0 && par.split != 1 ? "split" : split};
+    dravik::detail::adapt_pieces(files, &written, &gidmax, ite, NbrProc, phyMem, nsurf, 2 * ite + 1,
+                                 IntSrf.data(), ndomn, ldomn.data(), lditf.data(), wrk, par);
     chrono(2, &tmesh);
     IntSrf[2 * ite + 1] = IntSrf[2 * ite] + 1;
     chrono(1, &tgath);
@@ -470,7 +477,8 @@ void runpara(DravikParser& par) {
   // mesh is no result.
   const std::string mesh = out + ".meshb";
   const char* gathered = outputs.pending(mesh.c_str());
-  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : mesh.c_str()); bad != 0) {
+  if (const int64_t bad = unusable_tetrahedra(gathered != nullptr ? gathered : mesh.c_str());
+      bad != 0) {
     std::fflush(stdout);
     if (bad < 0) {
       std::fprintf(stderr,

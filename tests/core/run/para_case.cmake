@@ -30,6 +30,13 @@ if(PREP STREQUAL "generated")
   run_step(${DRAVIK} -in cube.mesh -hmax 0.055 -out fine.meshb -v 0)
 elseif(PREP STREQUAL "twoboxes")
   file(COPY ${DATA}/two-boxes.mesh DESTINATION ${DIR})
+elseif(mode STREQUAL "term-run")
+  # The host ended while the children run: nothing of the run is left, no work folder, no
+  # temporary file, no output.
+  file(GLOB left ${DIR}/dravik.para.* ${DIR}/.*.tmp ${DIR}/out.*)
+  if(left)
+    message(FATAL_ERROR "left by the ended run: ${left}\n${report}")
+  endif()
 elseif(PREP STREQUAL "blocked")
   file(WRITE ${DIR}/res.mesh.d/out.meshb "earlier")
   file(MAKE_DIRECTORY ${DIR}/res.mesh.d/out.solb)
