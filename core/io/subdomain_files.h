@@ -51,8 +51,9 @@ int zmfresetdom(const char* name, int idom, int len);
    global number written once whichever pieces hold them, tetrahedra numbered by the position
    of their piece in the list (from 0); the pieces' lines, corners and required vertices once
    each, without those their cuts made (lines of reference 0 that the gathered surface does
-   not make lines, corners on a cut where the gathered lines go straight on). A listed piece or metric that is missing or
-   unreadable, or an output that cannot be written, ends the run with code 14; two pieces whose
+   not make lines, corners on a cut where the gathered lines go straight on). A listed piece
+   or metric that is missing or unreadable, or an output that cannot be written, ends the run
+   with code 14; two pieces whose
    surfaces (the triangles below *pitfref) meet at a vertex they do not share through one
    global number, with code 13, before anything is written. gidmax is not read. Returns 0. */
 int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,
