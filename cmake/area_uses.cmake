@@ -9,10 +9,10 @@ set(DRAVIK_PEER_FLOORS passes)
 
 # Floor "base": the foundation, and the libraries that stand on nothing of the engine.
 set(DRAVIK_FLOOR_base core/foundation trellio core/cad_model)
-set(DRAVIK_USES_core/foundation "")
+set(DRAVIK_USES_core/foundation trellio)
 set(DRAVIK_USES_trellio "")
 # The CAD layer over the geometry kernel (cmake/cad_kernel.cmake links it).
-set(DRAVIK_USES_core/cad_model "")
+set(DRAVIK_USES_core/cad_model core/foundation)
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel pintaro utils core/partition core/kernel/base/common core/kernel/base/options

@@ -4,13 +4,17 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -182,14 +186,74 @@ extern "C" void ZmfForgetWritten(void) {
   written().clear();
 }
 
+namespace {
+
+void empty_folder(const char* dir);
+
+// Removes the files folder `dir` holds, then the folder, with system calls alone (signal
+// context): the folders published are flat.
+void drop_folder(const char* dir) {
+  // The run's children may still add a file while it is emptied: a few rounds.
+  for (int round = 0; round < 4 && ::rmdir(dir) != 0 && errno == ENOTEMPTY; ++round)
+    empty_folder(dir);
+}
+
+void empty_folder(const char* dir) {
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(8) char buf[4096];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      struct Entry {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const Entry*>(buf + at);
+      const char* name = buf + at + offsetof(Entry, name);
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(fd, name, 0);
+      at += e->reclen;
+    }
+  }
+  ::close(fd);
+}
+
+// Work folders of runs under way, for the same handlers.
+PendingSlot pending_folders[8];
+
+}  // namespace
+
 extern "C" void ZmfDropPendingFiles(void) {
   const int saved = errno;
   for (PendingSlot& p : pending)
     if (p.state.load() == 2) unlink(p.name);
+  for (PendingSlot& p : pending_folders)
+    if (p.state.load() == 2) drop_folder(p.name);
   errno = saved;
 }
 
 namespace dravik::detail {
+
+int publish_work_folder(const char* dir) {
+  if (dir == nullptr || strnlen(dir, ZmfPthSiz) >= ZmfPthSiz) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(pending_folders)); ++i) {
+    int free_slot = 0;
+    if (!pending_folders[i].state.compare_exchange_strong(free_slot, 1)) continue;
+    std::strcpy(pending_folders[i].name, dir);
+    pending_folders[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void release_work_folder(int slot) {
+  if (slot >= 0 && slot < static_cast<int>(std::size(pending_folders)))
+    pending_folders[slot].state.store(0);
+}
 
 FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
   out->slot = -1;
@@ -242,6 +306,9 @@ FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
 
 bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
+  // On the disk before its name: a power cut after the rename must not leave the name over
+  // an empty file.
+  if (ok && out->TmpNam[0] != '\0' && ::fsync(fileno(f)) != 0) ok = false;
   if (std::fclose(f) != 0) ok = false;
   if (out->TmpNam[0] == '\0') {
     if (ok) remember_written(out->TgtNam, out->NmbVer, out->NmbTet);

@@ -46,6 +46,13 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok);
 // Closes `f` and drops what was written.
 void abort_output(ZmfOutSct* out, FILE* f);
 
+// A folder of work files a run makes and removes at its end: while published, the handlers
+// that drop the pending files (ZmfDropPendingFiles) remove it with the files it holds (it
+// holds no folder). The slot to release, -1 when none is free (then it is only missed by a
+// handler).
+int publish_work_folder(const char* dir);
+void release_work_folder(int slot);
+
 // The outputs of one run, replaced together. While a set is open on a thread, a file that
 // commit_output completes on that thread keeps its temporary name (a signal handler still
 // removes it); commit() then puts every file of the set under its name, or none of them.

@@ -1,8 +1,10 @@
 // Contexts, model loading and the topology of the CAD layer.
 #include "core/cad_model/model.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +66,7 @@
 #include <vector>
 
 #include "core/cad_model/model_impl.h"
+#include "core/foundation/child_reaping.h"
 
 using namespace dravik::detail::cadk;
 
@@ -840,8 +843,10 @@ int cad_trial_read(const std::function<int(std::string& why)>& reader, double se
                    std::string& why) {
   // The child writes nothing the parent had buffered; it sends back why its read failed.
   std::fflush(nullptr);
+  const ChildReaping reaping;
+  // Close-on-exec: no program the host starts meanwhile holds the pipe open.
   int pipe_fd[2];
-  if (pipe(pipe_fd) != 0) {
+  if (pipe2(pipe_fd, O_CLOEXEC) != 0) {
     why = "NO CHILD PROCESS CAN READ IT (NO PIPE)";
     return CAD_READERR;
   }
@@ -856,6 +861,9 @@ int cad_trial_read(const std::function<int(std::string& why)>& reader, double se
     // The run's handlers would take the child's fault for the run's and jump back into it.
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT, SIGTERM, SIGQUIT, SIGHUP})
       signal(sig, SIG_DFL);
+    // A reader that crashes is a refused file, not a core in the user's folder.
+    const struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     close(pipe_fd[0]);
     int st = CAD_READERR;
     std::string child_why;

@@ -14,6 +14,7 @@
 
 #include "core/foundation/process_stops.h"
 #include "core/foundation/room_notes.h"
+#include "trellio/trellio.h"
 
 namespace dravik {
 
@@ -198,6 +199,8 @@ bool on_host_thread() {
 }
 
 void signal_exit(int sig) {
+  // The run ends here: the outputs and work folders it had not finished go with it.
+  ZmfDropPendingFiles();
   if (!on_host_thread()) _exit(DRAVIK_EXIT_INTERNAL);
   // The host saved its point without the signal mask: unblock the caught signal so that a
   // second fault is caught again instead of killing the process.

@@ -56,7 +56,9 @@ Channel* find_channel(int unit) {
 
 // Closes the channel; true when its file took its name, else nothing is left of it.
 bool release(Channel& c, bool keep) {
-  const bool closed = std::fclose(c.file) == 0;
+  // On the disk before its name, as every output.
+  const bool synced = !keep || (std::fflush(c.file) == 0 && fsync(fileno(c.file)) == 0);
+  const bool closed = std::fclose(c.file) == 0 && synced;
   c.file = nullptr;
   const bool kept = keep && closed && std::rename(c.temp.c_str(), c.name.c_str()) == 0;
   if (!kept) std::remove(c.temp.c_str());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/mesh_sizing.h"
 #include "trellio/trellio.h"
@@ -57,6 +59,50 @@ void complete(OutFile& f, const std::string& name) {
   if (f.finish() != DRAVIK_WRITE_OK) raise_write_failure(name.c_str());
 }
 
+uint64_t edge_key(int a, int b) {
+  if (a > b) std::swap(a, b);
+  return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+}
+
+// The line edges of a mesh (vertices and reference) and the vertices its lines and surfaces
+// pin: what a piece carries so that its run keeps them, and the gather hands on.
+struct LineSet {
+  std::vector<std::array<int, 3>> edges;
+  std::unordered_map<uint64_t, int> at;  // edge key -> entry of edges
+  std::vector<unsigned char> pinned;     // per vertex: kCorner, kRequired bits (empty: none)
+  static constexpr unsigned char kCorner = 1, kRequired = 2;
+
+  void add_edge(int a, int b, int ref) {
+    if (at.try_emplace(edge_key(a, b), static_cast<int>(edges.size())).second)
+      edges.push_back({a, b, ref});
+  }
+  // The corners (kinds 0 and -2) and required vertices (-1 and -2) of boundary rows
+  // bconi(6, nboun), as the mesh writers take them.
+  void pin(int npoin, int nboun, const int* bconi) {
+    if (bconi == nullptr || nboun <= 0) return;
+    const auto bc = table<6>(bconi);
+    for (int ib = 1; ib <= nboun; ++ib) {
+      const int v = bc(1, ib), kind = bc(4, ib);
+      if (v < 1 || v > npoin || kind > 0 || kind < -2) continue;
+      if (pinned.empty()) pinned.assign(static_cast<std::size_t>(npoin), 0);
+      if (kind == 0 || kind == -2) pinned[static_cast<std::size_t>(v - 1)] |= kCorner;
+      if (kind == -1 || kind == -2) pinned[static_cast<std::size_t>(v - 1)] |= kRequired;
+    }
+  }
+};
+
+LineSet lines_of(const DravikMesh& m) {
+  LineSet s;
+  int n = 0;
+  kro_int3* rows = m.hshefr != nullptr ? dravik_efrHash3Table(m.hshefr, &n) : nullptr;
+  for (int k = 0; k < n; ++k)
+    if (rows[k][0] >= 1 && rows[k][0] <= m.npoin && rows[k][1] >= 1 && rows[k][1] <= m.npoin)
+      s.add_edge(rows[k][0], rows[k][1], rows[k][2]);
+  std::free(rows);
+  s.pin(m.npoin, m.nboun, m.bconi != nullptr ? &m.bconi[0][0] : nullptr);
+  return s;
+}
+
 struct SplitMesh {
   int ndimn, npoin, nelem, nface;
   const double* coord;
@@ -65,6 +111,7 @@ struct SplitMesh {
   const int *intmat, *esuel, *coltet, *bface, *lfasu;
   int *mark, *pmark, *lpoin;
   const int* tetref;  // the reference written for each tetrahedron; null: its colour
+  const LineSet* lines = nullptr;
 };
 
 void write_split(bool print, const char* name, int& gidmax, int itfref, const SplitMesh& m) {
@@ -102,6 +149,31 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
   // holding both sides writes it once, stamped with the piece's pass.
   std::vector<int> passed(static_cast<std::size_t>(std::max(m.nface, 0)) + 1, 0);
   int pass = 0;
+  std::vector<int> line_pass(m.lines != nullptr ? m.lines->edges.size() : 0, 0);
+  // The piece's lines, its corners and required vertices, each keyword only when it has lines.
+  auto write_lines = [&](OutFile& f, std::size_t b, std::size_t end,
+                         const std::vector<int>& on_piece, auto& vertices) {
+    if (!on_piece.empty()) {
+      f.keyword(ZmfEdges, static_cast<int64_t>(on_piece.size()));
+      for (int l : on_piece) {
+        const auto& r = m.lines->edges[static_cast<std::size_t>(l)];
+        f.line(ZmfEdges, lpoin[r[0] - 1], lpoin[r[1] - 1], r[2]);
+      }
+    }
+    if (m.lines == nullptr || m.lines->pinned.empty()) return;
+    std::vector<int> corners, required;
+    vertices(b, end, [&](int v) {
+      const unsigned char p = m.lines->pinned[static_cast<std::size_t>(v - 1)];
+      if ((p & LineSet::kCorner) != 0) corners.push_back(lpoin[v - 1]);
+      if ((p & LineSet::kRequired) != 0) required.push_back(lpoin[v - 1]);
+    });
+    for (const auto& [kwd, list] :
+         {std::pair{ZmfCorners, &corners}, std::pair{ZmfRequiredVertices, &required}}) {
+      if (list->empty()) continue;
+      f.keyword(kwd, static_cast<int64_t>(list->size()));
+      for (int v : *list) f.line(kwd, v);
+    }
+  };
   auto first_side = [&](int fc) {
     if (passed[static_cast<std::size_t>(fc)] == pass) return false;
     passed[static_cast<std::size_t>(fc)] = pass;
@@ -156,6 +228,18 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
       }
       f.keyword(ZmfTriangles, ntri);
       ++pass;
+      // The lines on the surface triangles of the piece, each once.
+      std::vector<int> on_piece;
+      auto take_lines = [&](int fc) {
+        if (m.lines == nullptr || m.lines->edges.empty()) return;
+        for (int j = 1; j <= 3; ++j) {
+          const auto it = m.lines->at.find(edge_key(tri(j, fc), tri(j % 3 + 1, fc)));
+          if (it == m.lines->at.end() || line_pass[static_cast<std::size_t>(it->second)] == pass)
+            continue;
+          line_pass[static_cast<std::size_t>(it->second)] = pass;
+          on_piece.push_back(it->second);
+        }
+      };
       for (std::size_t i = b; i < end; ++i) {
         const int e = order[i].second;
         for (int k = 1; k <= 4; ++k) {
@@ -163,6 +247,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
           if (n < 0) {
             const int fc = -n;
             if (!first_side(fc)) continue;
+            take_lines(fc);
             f.line(ZmfTriangles, lpoin[tri(1, fc) - 1], lpoin[tri(2, fc) - 1],
                    lpoin[tri(3, fc) - 1], m.lfasu[fc - 1]);
           } else if (other_colour(e, k, c)) {
@@ -178,6 +263,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
         f.line(ZmfTetrahedra, lpoin[tet(1, e) - 1], lpoin[tet(2, e) - 1], lpoin[tet(3, e) - 1],
                lpoin[tet(4, e) - 1], m.tetref != nullptr ? m.tetref[e - 1] : c);
       }
+      write_lines(f, b, end, on_piece, each_vertex);
       complete(f, mesh);
     }
 
@@ -270,16 +356,30 @@ class MeshIn {
     int64_t w[5] = {0, 0, 0, 0, 0};
     int ok;
     if (ver >= 4) {
-      ok = nv == 3 ? ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2], &w[3])
-                   : ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2], &w[3], &w[4]);
+      ok = nv == 2   ? ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2])
+           : nv == 3 ? ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2], &w[3])
+                     : ZmfGetLin(h_, kwd, &w[0], &w[1], &w[2], &w[3], &w[4]);
     } else {
       int u[5] = {0, 0, 0, 0, 0};
-      ok = nv == 3 ? ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2], &u[3])
-                   : ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2], &u[3], &u[4]);
+      ok = nv == 2   ? ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2])
+           : nv == 3 ? ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2], &u[3])
+                     : ZmfGetLin(h_, kwd, &u[0], &u[1], &u[2], &u[3], &u[4]);
       for (int k = 0; k < 5; ++k) w[k] = u[k];
     }
     for (int k = 0; k < nv; ++k) v[k] = static_cast<int>(w[k]);
     ref = static_cast<int>(w[nv]);
+    return ok == 1;
+  }
+  // The vertex of the next line of a vertex list (corners, required vertices).
+  bool listed(int kwd, int& v) {
+    int ok;
+    if (ver >= 4) {
+      int64_t w = 0;
+      ok = ZmfGetLin(h_, kwd, &w);
+      v = static_cast<int>(w);
+    } else {
+      ok = ZmfGetLin(h_, kwd, &v);
+    }
     return ok == 1;
   }
   int ver = 0, dim = 0;
@@ -578,6 +678,7 @@ class Gather {
     OutFile f(create(file, 3, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
     FileLines out(f);
     fill_mesh(pieces, out);
+    fill_lines(pieces, f);
     complete(f, file);
     std::printf(
         "  file %s created  : %12lld vertices  %12lld triangles  %12lld tetrahedra  real "
@@ -636,6 +737,134 @@ class Gather {
   }
 
  private:
+  // One line edge of the gathered mesh and the gathered triangles on it.
+  struct GatheredLine {
+    int a, b, ref;
+    int nsurf = 0, ncut = 0;  // surface triangles (each once) and cut faces left open
+    int surf_ref = 0;         // the reference of the first surface triangle
+    bool refs_differ = false;
+  };
+
+  // The lines of the pieces, their corners and required vertices, in gathered numbers, after
+  // fill_mesh numbered the vertices. A piece's run sees its cut as surface: where the cut
+  // meets the surface it finds lines (of reference 0) and corners the whole mesh does not
+  // have. So a line of reference 0 is kept only where the gathered surface makes it one (a
+  // change of reference, an open or a non-manifold edge) with no cut left on it, and a corner
+  // that lies on a cut only where the gathered lines end, branch or change reference; pieces
+  // gathered to be cut again hold part of the lines at their cuts, and keep none there.
+  void fill_lines(std::vector<Piece>& pieces, OutFile& f) {
+    std::vector<GatheredLine> lines;
+    std::unordered_map<uint64_t, int> at;
+    bool any_pinned = false;
+    for (const Piece& p : pieces) {
+      if (!p.present) continue;
+      const std::string pf = piece_name(name_, p.idx, "meshb");
+      MeshIn in(pf);
+      if (!in.open()) missing_piece(pf);
+      any_pinned = any_pinned || in.count(ZmfCorners) > 0 || in.count(ZmfRequiredVertices) > 0;
+      const int n = in.count(ZmfEdges);
+      if (n < 0 || (n > 0 && !in.go(ZmfEdges))) bad_piece(pf);
+      for (int i = 0; i < n; ++i) {
+        int v[2], ref = 0;
+        if (!in.element(ZmfEdges, 2, v, ref)) bad_piece(pf);
+        check_local(pf, v, 2, p.nver);
+        const int a = p.renum[static_cast<std::size_t>(v[0] - 1)];
+        const int b = p.renum[static_cast<std::size_t>(v[1] - 1)];
+        if (a == b) continue;
+        const auto [it, fresh] = at.try_emplace(edge_key(a, b), static_cast<int>(lines.size()));
+        if (fresh) lines.push_back(GatheredLine{std::min(a, b), std::max(a, b), ref});
+        GatheredLine& l = lines[static_cast<std::size_t>(it->second)];
+        l.ref = std::max(l.ref, ref);
+      }
+    }
+    if (lines.empty() && !any_pinned) return;
+
+    std::set<std::array<int, 3>> counted;  // surface triangles held by two pieces count once
+    for (const Piece& p : pieces)
+      each_element(p, ZmfTriangles, p.ntri, 3, [&](const int* v, int ref) {
+        int t[3], on[3], non = 0;
+        for (int k = 0; k < 3; ++k) t[k] = p.renum[static_cast<std::size_t>(v[k] - 1)];
+        for (int k = 0; k < 3; ++k)
+          if (const auto it = at.find(edge_key(t[k], t[(k + 1) % 3])); it != at.end())
+            on[non++] = it->second;
+        if (non == 0) return true;
+        if (ref >= itfref_) {
+          int gid[3];
+          for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
+          if (!matched(gid))  // matched: inside the gathered mesh
+            for (int k = 0; k < non; ++k) ++lines[static_cast<std::size_t>(on[k])].ncut;
+          return true;
+        }
+        std::array<int, 3> sorted{t[0], t[1], t[2]};
+        std::sort(sorted.begin(), sorted.end());
+        if (!counted.insert(sorted).second) return true;
+        for (int k = 0; k < non; ++k) {
+          GatheredLine& l = lines[static_cast<std::size_t>(on[k])];
+          if (l.nsurf++ == 0)
+            l.surf_ref = ref;
+          else if (l.surf_ref != ref)
+            l.refs_differ = true;
+        }
+        return true;
+      });
+    auto kept = [](const GatheredLine& l) {
+      if (l.ref != 0) return true;
+      if (l.ncut > 0) return false;
+      return l.nsurf == 1 || l.nsurf > 2 || (l.nsurf == 2 && l.refs_differ);
+    };
+
+    // The references of the kept lines at every vertex.
+    std::unordered_map<int, std::vector<int>> star;
+    int nkept = 0;
+    for (const GatheredLine& l : lines) {
+      if (!kept(l)) continue;
+      ++nkept;
+      star[l.a].push_back(l.ref);
+      star[l.b].push_back(l.ref);
+    }
+    if (nkept > 0) {
+      f.keyword(ZmfEdges, nkept);
+      for (const GatheredLine& l : lines)
+        if (kept(l)) f.line(ZmfEdges, l.a, l.b, l.ref);
+    }
+    auto line_end = [&](int g) {
+      const auto it = star.find(g);
+      return it != star.end() && (it->second.size() != 2 || it->second[0] != it->second[1]);
+    };
+
+    std::vector<int> corners, required;
+    std::set<int> seen_corner, seen_required;
+    for (const Piece& p : pieces) {
+      if (!p.present) continue;
+      const std::string pf = piece_name(name_, p.idx, "meshb");
+      MeshIn in(pf);
+      if (!in.open()) missing_piece(pf);
+      for (const int kwd : {ZmfCorners, ZmfRequiredVertices}) {
+        const int n = in.count(kwd);
+        if (n < 0 || (n > 0 && !in.go(kwd))) bad_piece(pf);
+        for (int i = 0; i < n; ++i) {
+          int v = 0;
+          if (!in.listed(kwd, v)) bad_piece(pf);
+          check_local(pf, &v, 1, p.nver);
+          const int g = p.renum[static_cast<std::size_t>(v - 1)];
+          if (kwd == ZmfRequiredVertices) {
+            if (seen_required.insert(g).second) required.push_back(g);
+            continue;
+          }
+          const bool on_cut = p.entry[static_cast<std::size_t>(v - 1)] != 0;
+          if (on_cut && (keep_surface_gids_ || !line_end(g))) continue;
+          if (seen_corner.insert(g).second) corners.push_back(g);
+        }
+      }
+    }
+    for (const auto& [kwd, list] :
+         {std::pair{ZmfCorners, &corners}, std::pair{ZmfRequiredVertices, &required}}) {
+      if (list->empty()) continue;
+      f.keyword(kwd, static_cast<int64_t>(list->size()));
+      for (int v : *list) f.line(kwd, v);
+    }
+  }
+
   // A piece left out for a missing file is named again by every pass that would read it.
   void recall(const Piece& p, const char* ext) const {
     if (std::string(ext) == "meshb" ? p.lost_mesh : p.lost_sol)
@@ -866,9 +1095,12 @@ void write_pieces(bool print, const char* name, int* gidmax, int itfref, DravikM
   const auto* intmat = reinterpret_cast<const int*>(m.intmat);
   const auto* esuel = reinterpret_cast<const int*>(m.esuel);
   const auto* bface = reinterpret_cast<const int*>(m.bface);
-  const SplitMesh s{m.ndimn, m.npoin,  m.nelem, m.nface, coord,   m.colpoi, met,     intmat,
-                    esuel,   m.coltet, bface,   m.lfasu, &m.mark, m.pmark,  m.lpoin, tetref};
-  run_entry([&] { write_split(print, name, *gidmax, itfref, s); });
+  run_entry([&] {
+    const LineSet lines = lines_of(m);
+    const SplitMesh s{m.ndimn,  m.npoin, m.nelem, m.nface, coord,   m.colpoi, met,    intmat, esuel,
+                      m.coltet, bface,   m.lfasu, &m.mark, m.pmark, m.lpoin,  tetref, &lines};
+    write_split(print, name, *gidmax, itfref, s);
+  });
 }
 
 void gather_pieces(const char* name, const char* gath, int ndomn, const int* ldomn, int itfref,
@@ -927,15 +1159,24 @@ using namespace dravik::detail;
 
 extern "C" {
 
-int zmfwrtmshsplit(int imprim, const int64_t*, const char* name, int* gidmax, const int* itfref,
-                   const int* ndimn, const int* mpoin, const int* melem, const int* mface,
-                   const double* coord, const int*, int* colpoi, const double* met,
-                   const int* intmat, const int* esuel, const int* coltet, const int* bface,
-                   const int*, const int* lfasu, int* mark, int* pmark, int* lpoin, const int*,
-                   const int*, const double*, int) {
-  const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,   intmat,
-                    esuel,  coltet, bface,  lfasu,  mark,  pmark,  lpoin, nullptr};
-  run_entry([&] { write_split(imprim > 0, name, *gidmax, *itfref, m); });
+int zmfwrtmshsplit(int imprim, const int64_t* izor, const char* name, int* gidmax,
+                   const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
+                   const int* mface, const double* coord, const int*, int* colpoi,
+                   const double* met, const int* intmat, const int* esuel, const int* coltet,
+                   const int* bface, const int*, const int* lfasu, int* mark, int* pmark,
+                   int* lpoin, const int* nboun, const int* bconi, const double*, int) {
+  run_entry([&] {
+    // The lines are the record's, when izor names one; corners and required vertices come
+    // from the boundary rows given.
+    const DravikMesh* rec = izor != nullptr ? dravik_zor2Mesh(const_cast<int64_t*>(izor)) : nullptr;
+    LineSet lines;
+    if (rec != nullptr && rec->npoin == *mpoin) lines = lines_of(*rec);
+    lines.pinned.clear();
+    lines.pin(*mpoin, nboun != nullptr ? *nboun : 0, bconi);
+    const SplitMesh m{*ndimn, *mpoin, *melem, *mface, coord, colpoi, met,     intmat, esuel,
+                      coltet, bface,  lfasu,  mark,   pmark, lpoin,  nullptr, &lines};
+    write_split(imprim > 0, name, *gidmax, *itfref, m);
+  });
   return 0;
 }
 

@@ -20,8 +20,11 @@ extern "C" {
    out of the piece), its tetrahedra (reference the colour), and its metric (m11 m12 m22 m13 m23
    m33). A boundary face of two tetrahedra of one colour (a face between two domains of the
    input) is written once. Vertices of shared faces without a global number get gidmax + 1,
-   ... in colour, element, face order. izor, lpoib, fsufa, nboun, bconi and bconr are not
-   read. A piece that cannot be written ends the run with code 14. Returns 0. */
+   ... in colour, element, face order. The lines of the record izor names (when it has mpoin
+   vertices) that lie on a piece's boundary triangles go with the piece, with their
+   references, and so do its corners and required vertices (bconi(6, nboun) kinds 0, -1, -2).
+   lpoib, fsufa and bconr are not read. A piece that cannot be written ends the run with code
+   14. Returns 0. */
 int zmfwrtmshsplit(int imprim, const int64_t* izor, const char* name, int* gidmax,
                    const int* itfref, const int* ndimn, const int* mpoin, const int* melem,
                    const int* mface, const double* coord, const int* lpoib, int* colpoi,
@@ -46,8 +49,11 @@ int zmfresetdom(const char* name, int idom, int len);
    "<gath>.solb": vertices with one global number merged, interface triangles (reference at
    least *pitfref) held by two pieces dropped, surface triangles whose three vertices carry a
    global number written once whichever pieces hold them, tetrahedra numbered by the position
-   of their piece in the list (from 0). A listed piece or metric that is missing or
-   unreadable, or an output that cannot be written, ends the run with code 14; two pieces whose
+   of their piece in the list (from 0); the pieces' lines, corners and required vertices once
+   each, without those their cuts made (lines of reference 0 that the gathered surface does
+   not make lines, corners on a cut where the gathered lines go straight on). A listed piece
+   or metric that is missing or unreadable, or an output that cannot be written, ends the run
+   with code 14; two pieces whose
    surfaces (the triangles below *pitfref) meet at a vertex they do not share through one
    global number, with code 13, before anything is written. gidmax is not read. Returns 0. */
 int zmfwrtmshgather(const char* name, const char* gath, const int* ndomn, const int* ldomn,

@@ -1,7 +1,7 @@
 #include "core/run/launch.h"
 
+#include <pthread.h>
 #include <setjmp.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -201,8 +201,16 @@ ssize_t pass_to(FILE* saved, const char* buf, size_t n) {
   return static_cast<ssize_t>(n);
 }
 
+// Whether the calling thread works for the launch made on `launcher`: that thread, or one inside
+// the library (a worker of its pools, an entry point). The streams are the process's: what a
+// host's other threads print there is passed on, never taken for the run's messages.
+bool runs_for(pthread_t launcher) {
+  return pthread_equal(pthread_self(), launcher) != 0 || dravik::detail::on_worker() ||
+         dravik::detail::entry_depth() > 0;
+}
+
 // Standard error as the run writes it, every byte passed on to the same descriptor, with a note
-// of whether an error line went by: a run that failed says why there, once.
+// of whether an error line of the run went by: a run that failed says why there, once.
 class ErrorLines {
  public:
   ErrorLines() {
@@ -227,18 +235,20 @@ class ErrorLines {
  private:
   static ssize_t pass_on(void* self, const char* buf, size_t n) {
     auto* w = static_cast<ErrorLines*>(self);
-    if (std::string_view(buf, n).find("ERROR") != std::string_view::npos)
+    if (runs_for(w->launcher_) && std::string_view(buf, n).find("ERROR") != std::string_view::npos)
       w->seen_.store(true, std::memory_order_relaxed);
     return pass_to(w->saved_, buf, n);
   }
   FILE* saved_ = nullptr;
+  const pthread_t launcher_ = pthread_self();
   std::atomic<bool> seen_{false};
 };
 
-// Standard output as the run writes it, passed on byte for byte and buffered as that stream
-// was, keeping the error line that opened the last group of them: the passes print why they
-// stop among their progress, and where errors go that line is the run's reason. A run's
-// watch is its own, so no reason reaches a later run.
+// Standard output as the run writes it, passed on byte for byte, keeping the error line of the
+// run that opened the last group of them: the passes print why they stop among their progress,
+// and where errors go that line is the run's reason. Unbuffered, so that the thread that prints
+// is the one that passes its bytes on: a buffer would mix the host's threads' lines with the
+// run's. A run's watch is its own, so no reason reaches a later run.
 class ReasonLine {
  public:
   ReasonLine() {
@@ -246,7 +256,7 @@ class ReasonLine {
     FILE* watch = fopencookie(this, "w", io);
     if (watch == nullptr) return;  // then the reason stays on standard output alone
     std::fflush(stdout);
-    std::setvbuf(watch, nullptr, buffering(stdout), BUFSIZ);
+    std::setvbuf(watch, nullptr, _IONBF, 0);
     line_.reserve(kLongest);
     saved_ = stdout;
     stdout = watch;
@@ -267,14 +277,10 @@ class ReasonLine {
 
  private:
   static constexpr size_t kLongest = 1024;  // a longer line is kept cut there
-  static int buffering(FILE* s) {
-    if (__fbufsize(s) == 1) return _IONBF;
-    const int fd = fileno(s);
-    return __flbf(s) != 0 || (fd >= 0 && isatty(fd) != 0) ? _IOLBF : _IOFBF;
-  }
   // Runs under the lock of the watching stream: lines from several threads do not mix here.
   static ssize_t pass_on(void* self, const char* buf, size_t n) {
     auto* w = static_cast<ReasonLine*>(self);
+    if (!runs_for(w->launcher_)) return pass_to(w->saved_, buf, n);
     for (size_t i = 0; i < n; ++i) {
       if (buf[i] != '\n') {
         if (w->line_.size() < kLongest) w->line_.push_back(buf[i]);
@@ -289,6 +295,7 @@ class ReasonLine {
     return pass_to(w->saved_, buf, n);
   }
   FILE* saved_ = nullptr;
+  const pthread_t launcher_ = pthread_self();
   std::string line_, reason_;
   bool in_group_ = false;
 };

@@ -56,7 +56,9 @@ const DravikParser* dravik_launchOptions(DravikInterface* ifp);
    publishes the mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing
    was run (a CAD file without input mesh, or ifp null or unknown: then silently), else the exit
    code. A second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
-   restored before the return. */
+   restored before the return. For the length of the launch the process's stdout and stderr
+   streams are the launch's (what other threads print there passes through unchanged, and is
+   never taken for the run's reason): one launch at a time per process. */
 int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
                   DravikInterface* ifp);
 

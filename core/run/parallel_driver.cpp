@@ -331,8 +331,14 @@ class WorkFolder {
       dravik::raise_exit(DRAVIK_EXIT_IO);
     }
     dir_ = name;
+    // A signal that ends the run removes it too; the path is absolute, as the handler may run
+    // after a change of folder.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(dir_, ec);
+    slot_ = dravik::detail::publish_work_folder(ec ? dir_.c_str() : full.c_str());
   }
   ~WorkFolder() {
+    dravik::detail::release_work_folder(slot_);
     namespace fs = std::filesystem;
     const bool failed = std::uncaught_exceptions() > 0;
     std::error_code ec;
@@ -349,6 +355,7 @@ class WorkFolder {
 
  private:
   std::string dir_;
+  int slot_ = -1;
 };
 
 void runpara(DravikParser& par) {

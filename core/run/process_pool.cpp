@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/child_reaping.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
 #include "core/foundation/memory.h"
@@ -45,6 +46,7 @@ namespace {
 using dravik::detail::flat;
 using dravik::detail::root_det;
 
+using dravik::detail::ChildReaping;
 using dravik::detail::work_file;
 
 std::string fifo_name(const DravikSharedMesh& r) {
@@ -312,7 +314,22 @@ class ForkPool {
       DravikSharedMesh& r = sha_[i];
       if (r.pid <= 0) continue;
       int status = 0;
-      if (::waitpid(r.pid, &status, WNOHANG) != r.pid) {
+      const pid_t done = ::waitpid(r.pid, &status, WNOHANG);
+      if (done < 0 && errno == ECHILD) {
+        // Reaped by someone else (a handler of the host's that waits for any child): its end
+        // is unknown, and no record of it can be trusted.
+        r.pid = -1;
+        --running_;
+        ::unlink(fifo_name(r).c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "  ## ERROR: DRAVIK: DOMAIN %d: ITS CHILD PROCESS WAS LOST (REAPED BY "
+                     "ANOTHER PART OF THE PROCESS) \n",
+                     r.IdxDom);
+        note(DRAVIK_EXIT_INTERNAL);
+        continue;
+      }
+      if (done != r.pid) {
         if (stopped_too_long(r.pid, stopped_[static_cast<size_t>(i)])) {
           std::fflush(stdout);
           std::fprintf(stderr,
@@ -642,6 +659,7 @@ void adapt_pieces(const PieceFiles& files, std::map<int, int>* written, int* gid
           std::fprintf(stderr, "  ## FATAL ERROR:  CREATION OF PIPE FAILED ! ERRNO = %d \n", errno);
           dravik::raise_exit(DRAVIK_EXIT_ERROR);
         }
+        const ChildReaping reaping;
         ForkPool pool(sha.data(), NbrDom, gidmax, fd);
         const int code = pool.run(std::max(NbrProc, 1));
         release();

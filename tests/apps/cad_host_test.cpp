@@ -1,7 +1,9 @@
 // The CAD road as a user meets it: damaged and degenerate model files, the names of what it
 // writes, what its log holds.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,31 +228,64 @@ TEST_F(CadModelHost, AnOpenModelMeshesWithAWarning) {
 }
 
 // A fault that reaches the host ends the run with a line and the internal code, not with the
-// signal: a fault sent to a run under way (a long adaptation, stopped at once).
+// signal, and removes what the run had not finished: the fault is sent while an output is being
+// written (the run stopped as its temporary file appears), and no file of it is left.
 TEST_F(CadModelHost, AFaultEndsTheRunWithALineAndACode) {
   const fs::path out = logs_ / "fault.out", err = logs_ / "fault.err";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir_.c_str()) != 0) _exit(127);
-    const std::string redirect = "exec '" DRAVIK_HOST "' -in cube.mesh -hmax 0.02 -out f > '" +
-                                 out.string() + "' 2> '" + err.string() + "'";
-    execl("/bin/sh", "sh", "-c", redirect.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  bool midway = false;
+  // The stop must come while the file is written; a run already past it is tried again.
+  for (int attempt = 0; attempt < 5 && !midway; ++attempt) {
+    for (const auto& f : fs::directory_iterator(dir_))
+      if (f.path().filename() != "cube.mesh") fs::remove(f.path());
+    const std::set<std::string> before = files();
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      const std::string redirect = "exec '" DRAVIK_HOST "' -in cube.mesh -hmax 0.05 -out f > '" +
+                                   out.string() + "' 2> '" + err.string() + "'";
+      execl("/bin/sh", "sh", "-c", redirect.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::vector<char> events(4096);
+    bool seen = false, ended = false;
+    int status = 0;
+    while (!seen && !ended) {
+      pollfd p = {watch, POLLIN, 0};
+      if (poll(&p, 1, 100) == 0) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        continue;
+      }
+      const ssize_t n = read(watch, events.data(), events.size());
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n && !seen;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
+        const std::string name = e->len ? e->name : "";
+        if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp")) {
+          kill(pid, SIGSTOP);
+          seen = true;
+          midway = fs::exists(dir_ / name);
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    close(watch);
+    if (ended) continue;
+    kill(pid, SIGSEGV);
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (!midway) continue;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 13);
+    EXPECT_NE(slurp(err).find("  ## ERROR: DRAVIK: SEGMENTATION VIOLATION DETECTED.\n"),
+              std::string::npos)
+        << slurp(err);
+    EXPECT_EQ(files(), before);
   }
-  // Once the run has begun (its command line echoed), the fault.
-  for (int i = 0; i < 2000 && slurp(out).find("Command line:") == std::string::npos; ++i)
-    usleep(5000);
-  usleep(100000);
-  kill(pid, SIGSEGV);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 13);
-  EXPECT_NE(slurp(err).find("  ## ERROR: DRAVIK: SEGMENTATION VIOLATION DETECTED.\n"),
-            std::string::npos)
-      << slurp(err);
-  EXPECT_EQ(files().count("f.mesh"), 0u);
+  EXPECT_TRUE(midway) << "the run never was stopped in the middle of a write";
 }
 
 }  // namespace cad_host

@@ -5,7 +5,8 @@
 # (two-boxes.mesh, two domains with an inner boundary between them, copied in);
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output;
 # SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
-# write the same bytes; WAIT: the seconds the run may take (240 by default). Lists come joined
+# write the same bytes; WAIT: the seconds the run may take (240 by default); LINES: a checker of
+# the output's lines and corners against the cube's ridges (tests/core/run/para_lines_check.cpp). Lists come joined
 # by '|'. A first word twin, stop-child or kill-child in ARGS is the host's mode
 # (tests/core/run/para_host.c): the twin's output is checked as the run's; the stopped or
 # killed child must be named once, with the signal that ended it.
@@ -29,6 +30,13 @@ if(PREP STREQUAL "generated")
   run_step(${DRAVIK} -in cube.mesh -hmax 0.055 -out fine.meshb -v 0)
 elseif(PREP STREQUAL "twoboxes")
   file(COPY ${DATA}/two-boxes.mesh DESTINATION ${DIR})
+elseif(mode STREQUAL "term-run")
+  # The host ended while the children run: nothing of the run is left, no work folder, no
+  # temporary file, no output.
+  file(GLOB left ${DIR}/dravik.para.* ${DIR}/.*.tmp ${DIR}/out.*)
+  if(left)
+    message(FATAL_ERROR "left by the ended run: ${left}\n${report}")
+  endif()
 elseif(PREP STREQUAL "blocked")
   file(WRITE ${DIR}/res.mesh.d/out.meshb "earlier")
   file(MAKE_DIRECTORY ${DIR}/res.mesh.d/out.solb)
@@ -100,6 +108,14 @@ if(CODE EQUAL 0)
     message("${figures}")
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "the output ${o} fails its checks")
+    endif()
+    if(LINES)
+      execute_process(COMMAND ${LINES} ${o}.meshb cube.mesh WORKING_DIRECTORY ${DIR}
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE figures)
+      message("${figures}")
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "the output ${o} lost or changed the lines and corners of the cube")
+      endif()
     endif()
   endforeach()
   # The work files went with the run.

@@ -9,7 +9,12 @@
  *   stop-child  stops (SIGSTOP) the first child of the run it sees;
  *   kill-child  stops the child of domain 1, so that no record after its own is answered,
  *               waits for another child to have sent its record (it waits at its channel),
- *               kills that one (SIGKILL), then lets the first go on.
+ *               kills that one (SIGKILL), then lets the first go on;
+ *   ignore-chld  runs with SIGCHLD ignored, as a daemon's child may start, and checks that
+ *               the run gives that disposition back;
+ *   term-run     ends itself with SIGTERM once a child runs, as a host is ended: its handler
+ *               drops what the library had not finished (ZmfDropPendingFiles) and ends the
+ *               process with 128 + the signal.
  * After the run, a child of the host that is left (running or not reaped) is named. */
 #include <dirent.h>
 #include <errno.h>
@@ -28,6 +33,7 @@
 #include "core/input/parser.h"
 #include "core/mesh/options.h"
 #include "core/run/parallel_driver.h"
+#include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
 
@@ -140,6 +146,25 @@ static void* kill_waiting_child(void* host) {
   return NULL;
 }
 
+static void drop_and_end(int sig) {
+  static const char closing[] = "  para host: end with code 143\n";
+  ZmfDropPendingFiles();
+  if (sig == SIGTERM && write(1, closing, sizeof closing - 1) < 0) _exit(1);
+  _exit(128 + sig);
+}
+
+/* Once a child runs, the host's own termination. */
+static void* terminate_host(void* host) {
+  for (int i = 0; i < 30000; ++i) {
+    if (child_holding(*(pid_t*)host, "/domain.1.log") > 0) {
+      kill(*(pid_t*)host, SIGTERM);
+      return NULL;
+    }
+    nanosleep(&kTick, NULL);
+  }
+  return NULL;
+}
+
 int main(int argc, char** argv) {
   volatile int code = setjmp(ex_buf__);
   const char* mode = argc > 1 && argv[1][0] != '-' ? argv[1] : "";
@@ -168,6 +193,13 @@ int main(int argc, char** argv) {
       pthread_create(&t, NULL, *mode == 's' ? stop_first_child : kill_waiting_child, &self);
       pthread_detach(t);
     }
+    if (strcmp(mode, "ignore-chld") == 0) signal(SIGCHLD, SIG_IGN);
+    if (strcmp(mode, "term-run") == 0) {
+      signal(SIGTERM, drop_and_end);
+      pthread_t t;
+      pthread_create(&t, NULL, terminate_host, &self);
+      pthread_detach(t);
+    }
     if (strcmp(mode, "split") == 0) {
       int ndom = par.npart, gidmax = 0;
       double wrk0 = 0.0;
@@ -190,6 +222,13 @@ int main(int argc, char** argv) {
     printf("  para host: twin ended with code %d\n",
            WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) code = code != 0 ? code : 1;
+  }
+  if (strcmp(mode, "ignore-chld") == 0) {
+    struct sigaction now;
+    if (sigaction(SIGCHLD, NULL, &now) != 0 || now.sa_handler != SIG_IGN) {
+      printf("  para host: SIGCHLD is no longer ignored\n");
+      code = code != 0 ? code : 1;
+    }
   }
   /* Every child of the run has ended and been reaped: none is left to wait for. */
   if (waitpid(-1, NULL, WNOHANG) != -1) printf("  para host: a child is left\n");
