@@ -397,9 +397,14 @@ void not_found(const std::string& file) {
   std::fflush(stdout);
 }
 
+// A gather that must deliver the whole mesh cannot leave a piece out: the run ends naming it.
 [[noreturn]] void missing_piece(const std::string& file) {
   not_found(file);
-  raise_write_failure(file.c_str());
+  std::fprintf(stderr,
+               "  ## ERROR: ZMFWRTMSHGATHER: THE PIECE %s CANNOT BE OPENED: THE GATHERED MESH "
+               "WOULD LACK IT \n",
+               file.c_str());
+  raise_exit(DRAVIK_EXIT_IO);
 }
 
 bool readable(const std::string& file) {

@@ -224,9 +224,16 @@ TEST(SubdomainFiles, GatherOfMissingOrBadPiecesEndsWithCode14) {
   Split s(two_tets());
   s.coltet = {1, 2};
   ASSERT_EQ(s.write(9), 0);
-  std::string out = dravik::test::capture_stdout([&] { EXPECT_EQ(gather({1, 2, 3}, 9), 14); });
+  std::string out;
+  const std::string missing = dravik::test::capture_stderr([&] {
+    out = dravik::test::capture_stdout([&] { EXPECT_EQ(gather({1, 2, 3}, 9), 14); });
+  });
   EXPECT_NE(out.find(" file : split.3.meshb not found, ignored for merge"), std::string::npos)
       << out;
+  // Where errors go, the piece the gather could not open.
+  EXPECT_NE(missing.find("  ## ERROR: ZMFWRTMSHGATHER: THE PIECE split.3.meshb CANNOT BE OPENED"),
+            std::string::npos)
+      << missing;
   EXPECT_FALSE(std::ifstream("gath.meshb").good());
 
   // A piece whose metric is a scalar field: refused before anything is written.

@@ -21,8 +21,8 @@ class LaunchInAThreadedHost : public dravik::test::RunFolder {};
 
 TEST_F(LaunchInAThreadedHost, TheFailedRunsReasonIsItsOwn) {
   const std::string reason =
-      "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
-      "TETRAHEDRA \n";
+      "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
+      "TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) \n";
   const std::string host_line = "  ## ERROR: THE HOST'S OWN LINE \n";
   const struct {
     bool on_stdout, on_stderr;
