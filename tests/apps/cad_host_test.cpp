@@ -245,6 +245,10 @@ TEST_F(CadModelHost, AFaultEndsTheRunWithALineAndACode) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
+      // A caught fault leaves the run's frames behind: what they held stays allocated, and a
+      // sanitized build's leak check would end the process with a code of its own.
+      if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
       const std::string redirect = "exec '" DRAVIK_HOST "' -in cube.mesh -hmax 0.05 -out f > '" +
                                    out.string() + "' 2> '" + err.string() + "'";
       execl("/bin/sh", "sh", "-c", redirect.c_str(), static_cast<char*>(nullptr));
