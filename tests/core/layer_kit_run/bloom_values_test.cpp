@@ -16,6 +16,7 @@
 #include "core/input/parser.h"
 #include "core/layer_kit_run/kit_run.h"
 #include "host_jump.h"
+#include "hybrid_readback.h"
 #include "mesh_readback.h"
 #include "tests/core/run/run_folder.h"
 #include "trellio/trellio.h"
@@ -108,53 +109,9 @@ TEST_F(KitValues, ValuesTheHostRefusesAreRefusedAtTheEntry) {
   }
 }
 
-// The hybrid mesh as written: vertices, the elements of each kind with their references.
-struct Hybrid {
-  bool ok = false;
-  std::vector<std::array<double, 3>> ver;
-  std::vector<std::vector<int>> tet, pri, tri;
-};
-
-Hybrid read_hybrid(const std::string& path) {
-  Hybrid h;
-  int ver = 0, dim = 0;
-  const int64_t f = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
-  if (f == 0) return h;
-  const int64_t nv = ZmfStatKwd(f, ZmfVertices);
-  if (nv > 0 && ZmfGotoKwd(f, ZmfVertices))
-    for (int64_t i = 0; i < nv; ++i) {
-      double x[3];
-      int r;
-      ZmfGetLin(f, ZmfVertices, &x[0], &x[1], &x[2], &r);
-      h.ver.push_back({x[0], x[1], x[2]});
-    }
-  auto rows = [&](int kwd, int width, std::vector<std::vector<int>>& out) {
-    const int64_t n = ZmfStatKwd(f, kwd);
-    if (n <= 0 || !ZmfGotoKwd(f, kwd)) return;
-    for (int64_t i = 0; i < n; ++i) {
-      std::vector<int> v(width + 1);
-      if (width == 3) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3]);
-      if (width == 4) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4]);
-      if (width == 6) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
-      out.push_back(v);
-    }
-  };
-  rows(ZmfTetrahedra, 4, h.tet);
-  rows(ZmfPrisms, 6, h.pri);
-  rows(ZmfTriangles, 3, h.tri);
-  ZmfCloseMesh(f);
-  h.ok = true;
-  return h;
-}
-
-double volume6(const std::array<double, 3>& a, const std::array<double, 3>& b,
-               const std::array<double, 3>& c, const std::array<double, 3>& d) {
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-         u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
+using layer_kit_readback::Hybrid;
+using layer_kit_readback::read_hybrid;
+using layer_kit_readback::volume6;
 
 // cube.mesh with the triangles of the face x = 0 that `wall` picks given reference 7.
 template <class Pick>
