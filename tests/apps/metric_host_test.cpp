@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host_fixture.h"
+#include "icosphere.h"
 #include "mesh_readback.h"
 #include "run_sizing.h"
 
@@ -177,35 +178,9 @@ TEST_F(Host, MetricFromAnotherMeshReachesEveryVertex) {
 // vertices on the sphere, triangles turned outwards. With cone, the tetrahedra from the centre
 // (vertex 1) to every triangle; triangles and tetrahedra of reference 1.
 void write_icosphere(const fs::path& path, int levels, double r, bool cone) {
-  using P = std::array<double, 3>;
-  const double t = (1 + std::sqrt(5.0)) / 2;
-  std::vector<P> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
-                      {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
-  std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-  auto on_sphere = [](P p) {
-    const double n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-    return P{p[0] / n, p[1] / n, p[2] / n};
-  };
-  for (auto& p : v) p = on_sphere(p);
-  for (int l = 0; l < levels; ++l) {
-    std::map<std::pair<int, int>, int> mid;
-    auto middle = [&](int a, int b) {
-      const auto key = std::minmax(a, b);
-      const auto it = mid.find(key);
-      if (it != mid.end()) return it->second;
-      v.push_back(on_sphere({v[a][0] + v[b][0], v[a][1] + v[b][1], v[a][2] + v[b][2]}));
-      return mid[key] = static_cast<int>(v.size()) - 1;
-    };
-    std::vector<std::array<int, 3>> g;
-    for (const auto& [a, b, c] : f) {
-      const int ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
-      g.insert(g.end(), {{a, ab, ca}, {b, bc, ab}, {c, ca, bc}, {ab, bc, ca}});
-    }
-    f.swap(g);
-  }
+  const dravik::test::Icosphere sphere = dravik::test::icosphere(levels);
+  const auto& v = sphere.ver;
+  const auto& f = sphere.tri;
   const int first = cone ? 2 : 1;  // the file number of v[0]
   std::ofstream m(path);
   m.precision(17);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "icosphere.h"
+
 namespace dravik::detail {
 namespace {
 
@@ -109,34 +111,9 @@ TEST(BoundaryShape, PlaneLoopsEncloseTheirPolygonsAndTheirChordsTheCirclesRest) 
 // The subdivided icosahedron on the sphere of radius r about c, its faces outwards, or every
 // third one turned inwards.
 void icosphere(Built& b, const P& c, double r, int levels, bool scramble) {
-  const double t = (1 + std::sqrt(5.0)) / 2;
-  std::vector<P> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
-                      {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
-  std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-  auto unit = [](P p) {
-    const double l = std::hypot(p[0], p[1], p[2]);
-    return P{p[0] / l, p[1] / l, p[2] / l};
-  };
-  for (P& p : v) p = unit(p);
-  for (int l = 0; l < levels; ++l) {
-    std::map<std::pair<int, int>, int> mid;
-    auto middle = [&](int a, int b) {
-      const auto key = std::minmax(a, b);
-      auto it = mid.find(key);
-      if (it != mid.end()) return it->second;
-      v.push_back(unit({v[a][0] + v[b][0], v[a][1] + v[b][1], v[a][2] + v[b][2]}));
-      return mid[key] = static_cast<int>(v.size()) - 1;
-    };
-    std::vector<std::array<int, 3>> g;
-    for (const auto& [a, b, d] : f) {
-      const int ab = middle(a, b), bd = middle(b, d), da = middle(d, a);
-      g.insert(g.end(), {{a, ab, da}, {b, bd, ab}, {d, da, bd}, {ab, bd, da}});
-    }
-    f = g;
-  }
+  const dravik::test::Icosphere sphere = dravik::test::icosphere(levels);
+  const auto& v = sphere.ver;
+  const auto& f = sphere.tri;
   const int first = b.npoin;
   for (const P& p : v) b.add({c[0] + r * p[0], c[1] + r * p[1], c[2] + r * p[2]});
   for (size_t i = 0; i < f.size(); ++i) {
