@@ -26,7 +26,7 @@ size_t lines_of(const std::string& text) {
 // read as a boundary face it named a slot the layer insertions had emptied, and the smoothing
 // said so twice for such a point at every pass (9,160 more lines for the five more layers).
 TEST_F(Host, LayersBesideSymmetryPlanesKeepTheLogShort) {
-  fs::copy_file(dravik::test::data_path("layer-sym-box.mesh"), dir_ / "box.mesh");
+  fs::copy_file(dravik::test::data_path("gmsh-box.mesh"), dir_ / "box.mesh");
   size_t lines[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     const std::string layers = i == 0 ? "5" : "10";
