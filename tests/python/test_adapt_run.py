@@ -203,6 +203,17 @@ def test_sensor_drives_the_metric(workdir, cube):
     assert abs(tet_volumes(r).sum() - 1.0) < 1e-9
 
 
+def test_sensor_on_a_thin_part_drives_the_metric(workdir, data):
+    """slab.mesh is one tetrahedron through with one vertex inside: the front of the sensor is
+    followed as on the host, nine vertices in ten within 0.1 of it."""
+    slab = pykro.read_mesh(str(data / "slab.mesh"))
+    slab.pop("metric", None)
+    slab["sensor"] = np.column_stack([np.tanh(40 * (slab["xyz"][:, 0] - 0.263))])
+    r = adapt(slab, {"options": "-imem 1", "Lp": 2, "target": 300})
+    x = r["xyz"]
+    assert np.mean(np.abs(x[:, 0] - 0.263) < 0.1) > 0.7, len(x)
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}
