@@ -131,6 +131,33 @@ TEST_F(Host, ThinPartFollowsItsField) {
   EXPECT_LT(corrected.first, 1.4 * plain.first);
 }
 
+// Solve-adapt cycles on one fixed field: each run takes the field at the vertices of the last
+// one's mesh. The front is of rank one once resolved; the cycles must settle near the fresh
+// run's size and keep the inside, not thin the front into wall-to-wall tetrahedra.
+TEST_F(Host, SolveAdaptCyclesSettle) {
+  fs::copy_file(dravik::test::data_path("gmsh-box.mesh"), dir_ / "c0.mesh");
+  std::vector<std::pair<double, double>> runs;  // vertices, share inside
+  for (int k = 1; k <= 4; ++k) {
+    const std::string prev = "c" + std::to_string(k - 1), next = "c" + std::to_string(k);
+    write_scalar_field(dir_ / (prev + ".mesh"), dir_ / "f.sol", [](const std::array<double, 3>& x) {
+      return std::tanh(25 * (x[0] + 0.3 * x[1] - 0.6)) + 0.1 * x[1];
+    });
+    const Result r = run("-in " + prev + " -sol f -p 2 -c 400 -imem 1 -out " + next);
+    ASSERT_EQ(r.status, 0) << k << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / (next + ".mesh")).string());
+    ASSERT_TRUE(m.ok) << k;
+    std::vector<char> on_wall(m.ver.size(), 0);
+    for (const auto& t : m.tri)
+      for (int v : t) on_wall[v - 1] = 1;
+    const double inside = std::count(on_wall.begin(), on_wall.end(), 0);
+    runs.emplace_back(m.ver.size(), inside / m.ver.size());
+  }
+  const auto& fresh = runs.front();
+  const auto& last = runs.back();
+  EXPECT_LT(last.first, 1.5 * fresh.first);
+  EXPECT_GT(last.second, 0.6 * fresh.second);
+}
+
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:
 // the run says so where a caller looks.
 TEST_F(Host, FlatFieldIsSaidOnStandardError) {
