@@ -142,7 +142,8 @@ extern "C" void dravik_help(void) {
       " -no-bdryhess, -bdryhess-map, -hess-map : boundary correction off, mapped, curvature-based "
       "Hessians",
       " -geoapp float      : geometric approximation target of the surface metric",
-      " -geodev float      : geometric deviation of the surface metric, in degrees",
+      " -geodev float      : geometric deviation of the surface metric, in degrees, on the "
+      "surfaces of -geoapp-surf-ids or -geoapp-allsurf-ids",
       " -no-surf-met       : no surface metric from the background mesh",
       " -propagate-surf-metric : intersect the surface metric into the volume metric",
       " -fun int, -dirfun int : analytic test function, analytic direction field",

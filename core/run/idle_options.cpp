@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 
@@ -66,6 +67,21 @@ int unkept_periodic_condition(const DravikParser& par, const DravikMesh& msh) {
   return 0;
 }
 
+// Whether the run derives its metric from solution fields, whose Hessians the Hessian words act
+// on: a file or an analytic function on the host, the fields an array run was handed.
+bool estimates_a_field(const DravikParser& par, const DravikMesh& msh) {
+  if (par.SolNam != nullptr || par.Fun > 0) return true;
+  return msh.iopt != nullptr && msh.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] > 0;
+}
+
+// The first word given that acts on the Hessians of a field; nullptr when none is.
+const char* hessian_word(const DravikParser& par) {
+  if (par.BlHessCor > 0.0) return "-bl-hessian-correction";
+  if (par.Yplus > 0.0) return "-yplus";
+  if (par.DisHessYplus > 0.0) return "-discard-hessian-yplus";
+  return nullptr;
+}
+
 // Why the run would end having done nothing an option asks; empty when none would.
 std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   for (int k = 0; par.AdapDomnId != nullptr && k < par.NbrAdapDomn; ++k)
@@ -91,11 +107,25 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     if (par.AllGeoMetSurf > 0) return std::string("-geoapp-allsurf-ids") + tolerance;
     if (par.NbrGeoMetSurf > 0) return std::string("-geoapp-surf-ids") + tolerance;
   }
+  // The deviation bounds the curvature sizes of the surfaces named for them, and the sizes of
+  // a model the run meshes.
+  if (par.GeoDev != -1.0 && par.AllGeoMetSurf <= 0 && par.NbrGeoMetSurf <= 0 &&
+      par.CadNam == nullptr)
+    return "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED WITH "
+           "-geoapp-surf-ids OR -geoapp-allsurf-ids (WITH -geotol): NONE IS NAMED";
+  for (int k = 0; par.DisHesDomnId != nullptr && k < par.NbrDisHesDomn; ++k)
+    if (!domain_carried(msh, par.DisHesDomnId[k]))
+      return "-discard-hessian-domn-ids NAMES DOMAIN " + std::to_string(par.DisHesDomnId[k]) +
+             ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
   // With no Hessian left the metric is the size of the whole mesh: the run would coarsen it to
   // its corners.
   if (names_every_domain(msh, par.DisHesDomnId, par.NbrDisHesDomn))
     return "-discard-hessian-domn-ids NAMES EVERY DOMAIN OF THE MESH: NO HESSIAN WOULD BE LEFT "
            "TO SIZE IT";
+  if (const char* word = hessian_word(par); word != nullptr && !estimates_a_field(par, msh))
+    return std::string(word) +
+           " ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE: GIVE THE FIELD "
+           "WITH -sol (\"sensor\" ON AN ARRAY RUN)";
   if (par.HesTyp == 4)
     return "-zz: THE ZZ HESSIAN RECOVERY IS NOT BUILT; -l2proj, -green OR -lsq RECOVER THE "
            "HESSIANS";

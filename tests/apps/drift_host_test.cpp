@@ -206,7 +206,9 @@ TEST_F(Host, PlaneSolutionRunsSayWhenTheirBorderLeftTheGivenOne) {
     }
     const std::string w = r.err.substr(at);
     EXPECT_NEAR(figure(w, "AREA CHANGED BY "), 100 * (a1 - a0) / a0, 0.01) << w;
-    EXPECT_GT(a1 - a0, 0.05 * a0);
+    // With the anisotropy bounded the hole closes less (about 2 % of the area), past what the
+    // warning allows all the same.
+    EXPECT_GT(a1 - a0, 0.01 * a0);
     EXPECT_NEAR(figure(w, "ENCLOSED "), hole0, 0.0005) << w;
     EXPECT_NEAR(figure(w, "AND CHANGED BY "), 100 * (hole1 - hole0) / hole0, 0.01) << w;
     EXPECT_NE(w.find("LOCAL SIZES"), std::string::npos) << w;

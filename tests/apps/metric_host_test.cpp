@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.h"
@@ -93,6 +94,84 @@ void write_six_tet_cube(const fs::path& path, bool tets, double shift = 0.0, dou
 // weaker at the ends than at the middle, crowd the vertices about x = 0.5. Most of the cube's
 // vertices are on its boundary: averaging their Hessians from the few inside would size the
 // cube evenly.
+// A scalar field at the vertices of a mesh file of the test folder, one value per line.
+void write_scalar_field(const fs::path& mesh, const fs::path& sol,
+                        double (*f)(const std::array<double, 3>&)) {
+  const auto m = dravik::test::read_mesh_file(mesh.string());
+  ASSERT_TRUE(m.ok) << mesh;
+  std::ofstream out(sol);
+  out.precision(17);
+  out << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << m.ver.size() << "\n1 1\n";
+  for (const auto& x : m.ver) out << f(x) << "\n";
+  out << "End\n";
+}
+
+// slab.mesh is one tetrahedron through, with one vertex inside: the boundary correction has
+// almost nothing to rebuild its Hessians from, and the run must follow the field all the same,
+// as it does without the correction (about nine vertices in ten near the front).
+TEST_F(Host, ThinPartFollowsItsField) {
+  fs::copy_file(dravik::test::data_path("slab.mesh"), dir_ / "slab.mesh");
+  write_scalar_field(dir_ / "slab.mesh", dir_ / "front.sol",
+                     [](const std::array<double, 3>& x) { return std::tanh(40 * (x[0] - 0.263)); });
+  // The vertex count and the share within 0.1 of the front.
+  auto adapted = [&](const std::string& words) {
+    const Result r = run("-in slab -sol front -p 2 -c 300 -imem 1 -out o " + words);
+    EXPECT_EQ(r.status, 0) << words << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    EXPECT_TRUE(m.ok) << words;
+    const double near = std::count_if(m.ver.begin(), m.ver.end(),
+                                      [](const auto& x) { return std::fabs(x[0] - 0.263) < 0.1; });
+    return std::pair<double, double>(m.ver.size(), near / std::max<std::size_t>(m.ver.size(), 1));
+  };
+  const auto plain = adapted("-no-bdryhess");
+  const auto corrected = adapted("");
+  EXPECT_GT(plain.second, 0.7);
+  EXPECT_GT(corrected.second, 0.7);
+  EXPECT_GT(corrected.first, 0.7 * plain.first);
+  EXPECT_LT(corrected.first, 1.4 * plain.first);
+}
+
+// Solve-adapt cycles on one fixed field: each run takes the field at the vertices of the last
+// one's mesh. The front is of rank one once resolved; the cycles must settle near the fresh
+// run's size and keep the inside, not thin the front into wall-to-wall tetrahedra.
+TEST_F(Host, SolveAdaptCyclesSettle) {
+  fs::copy_file(dravik::test::data_path("gmsh-box.mesh"), dir_ / "c0.mesh");
+  std::vector<std::pair<double, double>> runs;  // vertices, share inside
+  for (int k = 1; k <= 4; ++k) {
+    const std::string prev = "c" + std::to_string(k - 1), next = "c" + std::to_string(k);
+    write_scalar_field(dir_ / (prev + ".mesh"), dir_ / "f.sol", [](const std::array<double, 3>& x) {
+      return std::tanh(25 * (x[0] + 0.3 * x[1] - 0.6)) + 0.1 * x[1];
+    });
+    const Result r = run("-in " + prev + " -sol f -p 2 -c 400 -imem 1 -out " + next);
+    ASSERT_EQ(r.status, 0) << k << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / (next + ".mesh")).string());
+    ASSERT_TRUE(m.ok) << k;
+    std::vector<char> on_wall(m.ver.size(), 0);
+    for (const auto& t : m.tri)
+      for (int v : t) on_wall[v - 1] = 1;
+    const double inside = std::count(on_wall.begin(), on_wall.end(), 0);
+    runs.emplace_back(m.ver.size(), inside / m.ver.size());
+  }
+  const auto& fresh = runs.front();
+  const auto& last = runs.back();
+  EXPECT_LT(last.first, 1.5 * fresh.first);
+  EXPECT_GT(last.second, 0.6 * fresh.second);
+}
+
+// A field without curvature leaves the uniform mesh of the largest size, whatever the target:
+// the run says so where a caller looks.
+TEST_F(Host, FlatFieldIsSaidOnStandardError) {
+  write_scalar_field(dir_ / "cube.mesh", dir_ / "flat.sol",
+                     [](const std::array<double, 3>& x) { return x[0] + 2 * x[1] - x[2]; });
+  const Result r = run("-in cube -sol flat -p 2 -c 300 -imem 1 -out o");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("  ## WARNING: THE FIELD HAS NO CURVATURE TO FOLLOW (CONSTANT OR LINEAR, "
+                       "OR ONE HESSIAN EIGENVALUE EVERYWHERE): THE METRIC IS THE UNIFORM ONE OF "
+                       "THE LARGEST SIZE "),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(Host, GivenHessiansHoldAtTheBoundary) {
   const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
   ASSERT_TRUE(cube.ok);

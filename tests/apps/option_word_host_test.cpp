@@ -58,7 +58,18 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
       // The cube's tetrahedra all carry reference 1.
       {"-discard-hessian-domn-ids 1", 15,
        "-discard-hessian-domn-ids NAMES EVERY DOMAIN OF THE MESH"},
-      {"-discard-hessian-domn-ids 2", 0, nullptr},
+      {"-discard-hessian-domn-ids 2", 15,
+       "-discard-hessian-domn-ids NAMES DOMAIN 2, WHICH NO TETRAHEDRON OF THE MESH CARRIES"},
+      // The deviation sizes the surfaces named for their curvature only.
+      {"-geodev 1", 15, "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED"},
+      {"-geodev 1 -geotol 0.05 -geoapp-allsurf-ids", 0, nullptr},
+      // The Hessian words need the Hessians of a field: a metric file has none.
+      {"-bl-surf-ids 1 -bl-hessian-correction", 15,
+       "-bl-hessian-correction ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"},
+      {"-bl-surf-ids 1 -yplus 1e-4", 15,
+       "-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"},
+      {"-bl-surf-ids 1 -discard-hessian-yplus 10", 15,
+       "-discard-hessian-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"},
       {"-pk 2", 15, "CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"},
   };
   for (const auto& c : cases) {

@@ -203,6 +203,35 @@ def test_sensor_drives_the_metric(workdir, cube):
     assert abs(tet_volumes(r).sum() - 1.0) < 1e-9
 
 
+def test_sensor_on_a_thin_part_drives_the_metric(workdir, data):
+    """slab.mesh is one tetrahedron through with one vertex inside: the front of the sensor is
+    followed as on the host, nine vertices in ten within 0.1 of it."""
+    slab = pykro.read_mesh(str(data / "slab.mesh"))
+    slab.pop("metric", None)
+    slab["sensor"] = np.column_stack([np.tanh(40 * (slab["xyz"][:, 0] - 0.263))])
+    r = adapt(slab, {"options": "-imem 1", "Lp": 2, "target": 300})
+    x = r["xyz"]
+    assert np.mean(np.abs(x[:, 0] - 0.263) < 0.1) > 0.7, len(x)
+
+
+def test_solve_adapt_cycles_on_a_sensor_settle(workdir, data):
+    """Four runs, each on the last one's mesh with the same front sampled at its vertices: the
+    count stays near the fresh run's and the inside is kept, as on the host."""
+    mesh = pykro.read_mesh(str(data / "gmsh-box.mesh"))
+    runs = []
+    for _ in range(4):
+        x = mesh["xyz"]
+        mesh = {k: mesh[k] for k in ("xyz", "Triangles", "Tetrahedra")}
+        mesh["sensor"] = np.column_stack([np.tanh(25 * (x[:, 0] + 0.3 * x[:, 1] - 0.6)) +
+                                          0.1 * x[:, 1]])
+        mesh = adapt(mesh, {"options": "-imem 1", "Lp": 2, "target": 400})
+        nv = len(mesh["xyz"])
+        walls = np.unique(mesh["Triangles"][:, :3])
+        runs.append((nv, 1 - len(walls) / nv))
+    assert runs[-1][0] < 1.5 * runs[0][0], runs
+    assert runs[-1][1] > 0.6 * runs[0][1], runs
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}

@@ -28,6 +28,15 @@ CASES = {
                           "A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE"),
     "sensor alone": (sensor, {"options": "-imem 1"}, pykro.Error, 15,
                      "A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE"),
+    # Words that would change nothing are refused as on the host.
+    "-geodev without its surfaces": (lambda m: m, {"options": "-imem 1 -hmax 0.5 -geodev 1"},
+                                     pykro.Error, 15, "-geodev BOUNDS THE ANGLE"),
+    "-discard-hessian-domn-ids of no domain": (
+        sensor, {"options": "-imem 1 -discard-hessian-domn-ids 7", "Lp": 2, "target": 300},
+        pykro.Error, 15, "NAMES DOMAIN 7, WHICH NO TETRAHEDRON OF THE MESH CARRIES"),
+    "-yplus without a field": (
+        lambda m: m, {"options": "-imem 1 -hmax 0.5 -bl-surf-ids 1 -yplus 1e-4"}, pykro.Error,
+        15, "-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"),
     # The cause names the layer and what to change; the line after it only that it failed.
     "layer that does not fit": (lambda m: m, {
         "options": "-imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 "
@@ -48,7 +57,9 @@ def test_refusals_and_failures_say_why(workdir, cube, name):
     assert sorted(os.listdir(workdir)) == ["cube.mesh"]
 
 
-def test_a_sensor_with_its_target_runs(workdir, cube):
-    r = pykro.adapt_mesh(sensor(cube), {"options": "-imem 1 -hmax 0.5", "Lp": 2, "target": 300})
+@pytest.mark.parametrize("words", ["", "-bl-surf-ids 1 -bl-hessian-correction"])
+def test_a_sensor_with_its_target_runs(workdir, cube, words):
+    r = pykro.adapt_mesh(sensor(cube),
+                         {"options": "-imem 1 -hmax 0.5 " + words, "Lp": 2, "target": 300})
     assert len(r["Tetrahedra"]) > 0
     assert os.listdir(workdir) == []

@@ -383,6 +383,41 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
   }
 }
 
+// Words that would leave the mesh as it is without them are refused on a handle's run as on the
+// host, before the caller's mesh is touched; the cube has one domain and no field.
+TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  const char* const kNoField =
+      " ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE: GIVE THE FIELD WITH -sol "
+      "(\"sensor\" ON AN ARRAY RUN) \n";
+  const struct {
+    std::string options, says;
+  } cases[] = {
+      {"-hmax 0.3 -geodev 1",
+       "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED WITH "
+       "-geoapp-surf-ids OR -geoapp-allsurf-ids (WITH -geotol): NONE IS NAMED \n"},
+      {"-hmax 0.3 -discard-hessian-domn-ids 7",
+       "-discard-hessian-domn-ids NAMES DOMAIN 7, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-hmax 0.3 -bl-surf-ids 1 -bl-hessian-correction",
+       std::string("-bl-hessian-correction") + kNoField},
+      {"-hmax 0.3 -bl-surf-ids 1 -yplus 1e-4", std::string("-yplus") + kNoField},
+      {"-hmax 0.3 -bl-surf-ids 1 -discard-hessian-yplus 10",
+       std::string("-discard-hessian-yplus") + kNoField},
+  };
+  for (const auto& c : cases) {
+    kroi_api k = fed_handle(in, 20000, 20000, 100000);
+    int code = -1;
+    std::string out;
+    const std::string err =
+        dravik::test::capture_stderr([&] { code = adapted(k, c.options.c_str(), out); });
+    EXPECT_EQ(code, 15) << c.options << out;
+    EXPECT_EQ(err, "  ## ERROR: DRAVIK: " + c.says) << c.options;
+    EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size())) << c.options;
+    kroi_free(k);
+  }
+}
+
 // ---- hexahedra split on reading ---------------------------------------------------------------
 
 TEST_F(RunFolder, HexahedraOnlyMeshIsSplitAndAdapted) {

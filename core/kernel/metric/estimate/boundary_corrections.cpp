@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -18,6 +19,11 @@ using dravik::ffmt::List;
 
 constexpr int kMaxPasses = 50;
 
+// How far, in edges, the Hessian front carries the interior's Hessians onto the boundary. A
+// thick part has every boundary vertex within three edges of the inside; past that (a thin
+// part, one tetrahedron through) the copies come from a region the field may not vary in.
+constexpr int kHessianReach = 3;
+
 // The front flags: done (or not concerned) and still to be rebuilt.
 constexpr double kDone = -1.0, kPending = 1.0;
 
@@ -31,12 +37,13 @@ int make_pending(double* flag, int v) {
 // Front passes over the edge list: every pending vertex next to done ones gets the mean of
 // their contributions (contribute(done, pending, out) writes N values) and is done in turn.
 // values(N, *), flag and count per vertex; n pending vertices, all with cleared values.
+// At most passes passes; returns how many vertices are still pending.
 template <int N, class Contribute>
-void run_front(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
-               int n, Contribute&& contribute) {
+int run_front(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
+              int n, int passes, Contribute&& contribute) {
   const auto edge = dravik::table<2>(inpoed);
   auto val = dravik::table<N>(values);
-  for (int pass = 1; pass <= kMaxPasses && n > 0; ++pass) {
+  for (int pass = 1; pass <= passes && n > 0; ++pass) {
     for (int e = 1; e <= nedge; ++e) {
       int a = edge(1, e), b = edge(2, e);
       if (flag[a - 1] > 0.0 && flag[b - 1] < 0.0) std::swap(a, b);
@@ -55,15 +62,16 @@ void run_front(int npoin, int nedge, const int* inpoed, double* values, double* 
     }
     (List() << " " << n << " nodes left").write();
   }
+  return n;
 }
 
 // The pending vertices' values cleared, then the front.
 template <int N, class Contribute>
-void rebuild(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
-             int n, Contribute&& contribute) {
+int rebuild(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
+            int n, int passes, Contribute&& contribute) {
   for (int v = 0; v < npoin; ++v)
     if (flag[v] > 0.0) std::fill(values + N * v, values + N * (v + 1), 0.0);
-  run_front<N>(npoin, nedge, inpoed, values, flag, count, n, contribute);
+  return run_front<N>(npoin, nedge, inpoed, values, flag, count, n, passes, contribute);
 }
 
 double length3(const double* g) { return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]); }
@@ -108,20 +116,31 @@ void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, 
   std::fill(d2dea, d2dea + np, 0.0);
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
+  // The vertices the front does not reach keep what the recovery gave them.
+  std::vector<double> recovered(d2dep, d2dep + 6 * static_cast<std::size_t>(np));
   const auto hes = dravik::table<6>(d2dep);
-  rebuild<6>(np, *nedge, inpoed, d2dep, d0dep, d2dea, n, [&](int done, int pending, double* c) {
-    const double* h = hes.col(done);
-    const double *gd = grads + 3 * (done - 1), *gp = grads + 3 * (pending - 1);
-    const double ld = length3(gd), lp = length3(gp);
-    if (*imap != 1 || !(ld > 1e-12) || !(lp > 1e-12)) {
-      std::copy(h, h + 6, c);
-      return;
-    }
-    const double ud[3] = {gd[0] / ld, gd[1] / ld, gd[2] / ld};
-    const double up[3] = {gp[0] / lp, gp[1] / lp, gp[2] / lp};
-    int ierro = 0;
-    kr_alignsurfmet2(ud, up, h, c, &ierro);
-  });
+  const int left = rebuild<6>(np, *nedge, inpoed, d2dep, d0dep, d2dea, n, kHessianReach,
+                              [&](int done, int pending, double* c) {
+                                const double* h = hes.col(done);
+                                const double *gd = grads + 3 * (done - 1),
+                                             *gp = grads + 3 * (pending - 1);
+                                const double ld = length3(gd), lp = length3(gp);
+                                if (*imap != 1 || !(ld > 1e-12) || !(lp > 1e-12)) {
+                                  std::copy(h, h + 6, c);
+                                  return;
+                                }
+                                const double ud[3] = {gd[0] / ld, gd[1] / ld, gd[2] / ld};
+                                const double up[3] = {gp[0] / lp, gp[1] / lp, gp[2] / lp};
+                                int ierro = 0;
+                                kr_alignsurfmet2(ud, up, h, c, &ierro);
+                              });
+  if (left == 0) return;
+  for (int v = 0; v < np; ++v) {
+    if (!(d0dep[v] > 0.0)) continue;
+    std::copy(&recovered[6 * v], &recovered[6 * v] + 6, d2dep + 6 * v);
+    d0dep[v] = kDone;
+  }
+  (List() << " " << left << " nodes keep their recovered Hessians").write();
 }
 
 void gradrcvy(const int*, const int* nelem, const int* npoin, const int*, const int* intmat,
@@ -152,7 +171,7 @@ void hessbrdy(const int* npoin, const int*, const int* nedge, const int* nface, 
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
   const auto hes = dravik::table<6>(d2dep);
-  rebuild<6>(np, std::max(*nedge, 0), inpoed, d2dep, d0dep, d2dea, n,
+  rebuild<6>(np, std::max(*nedge, 0), inpoed, d2dep, d0dep, d2dea, n, kMaxPasses,
              [&](int done, int, double* c) { std::copy(hes.col(done), hes.col(done) + 6, c); });
 }
 
@@ -199,7 +218,7 @@ void gradcorr(const int* imet, const int*, const int*, const int* npoin, const i
   }
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
-  rebuild<3>(np, std::max(*nedge, 0), inpoed, grads, d0dep, d2dea, n,
+  rebuild<3>(np, std::max(*nedge, 0), inpoed, grads, d0dep, d2dea, n, kMaxPasses,
              [&](int done, int, double* c) { std::copy(gra.col(done), gra.col(done) + 3, c); });
 }
 

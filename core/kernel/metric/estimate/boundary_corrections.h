@@ -10,8 +10,8 @@ extern "C" {
 #endif
 
 /* Replaces the Hessians of the boundary vertices of the live tetrahedra, when the mesh has an
-   interior vertex, by front averages of their neighbours' Hessians from the interior outwards
-   (at most 50 passes; a vertex not reached keeps a zero Hessian); with
+   interior vertex, by front averages of their neighbours' Hessians from the interior outwards,
+   for the vertices within three edges of the inside; the others keep their own. With
    imap = 1 each contribution is turned so that the gradient directions agree. d0dep and
    d2dea are work (front flags and counters). */
 void hessrbdry(const int* imap, const int* ndimn, const int* nelem, const int* npoin,

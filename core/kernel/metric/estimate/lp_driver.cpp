@@ -28,7 +28,11 @@ namespace {
 using dravik::detail::say;
 
 constexpr int kStdout = 6;
-constexpr double kIsotropicRatio = 1.0, kAnisotropicRatio = 1e-20;
+// The anisotropy the builder allows, as a floor on the eigenvalue ratio: a size ratio of 100.
+// A front resolved across has a Hessian of rank one; without a floor its tangential sizes run
+// to the largest size, wall to wall, each solve-adapt cycle spends the target thinning the
+// front further, and the mesh loses its inside.
+constexpr double kIsotropicRatio = 1.0, kAnisotropicRatio = 1e-4;
 constexpr double kDefaultComplexity = 1000.0;
 constexpr char kHookLibrary[] = "adap.so";
 
@@ -327,7 +331,11 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
       (dravik::ffmt::List() << ncorr << "  vertices corrected ").write();
     }
 
-    const double rmax = lp.aniso == 0 ? kIsotropicRatio : kAnisotropicRatio;
+    // A ratio the run was given bounds the metric inside the normalisation, not after it,
+    // where the truncation would add to the target what the ratio takes from the front.
+    double rmax = lp.aniso == 0 ? kIsotropicRatio : kAnisotropicRatio;
+    const double ratio = dp(DRAVIK_DOPT_MAX_RATIO);
+    if (lp.aniso != 0 && ratio >= 1.0) rmax = 1.0 / (ratio * ratio);
     int ierro = 0;
     if (*mesh.nelem > 0) {
       kr_setlpmet(mesh.npoin, est.d0dep, est.d2dep, est.unggp, &p, &cmp, &err, &rmax, &hmax,

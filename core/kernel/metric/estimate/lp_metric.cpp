@@ -129,6 +129,13 @@ void print_header(const char* title, const Target& t, double hmax) {
 bool constant_field(const Spectrum& s, const Target& t, std::size_t nv, double* met) {
   if (std::fabs(s.lbdmax - s.lbdmin) > 1e-12 * s.lbdmax && s.S0 > 0.0) return false;
   std::puts("     Constant or linear field detected ");
+  // The run goes on with a mesh that ignores the target: the caller must hear it.
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## WARNING: THE FIELD HAS NO CURVATURE TO FOLLOW (CONSTANT OR LINEAR, OR ONE "
+               "HESSIAN EIGENVALUE EVERYWHERE): THE METRIC IS THE UNIFORM ONE OF THE LARGEST "
+               "SIZE %lg (-hmax) \n",
+               1.0 / std::sqrt(t.m));
   for (std::size_t i = 0; i < nv; ++i) {
     double* m = met + 6 * i;
     m[0] = m[3] = m[5] = t.m;
