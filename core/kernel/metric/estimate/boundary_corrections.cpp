@@ -70,35 +70,32 @@ double length3(const double* g) { return std::sqrt(g[0] * g[0] + g[1] * g[1] + g
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, const int* nedge,
-               const int*, const int* intmat, const int* inpoed, const int*, const double*,
-               const double*, const int* lpoib, const double* grads, double* d2dep, double* d0dep,
-               double* d2dea) {
-  if (*nedge == 0) {
+void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int nedge,
+                               const int* intmat, const int* inpoed, const int* lpoib,
+                               const double* grads, double* d2dep, double* d0dep, double* d2dea) {
+  if (nedge == 0) {
     (List() << "  ## WARNING: HESSRECOVERY: NO EDGE => NO HESSIAN ").write();
     (List() << "              BOUNDARY CORRECTION ").write();
     return;
   }
   (List() << "  Hessian boundary correction ").write();
   std::fflush(stdout);
-  const int np = std::max(*npoin, 0);
+  const int np = std::max(npoin, 0);
   std::fill(d0dep, d0dep + np, kDone);
   const auto tet = dravik::table<4>(intmat);
   int n = 0;
   bool inner = false;
-  // Every boundary vertex is rebuilt, also those whose tetrahedra hold no interior vertex: left
-  // alone they would feed their one-sided Hessians to the front. Deleted slots hold stale
-  // vertex numbers: only live tetrahedra count.
-  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
+  // Deleted slots hold stale vertex numbers: only live tetrahedra count.
+  dravik::kernel::for_each_live_tet(tet, nelem, [&](int ie) {
     const int* is = tet.col(ie);
-    for (int k = 0; k < 4; ++k) {
-      if (lpoib[is[k] - 1] == 0)
-        inner = true;
-      else
-        n += make_pending(d0dep, is[k]);
-    }
+    bool in = false, out = false;
+    for (int k = 0; k < 4; ++k) (lpoib[is[k] - 1] == 0 ? in : out) = true;
+    inner = inner || in;
+    if (!every && !(in && out)) return;
+    for (int k = 0; k < 4; ++k)
+      if (lpoib[is[k] - 1] != 0) n += make_pending(d0dep, is[k]);
   });
   // Without an interior vertex there is nothing to rebuild from.
   if (!inner) {
@@ -109,11 +106,11 @@ void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, 
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
   const auto hes = dravik::table<6>(d2dep);
-  rebuild<6>(np, *nedge, inpoed, d2dep, d0dep, d2dea, n, [&](int done, int pending, double* c) {
+  rebuild<6>(np, nedge, inpoed, d2dep, d0dep, d2dea, n, [&](int done, int pending, double* c) {
     const double* h = hes.col(done);
     const double *gd = grads + 3 * (done - 1), *gp = grads + 3 * (pending - 1);
     const double ld = length3(gd), lp = length3(gp);
-    if (*imap != 1 || !(ld > 1e-12) || !(lp > 1e-12)) {
+    if (imap != 1 || !(ld > 1e-12) || !(lp > 1e-12)) {
       std::copy(h, h + 6, c);
       return;
     }
@@ -122,6 +119,20 @@ void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, 
     int ierro = 0;
     kr_alignsurfmet2(ud, up, h, c, &ierro);
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+// Every boundary vertex is rebuilt, also those whose tetrahedra hold no interior vertex: the
+// Green formula leaves them one-sided Hessians that would feed the front.
+void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, const int* nedge,
+               const int*, const int* intmat, const int* inpoed, const int*, const double*,
+               const double*, const int* lpoib, const double* grads, double* d2dep, double* d0dep,
+               double* d2dea) {
+  dravik::detail::rebuild_boundary_hessians(*imap, true, *nelem, *npoin, *nedge, intmat, inpoed,
+                                            lpoib, grads, d2dep, d0dep, d2dea);
 }
 
 void gradrcvy(const int*, const int* nelem, const int* npoin, const int*, const int* intmat,

@@ -40,4 +40,13 @@ void ana_hessian(const double* lambda, const double* x, const double* y, double*
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// hessrbdry's front. every: all boundary vertices of the live tetrahedra are rebuilt; else only
+// those of the tetrahedra that also hold an interior vertex, the others keeping their Hessians
+// and feeding the front as interior vertices do.
+void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int nedge,
+                               const int* intmat, const int* inpoed, const int* lpoib,
+                               const double* grads, double* d2dep, double* d0dep, double* d2dea);
+}  // namespace dravik::detail
 #endif
