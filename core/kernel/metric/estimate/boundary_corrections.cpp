@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -17,6 +18,9 @@ namespace {
 using dravik::ffmt::List;
 
 constexpr int kMaxPasses = 50;
+// The layers of tetrahedra beyond the vertices next to the interior whose boundary vertices the
+// front rebuilds too, when not every one is.
+constexpr int kReach = 2;
 
 // The front flags: done (or not concerned) and still to be rebuilt.
 constexpr double kDone = -1.0, kPending = 1.0;
@@ -97,6 +101,20 @@ void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int n
     for (int k = 0; k < 4; ++k)
       if (lpoib[is[k] - 1] != 0) n += make_pending(d0dep, is[k]);
   });
+  // The corners and ridges of a part a few tetrahedra thick lie within kReach tetrahedra of a
+  // vertex next to the interior: they are rebuilt too. Further out the part is thinner than
+  // its tetrahedra (an acute edge, a thin layer), and the front would carry Hessians from far.
+  std::vector<char> near;
+  for (int level = 0; !every && level < kReach && n > 0; ++level) {
+    near.assign(static_cast<std::size_t>(np), 0);
+    for (int v = 0; v < np; ++v) near[v] = d0dep[v] > 0.0;
+    dravik::kernel::for_each_live_tet(tet, nelem, [&](int ie) {
+      const int* is = tet.col(ie);
+      if (!(near[is[0] - 1] || near[is[1] - 1] || near[is[2] - 1] || near[is[3] - 1])) return;
+      for (int k = 0; k < 4; ++k)
+        if (lpoib[is[k] - 1] != 0) n += make_pending(d0dep, is[k]);
+    });
+  }
   // Without an interior vertex there is nothing to rebuild from.
   if (!inner) {
     std::fill(d0dep, d0dep + np, kDone);

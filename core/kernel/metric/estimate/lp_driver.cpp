@@ -244,9 +244,9 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
         // so the run's method decides, not this call's.
         if (io(DRAVIK_IOPT_HESSIAN_METHOD) != KRO_HESS_GIVEN) {
           // Only the Green formula leaves every boundary vertex a Hessian without its boundary
-          // term. The other methods' one-sided Hessians stay where no tetrahedron reaches the
-          // interior: along an acute edge or across a thin part the front would carry the
-          // interior's Hessian from far off, often from where the field changes.
+          // term. The other methods' one-sided Hessians stay where the interior is far: along
+          // an acute edge or across a thin part the front would carry the interior's Hessian
+          // there from far off, often from where the field changes.
           if (io(DRAVIK_IOPT_BOUNDARY_HESSIAN) == 1)
             rebuild_boundary_hessians(imap, io(DRAVIK_IOPT_HESSIAN_METHOD) == KRO_HESS_GREEN,
                                       *mesh.nelem, *mesh.npoin, nedge, mesh.intmat, edges.inpoed,
