@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +253,194 @@ TEST_F(Host, DriftWarningGivesTheFarthestFaceAndEachClosedPart) {
     EXPECT_LT(h1, 0.95 * h0);
     EXPECT_NEAR(figure(w, "ENCLOSED "), h0, 0.0005) << w;
     EXPECT_NEAR(figure(w, "AND CHANGED BY "), 100 * (h1 - h0) / h0, 0.01) << w;
+  }
+}
+
+// A surface closed over the loops of its border, as brute force finds it: the triangles turned
+// so that neighbours run their edge both ways, each loop with its vertices, its centre (its
+// edges' midpoints weighted by their lengths) and the area of its vector area, and the volume
+// the triangles enclose with a fan from each loop's centre.
+struct Loop {
+  std::vector<P> ver;
+  P centre{};
+  double area = 0;
+};
+struct Capped {
+  double volume = 0;
+  std::vector<Loop> loops;
+};
+
+Capped capped(const MeshFile& m) {
+  const size_t n = m.tri.size();
+  std::map<std::pair<int, int>, std::vector<size_t>> faces;
+  for (size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) faces[std::minmax(m.tri[i][k], m.tri[i][(k + 1) % 3])].push_back(i);
+  // +1 when face f runs from a to b as written.
+  auto runs = [&](size_t f, int a, int b) {
+    for (int k = 0; k < 3; ++k)
+      if (m.tri[f][k] == a && m.tri[f][(k + 1) % 3] == b) return 1;
+    return -1;
+  };
+  std::vector<int> sign(n, 0);
+  for (size_t seed = 0; seed < n; ++seed) {
+    if (sign[seed] != 0) continue;
+    sign[seed] = 1;
+    std::vector<size_t> order{seed};
+    for (size_t q = 0; q < order.size(); ++q) {
+      const size_t f = order[q];
+      for (int k = 0; k < 3; ++k) {
+        const int a = m.tri[f][k], b = m.tri[f][(k + 1) % 3];
+        for (const size_t g : faces[std::minmax(a, b)])
+          if (g != f && sign[g] == 0) {
+            sign[g] = -runs(f, a, b) * sign[f] * runs(g, a, b);
+            order.push_back(g);
+          }
+      }
+    }
+  }
+  double six = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& t = m.tri[i];
+    six += sign[i] * dot(m.ver[t[0] - 1], cross(m.ver[t[1] - 1], m.ver[t[2] - 1]));
+  }
+  std::map<int, int> next;
+  for (const auto& [e, fs] : faces)
+    if (fs.size() == 1) {
+      const bool along = runs(fs[0], e.first, e.second) * sign[fs[0]] > 0;
+      next[along ? e.first : e.second] = along ? e.second : e.first;
+    }
+  Capped c;
+  std::set<int> seen;
+  for (const auto& [start, unused] : next) {
+    if (seen.count(start)) continue;
+    Loop l;
+    std::vector<int> chain;
+    for (int v = start; !seen.count(v); v = next.at(v)) {
+      seen.insert(v);
+      chain.push_back(v);
+    }
+    double length = 0;
+    P twice{};
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const P &a = m.ver[chain[i] - 1], &b = m.ver[chain[(i + 1) % chain.size()] - 1];
+      const double e = norm(sub(b, a));
+      for (int k = 0; k < 3; ++k) l.centre[k] += e * (a[k] + b[k]) / 2;
+      length += e;
+      const P ab = cross(a, b);
+      for (int k = 0; k < 3; ++k) twice[k] += ab[k];
+      l.ver.push_back(a);
+    }
+    for (double& x : l.centre) x /= length;
+    l.area = norm(twice) / 2;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const P &a = m.ver[chain[i] - 1], &b = m.ver[chain[(i + 1) % chain.size()] - 1];
+      six += dot(l.centre, cross(b, a));
+    }
+    c.loops.push_back(l);
+  }
+  c.volume = std::fabs(six) / 6;
+  return c;
+}
+
+// The loop of `loops` nearest p: by its vertices, or by its centre.
+const Loop& nearest(const std::vector<Loop>& loops, const P& p, bool by_centre) {
+  const Loop* best = &loops.front();
+  double near = HUGE_VAL;
+  for (const Loop& l : loops) {
+    double d = norm(sub(l.centre, p));
+    if (!by_centre)
+      for (const P& v : l.ver) d = std::min(d, norm(sub(v, p)));
+    if (d < near) near = d, best = &l;
+  }
+  return *best;
+}
+
+// A clause of the warning on a part: its kind, a point of it, what it enclosed, its change (%).
+struct Clause {
+  std::string kind;
+  P at{};
+  double enclosed = 0, change = 0;
+};
+
+std::vector<Clause> part_clauses(const std::string& w) {
+  std::vector<Clause> found;
+  for (const char* kind :
+       {"LOOP OF THE BORDER", "OPEN PART OF THE SURFACE", "CLOSED PART OF THE BOUNDARY"}) {
+    const std::string key = std::string("THE ") + kind + " THROUGH (";
+    for (size_t at = w.find(key); at != std::string::npos; at = w.find(key, at + 1)) {
+      Clause c{kind};
+      const std::string rest = w.substr(at + key.size());
+      if (std::sscanf(rest.c_str(), "%lf, %lf, %lf", &c.at[0], &c.at[1], &c.at[2]) != 3) continue;
+      c.enclosed = figure(rest, "ENCLOSED ");
+      c.change = figure(rest, "AND CHANGED BY ");
+      found.push_back(c);
+    }
+  }
+  return found;
+}
+
+// An open surface is judged as a closed one is, closed over the loops of its border, and each
+// loop of a border on its own, with the figures the files give: a unit sphere less a cap under
+// a shock shrinks with its rim nearly kept; an open cup's rim keeps 9 of its 32 vertices and the
+// cup shrinks like a closed cylinder. Every hole of a plate that shrinks is named. A hole drawn
+// with 16 segments that the run brings nearer its circle is no drift, and nothing is said.
+TEST_F(Host, OpenSurfacesAndEveryLoopOfTheBorderAreJudged) {
+  struct Case {
+    const char* mesh;
+    std::function<double(const P&)> field;
+    int loops;  // loops named
+    bool open;  // the open surface named
+  };
+  const std::vector<Case> cases = {
+      {"sphere-hole", [](const P& p) { return std::tanh(10 * (p[0] + p[1] + p[2] - 0.5)); }, 0,
+       true},
+      {"cup", [](const P& p) { return std::tanh(20 * (p[2] - 0.5)); }, 1, true},
+      {"plate-three-holes", [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); }, 3, false},
+      {"plate-two-holes", [](const P& p) { return std::tanh(20 * (p[1] - 0.5)); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::string mesh = std::string(c.mesh) + ".mesh";
+    fs::copy_file(dravik::test::data_path(mesh), dir_ / mesh);
+    ASSERT_TRUE(dravik::test::host::write_field(dir_, mesh, "f", c.field));
+    const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o");
+    ASSERT_EQ(r.status, 0) << c.mesh << r.err;
+    const MeshFile given = read(dir_, mesh), now = read(dir_, "o.mesh");
+    ASSERT_TRUE(given.ok && now.ok) << c.mesh;
+    const Capped g = capped(given), a = capped(now);
+    const std::vector<Clause> clauses = part_clauses(r.err);
+    if (c.loops == 0 && !c.open) {
+      EXPECT_EQ(r.err.find(kBorderLeft), std::string::npos) << c.mesh << r.err;
+      // The hole of radius 0.15 came nearer its circle.
+      const double before = nearest(g.loops, {0.5, 0.5, 0}, true).area;
+      const double after = nearest(a.loops, {0.5, 0.5, 0}, true).area;
+      EXPECT_GT(after, before) << c.mesh;
+      EXPECT_LT(after, std::numbers::pi * 0.15 * 0.15) << c.mesh;
+      continue;
+    }
+    const bool plane =
+        std::all_of(given.ver.begin(), given.ver.end(), [](const P& v) { return v[2] == 0; });
+    EXPECT_NE(r.err.find(plane ? kBorderLeft : kSurfaceLeft), std::string::npos) << r.err;
+    int loops = 0, open = 0;
+    for (const Clause& k : clauses) {
+      if (k.kind == "OPEN PART OF THE SURFACE") {
+        ++open;
+        EXPECT_NEAR(k.enclosed, g.volume, 0.005 * g.volume) << c.mesh << r.err;
+        EXPECT_NEAR(k.change, 100 * (a.volume - g.volume) / g.volume, 0.01) << c.mesh << r.err;
+        continue;
+      }
+      ASSERT_EQ(k.kind, "LOOP OF THE BORDER") << c.mesh;
+      ++loops;
+      const Loop& was = nearest(g.loops, k.at, false);
+      const Loop& is = nearest(a.loops, was.centre, true);
+      EXPECT_NEAR(k.enclosed, was.area, 0.005 * was.area) << c.mesh << r.err;
+      EXPECT_NEAR(k.change, 100 * (is.area - was.area) / was.area, 0.01) << c.mesh << r.err;
+      EXPECT_LT(k.change, -5) << c.mesh << r.err;
+    }
+    EXPECT_EQ(loops, c.loops) << c.mesh << r.err;
+    EXPECT_EQ(open, c.open ? 1 : 0) << c.mesh << r.err;
+    if (c.open) {
+      EXPECT_LT(a.volume, 0.98 * g.volume) << c.mesh;
+    }
   }
 }
 

@@ -327,11 +327,17 @@ void AdaptationLoop::surface_drift() {
                   d.plane ? "AREA" : "VOLUME", 100 * d.whole_change, 100 * d.whole_allowed);
     clause();
   }
-  if (d.part_off) {
+  // Each part that changed, the furthest beyond its allowance first.
+  for (const auto& p : d.parts_off) {
+    using dravik::detail::PartKind;
+    const bool loop = p.kind == PartKind::kLoop, open = p.kind == PartKind::kOpen;
     std::snprintf(buf, sizeof buf,
-                  "THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g AND CHANGED BY %+.2f %%",
-                  d.plane ? "LOOP OF THE BORDER" : "CLOSED PART OF THE BOUNDARY", d.part_at[0],
-                  d.part_at[1], d.part_at[2], d.part_measure, 100 * d.part_change);
+                  "THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g%s AND CHANGED BY %+.2f %%",
+                  loop   ? "LOOP OF THE BORDER"
+                  : open ? "OPEN PART OF THE SURFACE"
+                         : "CLOSED PART OF THE BOUNDARY",
+                  p.at[0], p.at[1], p.at[2], p.measure, open ? " (ITS BORDER CAPPED)" : "",
+                  100 * p.change);
     clause();
   }
   std::string text = (d.plane ? "THE ADAPTED BORDER LEFT THE GIVEN ONE:"

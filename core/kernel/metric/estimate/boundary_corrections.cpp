@@ -18,11 +18,9 @@ namespace {
 using dravik::ffmt::List;
 
 constexpr int kMaxPasses = 50;
-
-// How far, in edges, the Hessian front carries the interior's Hessians onto the boundary. A
-// thick part has every boundary vertex within three edges of the inside; past that (a thin
-// part, one tetrahedron through) the copies come from a region the field may not vary in.
-constexpr int kHessianReach = 3;
+// The layers of tetrahedra beyond the vertices next to the interior whose boundary vertices the
+// front rebuilds too, when not every one is.
+constexpr int kReach = 2;
 
 // The front flags: done (or not concerned) and still to be rebuilt.
 constexpr double kDone = -1.0, kPending = 1.0;
@@ -37,13 +35,12 @@ int make_pending(double* flag, int v) {
 // Front passes over the edge list: every pending vertex next to done ones gets the mean of
 // their contributions (contribute(done, pending, out) writes N values) and is done in turn.
 // values(N, *), flag and count per vertex; n pending vertices, all with cleared values.
-// At most passes passes; returns how many vertices are still pending.
 template <int N, class Contribute>
-int run_front(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
-              int n, int passes, Contribute&& contribute) {
+void run_front(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
+               int n, Contribute&& contribute) {
   const auto edge = dravik::table<2>(inpoed);
   auto val = dravik::table<N>(values);
-  for (int pass = 1; pass <= passes && n > 0; ++pass) {
+  for (int pass = 1; pass <= kMaxPasses && n > 0; ++pass) {
     for (int e = 1; e <= nedge; ++e) {
       int a = edge(1, e), b = edge(2, e);
       if (flag[a - 1] > 0.0 && flag[b - 1] < 0.0) std::swap(a, b);
@@ -62,52 +59,62 @@ int run_front(int npoin, int nedge, const int* inpoed, double* values, double* f
     }
     (List() << " " << n << " nodes left").write();
   }
-  return n;
 }
 
 // The pending vertices' values cleared, then the front.
 template <int N, class Contribute>
-int rebuild(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
-            int n, int passes, Contribute&& contribute) {
+void rebuild(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
+             int n, Contribute&& contribute) {
   for (int v = 0; v < npoin; ++v)
     if (flag[v] > 0.0) std::fill(values + N * v, values + N * (v + 1), 0.0);
-  return run_front<N>(npoin, nedge, inpoed, values, flag, count, n, passes, contribute);
+  run_front<N>(npoin, nedge, inpoed, values, flag, count, n, contribute);
 }
 
 double length3(const double* g) { return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]); }
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, const int* nedge,
-               const int*, const int* intmat, const int* inpoed, const int*, const double*,
-               const double*, const int* lpoib, const double* grads, double* d2dep, double* d0dep,
-               double* d2dea) {
-  if (*nedge == 0) {
+void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int nedge,
+                               const int* intmat, const int* inpoed, const int* lpoib,
+                               const double* grads, double* d2dep, double* d0dep, double* d2dea) {
+  if (nedge == 0) {
     (List() << "  ## WARNING: HESSRECOVERY: NO EDGE => NO HESSIAN ").write();
     (List() << "              BOUNDARY CORRECTION ").write();
     return;
   }
   (List() << "  Hessian boundary correction ").write();
   std::fflush(stdout);
-  const int np = std::max(*npoin, 0);
+  const int np = std::max(npoin, 0);
   std::fill(d0dep, d0dep + np, kDone);
   const auto tet = dravik::table<4>(intmat);
   int n = 0;
   bool inner = false;
-  // Every boundary vertex is rebuilt, also those whose tetrahedra hold no interior vertex: left
-  // alone they would feed their one-sided Hessians to the front. Deleted slots hold stale
-  // vertex numbers: only live tetrahedra count.
-  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
+  // Deleted slots hold stale vertex numbers: only live tetrahedra count.
+  dravik::kernel::for_each_live_tet(tet, nelem, [&](int ie) {
     const int* is = tet.col(ie);
-    for (int k = 0; k < 4; ++k) {
-      if (lpoib[is[k] - 1] == 0)
-        inner = true;
-      else
-        n += make_pending(d0dep, is[k]);
-    }
+    bool in = false, out = false;
+    for (int k = 0; k < 4; ++k) (lpoib[is[k] - 1] == 0 ? in : out) = true;
+    inner = inner || in;
+    if (!every && !(in && out)) return;
+    for (int k = 0; k < 4; ++k)
+      if (lpoib[is[k] - 1] != 0) n += make_pending(d0dep, is[k]);
   });
+  // The corners and ridges of a part a few tetrahedra thick lie within kReach tetrahedra of a
+  // vertex next to the interior: they are rebuilt too. Further out the part is thinner than
+  // its tetrahedra (an acute edge, a thin layer), and the front would carry Hessians from far.
+  std::vector<char> near;
+  for (int level = 0; !every && level < kReach && n > 0; ++level) {
+    near.assign(static_cast<std::size_t>(np), 0);
+    for (int v = 0; v < np; ++v) near[v] = d0dep[v] > 0.0;
+    dravik::kernel::for_each_live_tet(tet, nelem, [&](int ie) {
+      const int* is = tet.col(ie);
+      if (!(near[is[0] - 1] || near[is[1] - 1] || near[is[2] - 1] || near[is[3] - 1])) return;
+      for (int k = 0; k < 4; ++k)
+        if (lpoib[is[k] - 1] != 0) n += make_pending(d0dep, is[k]);
+    });
+  }
   // Without an interior vertex there is nothing to rebuild from.
   if (!inner) {
     std::fill(d0dep, d0dep + np, kDone);
@@ -116,31 +123,34 @@ void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, 
   std::fill(d2dea, d2dea + np, 0.0);
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
-  // The vertices the front does not reach keep what the recovery gave them.
-  std::vector<double> recovered(d2dep, d2dep + 6 * static_cast<std::size_t>(np));
   const auto hes = dravik::table<6>(d2dep);
-  const int left = rebuild<6>(np, *nedge, inpoed, d2dep, d0dep, d2dea, n, kHessianReach,
-                              [&](int done, int pending, double* c) {
-                                const double* h = hes.col(done);
-                                const double *gd = grads + 3 * (done - 1),
-                                             *gp = grads + 3 * (pending - 1);
-                                const double ld = length3(gd), lp = length3(gp);
-                                if (*imap != 1 || !(ld > 1e-12) || !(lp > 1e-12)) {
-                                  std::copy(h, h + 6, c);
-                                  return;
-                                }
-                                const double ud[3] = {gd[0] / ld, gd[1] / ld, gd[2] / ld};
-                                const double up[3] = {gp[0] / lp, gp[1] / lp, gp[2] / lp};
-                                int ierro = 0;
-                                kr_alignsurfmet2(ud, up, h, c, &ierro);
-                              });
-  if (left == 0) return;
-  for (int v = 0; v < np; ++v) {
-    if (!(d0dep[v] > 0.0)) continue;
-    std::copy(&recovered[6 * v], &recovered[6 * v] + 6, d2dep + 6 * v);
-    d0dep[v] = kDone;
-  }
-  (List() << " " << left << " nodes keep their recovered Hessians").write();
+  rebuild<6>(np, nedge, inpoed, d2dep, d0dep, d2dea, n, [&](int done, int pending, double* c) {
+    const double* h = hes.col(done);
+    const double *gd = grads + 3 * (done - 1), *gp = grads + 3 * (pending - 1);
+    const double ld = length3(gd), lp = length3(gp);
+    if (imap != 1 || !(ld > 1e-12) || !(lp > 1e-12)) {
+      std::copy(h, h + 6, c);
+      return;
+    }
+    const double ud[3] = {gd[0] / ld, gd[1] / ld, gd[2] / ld};
+    const double up[3] = {gp[0] / lp, gp[1] / lp, gp[2] / lp};
+    int ierro = 0;
+    kr_alignsurfmet2(ud, up, h, c, &ierro);
+  });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+// Every boundary vertex is rebuilt, also those whose tetrahedra hold no interior vertex: the
+// Green formula leaves them one-sided Hessians that would feed the front.
+void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, const int* nedge,
+               const int*, const int* intmat, const int* inpoed, const int*, const double*,
+               const double*, const int* lpoib, const double* grads, double* d2dep, double* d0dep,
+               double* d2dea) {
+  dravik::detail::rebuild_boundary_hessians(*imap, true, *nelem, *npoin, *nedge, intmat, inpoed,
+                                            lpoib, grads, d2dep, d0dep, d2dea);
 }
 
 void gradrcvy(const int*, const int* nelem, const int* npoin, const int*, const int* intmat,
@@ -171,7 +181,7 @@ void hessbrdy(const int* npoin, const int*, const int* nedge, const int* nface, 
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
   const auto hes = dravik::table<6>(d2dep);
-  rebuild<6>(np, std::max(*nedge, 0), inpoed, d2dep, d0dep, d2dea, n, kMaxPasses,
+  rebuild<6>(np, std::max(*nedge, 0), inpoed, d2dep, d0dep, d2dea, n,
              [&](int done, int, double* c) { std::copy(hes.col(done), hes.col(done) + 6, c); });
 }
 
@@ -218,7 +228,7 @@ void gradcorr(const int* imet, const int*, const int*, const int* npoin, const i
   }
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
-  rebuild<3>(np, std::max(*nedge, 0), inpoed, grads, d0dep, d2dea, n, kMaxPasses,
+  rebuild<3>(np, std::max(*nedge, 0), inpoed, grads, d0dep, d2dea, n,
              [&](int done, int, double* c) { std::copy(gra.col(done), gra.col(done) + 3, c); });
 }
 

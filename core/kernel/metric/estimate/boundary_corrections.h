@@ -10,8 +10,8 @@ extern "C" {
 #endif
 
 /* Replaces the Hessians of the boundary vertices of the live tetrahedra, when the mesh has an
-   interior vertex, by front averages of their neighbours' Hessians from the interior outwards,
-   for the vertices within three edges of the inside; the others keep their own. With
+   interior vertex, by front averages of their neighbours' Hessians from the interior outwards
+   (at most 50 passes; a vertex not reached keeps a zero Hessian); with
    imap = 1 each contribution is turned so that the gradient directions agree. d0dep and
    d2dea are work (front flags and counters). */
 void hessrbdry(const int* imap, const int* ndimn, const int* nelem, const int* npoin,
@@ -40,4 +40,13 @@ void ana_hessian(const double* lambda, const double* x, const double* y, double*
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// hessrbdry's front. every: all boundary vertices of the live tetrahedra are rebuilt; else those
+// of the tetrahedra that also hold an interior vertex and those within two tetrahedra of them,
+// the others keeping their Hessians and feeding the front as interior vertices do.
+void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int nedge,
+                               const int* intmat, const int* inpoed, const int* lpoib,
+                               const double* grads, double* d2dep, double* d0dep, double* d2dea);
+}  // namespace dravik::detail
 #endif

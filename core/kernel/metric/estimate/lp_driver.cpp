@@ -247,10 +247,14 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
         // given are right there. The Euler-flux Hessians come in as given but were recovered,
         // so the run's method decides, not this call's.
         if (io(DRAVIK_IOPT_HESSIAN_METHOD) != KRO_HESS_GIVEN) {
+          // Only the Green formula leaves every boundary vertex a Hessian without its boundary
+          // term. The other methods' one-sided Hessians stay where the interior is far: along
+          // an acute edge or across a thin part the front would carry the interior's Hessian
+          // there from far off, often from where the field changes.
           if (io(DRAVIK_IOPT_BOUNDARY_HESSIAN) == 1)
-            hessrbdry(&imap, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
-                      edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grads,
-                      est.d2dep, est.d0dep, est.d2dea);
+            rebuild_boundary_hessians(imap, io(DRAVIK_IOPT_HESSIAN_METHOD) == KRO_HESS_GREEN,
+                                      *mesh.nelem, *mesh.npoin, nedge, mesh.intmat, edges.inpoed,
+                                      bnd.lpoib, est.grads, est.d2dep, est.d0dep, est.d2dea);
           else
             say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
         }

@@ -10,7 +10,7 @@ namespace {
 
 using dravik::detail::say;
 
-constexpr double kSharpTurn = -0.8;  // turn cosine above it: a corner
+using dravik::detail::kLineCornerCosine;
 constexpr double kCollinear = 1e-6;  // |c + 1| within it: a straight continuation
 constexpr int kMaxLengthReports = 10;
 
@@ -104,7 +104,7 @@ void kr_addcorner(const int* /*ndimn*/, const int* nconi, const int* nboun, cons
         if (++reports == kMaxLengthReports)
           say("  ## ERROR: KR_ADDCORNER: NO MORE ERROR PRINTED").write();
       }
-      if (c > kSharpTurn) {
+      if (c > kLineCornerCosine) {
         bc(4, ib) = 0;
         ++*ncorn;
       }
@@ -140,7 +140,7 @@ void kr_splitlinsmoo(const int* nconi, const int* npoin, const int* /*nboun*/, c
       const int v = ed(i, e), d = ed(i + 2, e);
       if (d <= 0 || d > ne || kind_of(bc, lpoib, *npoin, v, 0) <= 0) continue;
       double c = 0;
-      if (!turn_cosine(coord, ed, v, e, d, c) || !(c > kSharpTurn)) continue;
+      if (!turn_cosine(coord, ed, v, e, d, c) || !(c > kLineCornerCosine)) continue;
       ++*nsplit;
       if (!cut(ed, ne, e, i, d))
         say("  ** internal : kr_splitlinsmoo :  invalid line topology ").write();

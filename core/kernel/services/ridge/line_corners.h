@@ -36,4 +36,10 @@ void kr_linem(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// The unit vectors from a line vertex to the far ends of its two edges dot above this at a
+// corner; below it the line runs smoothly through the vertex.
+inline constexpr double kLineCornerCosine = -0.8;
+}  // namespace dravik::detail
 #endif

@@ -12,6 +12,7 @@
 #include "core/kernel/base/common/live_entities.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
+#include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/surface/operators/surface_detail.h"
 #include "ocrel/ocrel.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 using V3 = std::array<double, 3>;
 
-// A bend sharper than this between two facets or two segments is a ridge or a corner, which
-// the smooth surface through the vertices keeps.
+// A bend sharper than this between two facets is a ridge, which the smooth surface through the
+// vertices keeps.
 constexpr double kRidgeBend = 20 * std::numbers::pi / 180;
 // The share of the whole or of a part a run may change beyond what the chords allow.
 constexpr double kShare = 0.01;
@@ -160,22 +161,102 @@ void add_point(BoundaryShape& s, const V3& p, int part) {
   s.point_part.push_back(part);
 }
 
-// The closed components of a surface in space, or of a volume's boundary: each is oriented by
-// walking across its edges; the chords of a facet leave, between it and the smooth surface
-// through its vertices, about kappa (a^2 + b^2 + c^2) / 24 of height on average, kappa the
-// curvature across its edges (the bend over the distance of the centroids).
-void closed_parts(const FaceSet& fs, BoundaryShape& s) {
+// A border edge, run as its face runs it.
+struct Segment {
+  int a, b;
+};
+
+// The loops the border segments make, each a part: it encloses the area of its vector area,
+// and a segment of length e on a curve of curvature kappa leaves kappa e^3 / 12 between it and
+// the arc. The lines keep their corners, which round nothing. Returns, for each segment, the
+// centre of its loop (the mean of its segments' midpoints, weighted by their lengths).
+std::vector<V3> border_loops(const FaceSet& fs, const std::vector<Segment>& seg, BoundaryShape& s) {
+  const int m = static_cast<int>(seg.size());
+  // The segments leaving and reaching each vertex, -1 where none or several.
+  std::vector<std::pair<int, int>> ends;  // (vertex, 2 segment + 0 leaving / 1 reaching)
+  for (int i = 0; i < m; ++i) {
+    ends.push_back({seg[i].a, 2 * i});
+    ends.push_back({seg[i].b, 2 * i + 1});
+  }
+  std::sort(ends.begin(), ends.end());
+  UnionFind loop(m);
+  std::vector<int> next(static_cast<std::size_t>(m), -1);
+  for (std::size_t i = 0; i < ends.size();) {
+    std::size_t j = i;
+    while (j < ends.size() && ends[j].first == ends[i].first) ++j;
+    for (std::size_t u = i + 1; u < j; ++u) loop.join(ends[i].second / 2, ends[u].second / 2);
+    if (j - i == 2 && (ends[i].second & 1) != (ends[i + 1].second & 1)) {
+      const int out = ends[i].second & 1 ? ends[i + 1].second / 2 : ends[i].second / 2;
+      const int in = ends[i].second & 1 ? ends[i].second / 2 : ends[i + 1].second / 2;
+      next[in] = out;
+    }
+    i = j;
+  }
+  std::vector<int> part(static_cast<std::size_t>(m), -1);
+  std::vector<V3> twice(static_cast<std::size_t>(m)), origin(static_cast<std::size_t>(m)),
+      centre(static_cast<std::size_t>(m));
+  std::vector<double> length(static_cast<std::size_t>(m), 0.0);
+  for (int i = 0; i < m; ++i) {
+    const int r = loop.find(i);
+    if (part[r] < 0) {
+      part[r] = static_cast<int>(s.parts.size());
+      s.parts.push_back({.kind = PartKind::kLoop});
+      origin[r] = s.parts.back().at = fs.x(seg[i].a);
+    }
+    const V3 a = fs.x(seg[i].a), b = fs.x(seg[i].b);
+    twice[r] = twice[r] + cross(a - origin[r], b - origin[r]);
+    const double e = norm(b - a);
+    centre[r] = centre[r] + (e / 2) * (a + b);
+    length[r] += e;
+  }
+  // The curvature at the far end of each segment, signed towards the enclosed side: the turn
+  // about the loop's own normal, along which it runs anticlockwise.
+  std::vector<double> kappa(static_cast<std::size_t>(m), 0.0);
+  for (int i = 0; i < m; ++i) {
+    const int j = next[i];
+    if (j < 0) continue;
+    const V3 e1 = fs.x(seg[i].b) - fs.x(seg[i].a), e2 = fs.x(seg[j].b) - fs.x(seg[j].a);
+    const double l1 = norm(e1), l2 = norm(e2), area2 = norm(twice[loop.find(i)]);
+    if (!(l1 > 0 && l2 > 0 && area2 > 0)) continue;
+    if (-dot(e1, e2) / (l1 * l2) > kLineCornerCosine) continue;
+    const double turn = std::atan2(dot(cross(e1, e2), twice[loop.find(i)]) / area2, dot(e1, e2));
+    kappa[i] = turn / ((l1 + l2) / 2);
+  }
+  // The segment before each one, for the curvature at its start.
+  std::vector<int> prev(static_cast<std::size_t>(m), -1);
+  for (int i = 0; i < m; ++i)
+    if (next[i] >= 0) prev[next[i]] = i;
+  std::vector<V3> at(static_cast<std::size_t>(m));
+  for (int i = 0; i < m; ++i) {
+    const int r = loop.find(i);
+    BoundaryPart& p = s.parts[part[r]];
+    p.measure = norm(twice[r]) / 2;
+    const double e = norm(fs.x(seg[i].b) - fs.x(seg[i].a));
+    const double k = (kappa[i] + (prev[i] >= 0 ? kappa[prev[i]] : 0.0)) / 2;
+    p.chords += k * e * e * e / 12;
+    add_point(s, fs.x(seg[i].a), part[r]);
+    at[i] = length[r] > 0 ? (1 / length[r]) * centre[r] : origin[r];
+  }
+  return at;
+}
+
+// The orientable components of a surface in space, or of a volume's boundary: each is oriented
+// by walking across its edges. A closed one encloses a volume; an open one is closed over each
+// loop of its border by a fan from the loop's centre, and each of those loops is a part too.
+// The chords of a facet leave, between it and the smooth surface through its vertices, about
+// kappa (a^2 + b^2 + c^2) / 24 of height on average, kappa the curvature across its edges (the
+// bend over the distance of the centroids).
+void surface_parts(const FaceSet& fs, BoundaryShape& s) {
   const int n = fs.size();
   UnionFind comp(n);
-  std::vector<char> open(static_cast<std::size_t>(n), 0);
+  // Faces on an edge of three faces or more: their component has no inside.
+  std::vector<char> broken(static_cast<std::size_t>(n), 0);
   for (int e = 0; e < 3 * n; ++e) {
     const int l = fs.link(e);
-    if (FaceSet::linked(l))
+    if (FaceSet::linked(l)) {
       comp.join(e / 3, l / 3);
-    else if (FaceSet::border(l))
-      open[e / 3] = 1;
-    else {
-      open[e / 3] = 1;
+    } else if (!FaceSet::border(l)) {
+      broken[e / 3] = 1;
       comp.join(e / 3, FaceSet::first_side(l) / 3);
     }
   }
@@ -183,7 +264,7 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
   std::vector<int> flip(static_cast<std::size_t>(n), 0), order;
   std::vector<char> bad(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
-    if (open[i]) bad[comp.find(i)] = 1;
+    if (broken[i]) bad[comp.find(i)] = 1;
     if (flip[i] != 0) continue;
     flip[i] = 1;
     order.assign(1, i);
@@ -216,6 +297,22 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
     const V3 o = origin[r];
     six[r] += flip[i] * dot(fs.corner(i, 0) - o, cross(fs.corner(i, 1) - o, fs.corner(i, 2) - o));
   }
+  // The border of the open components as their faces run it, and the fans that close them.
+  std::vector<Segment> seg;
+  std::vector<int> owner;
+  for (int e = 0; e < 3 * n; ++e) {
+    const int r = comp.find(e / 3);
+    if (!FaceSet::border(fs.link(e)) || bad[r]) continue;
+    seg.push_back(flip[e / 3] > 0 ? Segment{fs.from(e), fs.to(e)} : Segment{fs.to(e), fs.from(e)});
+    owner.push_back(r);
+  }
+  const std::vector<V3> centre = border_loops(fs, seg, s);
+  for (std::size_t i = 0; i < seg.size(); ++i) {
+    const int r = owner[i];
+    const V3 o = origin[r];
+    s.parts[part[r]].kind = PartKind::kOpen;
+    six[r] += dot(centre[i] - o, cross(fs.x(seg[i].b) - o, fs.x(seg[i].a) - o));
+  }
   for (int i = 0; i < n; ++i) {
     const int r = comp.find(i);
     if (bad[r]) continue;
@@ -227,9 +324,13 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
     const double two_area = norm(ni);
     if (!(two_area > 0)) continue;
     const V3 ui = (flip[i] * sigma / two_area) * ni;
+    // The mean over the edges it shares with a face; a ridge bends nothing.
     double kappa = 0;
+    int shared = 0;
     for (int k = 0; k < 3; ++k) {
       const int l = fs.link(3 * i + k);
+      if (!FaceSet::linked(l)) continue;
+      ++shared;
       const int g = l / 3;
       const V3 ng = fs.area_normal(g);
       const double ga = norm(ng);
@@ -248,7 +349,7 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
       const V3 e = fs.corner(i, (k + 1) % 3) - fs.corner(i, k);
       edges2 += dot(e, e);
     }
-    p.chords += two_area / 2 * (kappa / 3) * edges2 / 24;
+    if (shared > 0) p.chords += two_area / 2 * (kappa / shared) * edges2 / 24;
   }
   // Each vertex once.
   std::vector<char> seen(static_cast<std::size_t>(fs.npoin()) + 1, 0);
@@ -260,78 +361,6 @@ void closed_parts(const FaceSet& fs, BoundaryShape& s) {
         seen[fs.vertex(i, k)] = 1;
         add_point(s, fs.corner(i, k), part[r]);
       }
-  }
-}
-
-// The loops of a plane mesh's border, each run with the domain on its left: its enclosed area
-// is positive for an outer loop, negative for a hole. A segment of length e on a curve of
-// curvature kappa leaves kappa e^3 / 12 between it and the arc.
-void border_loops(const FaceSet& fs, const V3& normal, BoundaryShape& s) {
-  struct Segment {
-    int a, b;  // domain on the left from a to b
-  };
-  std::vector<Segment> seg;
-  for (int e = 0; e < 3 * fs.size(); ++e) {
-    if (!FaceSet::border(fs.link(e))) continue;
-    const bool up = dot(fs.area_normal(e / 3), normal) >= 0;
-    seg.push_back(up ? Segment{fs.from(e), fs.to(e)} : Segment{fs.to(e), fs.from(e)});
-  }
-  const int m = static_cast<int>(seg.size());
-  // The segments leaving and reaching each vertex, -1 where none or several.
-  std::vector<std::pair<int, int>> ends;  // (vertex, 2 segment + 0 leaving / 1 reaching)
-  for (int i = 0; i < m; ++i) {
-    ends.push_back({seg[i].a, 2 * i});
-    ends.push_back({seg[i].b, 2 * i + 1});
-  }
-  std::sort(ends.begin(), ends.end());
-  UnionFind loop(m);
-  std::vector<int> next(static_cast<std::size_t>(m), -1);
-  for (std::size_t i = 0; i < ends.size();) {
-    std::size_t j = i;
-    while (j < ends.size() && ends[j].first == ends[i].first) ++j;
-    for (std::size_t u = i + 1; u < j; ++u) loop.join(ends[i].second / 2, ends[u].second / 2);
-    if (j - i == 2 && (ends[i].second & 1) != (ends[i + 1].second & 1)) {
-      const int out = ends[i].second & 1 ? ends[i + 1].second / 2 : ends[i].second / 2;
-      const int in = ends[i].second & 1 ? ends[i].second / 2 : ends[i + 1].second / 2;
-      next[in] = out;
-    }
-    i = j;
-  }
-  std::vector<int> part(static_cast<std::size_t>(m), -1);
-  std::vector<double> twice(static_cast<std::size_t>(m), 0.0);
-  std::vector<V3> origin(static_cast<std::size_t>(m));
-  for (int i = 0; i < m; ++i) {
-    const int r = loop.find(i);
-    if (part[r] < 0) {
-      part[r] = static_cast<int>(s.parts.size());
-      s.parts.push_back({});
-      origin[r] = s.parts.back().at = fs.x(seg[i].a);
-    }
-    twice[r] += dot(cross(fs.x(seg[i].a) - origin[r], fs.x(seg[i].b) - origin[r]), normal);
-  }
-  // The curvature at the far end of each segment, signed towards the enclosed side.
-  std::vector<double> kappa(static_cast<std::size_t>(m), 0.0);
-  for (int i = 0; i < m; ++i) {
-    const int j = next[i];
-    if (j < 0) continue;
-    const V3 e1 = fs.x(seg[i].b) - fs.x(seg[i].a), e2 = fs.x(seg[j].b) - fs.x(seg[j].a);
-    const double turn = std::atan2(dot(cross(e1, e2), normal), dot(e1, e2));
-    const double sigma = twice[loop.find(i)] >= 0 ? 1 : -1;
-    if (std::fabs(turn) > kRidgeBend) continue;
-    kappa[i] = sigma * turn / ((norm(e1) + norm(e2)) / 2);
-  }
-  // The segment before each one, for the curvature at its start.
-  std::vector<int> prev(static_cast<std::size_t>(m), -1);
-  for (int i = 0; i < m; ++i)
-    if (next[i] >= 0) prev[next[i]] = i;
-  for (int i = 0; i < m; ++i) {
-    const int r = loop.find(i);
-    BoundaryPart& p = s.parts[part[r]];
-    p.measure = std::fabs(twice[r]) / 2;
-    const double e = norm(fs.x(seg[i].b) - fs.x(seg[i].a));
-    const double k = (kappa[i] + (prev[i] >= 0 ? kappa[prev[i]] : 0.0)) / 2;
-    p.chords += k * e * e * e / 12;
-    add_point(s, fs.x(seg[i].a), part[r]);
   }
 }
 
@@ -401,39 +430,50 @@ void border_drift(const BoundaryShape& given, const BoundaryShape& now, const do
   QtlFreeOctree(oct);
 }
 
-// Each part of now counts for the given part nearest to one of its vertices; a given part
-// that none reaches encloses nothing now.
+// Each part of now counts for the given part of its kind (a loop, or a part of the surface)
+// nearest to one of its vertices; a given part that none reaches encloses nothing now.
 void part_drift(const BoundaryShape& given, const BoundaryShape& now, BoundaryDrift& d) {
-  const int np = static_cast<int>(given.point_part.size());
-  if (given.parts.empty() || np == 0) return;
-  const int64_t oct =
-      QtlNewOctree(np, given.points.data(), given.points.data() + 3, 0, nullptr, nullptr, 0,
-                   nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr,
-                   0, nullptr, nullptr, 0, nullptr, nullptr);
-  if (oct == 0) return;
-  std::vector<double> reached(given.parts.size(), 0.0);
-  for (const BoundaryPart& p : now.parts) {
-    double dist = 0;
-    V3 at = p.at;
-    const int near = QtlGetNearest(oct, kVertices, at.data(), &dist, 0);
-    if (near >= 1 && near <= np) reached[given.point_part[near - 1]] += p.measure;
+  if (given.parts.empty()) return;
+  std::vector<double> reached(given.parts.size(), 0.0), points;
+  std::vector<int> owner;
+  for (const bool loops : {false, true}) {
+    auto kind = [&](const BoundaryPart& p) { return (p.kind == PartKind::kLoop) == loops; };
+    points.clear();
+    owner.clear();
+    for (std::size_t i = 0; i < given.point_part.size(); ++i) {
+      if (!kind(given.parts[given.point_part[i]])) continue;
+      points.insert(points.end(), given.points.begin() + 3 * static_cast<std::ptrdiff_t>(i),
+                    given.points.begin() + 3 * static_cast<std::ptrdiff_t>(i + 1));
+      owner.push_back(given.point_part[i]);
+    }
+    const int np = static_cast<int>(owner.size());
+    if (np == 0) continue;
+    const int64_t oct = QtlNewOctree(np, points.data(), points.data() + 3, 0, nullptr, nullptr, 0,
+                                     nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr, 0,
+                                     nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr);
+    if (oct == 0) continue;
+    for (const BoundaryPart& p : now.parts) {
+      if (!kind(p)) continue;
+      double dist = 0;
+      V3 at = p.at;
+      const int near = QtlGetNearest(oct, kVertices, at.data(), &dist, 0);
+      if (near >= 1 && near <= np) reached[owner[near - 1]] += p.measure;
+    }
+    QtlFreeOctree(oct);
   }
-  QtlFreeOctree(oct);
-  double worst = 0;
+  std::vector<std::pair<double, BoundaryDrift::PartChange>> off;
   for (std::size_t i = 0; i < given.parts.size(); ++i) {
     const BoundaryPart& g = given.parts[i];
     if (!(g.measure > 0)) continue;
     const double change = (reached[i] - g.measure) / g.measure, allow = g.chords / g.measure;
     const double excess =
         std::max(std::min(0.0, allow) - kShare - change, change - std::max(0.0, allow) - kShare);
-    if (excess > worst) {
-      worst = excess;
-      d.part_off = true;
-      d.part_measure = g.measure;
-      d.part_change = change;
-      d.part_at = g.at;
-    }
+    if (excess > 0)
+      off.push_back({excess, {.kind = g.kind, .measure = g.measure, .change = change, .at = g.at}});
   }
+  std::stable_sort(off.begin(), off.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& o : off) d.parts_off.push_back(o.second);
 }
 
 }  // namespace
@@ -447,10 +487,17 @@ BoundaryShape measure_boundary_shape(const ReadOnly<VolumeMesh>& mesh,
   if (volume == 0 && one_plane(fs, &normal)) {
     s.plane = true;
     for (int i = 0; i < fs.size(); ++i) s.whole += norm(fs.area_normal(i)) / 2;
-    border_loops(fs, normal, s);
+    // Each loop run with the domain on its left.
+    std::vector<Segment> seg;
+    for (int e = 0; e < 3 * fs.size(); ++e) {
+      if (!FaceSet::border(fs.link(e))) continue;
+      const bool up = dot(fs.area_normal(e / 3), normal) >= 0;
+      seg.push_back(up ? Segment{fs.from(e), fs.to(e)} : Segment{fs.to(e), fs.from(e)});
+    }
+    border_loops(fs, seg, s);
   } else {
     s.whole = std::fabs(volume);
-    closed_parts(fs, s);
+    surface_parts(fs, s);
   }
   for (int e = 0; e < 3 * fs.size(); ++e) {
     if (!FaceSet::border(fs.link(e))) continue;
@@ -463,7 +510,7 @@ BoundaryShape measure_boundary_shape(const ReadOnly<VolumeMesh>& mesh,
   return s;
 }
 
-bool BoundaryDrift::off() const { return sizes > kSizesOff || whole_off || part_off; }
+bool BoundaryDrift::off() const { return sizes > kSizesOff || whole_off || !parts_off.empty(); }
 
 BoundaryDrift measure_boundary_drift(const BoundaryShape& given, const ReadOnly<VolumeMesh>& mesh,
                                      const ReadOnly<Boundary>& bnd, const double* met,

@@ -2,7 +2,7 @@
 // before it remeshes (what it encloses, part by part, and what the chords of its facets leave
 // between them and the smooth surface through their vertices), and compares the remeshed
 // boundary with it: the distance of its faces and border edges to the given ones in the run's
-// metric, the change of the whole and of each closed part beyond what the chords allow.
+// metric, the change of the whole and of each part beyond what the chords allow.
 // Not exported.
 #pragma once
 
@@ -13,9 +13,14 @@
 
 namespace dravik::detail {
 
-// A closed part of a boundary: a closed, orientable component of the boundary triangles (it
-// encloses a volume), or on a plane mesh a loop of its border (it encloses an area).
+// A part of a boundary: an orientable component of the boundary triangles, closed (it encloses
+// a volume) or open (it encloses the volume it makes closed over its border loops, each by a
+// fan from the loop's centre), or a loop of the border of a plane mesh or of an open surface
+// (it encloses the area of its vector area).
+enum class PartKind { kClosed, kOpen, kLoop };
+
 struct BoundaryPart {
+  PartKind kind = PartKind::kClosed;
   // What it encloses.
   double measure = 0;
   // How much that grows (< 0: shrinks) as its facets or segments give way to the smooth surface
@@ -58,11 +63,14 @@ struct BoundaryDrift {
   // the shape has no whole).
   double whole_change = 0, whole_allowed = 0;
   bool whole_off = false;
-  // The closed part whose change passes furthest beyond what its chords allow: found, what it
-  // enclosed, one of its vertices, its relative change.
-  bool part_off = false;
-  double part_measure = 0, part_change = 0;
-  std::array<double, 3> part_at{};
+  // Each part whose change passes beyond what its chords allow, the furthest beyond first: what
+  // it enclosed, one of its vertices, its relative change.
+  struct PartChange {
+    PartKind kind = PartKind::kClosed;
+    double measure = 0, change = 0;
+    std::array<double, 3> at{};
+  };
+  std::vector<PartChange> parts_off;
 
   // A face or border edge more than half a local size off, or a change beyond the allowance.
   bool off() const;

@@ -1,6 +1,6 @@
 // The shape of a boundary and its drift, on meshes built here whose true curves and surfaces
-// are known: what each closed part encloses, and the room the chords leave against the circle
-// or sphere the vertices lie on.
+// are known: what each part encloses, and the room the chords leave against the circle or
+// sphere the vertices lie on.
 #include "core/kernel/surface/operators/boundary_drift.h"
 
 #include <gtest/gtest.h>
@@ -50,18 +50,19 @@ struct Built {
   BoundaryShape shape() const { return measure_boundary_shape(mesh(), boundary()); }
 };
 
-// The plane annulus between the regular n-gons of radii r0 < r1 about the origin, turned by
-// `turn` about the x axis; `flip` writes every other triangle the other way round.
-Built annulus(int n, double r0, double r1, double turn = 0, bool flip = false) {
-  Built b;
+// The plane annulus between the regular n-gons of radii r0 < r1 about (x0, 0, 0), turned by
+// `turn` about the x axis; `flip` writes every other triangle the other way round. Added to b.
+void add_annulus(Built& b, int n, double r0, double r1, double turn = 0, bool flip = false,
+                 double x0 = 0) {
   auto at = [&](double r, int i) {
     const double a = 2 * kPi * i / n, y = r * std::sin(a);
-    return P{r * std::cos(a), y * std::cos(turn), y * std::sin(turn)};
+    return P{x0 + r * std::cos(a), y * std::cos(turn), y * std::sin(turn)};
   };
+  const int first = b.npoin;
   for (int i = 0; i < n; ++i) b.add(at(r0, i));
   for (int i = 0; i < n; ++i) b.add(at(r1, i));
   for (int i = 0; i < n; ++i) {
-    const int a = i + 1, c = (i + 1) % n + 1, A = a + n, C = c + n;
+    const int a = first + i + 1, c = first + (i + 1) % n + 1, A = a + n, C = c + n;
     if (flip && i % 2) {
       b.face(a, C, A);
       b.face(a, c, C);
@@ -70,6 +71,11 @@ Built annulus(int n, double r0, double r1, double turn = 0, bool flip = false) {
       b.face(a, C, c);
     }
   }
+}
+
+Built annulus(int n, double r0, double r1, double turn = 0, bool flip = false) {
+  Built b;
+  add_annulus(b, n, r0, r1, turn, flip);
   return b;
 }
 
@@ -105,6 +111,28 @@ TEST(BoundaryShape, PlaneLoopsEncloseTheirPolygonsAndTheirChordsTheCirclesRest) 
       EXPECT_NEAR(parts[k].chords, rest, 0.01 * rest) << k << " " << c.turn << c.flip;
     }
     EXPECT_EQ(s.border.size(), 6u * 2 * n);
+  }
+}
+
+// A border line runs smoothly through turns below its corners' (about 36.9 degrees): a loop
+// of 16 or 12 segments is a circle drawn coarsely and has the circle's room; at 8 segments or
+// a square its turns are corners, which the line keeps.
+TEST(BoundaryShape, LoopsTurningBelowTheLinesCornersHaveTheRoomOfTheirCircles) {
+  const double r0 = 0.3, r1 = 1;
+  for (const int n : {16, 12, 8, 4}) {
+    const BoundaryShape s = annulus(n, r0, r1).shape();
+    ASSERT_EQ(s.parts.size(), 2u) << n;
+    const auto parts = by_distance(s.parts);
+    const bool round = 360.0 / n < 36.87;
+    const double radius[2] = {r0, r1};
+    for (int k = 0; k < 2; ++k) {
+      const double r = radius[k], rest = kPi * r * r - polygon(n, r);
+      EXPECT_EQ(parts[k].kind, PartKind::kLoop);
+      if (round)
+        EXPECT_NEAR(parts[k].chords, rest, 0.02 * rest) << n << " " << k;
+      else
+        EXPECT_EQ(parts[k].chords, 0.0) << n << " " << k;
+    }
   }
 }
 
@@ -164,6 +192,69 @@ TEST(BoundaryShape, ClosedSurfacesEncloseTheirVolumeAndTheirChordsTheBallsRest) 
   }
 }
 
+// The zone of the unit sphere between the planes z = -h and z = h, as rings of n vertices, open
+// at both: its rims are regular n-gons of radius sqrt(1 - h^2) about (0, 0, -h) and (0, 0, h).
+// `flip` turns every third face.
+Built zone(int n, int rings, double h, bool flip = false) {
+  Built b;
+  const double low = std::acos(-h), high = std::acos(h);
+  for (int k = 0; k <= rings; ++k) {
+    const double theta = low + (high - low) * k / rings;
+    for (int i = 0; i < n; ++i) {
+      const double phi = 2 * kPi * (i + 0.5 * k) / n;
+      b.add({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
+    }
+  }
+  int count = 0;
+  for (int k = 0; k < rings; ++k)
+    for (int i = 0; i < n; ++i) {
+      const int l0 = k * n + i + 1, l1 = k * n + (i + 1) % n + 1;
+      const int u0 = l0 + n, u1 = l1 + n;
+      for (const auto& [x, y, z] : {std::array{l0, l1, u0}, std::array{l1, u1, u0}}) {
+        if (flip && count++ % 3 == 0)
+          b.face(x, z, y);
+        else
+          b.face(x, y, z);
+      }
+    }
+  return b;
+}
+
+// An open surface encloses what it makes closed over its border, and each loop of its border
+// is a part of its own. The zone closed by its rims' polygons: tetrahedra from the upper rim's
+// centre, where that fan has no volume, and the pyramid over the lower polygon; the room its
+// facets leave against the sphere. Each rim: its polygon and the room of its circle.
+TEST(BoundaryShape, OpenSurfacesEncloseWhatTheyCloseOverTheirBorderAndTheirLoopsAreParts) {
+  const int n = 40, rings = 8;
+  const double h = 0.6, rim = 0.8;
+  const double closed = polyhedron(zone(n, rings, h), {0, 0, h}) + polygon(n, rim) * 2 * h / 3;
+  const double smooth = kPi * (2 * h - 2 * h * h * h / 3);
+  for (bool flip : {false, true}) {
+    const BoundaryShape s = zone(n, rings, h, flip).shape();
+    ASSERT_FALSE(s.plane);
+    EXPECT_EQ(s.whole, 0.0);
+    ASSERT_EQ(s.parts.size(), 3u) << flip;
+    int open = 0, loops = 0;
+    for (const BoundaryPart& p : s.parts) {
+      if (p.kind == PartKind::kOpen) {
+        ++open;
+        EXPECT_NEAR(p.measure, closed, 1e-12 * closed) << flip;
+        EXPECT_NEAR(p.chords, smooth - closed, 0.03 * (smooth - closed)) << flip;
+      } else {
+        ASSERT_EQ(p.kind, PartKind::kLoop);
+        ++loops;
+        EXPECT_NEAR(p.measure, polygon(n, rim), 1e-12) << flip;
+        const double rest = kPi * rim * rim - polygon(n, rim);
+        EXPECT_NEAR(p.chords, rest, 0.01 * rest) << flip;
+        EXPECT_NEAR(std::fabs(p.at[2]), h, 1e-12);
+      }
+    }
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(loops, 2);
+    EXPECT_EQ(s.border.size(), 6u * 2 * n);
+  }
+}
+
 // A hole that shrinks by a fifth of its radius: the whole grows by what the hole lost, and the
 // hole, measured on its own, is the part that changed, with a point of it.
 TEST(BoundaryDrift, AShrunkHoleIsThePartThatChanged) {
@@ -179,10 +270,31 @@ TEST(BoundaryDrift, AShrunkHoleIsThePartThatChanged) {
   const double whole0 = polygon(n, 1) - polygon(n, 0.5), whole1 = polygon(n, 1) - polygon(n, 0.4);
   EXPECT_NEAR(d.whole_change, (whole1 - whole0) / whole0, 1e-12);
   EXPECT_TRUE(d.whole_off);
-  ASSERT_TRUE(d.part_off);
-  EXPECT_NEAR(d.part_measure, polygon(n, 0.5), 1e-12);
-  EXPECT_NEAR(d.part_change, 0.16 / 0.25 - 1, 1e-12);
-  EXPECT_NEAR(std::hypot(d.part_at[0], d.part_at[1], d.part_at[2]), 0.5, 1e-12);
+  ASSERT_EQ(d.parts_off.size(), 1u);
+  const BoundaryDrift::PartChange& p = d.parts_off[0];
+  EXPECT_EQ(p.kind, PartKind::kLoop);
+  EXPECT_NEAR(p.measure, polygon(n, 0.5), 1e-12);
+  EXPECT_NEAR(p.change, 0.16 / 0.25 - 1, 1e-12);
+  EXPECT_NEAR(std::hypot(p.at[0], p.at[1], p.at[2]), 0.5, 1e-12);
+}
+
+// Two plates side by side whose holes both shrink: each hole is named, the one furthest beyond
+// its allowance first; the outer loops, which kept their place, are not.
+TEST(BoundaryDrift, EveryPartThatChangedIsNamedTheFurthestFirst) {
+  const int n = 48;
+  Built given, now;
+  add_annulus(given, n, 0.5, 1);
+  add_annulus(given, n, 0.5, 1, 0, false, 3);
+  add_annulus(now, n, 0.45, 1);
+  add_annulus(now, n, 0.3, 1, 0, false, 3);
+  const BoundaryDrift d =
+      measure_boundary_drift(given.shape(), now.mesh(), now.boundary(), nullptr, {});
+  ASSERT_EQ(d.parts_off.size(), 2u);
+  EXPECT_NEAR(d.parts_off[0].change, 0.09 / 0.25 - 1, 1e-12);
+  EXPECT_GT(d.parts_off[0].at[0], 2);
+  EXPECT_NEAR(d.parts_off[1].change, 0.2025 / 0.25 - 1, 1e-12);
+  EXPECT_LT(d.parts_off[1].at[0], 2);
+  for (const auto& p : d.parts_off) EXPECT_NEAR(p.measure, polygon(n, 0.5), 1e-12);
 }
 
 }  // namespace
