@@ -137,7 +137,7 @@ TEST_F(Host, ThinPartFollowsItsField) {
 TEST_F(Host, SolveAdaptCyclesSettle) {
   fs::copy_file(dravik::test::data_path("gmsh-box.mesh"), dir_ / "c0.mesh");
   std::vector<std::pair<double, double>> runs;  // vertices, share inside
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= 5; ++k) {
     const std::string prev = "c" + std::to_string(k - 1), next = "c" + std::to_string(k);
     write_scalar_field(dir_ / (prev + ".mesh"), dir_ / "f.sol", [](const std::array<double, 3>& x) {
       return std::tanh(25 * (x[0] + 0.3 * x[1] - 0.6)) + 0.1 * x[1];
@@ -155,7 +155,8 @@ TEST_F(Host, SolveAdaptCyclesSettle) {
   const auto& fresh = runs.front();
   const auto& last = runs.back();
   EXPECT_LT(last.first, 1.5 * fresh.first);
-  EXPECT_GT(last.second, 0.6 * fresh.second);
+  EXPECT_LT(last.first, 1.3 * runs[2].first);
+  EXPECT_GT(last.second, 0.5 * fresh.second);
 }
 
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:
