@@ -446,7 +446,8 @@ void put_live_part(OutFile& f, const ColouredMesh& m, const LiveVertices& live) 
   shown.bface = bface.data();
   shown.nboun = nboun;
   shown.bconi = bconi.data();
-  put_coloured(f, shown, m.coltet, true, [](int c) { return c > 0; }, live.number.data(), m.mpoin);
+  put_coloured(
+      f, shown, m.coltet, true, [](int c) { return c > 0; }, live.number.data(), m.mpoin);
 }
 
 }  // namespace

@@ -199,9 +199,9 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
         lo[c] = std::min(lo[c], msh.coord[i][c]);
         hi[c] = std::max(hi[c], msh.coord[i][c]);
       }
-    const double extent = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) +
-                                    (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                    (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    const double extent =
+        std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                  (hi[2] - lo[2]) * (hi[2] - lo[2]));
     if (par.blSiz > extent) {
       std::fflush(stdout);
       std::fprintf(stderr,

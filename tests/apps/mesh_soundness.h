@@ -105,7 +105,8 @@ inline std::vector<Column> layer_columns(const dravik::test::MeshFile& m,
         if (a != b) near[a - 1].insert(b);
   auto length = [&](int a, int b) {
     double d2 = 0.0;
-    for (int c = 0; c < 3; ++c) d2 += (m.ver[a - 1][c] - m.ver[b - 1][c]) * (m.ver[a - 1][c] - m.ver[b - 1][c]);
+    for (int c = 0; c < 3; ++c)
+      d2 += (m.ver[a - 1][c] - m.ver[b - 1][c]) * (m.ver[a - 1][c] - m.ver[b - 1][c]);
     return std::sqrt(d2);
   };
   std::vector<Column> columns;
