@@ -141,6 +141,17 @@ int option_record_refusal(const DravikParser& par) {
   dravik_FreeParser(&fresh);
   if (code != 0) return code;
   if (!option_sizes_ordered(par.hmin, par.hmax)) return DRAVIK_EXIT_USAGE;
+  // Layers grow from a wall; a symmetry plane is what their columns slide along.
+  for (int i = 0; par.BlSurfId != nullptr && par.BlSymId != nullptr && i < par.NbrBlSurf; ++i)
+    for (int j = 0; j < par.NbrBlSym; ++j) {
+      if (par.BlSurfId[i] != par.BlSymId[j]) continue;
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: SURFACE %d IS NAMED BOTH A WALL (-bl-surf-ids) AND A "
+                   "SYMMETRY PLANE (-bl-sym-ids): NAME IT IN ONE OF THEM \n",
+                   par.BlSurfId[i]);
+      return DRAVIK_EXIT_USAGE;
+    }
   if (par.BLDataFileName[0] != '\0') {
     FILE* f = std::fopen(par.BLDataFileName, "r");
     if (f == nullptr) {

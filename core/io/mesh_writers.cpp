@@ -177,7 +177,7 @@ struct ColouredMesh {
 // Vertices, live tetrahedra with reference ref(k) and their report line, the warning on
 // unsorted triangles, triangles, the record's edges, corners and required vertices.
 void put_coloured(OutFile& f, const ColouredMesh& m, const int* ref, bool tets_declared_empty,
-                  bool (*reported)(int colour)) {
+                  bool (*reported)(int colour), const int* renumber = nullptr, int np = 0) {
   put_vertices(f, m.mpoin, m.coord, dim_of(m.ndimn), m.colpoi);
   if (m.melem > 0 || tets_declared_empty) {
     const int live = count_live(m.melem, m.intmat);
@@ -190,7 +190,7 @@ void put_coloured(OutFile& f, const ColouredMesh& m, const int* ref, bool tets_d
   // A mesh written between passes still holds the rows of removed faces, as it holds removed
   // tetrahedra: neither is mesh, and a reader refuses a triangle on vertex 0.
   put_live_triangles(f, m.mface, m.bface, m.bfaref);
-  put_hash_edges(f, m.ifea);
+  put_hash_edges(f, m.ifea, renumber, np);
   put_corners_when_any(f, m.nboun, m.bconi);
 }
 
@@ -387,6 +387,69 @@ int write_located(const char* name, int len, const int* ndimn, const int* mpoin,
   });
 }
 
+// The vertices a live tetrahedron or triangle holds, numbered in their order: the layer
+// passes leave the coordinates of the points their collapses removed, which are no mesh.
+struct LiveVertices {
+  explicit LiveVertices(const ColouredMesh& m)
+      : number(static_cast<std::size_t>(m.mpoin > 0 ? m.mpoin : 0) + 1, "live vertices"),
+        np(m.mpoin) {
+    for (int i = 0; i <= m.mpoin; ++i) number[i] = 0;
+    auto tet = dravik::table<4>(m.intmat);
+    auto tri = dravik::table<4>(m.bface);
+    auto hold = [&](int p) {
+      if (p >= 1 && p <= m.mpoin) number[p] = 1;
+    };
+    for (int k = 1; k <= m.melem; ++k)
+      if (tet(1, k) > 0)
+        for (int j = 1; j <= 4; ++j) hold(tet(j, k));
+    for (int t = 1; t <= m.mface; ++t)
+      if (tri(1, t) > 0)
+        for (int j = 1; j <= 3; ++j) hold(tri(j, t));
+    for (int i = 1; i <= m.mpoin; ++i)
+      if (number[i] != 0) number[i] = ++count;
+  }
+  int operator()(int p) const { return p >= 1 && p <= np ? number[p] : 0; }
+  Scratch<int> number;  // 1-based: 0 for a vertex no element holds
+  int np;
+  int count = 0;
+};
+
+// put_coloured of the live vertices alone: the elements, corners and record edges renumbered,
+// the edges and corners on a vertex left out dropped.
+void put_live_part(OutFile& f, const ColouredMesh& m, const LiveVertices& live) {
+  const std::size_t np = static_cast<std::size_t>(live.count), ne = m.melem > 0 ? m.melem : 0,
+                    nf = m.mface > 0 ? m.mface : 0, nb = m.nboun > 0 ? m.nboun : 0;
+  Scratch<double> coord(3 * np, "live vertices");
+  Scratch<int> colpoi(np, "live vertices"), intmat(4 * ne, "live tetrahedra"),
+      bface(4 * nf, "live triangles"), bconi(6 * nb, "live corners");
+  for (int i = 1; i <= m.mpoin; ++i) {
+    const int k = live(i);
+    if (k == 0) continue;
+    for (int c = 0; c < 3; ++c) coord[3 * (k - 1) + c] = m.coord[3 * (i - 1) + c];
+    colpoi[k - 1] = m.colpoi != nullptr ? m.colpoi[i - 1] : 0;
+  }
+  for (std::size_t k = 0; k < 4 * ne; ++k)
+    intmat[k] = m.intmat[k - k % 4] > 0 ? live(m.intmat[k]) : m.intmat[k];
+  for (std::size_t k = 0; k < 4 * nf; ++k)
+    bface[k] = k % 4 == 3 || m.bface[k - k % 4] <= 0 ? m.bface[k] : live(m.bface[k]);
+  int nboun = 0;
+  for (std::size_t ib = 0; ib < nb; ++ib) {
+    if (live(m.bconi[6 * ib]) == 0) continue;
+    for (int c = 0; c < 6; ++c) bconi[6 * nboun + c] = m.bconi[6 * ib + c];
+    bconi[6 * nboun++] = live(m.bconi[6 * ib]);
+  }
+  ColouredMesh shown = m;
+  shown.mpoin = live.count;
+  shown.coord = coord.data();
+  shown.colpoi = m.colpoi != nullptr ? colpoi.data() : nullptr;
+  shown.intmat = intmat.data();
+  shown.bface = bface.data();
+  shown.nboun = nboun;
+  shown.bconi = bconi.data();
+  put_coloured(
+      f, shown, m.coltet, true, [](int c) { return c > 0; }, live.number.data(), m.mpoin);
+}
+
 }  // namespace
 
 extern "C" {
@@ -455,15 +518,24 @@ int zmfwrtmshgeo2itebl(int64_t* izor, const char* name, const int* ite, const in
                        const int* lpoib, const int* intmat, const int* tetvois, const int* bface,
                        const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
                        const double* bconr, const int* colpoi, const int* coltet, int len) {
-  (void)ite;
+  (void)ite, (void)lpoib, (void)tetvois, (void)bfavois, (void)bconr;
   // Only the file name's own extension gives way: a folder may hold ".mesh" in its name.
-  auto form = [](WriterName& file) {
-    const bool binary = file.cut_suffix(".meshb");
-    if (!binary) file.cut_suffix(".mesh");
-    file.append(binary ? ".bl.meshb" : ".bl.mesh");
-  };
-  return write_coloured_as(name, len, form, izor, ndimn, mpoin, melem, mface, coord, lpoib, intmat,
-                           tetvois, bface, bfavois, bfaref, nboun, bconi, bconr, colpoi, coltet);
+  WriterName file(name, len);
+  const bool binary = file.cut_suffix(".meshb");
+  if (!binary) file.cut_suffix(".mesh");
+  file.append(binary ? ".bl.meshb" : ".bl.mesh");
+  if (!file.fits()) {
+    cannot_create();
+    return DRAVIK_WRITE_NOT_CREATED;
+  }
+  const ColouredMesh m{izor,  *ndimn, *mpoin, *melem, *mface, coord, intmat,
+                       bface, bfaref, *nboun, bconi,  colpoi, coltet};
+  return guarded([&] {
+    const LiveVertices live(m);
+    say_progress(kMeshLine, file.c_str(), m.ndimn, live.count, m.melem, m.mface);
+    return write_sections(file, GetFilVer(live.count, m.melem, m.mface), dim_of(m.ndimn),
+                          [&](OutFile& f) { put_live_part(f, m, live); });
+  });
 }
 
 int zmfwrtmshgeo2(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,

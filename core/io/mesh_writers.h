@@ -127,7 +127,8 @@ int zmfwrtmshgeo2ite(int64_t* izor, const char* name, const int* ite, const int*
                      const double* bconr, const int* colpoi, const int* coltet, int len);
 
 /* zmfwrtmshgeo2col under the name cut at its first ".mesh", with ".bl.meshb" added when it
-   held ".meshb" and ".bl.mesh" otherwise. ite is not read. */
+   held ".meshb" and ".bl.mesh" otherwise, of the vertices a live tetrahedron or triangle holds
+   alone, renumbered in their order. ite is not read. */
 int zmfwrtmshgeo2itebl(int64_t* izor, const char* name, const int* ite, const int* ndimn,
                        const int* mpoin, const int* melem, const int* mface, const double* coord,
                        const int* lpoib, const int* intmat, const int* tetvois, const int* bface,

@@ -213,12 +213,24 @@ void put_line_edges(OutFile& f, int nl, const int* line) {
             addr(line + ne), ZmfInt, addr(&kZero), addr(&kZero));
 }
 
-void put_hash_edges(OutFile& f, int64_t* ifea) {
+void put_hash_edges(OutFile& f, int64_t* ifea, const int* renumber, int np) {
   DravikMesh* msh = dravik_zor2Mesh(ifea);
   if (msh == nullptr) return;
   int n = 0;
   std::unique_ptr<kro_int3, decltype(&std::free)> rows(dravik_efrHash3Table(msh->hshefr, &n),
                                                        &std::free);
+  if (renumber != nullptr) {
+    int kept = 0;
+    for (int e = 0; e < n; ++e) {
+      kro_int3& r = rows.get()[e];
+      const int a = r[0] >= 1 && r[0] <= np ? renumber[r[0]] : 0;
+      const int b = r[1] >= 1 && r[1] <= np ? renumber[r[1]] : 0;
+      if (a == 0 || b == 0) continue;
+      kro_int3& to = rows.get()[kept++];
+      to[0] = a, to[1] = b, to[2] = r[2];
+    }
+    n = kept;
+  }
   f.keyword(ZmfEdges, n);
   if (n > 0) {
     const int* r = rows.get()[0];

@@ -201,8 +201,10 @@ void put_vertex_list(OutFile& f, int kwd, int n, const int* list);
 void put_line_edges(OutFile& f, int nl, const int* line);
 
 // Edges from the typed entries of the edge hash of the record `ifea` (when it is given and set
-// up): one line (p, q, reference) each, declared with their count.
-void put_hash_edges(OutFile& f, int64_t* ifea);
+// up): one line (p, q, reference) each, declared with their count. With renumber (1-based, np
+// vertices), each end p is written as renumber[p], and an edge with an end it maps to 0 is left
+// out.
+void put_hash_edges(OutFile& f, int64_t* ifea, const int* renumber = nullptr, int np = 0);
 
 // Boundary vertices by kind (bconi(4, ib)): corners are kinds 0 and -2, required vertices
 // kinds -1 and -2, plain corners kind 0 only.

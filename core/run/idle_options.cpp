@@ -1,5 +1,7 @@
 #include "core/run/idle_options.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +36,14 @@ bool names_every_domain(const DravikMesh& msh, const int* ids, int count) {
 bool kept_domain(const DravikMesh& msh, int ref) {
   for (int e = 0; msh.tetel != nullptr && e < msh.netet; ++e)
     if (msh.tetel[e][4] == ref) return true;
+  return false;
+}
+
+// A triangle of the kept hybrid part, the interface with the adapted part included, carries
+// the surface reference.
+bool kept_surface(const DravikMesh& msh, int ref) {
+  for (int t = 0; msh.bfahy != nullptr && t < msh.nfahy; ++t)
+    if (msh.bfahy[t][3] == ref) return true;
   return false;
 }
 
@@ -182,10 +192,17 @@ void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option
       carried = msh.bface[f][0] > 0 && msh.lfasu[f] == ids[k];
     if (carried) continue;
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
-                 "CARRIES \n",
-                 option, ids[k]);
+    if (kept_surface(msh, ids[k]))
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, A SURFACE OF THE DOMAINS "
+                   "-hybrid-domn-ids KEEPS AS THEY ARE: LAYERS GROW ONLY FROM SURFACES OF THE "
+                   "DOMAINS THE RUN ADAPTS \n",
+                   option, ids[k]);
+    else
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, WHICH NO BOUNDARY TRIANGLE OF THE "
+                   "MESH CARRIES \n",
+                   option, ids[k]);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
 }
@@ -202,6 +219,28 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
   }
   refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
   refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
+  // A first layer higher than the whole mesh fits nowhere; far beyond it, the placement of its
+  // points leaves the doubles before any layer could say so.
+  if (par.NbrBlSurf > 0 && par.blSiz > 0.0 && msh.npoin > 0 && msh.coord != nullptr) {
+    double lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) lo[c] = hi[c] = msh.coord[0][c];
+    for (int i = 1; i < msh.npoin; ++i)
+      for (int c = 0; c < 3; ++c) {
+        lo[c] = std::min(lo[c], msh.coord[i][c]);
+        hi[c] = std::max(hi[c], msh.coord[i][c]);
+      }
+    const double extent =
+        std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                  (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    if (par.blSiz > extent) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: -bl-initial-spacing %g IS LARGER THAN THE MESH (THE "
+                   "DIAGONAL OF ITS BOUNDING BOX IS %g): NO LAYER CAN FIT \n",
+                   par.blSiz, extent);
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+  }
 }
 
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh) {

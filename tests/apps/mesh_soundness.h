@@ -2,10 +2,14 @@
 // volume a written surface encloses.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "mesh_readback.h"
 
@@ -39,6 +43,100 @@ inline Soundness soundness(const dravik::test::MeshFile& m) {
     s.thinnest = std::min(s.thinnest, v6 / (lmax * std::sqrt(lmax)));
   }
   return s;
+}
+
+// Faces of the tetrahedra: how many lie in more than two of them, and how many lie in one
+// only without being a written triangle; vertices no tetrahedron holds.
+struct Conformity {
+  size_t crowded = 0;
+  size_t unclosed = 0;
+  size_t loose_vertices = 0;
+};
+
+inline Conformity conformity(const dravik::test::MeshFile& m) {
+  std::map<std::array<int, 3>, int> faces;
+  for (const auto& t : m.tet)
+    for (int skip = 0; skip < 4; ++skip) {
+      std::array<int, 3> f{};
+      for (int k = 0, n = 0; k < 4; ++k)
+        if (k != skip) f[n++] = t[k];
+      std::sort(f.begin(), f.end());
+      ++faces[f];
+    }
+  std::set<std::array<int, 3>> tris;
+  for (auto t : m.tri) {
+    std::sort(t.begin(), t.end());
+    tris.insert(t);
+  }
+  Conformity c;
+  for (const auto& [f, n] : faces) {
+    c.crowded += n > 2;
+    c.unclosed += n == 1 && tris.count(f) == 0;
+  }
+  std::vector<bool> held(m.ver.size(), false);
+  for (const auto& t : m.tet)
+    for (int v : t) held[v - 1] = true;
+  c.loose_vertices = static_cast<size_t>(std::count(held.begin(), held.end(), false));
+  return c;
+}
+
+// The layer columns standing on the vertices of the triangles of references `walls`, walked
+// through the tetrahedra's edges: from the wall vertex, step k goes to a vertex off the walls at
+// distance heights[k] (within tol) from the last one. Per wall vertex, in vertex order: the
+// layers its column reaches and the distance to its nearest vertex off the walls (its first
+// height).
+struct Column {
+  int vertex = 0;  // 1-based
+  int layers = 0;
+  double first = 0.0;
+};
+
+inline std::vector<Column> layer_columns(const dravik::test::MeshFile& m,
+                                         const std::set<int>& walls,
+                                         const std::vector<double>& heights, double tol) {
+  std::vector<bool> wall(m.ver.size(), false);
+  for (size_t t = 0; t < m.tri.size(); ++t)
+    if (walls.count(m.triref[t]) != 0)
+      for (int v : m.tri[t]) wall[v - 1] = true;
+  std::vector<std::set<int>> near(m.ver.size());
+  for (const auto& t : m.tet)
+    for (int a : t)
+      for (int b : t)
+        if (a != b) near[a - 1].insert(b);
+  auto length = [&](int a, int b) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c)
+      d2 += (m.ver[a - 1][c] - m.ver[b - 1][c]) * (m.ver[a - 1][c] - m.ver[b - 1][c]);
+    return std::sqrt(d2);
+  };
+  std::vector<Column> columns;
+  for (int v = 1; v <= static_cast<int>(m.ver.size()); ++v) {
+    if (!wall[v - 1]) continue;
+    Column c{v, 0, 1e30};
+    for (int u : near[v - 1])
+      if (!wall[u - 1]) c.first = std::min(c.first, length(v, u));
+    std::set<int> walked{v};
+    for (int at = v; c.layers < static_cast<int>(heights.size());) {
+      int next = 0;
+      for (int u : near[at - 1])
+        if (!wall[u - 1] && walked.count(u) == 0 &&
+            std::fabs(length(at, u) - heights[c.layers]) <= tol)
+          next = u;
+      if (next == 0) break;
+      walked.insert(next);
+      at = next;
+      ++c.layers;
+    }
+    columns.push_back(c);
+  }
+  return columns;
+}
+
+// The heights of n layers from `first`, each `growth` times the one below.
+inline std::vector<double> layer_heights(double first, double growth, int n) {
+  std::vector<double> h;
+  for (int k = 0; k < n; ++k) h.push_back(first * std::pow(growth, k));
+  return h;
 }
 
 // The signed volume the triangles enclose, by the divergence theorem (positive for outward

@@ -355,7 +355,8 @@ TEST_F(RunFolder, FileRoadRefusesRecordValuesOutOfRange) {
   }
 }
 
-// The options of a handle's run go through the same rule, before the caller's mesh is touched.
+// The options of a handle's run go through the same rule, before the caller's mesh is touched;
+// so do the layer surfaces and the first height, once the mesh is known.
 TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
@@ -368,6 +369,12 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
       {"-hmin 1 -hmax 0.1", 15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
       {"-hmax 0.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
+      {"-hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 4-5 -bl-initial-spacing 0.01", 15,
+       "  ## ERROR: DRAVIK: SURFACE 5 IS NAMED BOTH A WALL (-bl-surf-ids) AND A SYMMETRY PLANE "
+       "(-bl-sym-ids): NAME IT IN ONE OF THEM \n"},
+      {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 1e300", 15,
+       "  ## ERROR: DRAVIK: -bl-initial-spacing 1e+300 IS LARGER THAN THE MESH (THE DIAGONAL OF "
+       "ITS BOUNDING BOX IS 1.73205): NO LAYER CAN FIT \n"},
   };
   for (const auto& c : cases) {
     kroi_api k = fed_handle(in, 20000, 20000, 100000);

@@ -98,17 +98,25 @@ bool run_in_memory() {
 
 void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
                    int ndom0) {
-  // The writer takes counts: rows beyond them are not mesh.
-  const int ite = 0;
-  const bool file = !run_in_memory();
-  if (file &&
-      zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
-                         v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
-                         v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
-                         v.bnd.bconr, v.meas.colpoi, v.meas.coltet, inpnam_len) != kWritten)
-    raise_exit(DRAVIK_EXIT_IO);
+  // The layer colours take their references first: the layered mesh carries the user's, as the
+  // final one does.
   kro_updatedomnsize(v.opt.izor, &ndom0);
   for (int d = ndom0 + 1; d <= *lines.ndomn; ++d) lines.tagvol[d - 1] = 0;
+  if (run_in_memory()) return;
+  const DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
+  std::vector<int> refs;
+  if (msh != nullptr) {
+    refs.resize(static_cast<size_t>(std::max(*v.mesh.nelem, 1)));
+    for (int e = 0; e < *v.mesh.nelem; ++e) refs[e] = user_domain(*msh, v.meas.coltet[e]);
+  }
+  // The writer takes counts: rows beyond them are not mesh.
+  const int ite = 0;
+  if (zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                         v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
+                         v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
+                         v.bnd.bconr, v.meas.colpoi, refs.empty() ? v.meas.coltet : refs.data(),
+                         inpnam_len) != kWritten)
+    raise_exit(DRAVIK_EXIT_IO);
 }
 
 }  // namespace dravik::detail

@@ -247,7 +247,11 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
       " COLUMN STEPS KEEP THE THICKNESS OF THE LAYER BELOW THEM (" + range +
       ") IN PLACE OF THE HEIGHT ASKED; THE LAYERS ARE THINNER THAN -bl-initial-spacing AND "
       "-bl-grow-factor GIVE THERE ";
-  say(line.c_str()).write();
+  // Where the run's warnings go, beside the log.
+  const dravik::ffmt::List said = say(line.c_str());
+  said.write();
+  std::fflush(stdout);
+  said.write(stderr);
 }
 
 // One stage of the growth of layer ilay. The mesh the layers change passed the door: a

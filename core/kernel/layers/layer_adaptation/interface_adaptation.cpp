@@ -141,6 +141,10 @@ class InterfaceAdaptation : private BladapArgs {
   int kind(int p) const {
     return bnd.lpoib[p - 1] > 0 ? bnd.bconi[nrow * (bnd.lpoib[p - 1] - 1) + 3] : 3;
   }
+  bool first_of_column(int p) const {
+    const int below = growth.la.blprv[p - 1];
+    return below > 0 && meas.colpoi[below - 1] == 1;
+  }
   int live_owner(int f) const {
     if (f <= 0 || bf(1, f) <= 0) return 0;
     const int e = bf(4, f);
@@ -425,6 +429,10 @@ void InterfaceAdaptation::collapse_one(int k) {
   int ierr2 = test_removal(p2, p1, e, online, &h2);
   if (ierr1 == 0 && h1 < floor2) ierr1 = 1;
   if (ierr2 == 0 && h2 < floor2) ierr2 = 1;
+  // The first point of a column gives the wall vertex below it its first height: without it
+  // the vertex would meet the layer's interface, whatever the height asked for.
+  if (first_of_column(p1)) ierr1 = 1;
+  if (first_of_column(p2)) ierr2 = 1;
   if (growth.tracing()) {
     (say(" adap-bl remove edge ") << p1 << p2 << " len " << edges.vesho[k - 1] << online).write();
     (say(" ip1 ") << p1 << " icon1 " << icon1).write();

@@ -1,0 +1,165 @@
+// What a layer run writes: the layered mesh (o.bl.mesh) and the final one hold the same columns
+// of layers on every wall vertex, at the heights asked, with the user's references; the layer
+// words a run cannot honour are refused, naming why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+#include "mesh_readback.h"
+#include "mesh_soundness.h"
+
+namespace layer_runs_host {
+
+using dravik::test::host::Column;
+using dravik::test::host::Conformity;
+using dravik::test::host::conformity;
+using dravik::test::host::Host;
+using dravik::test::host::layer_columns;
+using dravik::test::host::layer_heights;
+using dravik::test::host::Result;
+using dravik::test::host::soundness;
+namespace fs = std::filesystem;
+
+class LayerRuns : public Host {
+ protected:
+  void SetUp() override {
+    Host::SetUp();
+    // Gmsh meshes (tests/data, with their .geo): the box [-1,1]^3 minus a sphere of radius 0.4
+    // (reference 7), its tetrahedra of reference 3; two unit boxes side by side, domains 1 and 2.
+    for (const char* f : {"box-sphere.mesh", "two-boxes.mesh"})
+      fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  }
+  static std::string tail(const Result& r) {
+    return r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0) + r.err;
+  }
+};
+
+// Layer runs whose layered mesh listed vertices no element held, carried the engine's domain
+// colours (the box minus a sphere's 3 written as 1), or lost a column: at -hmax 0.2 the
+// interface of the first layer on the cube's floor collapsed one column's first point, leaving a
+// floor vertex 0.0995 below the interface instead of 0.01 (both meshes), and that point stayed in
+// o.bl.mesh as a loose vertex. Both meshes: every element positive and conforming, no loose
+// vertex, the same references, every wall vertex with its first layer at the height asked. Above
+// the first layer the interface adaptation may still merge columns that stand closer than the
+// size asks: the share of columns that reach every layer is bounded below.
+TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
+  const struct {
+    const char* args;
+    int wall;
+    double first;
+    int layers;
+    std::set<int> refs;  // of the tetrahedra, the same in both meshes
+    double full;         // the least share of columns that reach every layer
+  } cases[] = {
+      {"-in box-sphere -hmsh -bl-surf-ids 7", 7, 0.005, 3, {3, 4, 5, 6}, 1.0},
+      {"-in cube -hmax 0.2 -bl-surf-ids 5", 5, 0.01, 1, {1, 2}, 1.0},
+      {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4", 5, 0.01, 5, {1, 2, 3, 4, 5, 6}, 0.95},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args;
+    for (const char* f : {"o.mesh", "o.bl.mesh"}) fs::remove(dir_ / f);
+    const Result r =
+        run(std::string(c.args) + " -out o -imem 1 -bl-initial-spacing " + std::to_string(c.first) +
+            " -bl-grow-factor 1.2 -bl-max-layer " + std::to_string(c.layers));
+    ASSERT_EQ(r.status, 0) << what << "\n" << tail(r);
+    const std::vector<double> heights = layer_heights(c.first, 1.2, c.layers);
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
+      ASSERT_TRUE(mesh.ok) << what << " " << name;
+      EXPECT_GT(soundness(mesh).thinnest, 1e-4) << what << " " << name;
+      const Conformity k = conformity(mesh);
+      EXPECT_EQ(k.crowded, 0u) << what << " " << name;
+      EXPECT_EQ(k.unclosed, 0u) << what << " " << name;
+      EXPECT_EQ(k.loose_vertices, 0u) << what << " " << name;
+      EXPECT_EQ(std::set<int>(mesh.tetref.begin(), mesh.tetref.end()), c.refs)
+          << what << " " << name;
+      const std::vector<Column> columns = layer_columns(mesh, {c.wall}, heights, 1e-9);
+      EXPECT_GT(columns.size(), 20u) << what << " " << name;
+      size_t full = 0;
+      for (const Column& col : columns) {
+        EXPECT_NEAR(col.first, c.first, 1e-9)
+            << what << " " << name << ": wall vertex " << col.vertex;
+        EXPECT_GE(col.layers, 1) << what << " " << name << ": wall vertex " << col.vertex;
+        full += col.layers == c.layers;
+      }
+      EXPECT_GE(static_cast<double>(full), c.full * static_cast<double>(columns.size()))
+          << what << " " << name;
+    }
+  }
+}
+
+// The warning that the local size caps some layers goes where the run's warnings go, as well
+// as into the log.
+TEST_F(LayerRuns, TheCappedLayersAreSaidOnStandardError) {
+  const Result r =
+      run("-in cube -out o -imem 1 -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4 "
+          "-bl-initial-spacing 0.05 -bl-grow-factor 2 -bl-max-layer 4");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const std::string capped = "  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY LAYER";
+  EXPECT_NE(r.out.find(capped), std::string::npos) << tail(r);
+  EXPECT_NE(r.err.find(capped), std::string::npos) << r.err;
+}
+
+// Refusals before any work, each naming its cause; nothing is written. The two boxes with the
+// outer faces of the kept box 1 as surface 3: its triangles stay as they are, and layers cannot
+// grow from them; the run named the surface as carried by no triangle. A surface both wall and
+// symmetry plane was taken silently.
+TEST_F(LayerRuns, LayerSurfacesTheRunCannotUseAreRefusedByTheirCause) {
+  {
+    // Surface 1 of two-boxes.mesh is the outer faces of both boxes: those at x < 1 become 3.
+    const auto in = dravik::test::read_mesh_file((dir_ / "two-boxes.mesh").string());
+    ASSERT_TRUE(in.ok);
+    std::ostringstream text;
+    text.precision(17);
+    text << "MeshVersionFormatted 2\nDimension 3\nVertices\n" << in.ver.size() << "\n";
+    for (const auto& p : in.ver) text << p[0] << " " << p[1] << " " << p[2] << " 0\n";
+    text << "Triangles\n" << in.tri.size() << "\n";
+    for (size_t t = 0; t < in.tri.size(); ++t) {
+      double x = 0;
+      for (int v : in.tri[t]) x += in.ver[v - 1][0] / 3;
+      const int ref = in.triref[t] == 1 && x < 1 ? 3 : in.triref[t];
+      text << in.tri[t][0] << " " << in.tri[t][1] << " " << in.tri[t][2] << " " << ref << "\n";
+    }
+    text << "Tetrahedra\n" << in.tet.size() << "\n";
+    for (size_t e = 0; e < in.tet.size(); ++e)
+      text << in.tet[e][0] << " " << in.tet[e][1] << " " << in.tet[e][2] << " " << in.tet[e][3]
+           << " " << in.tetref[e] << "\n";
+    text << "End\n";
+    std::ofstream(dir_ / "boxes.mesh") << text.str();
+  }
+  const struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"-in boxes -hmax 0.2 -hybrid-domn-ids 1 -bl-surf-ids 3 -bl-initial-spacing 0.01",
+       "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 3, A SURFACE OF THE DOMAINS "
+       "-hybrid-domn-ids KEEPS AS THEY ARE: LAYERS GROW ONLY FROM SURFACES OF THE DOMAINS THE "
+       "RUN ADAPTS \n"},
+      {"-in boxes -hmax 0.2 -hybrid-domn-ids 1 -bl-surf-ids 9 -bl-initial-spacing 0.01",
+       "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 9, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+       "CARRIES \n"},
+      {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-5 -bl-initial-spacing 0.01",
+       "  ## ERROR: DRAVIK: SURFACE 5 IS NAMED BOTH A WALL (-bl-surf-ids) AND A SYMMETRY PLANE "
+       "(-bl-sym-ids): NAME IT IN ONE OF THEM \n"},
+      // Placing the first points left the doubles: "INVALID INTERPOLTED NORMAL", code 4.
+      {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 1e300",
+       "  ## ERROR: DRAVIK: -bl-initial-spacing 1e+300 IS LARGER THAN THE MESH (THE DIAGONAL OF "
+       "ITS BOUNDING BOX IS 1.73205): NO LAYER CAN FIT \n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string(c.args) + " -out o -imem 1 -bl-max-layer 2");
+    EXPECT_EQ(r.status, 15) << c.args << "\n" << tail(r);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+    EXPECT_FALSE(fs::exists(dir_ / "o.bl.mesh")) << c.args;
+  }
+}
+
+}  // namespace layer_runs_host
