@@ -142,6 +142,49 @@ TEST_F(CadModelHost, NonFiniteGeometryIsRefusedNamingTheFace) {
   EXPECT_EQ(files(), inputs_and({"nan.brep"}));
 }
 
+// One number changed in a model: the sphere's or the torus's seam curve moved far round the
+// closed direction (the face's mesher never ended), the torus's radius changed under its edges
+// (a mesh of neither written with success). Each ends with the file code within a bound, on
+// the CAD road and beside an input mesh, naming the face; nothing is written.
+TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) {
+  const char* torus = "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.29999999999999999\n";
+  struct Case {
+    const char *data, *from, *to, *why;
+  } const cases[] = {
+      {"sphere.brep", "\n1 6.2831853071795862 -6.2831853071795862 0 1 \n",
+       "\n1 123456789. -6.2831853071795862 0 1 \n", "ITS U PARAMETERS RUN FROM 0 TO 123456789"},
+      {"occ-torus.brep", "\n1 6.2831853071795862 -0 0 1 \n", "\n1 123456789. -0 0 1 \n",
+       "ITS U PARAMETERS RUN FROM 0 TO 123456789"},
+      {"occ-torus.brep", torus, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.5\n",
+       "ITS SURFACE PASSES 0.2 FROM ITS EDGE 1"},
+      {"occ-torus.brep", torus, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 1.5\n",
+       "ITS SURFACE PASSES 1.2 FROM ITS EDGE 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    damaged_copy(c.data, "bad.brep", c.from, c.to);
+    const std::string face = std::string("BODY 1, FACE 1: ") + c.why;
+    const Result r = run("-cad bad.brep -hmax 0.2 -imem 1 -out bad", 60);
+    EXPECT_EQ(r.status, 14) << r.out << r.err;
+    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.brep: " + face), std::string::npos)
+        << r.out;
+    const Result in = run("-in sphere -cad bad.brep -hmax 0.3 -imem 1 -out bad", 60);
+    EXPECT_EQ(in.status, 14) << in.out << in.err;
+    EXPECT_EQ(in.err.rfind("  ## ERROR: DRAVIK: THE CAD MODEL bad.brep CANNOT BE USED: " + face, 0),
+              0u)
+        << in.err;
+    EXPECT_EQ(files(), inputs_and({"bad.brep"}));
+  }
+  // A model the reader refuses does not leave the input mesh adapted without it either.
+  damaged_copy("box.brep", "bad.brep", "", "", 500);
+  const Result cut = run("-in sphere -cad bad.brep -hmax 0.3 -imem 1 -out bad", 60);
+  EXPECT_EQ(cut.status, 14) << cut.out << cut.err;
+  EXPECT_EQ(cut.err,
+            "  ## ERROR: DRAVIK: THE CAD MODEL bad.brep CANNOT BE USED: ITS BREP TEXT IS NOT WHOLE "
+            "(A SHAPE LIST CUT SHORT) \n");
+  EXPECT_EQ(files(), inputs_and({"bad.brep"}));
+}
+
 // A damaged coordinate puts a corner of the box on another: the model is refused before
 // meshing, naming the nodes, instead of faces that fail on identical points.
 TEST_F(CadModelHost, AModelWhosePointsCollapseIsRefused) {
