@@ -185,6 +185,30 @@ TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) 
   EXPECT_EQ(files(), inputs_and({"bad.brep"}));
 }
 
+// The unit sphere's facets fold by up to 20 degrees: at -rdg-tol 170 many folds are ridges,
+// lines inside the model's one face that follow no CAD edge. The points the adaptation put on
+// them stayed on the chords of the facets (radius down to 0.98); every surface vertex of the
+// adapted mesh is on the sphere, and the volume stays the ball's.
+TEST_F(CadModelHost, PointsOnRidgesInsideAFaceLieOnTheModel) {
+  fs::copy_file(dravik::test::data_path("sphere.brep"), dir_ / "sphere.brep");
+  const Result r =
+      run("-in sphere -cad sphere.brep -hmax 0.2 -rdg-tol 170 -imem 1 -out o.mesh", 300);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  ASSERT_GT(mesh.tri.size(), 400u);
+  double worst = 0;
+  for (const auto& t : mesh.tri)
+    for (int v : t) {
+      const auto& p = mesh.ver[v - 1];
+      worst = std::max(worst, std::fabs(std::hypot(p[0], p[1], p[2]) - 1));
+    }
+  EXPECT_LT(worst, 1e-9);
+  const double volume = std::fabs(enclosed_volume(mesh));
+  EXPECT_GT(volume, 0.95 * 4 * M_PI / 3);
+  EXPECT_LT(volume, 4 * M_PI / 3);
+}
+
 // A damaged coordinate puts a corner of the box on another: the model is refused before
 // meshing, naming the nodes, instead of faces that fail on identical points.
 TEST_F(CadModelHost, AModelWhosePointsCollapseIsRefused) {

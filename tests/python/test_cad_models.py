@@ -194,3 +194,14 @@ def test_a_model_whose_faces_leave_their_edges_ends_with_the_file_code(workdir, 
     assert "THE CAD MODEL bad.brep CANNOT BE USED: " + why in run.stderr
     assert sorted(os.listdir(workdir)) == ["bad.brep"]
 
+
+def test_points_on_ridges_inside_a_face_lie_on_the_model(workdir, data):
+    """The arrays road of the host's case: at -rdg-tol 170 the sphere's folds are ridges inside
+    the model's one face; every surface vertex of the adapted mesh is on the sphere."""
+    shutil.copy(data / "sphere.brep", "sphere.brep")
+    r = pykro.adapt_mesh(pykro.read_mesh(str(data / "sphere.mesh")),
+                         {"options": "-imem 1 -cad sphere.brep -hmax 0.2 -rdg-tol 170"})
+    tri = np.asarray(r["Triangles"])[:, :3] - 1
+    assert len(tri) > 400
+    radius = np.linalg.norm(r["xyz"][np.unique(tri)], axis=1)
+    assert np.abs(radius - 1).max() < 1e-9
