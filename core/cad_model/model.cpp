@@ -206,6 +206,11 @@ void kernel_messages_coloured_on_terminal() {
       printer->SetToColorize(terminal);
 }
 
+// Without squares: points of a damaged radius (1e300) are still some finite distance apart.
+double apart(const gp_Pnt& a, const gp_Pnt& b) {
+  return std::hypot(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
+}
+
 bool finite3(const gp_Pnt& p) {
   return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z());
 }
@@ -348,9 +353,9 @@ bool edges_on_face(const FaceData& fd, const TopTools_IndexedMapOfShape& emap, d
       const gp_Pnt on = fd.surface->Value(uv.X(), uv.Y());
       double d = 0;
       if (degenerate) {
-        d = on.Distance(BRep_Tool::Pnt(v1));
+        d = apart(on, BRep_Tool::Pnt(v1));
       } else if (same) {
-        d = on.Distance(c->Value(t));
+        d = apart(on, c->Value(t));
       } else {
         GeomAPI_ProjectPointOnCurve near(on, c, f3, l3);
         d = near.NbPoints() > 0 ? near.LowerDistance() : HUGE_VAL;
@@ -375,7 +380,10 @@ bool body_faces_agree(const BodyData& bd, int ibody, std::string& why) {
   TopExp::MapShapes(bd.shape, TopAbs_EDGE, emap);
   Bnd_Box box;
   BRepBndLib::Add(bd.shape, box, false);
-  const double size = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  if (!box.IsVoid()) box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+  // Not squared: a damaged radius of 1e300 would make the size infinite and pass every edge.
+  const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
   for (size_t i = 0; i < bd.faces.size(); ++i) {
     const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
     const int iface = static_cast<int>(i) + 1;
