@@ -344,7 +344,17 @@ int adapt_road(AdaptCall* c) {
   c->NbrVer = c->pm.NbrVer;
 
   c->msh_ready = 1;
-  dravik_IniMesh(&c->par, &c->msh);
+  {
+    // A model named beside a mesh is followed, not meshed: the room is sized for the mesh, not
+    // for a model's surface alone (one tetrahedron, which no volume mesh fits).
+    struct Hidden {
+      char*& name;
+      char* kept;
+      ~Hidden() { name = kept; }
+    } cad{c->par.CadNam, c->par.CadNam};
+    c->par.CadNam = nullptr;
+    dravik_IniMesh(&c->par, &c->msh);
+  }
   // The module's runs read and write no mesh file of their own, whatever "options" said.
   if (!set_name(&c->par.InpNam, "temp") || !set_name(&c->par.OutNam, "temp.o.meshb")) return -1;
   c->par.nproc = 1;

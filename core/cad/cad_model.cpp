@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/cad_model/model.h"
+#include "core/foundation/exit.h"
 
 namespace {
 
@@ -127,7 +129,9 @@ extern "C" int cad_getcadbytes(const char* file, int* nbytes, char** stream) {
   return 1;
 }
 
-extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
+namespace dravik::detail {
+
+int open_cad(const char* file, DravikMesh* msh, std::string* why) {
   if (msh == nullptr || (file == nullptr && msh->cadnbytes <= 0)) return 1;
   // Kept bytes without a buffer: nothing can be imported.
   if (file == nullptr && msh->cadstream == nullptr) return 1;
@@ -155,6 +159,11 @@ extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
     status = EG_loadModel(context, 0, file, &model);
     if (status != CAD_SUCCESS) {
       std::printf(" EG_loadModel = %d\n\n", status);
+      if (why != nullptr) {
+        *why = cad_read_failure(context);
+        if (why->empty())
+          *why = status == CAD_TIMEOUT ? "ITS READING DID NOT END IN TIME" : "IT CANNOT BE READ";
+      }
       return fail(1);
     }
     std::printf("  %%%% model %s opened \n", file);
@@ -188,7 +197,10 @@ extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
   std::printf("  Number of bodies : %d \n", nbody);
 
   Listing listing;
-  if (!list_bodies(nbody, bodies, &listing)) return fail(0);
+  if (!list_bodies(nbody, bodies, &listing)) {
+    if (why != nullptr) *why = "ITS BODIES' FACES OR EDGES CANNOT BE LISTED";
+    return fail(0);
+  }
   std::printf("  Number of patches : %d \n", static_cast<int>(listing.faces.size()));
   std::printf("  Number of edges : %d \n", static_cast<int>(listing.edges.size()));
   std::fflush(stdout);
@@ -214,6 +226,22 @@ extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
   msh->infedg = nullptr;
   msh->othedg = nullptr;
   return 1;
+}
+
+void open_named_cad(const DravikParser* par, DravikMesh* msh) {
+  std::string why;
+  open_cad(par->CadNam, msh, &why);
+  if (par->CadNam == nullptr || msh->cadmod != nullptr) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: THE CAD MODEL %s CANNOT BE USED: %s \n", par->CadNam,
+               why.empty() ? "IT CANNOT BE OPENED" : why.c_str());
+  raise_exit(DRAVIK_EXIT_IO);
+}
+
+}  // namespace dravik::detail
+
+extern "C" int dravik_openCAD(const char* file, DravikMesh* msh) {
+  return dravik::detail::open_cad(file, msh, nullptr);
 }
 
 extern "C" void cad_readcadinmesh(void) {}

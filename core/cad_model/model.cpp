@@ -14,6 +14,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -41,6 +42,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <Precision.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Version.hxx>
@@ -74,6 +76,14 @@ namespace {
 
 constexpr int kMajor = 1;
 constexpr int kMinor = 0;
+
+// How far a face's parameters may pass its surface's range, as a share of that range.
+constexpr double kRangeSlack = 0.01;
+// How far a face's surface may pass from its edges: this many times the edge's own tolerance,
+// or this share of the body's size, whichever is more; at this many intervals along the edge.
+constexpr double kEdgeSlack = 10.0;
+constexpr double kEdgeShare = 1e-4;
+constexpr int kEdgeSamples = 8;
 
 template <class T>
 ego new_object(int oclass, int mtype, ego owner, T* impl, ModelData* model) {
@@ -196,6 +206,11 @@ void kernel_messages_coloured_on_terminal() {
       printer->SetToColorize(terminal);
 }
 
+// Without squares: points of a damaged radius (1e300) are still some finite distance apart.
+double apart(const gp_Pnt& a, const gp_Pnt& b) {
+  return std::hypot(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
+}
+
 bool finite3(const gp_Pnt& p) {
   return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z());
 }
@@ -270,6 +285,111 @@ bool body_nodes_apart(const BodyData& bd, int ibody, std::string& why) {
             std::to_string(j) + " ARE AT ONE PLACE: ITS POINTS COLLAPSE";
       return false;
     }
+  }
+  return true;
+}
+
+// A face whose parameters run far past its surface's range (more than a period around a closed
+// direction, past the bounds of a bounded one): its quadtree would be split for ever chasing the
+// surface round and round.
+bool face_within_range(const FaceData& fd, int ibody, int iface, std::string& why) {
+  const Handle(Geom_Surface)& s = fd.surface;
+  if (s.IsNull()) return true;
+  double lo[2] = {0, 0}, hi[2] = {0, 0};
+  s->Bounds(lo[0], hi[0], lo[1], hi[1]);
+  const bool periodic[2] = {s->IsUPeriodic() == Standard_True, s->IsVPeriodic() == Standard_True};
+  for (int k = 0; k < 2; ++k) {
+    const double a = fd.box[2 * k], b = fd.box[2 * k + 1];
+    double from = lo[k], to = hi[k];
+    if (periodic[k]) {
+      // Any period will do, one at most.
+      from = a, to = a + (k == 0 ? s->UPeriod() : s->VPeriod());
+    } else if (Precision::IsInfinite(from) || Precision::IsInfinite(to)) {
+      continue;
+    }
+    const double slack = kRangeSlack * (to - from);
+    if (a >= from - slack && b <= to + slack) continue;
+    char range[96];
+    if (periodic[k])
+      std::snprintf(range, sizeof range, "A PERIOD OF %.9g", to - from);
+    else
+      std::snprintf(range, sizeof range, "%.9g TO %.9g", from, to);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "BODY %d, FACE %d: ITS %c PARAMETERS RUN FROM %.9g TO %.9g, FAR OUTSIDE ITS "
+                  "SURFACE'S RANGE (%s)",
+                  ibody, iface, k == 0 ? 'U' : 'V', a, b, range);
+    why = text;
+    return false;
+  }
+  return true;
+}
+
+// The points of an edge as its face's surface gives them (through the edge's curve in the
+// face's parameters) against the edge's own 3D curve: the face mesher joins the two, so a
+// surface that does not pass through its edges (a radius or a parameter damaged on one side)
+// gives a mesh of neither.
+bool edges_on_face(const FaceData& fd, const TopTools_IndexedMapOfShape& emap, double size,
+                   int ibody, int iface, std::string& why) {
+  if (fd.surface.IsNull()) return true;
+  for (TopExp_Explorer it(fd.face, TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+    double f = 0, l = 0;
+    const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, fd.face, f, l);
+    if (pc.IsNull()) continue;
+    const bool degenerate = BRep_Tool::Degenerated(edge) == Standard_True;
+    double f3 = 0, l3 = 0;
+    const Handle(Geom_Curve) c = degenerate ? nullptr : BRep_Tool::Curve(edge, f3, l3);
+    if (!degenerate && c.IsNull()) continue;
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(edge, v1, v2);
+    if (degenerate && v1.IsNull()) continue;
+    const bool same = BRep_Tool::SameParameter(edge) == Standard_True;
+    const double limit = std::max(kEdgeSlack * BRep_Tool::Tolerance(edge), kEdgeShare * size);
+    double worst = 0;
+    for (int k = 0; k <= kEdgeSamples; ++k) {
+      const double t = f + (l - f) * k / kEdgeSamples;
+      const gp_Pnt2d uv = pc->Value(t);
+      const gp_Pnt on = fd.surface->Value(uv.X(), uv.Y());
+      double d = 0;
+      if (degenerate) {
+        d = apart(on, BRep_Tool::Pnt(v1));
+      } else if (same) {
+        d = apart(on, c->Value(t));
+      } else {
+        GeomAPI_ProjectPointOnCurve near(on, c, f3, l3);
+        d = near.NbPoints() > 0 ? near.LowerDistance() : HUGE_VAL;
+      }
+      worst = std::max(worst, d);
+    }
+    if (worst <= limit) continue;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "BODY %d, FACE %d: ITS SURFACE PASSES %.3g FROM ITS EDGE %d: THE EDGE'S CURVES "
+                  "AND THE SURFACE THEY BOUND DISAGREE",
+                  ibody, iface, worst, emap.FindIndex(edge));
+    why = text;
+    return false;
+  }
+  return true;
+}
+
+// Every face of a body within its surface's range and through its edges.
+bool body_faces_agree(const BodyData& bd, int ibody, std::string& why) {
+  TopTools_IndexedMapOfShape emap;
+  TopExp::MapShapes(bd.shape, TopAbs_EDGE, emap);
+  Bnd_Box box;
+  BRepBndLib::Add(bd.shape, box, false);
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  if (!box.IsVoid()) box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+  // Not squared: a damaged radius of 1e300 would make the size infinite and pass every edge.
+  const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+  for (size_t i = 0; i < bd.faces.size(); ++i) {
+    const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
+    const int iface = static_cast<int>(i) + 1;
+    if (!face_within_range(*fd, ibody, iface, why) ||
+        !edges_on_face(*fd, emap, size, ibody, iface, why))
+      return false;
   }
   return true;
 }
@@ -355,7 +475,9 @@ int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
     for (size_t b = 0; b < md->bodies.size(); ++b) {
       const BodyData& bd = *data_of<BodyData>(md->bodies[b], CAD_BODY);
       const int ibody = static_cast<int>(b) + 1;
-      if (body_finite(bd, ibody, why) && body_nodes_apart(bd, ibody, why)) continue;
+      if (body_finite(bd, ibody, why) && body_nodes_apart(bd, ibody, why) &&
+          body_faces_agree(bd, ibody, why))
+        continue;
       delete_model(m);
       return CAD_GEOMERR;
     }

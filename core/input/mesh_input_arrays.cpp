@@ -250,7 +250,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
 
   dravik_readsource(par->SrcNam, msh);
   dravik_iniBakVol(par, msh, nullptr);
-  dravik_openCAD(par->CadNam, msh);
+  dravik::detail::open_named_cad(par, msh);
   std::fflush(stdout);
 }
 

@@ -442,7 +442,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
 
   if (par->Verbose >= 1) std::puts("\n  -- Method for geometrical projection");
-  dravik_openCAD(par->CadNam, msh);
+  dravik::detail::open_named_cad(par, msh);
 
   if (par->InsNam != nullptr) insertion_points(par, msh);
   std::fflush(stdout);

@@ -8,9 +8,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "host_fixture.h"
 #include "mesh_readback.h"
@@ -49,10 +52,16 @@ class CadFaceHoles : public Host {
   // A data file copied in, with `from` replaced by `to` (it must be there).
   void changed_copy(const char* data, const std::string& name, const std::string& from,
                     const std::string& to) const {
+    changed_copy(data, name, {{from, to}});
+  }
+  void changed_copy(const char* data, const std::string& name,
+                    std::initializer_list<std::pair<std::string, std::string>> changes) const {
     std::string text = slurp(dravik::test::data_path(data));
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
+    for (const auto& [from, to] : changes) {
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    }
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
 };
@@ -96,12 +105,24 @@ TEST_F(CadFaceHoles, PlaneFacesWithHolesMeshAtEverySize) {
   }
 }
 
-// A torus whose surface was given the major radius as its minor one: the face meshes into a
-// surface with triangle edges in four triangles. The run ends with the operator code, names the
-// face, and writes no mesh under the output name.
+// A horn torus (minor radius 1, the major one): its surface meets itself on its axis, and the
+// face meshes into a surface with triangle edges in four triangles. The run ends with the
+// operator code, names the face, and writes no mesh under the output name. The surface's radius
+// changed alone, its edges left on the torus of radius 0.3, is refused when the model is read.
 TEST_F(CadFaceHoles, AFoldedSurfaceEndsWithTheOperatorCodeNamingTheFace) {
   changed_copy("occ-torus.brep", "horn.brep", "0.29999999999999999\nTriangulations",
                "1\nTriangulations");
+  const Result off = run("-cad horn.brep -imem 1 -out horn -hmax 0.3");
+  EXPECT_EQ(off.status, 14) << off.out;
+  EXPECT_NE(off.out.find("horn.brep: BODY 1, FACE 1: ITS SURFACE PASSES 0.7 FROM ITS EDGE 1"),
+            std::string::npos)
+      << off.out;
+  EXPECT_FALSE(fs::exists(dir_ / "horn.partial.meshb"));
+  changed_copy("occ-torus.brep", "horn.brep",
+               {{"0 1 0 1.3\n", "0 1 0 2\n"},
+                {"0 0 0 1 0.29999999999999999\n", "0 0 0 1 1\n"},
+                {"0.29999999999999999\nTriangulations", "1\nTriangulations"},
+                {"\n1.3 -3.18408167778312e-16", "\n2 -3.18408167778312e-16"}});
   const Result r = run("-cad horn.brep -imem 1 -out horn -hmax 0.3");
   EXPECT_EQ(r.status, 4) << r.out;
   EXPECT_NE(r.out.find("  ## ERROR: THE SURFACE IS NOT MANIFOLD: "), std::string::npos) << r.out;
@@ -113,19 +134,34 @@ TEST_F(CadFaceHoles, AFoldedSurfaceEndsWithTheOperatorCodeNamingTheFace) {
   EXPECT_GT(edge_faults(mesh)[1], 0);
 }
 
-// A circle of radius 1e300 (or 1e120) in a cylinder: no size can be derived along it. Refused
-// with the file code, naming the edge, before any vertex is made; nothing is written.
+// A sphere of radius 1e120, its edges and nodes with it: no size can be derived along them.
+// Refused with the file code, naming the edge, before any vertex is made; nothing is written.
+// A circle of radius 1e300 (or 1e120) in a cylinder of radius 0.5 no longer bounds its faces:
+// refused when the model is read, naming the edge.
 TEST_F(CadFaceHoles, GeometryBeyondAnySizeIsRefusedNamingTheEntity) {
+  changed_copy("sphere.brep", "far.brep",
+               {{"0 1 0 1\n", "0 1 0 1e120\n"},
+                {"0 0 0 1 1\n", "0 0 0 1 1e120\n"},
+                {"-1.49975978266186e-32 1\n", "-1.49975978266186e-32 1e120\n"},
+                {"-1.49975978266186e-32 -1\n", "-1.49975978266186e-32 -1e120\n"}});
+  const Result r = run("-cad far.brep -imem 1 -out far -hmax 0.2");
+  EXPECT_EQ(r.status, 14) << r.out;
+  EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: EDGE 1 OF far.brep REACHES BEYOND 1e+75 "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("EDGE 1 OF far.brep"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "far.meshb"));
+  EXPECT_FALSE(fs::exists(dir_ / "far.partial.meshb"));
   for (const char* radius : {"1e300", "1e120"}) {
     SCOPED_TRACE(radius);
     changed_copy("occ-cyl.brep", "far.brep", "0 0.5\n1 0.5 -1.22",
                  std::string("0 ") + radius + "\n1 0.5 -1.22");
-    const Result r = run("-cad far.brep -imem 1 -out far -hmax 0.2");
-    EXPECT_EQ(r.status, 14) << r.out;
-    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: EDGE 1 OF far.brep REACHES BEYOND 1e+75 "),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.err.find("EDGE 1 OF far.brep"), std::string::npos) << r.err;
+    const Result c = run("-cad far.brep -imem 1 -out far -hmax 0.2");
+    EXPECT_EQ(c.status, 14) << c.out;
+    EXPECT_TRUE(std::regex_search(
+        c.out, std::regex("far\\.brep: BODY 1, FACE [0-9]+: ITS SURFACE PASSES [0-9.e+]+ FROM ITS "
+                          "EDGE 1: ")))
+        << c.out;
     EXPECT_FALSE(fs::exists(dir_ / "far.meshb"));
     EXPECT_FALSE(fs::exists(dir_ / "far.partial.meshb"));
   }

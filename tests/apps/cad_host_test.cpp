@@ -142,6 +142,73 @@ TEST_F(CadModelHost, NonFiniteGeometryIsRefusedNamingTheFace) {
   EXPECT_EQ(files(), inputs_and({"nan.brep"}));
 }
 
+// One number changed in a model: the sphere's or the torus's seam curve moved far round the
+// closed direction (the face's mesher never ended), the torus's radius changed under its edges
+// (a mesh of neither written with success). Each ends with the file code within a bound, on
+// the CAD road and beside an input mesh, naming the face; nothing is written.
+TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) {
+  const char* torus = "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.29999999999999999\n";
+  struct Case {
+    const char *data, *from, *to, *why;
+  } const cases[] = {
+      {"sphere.brep", "\n1 6.2831853071795862 -6.2831853071795862 0 1 \n",
+       "\n1 123456789. -6.2831853071795862 0 1 \n", "ITS U PARAMETERS RUN FROM 0 TO 123456789"},
+      {"occ-torus.brep", "\n1 6.2831853071795862 -0 0 1 \n", "\n1 123456789. -0 0 1 \n",
+       "ITS U PARAMETERS RUN FROM 0 TO 123456789"},
+      {"occ-torus.brep", torus, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.5\n",
+       "ITS SURFACE PASSES 0.2 FROM ITS EDGE 1"},
+      {"occ-torus.brep", torus, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 1.5\n",
+       "ITS SURFACE PASSES 1.2 FROM ITS EDGE 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    damaged_copy(c.data, "bad.brep", c.from, c.to);
+    const std::string face = std::string("BODY 1, FACE 1: ") + c.why;
+    const Result r = run("-cad bad.brep -hmax 0.2 -imem 1 -out bad", 60);
+    EXPECT_EQ(r.status, 14) << r.out << r.err;
+    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.brep: " + face), std::string::npos)
+        << r.out;
+    const Result in = run("-in sphere -cad bad.brep -hmax 0.3 -imem 1 -out bad", 60);
+    EXPECT_EQ(in.status, 14) << in.out << in.err;
+    EXPECT_EQ(in.err.rfind("  ## ERROR: DRAVIK: THE CAD MODEL bad.brep CANNOT BE USED: " + face, 0),
+              0u)
+        << in.err;
+    EXPECT_EQ(files(), inputs_and({"bad.brep"}));
+  }
+  // A model the reader refuses does not leave the input mesh adapted without it either.
+  damaged_copy("box.brep", "bad.brep", "", "", 500);
+  const Result cut = run("-in sphere -cad bad.brep -hmax 0.3 -imem 1 -out bad", 60);
+  EXPECT_EQ(cut.status, 14) << cut.out << cut.err;
+  EXPECT_EQ(cut.err,
+            "  ## ERROR: DRAVIK: THE CAD MODEL bad.brep CANNOT BE USED: ITS BREP TEXT IS NOT WHOLE "
+            "(A SHAPE LIST CUT SHORT) \n");
+  EXPECT_EQ(files(), inputs_and({"bad.brep"}));
+}
+
+// The unit sphere's facets fold by up to 20 degrees: at -rdg-tol 170 many folds are ridges,
+// lines inside the model's one face that follow no CAD edge. The points the adaptation put on
+// them stayed on the chords of the facets (radius down to 0.98); every surface vertex of the
+// adapted mesh is on the sphere, and the volume stays the ball's.
+TEST_F(CadModelHost, PointsOnRidgesInsideAFaceLieOnTheModel) {
+  fs::copy_file(dravik::test::data_path("sphere.brep"), dir_ / "sphere.brep");
+  const Result r =
+      run("-in sphere -cad sphere.brep -hmax 0.2 -rdg-tol 170 -imem 1 -out o.mesh", 300);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  ASSERT_GT(mesh.tri.size(), 400u);
+  double worst = 0;
+  for (const auto& t : mesh.tri)
+    for (int v : t) {
+      const auto& p = mesh.ver[v - 1];
+      worst = std::max(worst, std::fabs(std::hypot(p[0], p[1], p[2]) - 1));
+    }
+  EXPECT_LT(worst, 1e-9);
+  const double volume = std::fabs(enclosed_volume(mesh));
+  EXPECT_GT(volume, 0.95 * 4 * M_PI / 3);
+  EXPECT_LT(volume, 4 * M_PI / 3);
+}
+
 // A damaged coordinate puts a corner of the box on another: the model is refused before
 // meshing, naming the nodes, instead of faces that fail on identical points.
 TEST_F(CadModelHost, AModelWhosePointsCollapseIsRefused) {

@@ -41,9 +41,14 @@ class Host : public ::testing::Test {
     fs::remove_all(dir_);
     fs::remove_all(logs_);
   }
-  Result run(const std::string& args) const {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" DRAVIK_HOST "' " + args + " > '" +
-                            (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
+  // With seconds > 0, a run still going after that long is killed (status 137): a case that
+  // would never end fails instead.
+  Result run(const std::string& args, int seconds = 0) const {
+    const std::string bound =
+        seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : std::string();
+    const std::string cmd = "cd '" + dir_.string() + "' && " + bound + "'" DRAVIK_HOST "' " + args +
+                            " > '" + (logs_ / "out").string() + "' 2> '" +
+                            (logs_ / "err").string() + "'";
     Result r;
     const int s = std::system(cmd.c_str());
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;

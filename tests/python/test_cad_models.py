@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import pykro
+from conftest import run_python
 
 PI = np.pi
 
@@ -159,3 +160,48 @@ def test_a_model_of_another_tool_meshes_into_a_closed_surface_on_its_shape(workd
         assert run.returncode == 0, f"{name} at {h}: " + run.stdout[-3000:] + run.stderr
         m = pykro.read_mesh("s.meshb")
         assert _faults(model, m["xyz"], m["Triangles"], h) == [], f"{name} at {h}"
+
+
+SEAM = "\n1 6.2831853071795862 -6.2831853071795862 0 1 \n"
+TORUS = "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.29999999999999999\n"
+
+
+@pytest.mark.parametrize("model,old,new,why", [
+    ("sphere.brep", SEAM, "\n1 123456789. -6.2831853071795862 0 1 \n",
+     "BODY 1, FACE 1: ITS U PARAMETERS RUN FROM 0 TO 123456789, FAR OUTSIDE"),
+    ("occ-torus.brep", TORUS, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.5\n",
+     "BODY 1, FACE 1: ITS SURFACE PASSES 0.2 FROM ITS EDGE 1"),
+])
+def test_a_model_whose_faces_leave_their_edges_ends_with_the_file_code(workdir, data, model, old,
+                                                                       new, why):
+    """One number changed in a model: the sphere's seam curve far round the closed direction (the
+    call never ended), the torus's radius under its edges (a mesh of neither came back). Meshed
+    alone or followed by an input mesh, the call raises the file code naming the face."""
+    text = (data / model).read_text()
+    assert old in text
+    (workdir / "bad.brep").write_text(text.replace(old, new))
+    run = run_python(
+        "import pykro\n"
+        f"sphere = pykro.read_mesh({str(data / 'sphere.mesh')!r})\n"
+        "for mesh in ({}, sphere):\n"
+        "    try:\n"
+        "        pykro.adapt_mesh(mesh, {'options': '-imem 1 -cad bad.brep -hmax 0.3'})\n"
+        "    except pykro.Error as e:\n"
+        "        print('code', e.code)\n", workdir)
+    assert run.returncode == 0, run.stdout[-2000:] + run.stderr
+    assert run.stdout.count("code 14") == 2, run.stdout[-2000:]
+    assert "bad.brep: " + why in run.stdout
+    assert "THE CAD MODEL bad.brep CANNOT BE USED: " + why in run.stderr
+    assert sorted(os.listdir(workdir)) == ["bad.brep"]
+
+
+def test_points_on_ridges_inside_a_face_lie_on_the_model(workdir, data):
+    """The arrays road of the host's case: at -rdg-tol 170 the sphere's folds are ridges inside
+    the model's one face; every surface vertex of the adapted mesh is on the sphere."""
+    shutil.copy(data / "sphere.brep", "sphere.brep")
+    r = pykro.adapt_mesh(pykro.read_mesh(str(data / "sphere.mesh")),
+                         {"options": "-imem 1 -cad sphere.brep -hmax 0.2 -rdg-tol 170"})
+    tri = np.asarray(r["Triangles"])[:, :3] - 1
+    assert len(tri) > 400
+    radius = np.linalg.norm(r["xyz"][np.unique(tri)], axis=1)
+    assert np.abs(radius - 1).max() < 1e-9

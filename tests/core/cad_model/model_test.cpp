@@ -242,6 +242,66 @@ TEST(CadModel, StepBytesGoThroughAPrivateFile) {
   EG_close(context);
 }
 
+// One number of a model file changed: a 2D curve of the sphere's seam moved far round the
+// closed direction (its face was then split for ever), by whole periods (every point still on
+// the edge), within one period, or a pole's curve moved past the bounded direction; the torus's
+// radius changed under its edges. Each is refused at loading, naming the face; every model the
+// tests keep loads.
+TEST(CadModel, FacesOutsideTheirSurfaceOrOffTheirEdgesAreRefused) {
+  const char* seam = "\n1 6.2831853071795862 -6.2831853071795862 0 1 \n";
+  const char* torus_seam = "\n1 6.2831853071795862 -0 0 1 \n";
+  const char* torus = "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.29999999999999999\n";
+  struct Case {
+    const char *data, *from, *to, *why;
+  } const cases[] = {
+      {"sphere.brep", seam, "\n1 123456789. -6.2831853071795862 0 1 \n",
+       "BODY 1, FACE 1: ITS U PARAMETERS RUN FROM 0 TO 123456789, FAR OUTSIDE ITS SURFACE'S RANGE "
+       "(A PERIOD OF 6.28318531)"},
+      {"sphere.brep", seam, "\n1 62.831853071795862 -6.2831853071795862 0 1 \n",
+       "BODY 1, FACE 1: ITS U PARAMETERS RUN FROM 0 TO 62.8318531, FAR OUTSIDE"},
+      {"sphere.brep", seam, "\n1 1 -6.2831853071795862 0 1 \n",
+       "BODY 1, FACE 1: ITS SURFACE PASSES 0.959 FROM ITS EDGE 2: THE EDGE'S CURVES AND THE "
+       "SURFACE THEY BOUND DISAGREE"},
+      {"sphere.brep", "\n1 0 1.5707963267948966 1 0 \n", "\n1 0 3 1 0 \n",
+       "BODY 1, FACE 1: ITS V PARAMETERS RUN FROM -1.57079633 TO 3, FAR OUTSIDE ITS SURFACE'S "
+       "RANGE (-1.57079633 TO 1.57079633)"},
+      {"occ-torus.brep", torus_seam, "\n1 123456789. -0 0 1 \n",
+       "BODY 1, FACE 1: ITS U PARAMETERS RUN FROM 0 TO 123456789, FAR OUTSIDE"},
+      {"occ-torus.brep", torus, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.5\n",
+       "BODY 1, FACE 1: ITS SURFACE PASSES 0.2 FROM ITS EDGE 1"},
+      {"occ-torus.brep", torus, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 1.5\n",
+       "BODY 1, FACE 1: ITS SURFACE PASSES 1.2 FROM ITS EDGE 1"},
+  };
+  TempDir dir;
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = read_all(dravik::test::data_path(c.data));
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.from), c.to);
+    const std::string path = dir.file("bad.brep");
+    std::ofstream(path, std::ios::binary) << text;
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_GEOMERR);
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context)).rfind(c.why, 0), 0u)
+        << dravik::detail::cad_read_failure(context);
+    EXPECT_EQ(EG_importModel(context, text.size(), text.data(), &model), CAD_GEOMERR);
+  }
+  for (const char* kept :
+       {"box.brep", "cylinder.brep", "sphere.brep", "occ-blind.brep", "occ-box.brep",
+        "occ-cyl.brep", "occ-fillet.brep", "occ-hole.brep", "occ-sqhole.brep", "occ-torus.brep",
+        "occ-tube.brep", "occ-box.step", "occ-cube-sqhole.step", "occ-hole.step", "occ-open.step",
+        "occ-two-holes.step"}) {
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, dravik::test::data_path(kept).c_str(), &model), CAD_SUCCESS)
+        << kept << ": " << dravik::detail::cad_read_failure(context);
+  }
+  EG_close(context);
+}
+
 // Box faces: Su x Sv turned by the face's sense is the outward normal at every face centre.
 TEST(CadModel, BoxNormalsPointOutward) {
   Model m("box 0 0 0 1 1 1");

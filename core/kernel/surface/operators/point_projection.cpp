@@ -216,7 +216,17 @@ int project_line_point(int64_t* izor, int iucad, const NewPoint& p, const BackSu
   copy3(p.x(), cad);
   int iedge = p.con(5);
   cad_projline(izor, &iedge, r, cad, &ierr);
-  if (ierr == 0) copy3(cad, p.x());
+  if (ierr == 0) {
+    copy3(cad, p.x());
+  } else if (iedge < 1 && isur0 == isur1) {
+    // A ridge found by angle inside one face (reference 0) follows no CAD edge: its points go
+    // onto that face, not onto the chord of the input's facets. The line keeps its tangent.
+    double uvn[5] = {0, 0, 0, 0, 0};
+    const int iguess = 0;
+    copy3(p.x(), cad);
+    cad_projsurf(izor, &isur0, &iguess, uvn, cad, &ierr);
+    if (ierr == 0) copy3(cad, p.x());
+  }
   return result;
 }
 
