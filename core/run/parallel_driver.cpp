@@ -211,6 +211,15 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   DravikMesh& m = own.m;
   dravik_IniMesh(&par, &m);
   dravik_ReadMesh(&par, &m, 0, nullptr);
+  // The road cuts tetrahedra: a plane or surface mesh would reach the cut with nothing to cut.
+  if (m.nelem < 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN ADAPTS VOLUME MESHES: %s HOLDS NO "
+                 "TETRAHEDRON \n",
+                 par.InpNam != nullptr ? par.InpNam : "THE INPUT");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   std::fill(m.colpoi, m.colpoi + m.npoin, 0);
   const std::vector<int> refs = dravik::detail::number_inner_faces(m, gidmax);
   if (inner != nullptr) *inner = refs;
@@ -438,6 +447,15 @@ void runpara(DravikParser& par) {
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN TAKES NO -sol: GIVE A METRIC (-met) "
                  "OR SIZES \n");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // The sub-domain runs make straight elements: a curved request would end with a straight mesh.
+  if (par.GenPk > 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN MAKES STRAIGHT MESHES: LEAVE -pk %d "
+                 "OUT \n",
+                 par.GenPk);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (par.npart < 1)

@@ -2,9 +2,10 @@
 # -D HOST, CHECK, DRAVIK: the programs; DATA: tests/data; DIR: the folder (emptied first);
 # ARGS: the host's words (;-list); PREP: none | pieces | missing | badmetric | generated |
 # blocked (an earlier res.mesh.d/out.meshb, and a folder where its metric would go) | twoboxes
-# (two-boxes.mesh, two domains with an inner boundary between them, copied in);
+# (two-boxes.mesh, two domains with an inner boundary between them, copied in) | plane
+# (square.mesh, triangles only, copied in);
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output;
-# SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
+# SAYS: a text standard error must hold; SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
 # write the same bytes; WAIT: the seconds the run may take (240 by default); LINES: a checker of
 # the output's lines and corners against the cube's ridges (tests/core/run/para_lines_check.cpp). Lists come joined
 # by '|'. A first word of ARGS that is no option is the host's mode
@@ -32,6 +33,8 @@ if(PREP STREQUAL "generated")
   run_step(${DRAVIK} -in cube.mesh -hmax 0.055 -out fine.meshb -v 0)
 elseif(PREP STREQUAL "twoboxes")
   file(COPY ${DATA}/two-boxes.mesh DESTINATION ${DIR})
+elseif(PREP STREQUAL "plane")
+  file(COPY ${DATA}/square.mesh DESTINATION ${DIR})
 elseif(PREP STREQUAL "blocked")
   file(WRITE ${DIR}/res.mesh.d/out.meshb "earlier")
   file(MAKE_DIRECTORY ${DIR}/res.mesh.d/out.solb)
@@ -67,6 +70,12 @@ endforeach()
 string(REGEX MATCHALL "para host: end with code [0-9]+" closing "${report}")
 if(NOT closing STREQUAL "para host: end with code ${CODE}")
   message(FATAL_ERROR "closing lines: '${closing}'\n${report}")
+endif()
+if(SAYS)
+  string(FIND "${err}" "${SAYS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "standard error does not say '${SAYS}':\n${report}")
+  endif()
 endif()
 if(mode STREQUAL "term-run")
   # The host ended while the children run: nothing of the run is left, no work folder, no
