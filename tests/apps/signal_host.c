@@ -2,36 +2,19 @@
  * words of a run as dravik takes them:
  *   reap-chld  a SIGCHLD handler that waits for any child, as servers have.
  * It closes with "signal host: end with code N" and ends with that code. */
-#include <errno.h>
 #include <setjmp.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/wait.h>
 
 #include "core/foundation/exit.h"
 #include "core/run/launch.h"
+#include "tests/support/reaping_host.h"
 
 jmp_buf ex_buf__;
 
-static void reap_all(int sig) {
-  (void)sig;
-  const int saved = errno;
-  while (waitpid(-1, NULL, WNOHANG) > 0) {
-  }
-  errno = saved;
-}
-
 int main(int argc, char** argv) {
   if (argc < 2) return DRAVIK_EXIT_USAGE;
-  if (strcmp(argv[1], "reap-chld") == 0) {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = reap_all;
-    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGCHLD, &sa, NULL);
-  }
+  if (strcmp(argv[1], "reap-chld") == 0) reap_every_child();
   DravikInterface* ifp = dravik_NewInterface();
   if (ifp == NULL) return DRAVIK_EXIT_MEMORY;
   /* The program's name stands before the run's words. */

@@ -11,7 +11,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -19,6 +18,7 @@
 
 #include "core/cad_model/model.h"
 #include "tests/support/capture.h"
+#include "tests/support/reaping_host.h"
 
 namespace {
 
@@ -55,14 +55,6 @@ class Disposition {
 
 void quiet(int) {}
 
-// The usual server handler: every ended child is waited for, whoever made it.
-void reap_all(int) {
-  const int saved = errno;
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
-  errno = saved;
-}
-
 // Whether process pid is gone (or only waits to be reaped), looked at for up to `seconds`.
 bool gone_within(pid_t pid, double seconds) {
   const timespec tick = {0, 10000000L};
@@ -77,15 +69,19 @@ bool gone_within(pid_t pid, double seconds) {
 
 }  // namespace
 
-// A host that lets the system reap its children, by ignoring SIGCHLD or with SA_NOCLDWAIT:
-// a sound file reads, a failed reader says why, and the host keeps its disposition.
-TEST(CadTrialChild, WaitedForUnderAHostThatDoesNotReapItsChildren) {
+// A host that lets the system reap its children, by ignoring SIGCHLD or with SA_NOCLDWAIT, or
+// whose own handler waits for any child: a sound file reads, a failed reader says why, and the
+// host keeps its disposition.
+TEST(CadTrialChild, WaitedForWhateverTheHostDoesWithSigchld) {
   const std::string whole = whole_file(dravik::test::data_path("box.brep"));
   ASSERT_GT(whole.size(), 1000u);
   const struct {
     void (*handler)(int);
     int flags;
-  } hosts[] = {{SIG_IGN, 0}, {SIG_DFL, SA_NOCLDWAIT}, {quiet, SA_NOCLDWAIT}};
+  } hosts[] = {{SIG_IGN, 0},
+               {SIG_DFL, SA_NOCLDWAIT},
+               {quiet, SA_NOCLDWAIT},
+               {reaping_host_handler, SA_RESTART | SA_NOCLDSTOP}};
   for (const auto& h : hosts) {
     const Disposition host(h.handler, h.flags);
     EXPECT_EQ(dravik::detail::cad_brep_trial_read(whole.data(), whole.size(), 30.0), CAD_SUCCESS)
@@ -106,22 +102,11 @@ TEST(CadTrialChild, WaitedForUnderAHostThatDoesNotReapItsChildren) {
   }
 }
 
-// A host whose handler waits for any child takes the trial child's status: a sound file still
-// reads, a failed reader still says why, and a reader ended by a signal is refused as such.
+// A host whose handler waits for any child takes the trial child's status: a reader ended by
+// a signal is still refused as such.
 TEST(CadTrialChild, ItsEndIsKnownWhenTheHostTakesItsStatus) {
-  const std::string whole = whole_file(dravik::test::data_path("box.brep"));
-  const Disposition host(reap_all, SA_RESTART | SA_NOCLDSTOP);
-  EXPECT_EQ(dravik::detail::cad_brep_trial_read(whole.data(), whole.size(), 30.0), CAD_SUCCESS);
+  const Disposition host(reaping_host_handler, SA_RESTART | SA_NOCLDSTOP);
   std::string why;
-  EXPECT_EQ(dravik::detail::cad_trial_read(
-                [](std::string& w) {
-                  w = "NO";
-                  return CAD_READERR;
-                },
-                30.0, why),
-            CAD_READERR);
-  EXPECT_EQ(why, "NO");
-  why.clear();
   EXPECT_EQ(dravik::detail::cad_trial_read(
                 [](std::string&) {
                   raise(SIGKILL);

@@ -40,6 +40,7 @@
 #include "core/input/parser.h"
 #include "core/mesh/options.h"
 #include "core/run/parallel_driver.h"
+#include "tests/support/reaping_host.h"
 #include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
@@ -180,14 +181,6 @@ static int has_mode(const char* modes, const char* name) {
   return 0;
 }
 
-static void reap_all(int sig) {
-  (void)sig;
-  const int saved = errno;
-  while (waitpid(-1, NULL, WNOHANG) > 0) {
-  }
-  errno = saved;
-}
-
 static void end_at_first_fork(void) {
   static int forked = 0;
   if (forked++ == 0) kill(getpid(), SIGTERM);
@@ -281,14 +274,7 @@ int main(int argc, char** argv) {
       pthread_detach(t);
     }
     if (strcmp(mode, "ignore-chld") == 0) signal(SIGCHLD, SIG_IGN);
-    if (has_mode(mode, "reap-chld")) {
-      struct sigaction sa;
-      memset(&sa, 0, sizeof sa);
-      sa.sa_handler = reap_all;
-      sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-      sigemptyset(&sa.sa_mask);
-      sigaction(SIGCHLD, &sa, NULL);
-    }
+    if (has_mode(mode, "reap-chld")) reap_every_child();
     if (strcmp(mode, "term-run") == 0) {
       signal(SIGTERM, drop_and_end);
       pthread_t t;
