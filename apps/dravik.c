@@ -2,7 +2,6 @@
  * they are; the code the run ends with becomes the process status, and a run ends with one
  * line of the host's own that sums it up. */
 #include <setjmp.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,28 +10,10 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
 #include "core/run/launch.h"
+#include "host_signals.h"
 #include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
-
-/* An interrupted run leaves no output behind, not even the temporary file of the output it was
- * writing; the signal then ends the process as it would have. */
-static void drop_outputs(int sig) {
-  ZmfDropPendingFiles();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-static void on_interrupt(int sig) {
-  struct sigaction old;
-  /* A signal the caller chose to ignore (nohup, a background job) stays ignored. */
-  if (sigaction(sig, NULL, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = drop_outputs;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, NULL);
-}
 
 static double seconds_since(const struct timespec* t0) {
   struct timespec t1;
@@ -72,13 +53,7 @@ int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IOLBF, 0);
   /* A fault ends the run with a line and a code; the interruptions then drop the outputs. */
   dravik_catchsignals(1);
-  on_interrupt(SIGTERM);
-  on_interrupt(SIGINT);
-  on_interrupt(SIGHUP);
-  on_interrupt(SIGQUIT);
-  /* A file size limit is met as a full disk is: the write fails, the run drops its outputs
-   * and ends with the write failure's code, naming the file. */
-  signal(SIGXFSZ, SIG_IGN);
+  host_signals();
   struct timespec t0;
   clock_gettime(CLOCK_MONOTONIC, &t0);
   DravikInterface* ifp = dravik_NewInterface();

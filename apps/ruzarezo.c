@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "core/foundation/exit.h"
+#include "host_signals.h"
 #include "ruzarezo/tool/builders.h"
 #include "ruzarezo/tool/command_line.h"
 #include "ruzarezo/tool/error_drivers.h"
@@ -35,6 +36,7 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
 
 int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IOLBF, 0);
+  host_signals();
   RuZarezoParser par;
   gpk_iniparser(&par);
   int status = 0;

@@ -247,8 +247,12 @@ int ZmfCloseMesh(int64_t MshIdx);
    left under its name. For a writer that gives up halfway. */
 int ZmfAbortMesh(int64_t MshIdx);
 /* Removes the temporary file of every output this process is still writing (a file being
-   written takes its name only once complete). Uses only async-signal-safe calls, so a host may
-   call it from its SIGTERM or SIGINT handler before it re-raises the signal. */
+   written takes its name only once complete), and the work folder of a process-parallel run
+   under way. Uses only async-signal-safe calls, so a host may call it from its SIGTERM or
+   SIGINT handler before it re-raises the signal. A host that leaves those signals at their
+   default keeps the files of a run it was ended in: ".<name>.<pid>.<n>.tmp" beside each
+   output, and the run's dravik.para.* folder (a later process-parallel run in the same
+   working directory removes that one). */
 void ZmfDropPendingFiles(void);
 /* The outputs this process completed (each under its name) since the last ZmfForgetWritten, in
    order: their count, and the name of the i-th (from 0; null outside the range), valid until

@@ -963,30 +963,32 @@ int cad_brep_trial_read(const char* bytes, size_t n, double seconds) {
 
 int cad_trial_read(const std::function<int(std::string& why)>& reader, double seconds,
                    std::string& why) {
-  // The child writes nothing the parent had buffered; it sends back why its read failed.
+  // The child writes nothing the parent had buffered; it sends back how its read ended (a
+  // first byte, then why it failed), which is all the parent knows of it when a handler of the
+  // host's takes the child's status.
   std::fflush(nullptr);
   const ChildReaping reaping;
   // Close-on-exec: no program the host starts meanwhile holds the pipe open.
-  int pipe_fd[2];
-  if (pipe2(pipe_fd, O_CLOEXEC) != 0) {
+  ChildEnd end;
+  if (!end.open()) {
     why = "NO CHILD PROCESS CAN READ IT (NO PIPE)";
     return CAD_READERR;
   }
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
-    close(pipe_fd[0]);
-    close(pipe_fd[1]);
     why = "NO CHILD PROCESS CAN READ IT (NO FORK)";
     return CAD_READERR;
   }
   if (child == 0) {
+    end_with_parent(parent);
     // The run's handlers would take the child's fault for the run's and jump back into it.
     for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGINT, SIGTERM, SIGQUIT, SIGHUP})
       signal(sig, SIG_DFL);
     // A reader that crashes is a refused file, not a core in the user's folder.
     const struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    close(pipe_fd[0]);
+    const int said = end.child_side();
     int st = CAD_READERR;
     std::string child_why;
     try {
@@ -995,17 +997,21 @@ int cad_trial_read(const std::function<int(std::string& why)>& reader, double se
       st = CAD_READERR;
     }
     std::fflush(nullptr);
-    if (st != CAD_SUCCESS &&
-        write(pipe_fd[1], child_why.data(), std::min<size_t>(child_why.size(), 512)) < 0)
-      st = CAD_READERR;
+    const std::string record = (st == CAD_SUCCESS ? "R" : "F") + child_why.substr(0, 512);
+    if (write(said, record.data(), record.size()) < 0) st = CAD_READERR;
     _exit(st == CAD_SUCCESS ? 0 : 1);
   }
-  close(pipe_fd[1]);
+  end.parent_side();
   const auto start = std::chrono::steady_clock::now();
   int status = 0, result = CAD_SUCCESS;
+  bool taken = false;  // the status went to another part of the process
   for (int wait_us = 1000;; wait_us = std::min(2 * wait_us, 100000)) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
+    if (done < 0 && errno == ECHILD) {
+      taken = true;
+      break;
+    }
     if (done < 0 && errno != EINTR) {
       result = CAD_READERR;
       why = "ITS READING CHILD PROCESS WAS LOST";
@@ -1022,18 +1028,25 @@ int cad_trial_read(const std::function<int(std::string& why)>& reader, double se
     }
     usleep(static_cast<useconds_t>(wait_us));
   }
-  char sent[513];
-  ssize_t got = 0;
-  while ((got = read(pipe_fd[0], sent, sizeof sent - 1)) < 0 && errno == EINTR) {
-  }
-  close(pipe_fd[0]);
+  char sent[514];
+  const ssize_t got = end.record(sent, sizeof sent - 1);
   if (result != CAD_SUCCESS) return result;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return CAD_SUCCESS;
+  const bool read_whole = got > 0 && sent[0] == 'R';
+  const std::string said = got > 1 ? std::string(sent + 1, static_cast<size_t>(got - 1)) : "";
+  if (taken) {
+    if (read_whole) return CAD_SUCCESS;
+    if (got > 0 && sent[0] == 'F')
+      why = said.empty() ? "ITS READER FAILED" : said;
+    else
+      why = "ITS READER ENDED ON A SIGNAL (ITS STATUS WAS TAKEN BY ANOTHER PART OF THE PROCESS)";
+    return CAD_READERR;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && read_whole) return CAD_SUCCESS;
   if (WIFSIGNALED(status)) {
     why = std::string("ITS READER ENDED ON SIGNAL ") + std::to_string(WTERMSIG(status)) + " (" +
           strsignal(WTERMSIG(status)) + ")";
   } else {
-    why = got > 0 ? std::string(sent, static_cast<size_t>(got)) : "ITS READER FAILED";
+    why = said.empty() ? "ITS READER FAILED" : said;
   }
   return CAD_READERR;
 }

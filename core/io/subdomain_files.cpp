@@ -502,39 +502,18 @@ class Gather {
  public:
   Gather(const char* name, int itfref, Road road, bool keep_refs = false,
          std::vector<int>* positions = nullptr, bool keep_surface_gids = false)
-      : name_(name),
-        itfref_(itfref),
-        road_(road),
-        keep_refs_(keep_refs),
-        keep_surface_gids_(keep_surface_gids),
-        positions_(positions) {
-    gids_.reserve(1024);
-    gids_.push_back(GidEntry{});  // entry 0: no global number
-    // Zeroed by the system page by page: a small gather touches few of the heads.
-    head_ = static_cast<int*>(std::calloc(kItfHeads, sizeof(int)));
-    if (head_ == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
-    maxitf_ = 1000000;
-    itf_ = static_cast<int*>(std::calloc(static_cast<std::size_t>(maxitf_) * 5, sizeof(int)));
-    if (itf_ == nullptr) {
-      std::free(head_);
-      raise_exit(DRAVIK_EXIT_MEMORY);
-    }
-  }
-  ~Gather() {
-    std::free(itf_);
-    std::free(head_);
-  }
+      : ask_{name, itfref, road, keep_refs, keep_surface_gids, positions} {}
   Gather(const Gather&) = delete;
   Gather& operator=(const Gather&) = delete;
 
   // Pass 1 over piece p: its counts, its global numbers and interface faces. False when its
   // metric is not one symmetric-matrix field (the gather then stops).
   bool read_piece(Piece& p, Chrono& clock) {
-    const std::string file = piece_name(name_, p.idx, "meshb");
-    const std::string sol = piece_name(name_, p.idx, "solb");
+    const std::string file = piece_name(ask_.name, p.idx, "meshb");
+    const std::string sol = piece_name(ask_.name, p.idx, "solb");
     MeshIn in(file);
     if (!in.open()) {
-      if (road_ == Road::kFiles) missing_piece(file);
+      if (ask_.road == Road::kFiles) missing_piece(file);
       not_found(file);
       p.lost_mesh = true;
       p.lost_sol = !readable(sol);
@@ -559,27 +538,27 @@ class Gather {
     int sver = 0, sdim = 0;
     const int64_t h = ZmfOpenMesh(sol.c_str(), ZmfRead, &sver, &sdim);
     if (h == 0) {
-      if (road_ == Road::kFiles) missing_piece(sol);
+      if (ask_.road == Road::kFiles) missing_piece(sol);
       not_found(sol);
       p.present = false;
       p.lost_sol = true;
       return true;
     }
-    const int ok = sver < 2 ? -1 : check_metric(h, sol, p.nver);
+    int fields = 0;
+    const int ok = sver < 2 ? -1 : check_metric(h, p.nver, &fields);
     ZmfCloseMesh(h);
     if (ok == 0) {
       std::fflush(stdout);
       std::fprintf(stderr,
                    "  ## ERROR: ZMFWRTMSHGATHER: : WRONG NUMBER OF SOLUTION FIELDS %d (MUST BE "
                    "1) FILE %s\n",
-                   fields_, sol.c_str());
-      if (road_ == Road::kFiles) raise_write_failure(sol.c_str());
+                   fields, sol.c_str());
+      if (ask_.road == Road::kFiles) raise_write_failure(sol.c_str());
       return false;
     }
     if (ok < 0) bad_piece(sol);
-    dim_ = in.dim;
-    xyz_.resize(3 * static_cast<std::size_t>(p.nver));
-    on_surface_.assign(static_cast<std::size_t>(p.nver), 0);
+    contacts_.xyz.resize(3 * static_cast<std::size_t>(p.nver));
+    contacts_.on_surface.assign(static_cast<std::size_t>(p.nver), 0);
     p.entry.assign(static_cast<std::size_t>(p.nver), 0);
     p.renum.assign(static_cast<std::size_t>(p.nver), 0);
     p.keep.assign(static_cast<std::size_t>(p.nver), 0);
@@ -588,17 +567,17 @@ class Gather {
       double x[3];
       int g = 0;
       if (!in.vertex(x, g)) bad_piece(file);
-      std::copy(x, x + 3, &xyz_[3 * static_cast<std::size_t>(i)]);
+      std::copy(x, x + 3, &contacts_.xyz[3 * static_cast<std::size_t>(i)]);
       if (g == 0) {
-        ++nver_;
+        ++size_.nver;
         continue;
       }
-      auto [it, fresh] = where_.try_emplace(g, static_cast<int>(gids_.size()));
+      auto [it, fresh] = numbers_.where.try_emplace(g, static_cast<int>(numbers_.entries.size()));
       if (fresh) {
-        gids_.push_back(GidEntry{{x[0], x[1], x[2]}, g, 0, 0});
-        ++nver_;
+        numbers_.entries.push_back(GidEntry{{x[0], x[1], x[2]}, g, 0, 0});
+        ++size_.nver;
       } else {
-        const GidEntry& s = gids_[static_cast<std::size_t>(it->second)];
+        const GidEntry& s = numbers_.entries[static_cast<std::size_t>(it->second)];
         const double d2 = (s.x[0] - x[0]) * (s.x[0] - x[0]) + (s.x[1] - x[1]) * (s.x[1] - x[1]) +
                           (s.x[2] - x[2]) * (s.x[2] - x[2]);
         if (d2 > 1e-12)
@@ -614,69 +593,61 @@ class Gather {
       int v[3], ref = 0;
       if (!in.element(ZmfTriangles, 3, v, ref)) bad_piece(file);
       check_local(file, v, 3, p.nver);
-      if (ref < itfref_) {
-        for (int k = 0; k < 3; ++k) on_surface_[static_cast<std::size_t>(v[k] - 1)] = 1;
+      if (ref < ask_.itfref) {
+        for (int k = 0; k < 3; ++k) contacts_.on_surface[static_cast<std::size_t>(v[k] - 1)] = 1;
         const auto key = numbered_face(p, v);
         if (key[0] == 0) {
-          ++ntri_;
+          ++size_.ntri;
           continue;
         }
         // A face between two domains comes from the piece of each side: it is counted once.
-        if (inner_.try_emplace(key, 0).second) ++ntri_;
-        if (keep_surface_gids_)
-          for (int g : key) gids_[static_cast<std::size_t>(g)].kept = 1;
+        if (inner_.try_emplace(key, 0).second) ++size_.ntri;
+        if (ask_.keep_surface_gids)
+          for (int g : key) numbers_.entries[static_cast<std::size_t>(g)].kept = 1;
         continue;
       }
       int gid[3];
       for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
-      add_itf(&maxitf_, &nbritf_, head_, &itf_, gid);
+      cuts_.add(gid);
     }
     check_contact(p);
-    ntet_ += p.ntet;
+    size_.ntet += p.ntet;
     std::printf(
         "  file %s processed  : vertices %12d triangles %12d tetrahedra %12d real %lg "
         "nbrgid %d \n",
-        file.c_str(), p.nver, p.ntri, p.ntet, clock.seconds(), static_cast<int>(gids_.size()));
+        file.c_str(), p.nver, p.ntri, p.ntet, clock.seconds(),
+        static_cast<int>(numbers_.entries.size()));
     return true;
   }
 
   void print_final_size() const {
     std::printf("  final mesh size   : vertices %12lld triangles %12lld tetrahedra %12lld \n",
-                nver_, ntri_, ntet_);
+                size_.nver, size_.ntri, size_.ntet);
   }
 
   // Keeps the interface faces that one piece only holds, with their vertices' numbers.
   void merge() {
-    std::printf("  before merge: nbr. of interfaces faces       %10d\n", nbritf_);
+    std::printf("  before merge: nbr. of interfaces faces       %10d\n", cuts_.count());
     std::printf("  before merge: nbr. of points at interfaces   %10d\n",
-                static_cast<int>(gids_.size()) - 1);
+                static_cast<int>(numbers_.entries.size()) - 1);
     int kept = 0;
-    for (int i = 1; i <= nbritf_; ++i) {
-      const int* t = itf_ + 5 * i;
+    for (int i = 1; i <= cuts_.count(); ++i) {
+      const int* t = cuts_.face(i);
       if (t[3] != 0) continue;
       ++kept;
-      for (int k = 0; k < 3; ++k) gids_[static_cast<std::size_t>(t[k])].kept = 1;
+      for (int k = 0; k < 3; ++k) numbers_.entries[static_cast<std::size_t>(t[k])].kept = 1;
     }
-    ntri_ += kept;
+    size_.ntri += kept;
     int npt = 0;
-    for (std::size_t g = 1; g < gids_.size(); ++g) npt += gids_[g].kept;
+    for (std::size_t g = 1; g < numbers_.entries.size(); ++g) npt += numbers_.entries[g].kept;
     std::printf("  after merge:  number of interfaces faces     %10d \n", kept);
     std::printf("  after merge:  number of points at interfaces %10d \n", npt);
   }
 
-  bool matched(const int* gid) const {
-    int bucket = (gid[0] + gid[1] + gid[2]) & kItfMask;
-    for (int i = head_[bucket]; i > 0; i = itf_[5 * i + 4]) {
-      const int* t = itf_ + 5 * i;
-      if (same_face(t, gid)) return t[3] != 0;
-    }
-    return false;
-  }
-
   void write_mesh(std::vector<Piece>& pieces, const char* gath, Chrono& clock) {
     const std::string file = std::string(gath) + ".meshb";
-    const bool wide = ntet_ >= INT_MAX;
-    if (nver_ > INT_MAX || ntri_ > INT_MAX || wide) {
+    const bool wide = size_.ntet >= INT_MAX;
+    if (size_.nver > INT_MAX || size_.ntri > INT_MAX || wide) {
       // Lines of one file cannot be counted by the kernel beyond an int.
       fail(DRAVIK_EXIT_IO, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n", file.c_str());
     }
@@ -688,13 +659,13 @@ class Gather {
     std::printf(
         "  file %s created  : %12lld vertices  %12lld triangles  %12lld tetrahedra  real "
         "%lg \n",
-        file.c_str(), nver_, ntri_, ntet_, clock.seconds());
+        file.c_str(), size_.nver, size_.ntri, size_.ntet, clock.seconds());
   }
 
   void write_metric(const std::vector<Piece>& pieces, const char* gath, Chrono& clock) {
     const std::string file = std::string(gath) + ".solb";
-    const int version =
-        GetFilVer(static_cast<int>(nver_), static_cast<int>(ntet_), static_cast<int>(ntri_));
+    const int version = GetFilVer(static_cast<int>(size_.nver), static_cast<int>(size_.ntet),
+                                  static_cast<int>(size_.ntri));
     OutFile f(create(file, version, "\n  ## ERROR: ZMFWRTMSHGATHER: CANNOT CREATE MESH %s \n"));
     FileLines out(f);
     fill_metric(pieces, out);
@@ -708,7 +679,7 @@ class Gather {
   // The record msh released, then sized to the merged counts and filled with the merged mesh
   // and its metric; without vertices it keeps capacities 0 and no array.
   void fill_record(std::vector<Piece>& pieces, DravikMesh& m, Chrono& clock) {
-    if (nver_ > INT_MAX || ntri_ > INT_MAX || ntet_ > INT_MAX) {
+    if (size_.nver > INT_MAX || size_.ntri > INT_MAX || size_.ntet > INT_MAX) {
       std::fflush(stdout);
       std::fprintf(stderr,
                    "  ## ERROR: DRAVIK: THE MESH IS TOO BIG TO BE ADDRESSED WITH 32 BITS "
@@ -718,10 +689,10 @@ class Gather {
     dravik_FreeMesh(&m);
     dravik_NullifyMesh(&m);
     RecordLines out(m);
-    if (nver_ > 0) {
-      m.mpoin = static_cast<int>(nver_);
-      m.mface = static_cast<int>(ntri_);
-      m.melem = static_cast<int>(ntet_);
+    if (size_.nver > 0) {
+      m.mpoin = static_cast<int>(size_.nver);
+      m.mface = static_cast<int>(size_.ntri);
+      m.melem = static_cast<int>(size_.ntet);
       take_rows(m.coord, m.mpoin, "coord");
       take_rows(m.colpoi, m.mpoin, "colpoi");
       take_rows(m.usrmet1, m.mpoin, "usrmet1");
@@ -763,7 +734,7 @@ class Gather {
     bool any_pinned = false;
     for (const Piece& p : pieces) {
       if (!p.present) continue;
-      const std::string pf = piece_name(name_, p.idx, "meshb");
+      const std::string pf = piece_name(ask_.name, p.idx, "meshb");
       MeshIn in(pf);
       if (!in.open()) missing_piece(pf);
       any_pinned = any_pinned || in.count(ZmfCorners) > 0 || in.count(ZmfRequiredVertices) > 0;
@@ -793,10 +764,10 @@ class Gather {
           if (const auto it = at.find(edge_key(t[k], t[(k + 1) % 3])); it != at.end())
             on[non++] = it->second;
         if (non == 0) return true;
-        if (ref >= itfref_) {
+        if (ref >= ask_.itfref) {
           int gid[3];
           for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
-          if (!matched(gid))  // matched: inside the gathered mesh
+          if (!cuts_.matched(gid))  // matched: inside the gathered mesh
             for (int k = 0; k < non; ++k) ++lines[static_cast<std::size_t>(on[k])].ncut;
           return true;
         }
@@ -841,7 +812,7 @@ class Gather {
     std::set<int> seen_corner, seen_required;
     for (const Piece& p : pieces) {
       if (!p.present) continue;
-      const std::string pf = piece_name(name_, p.idx, "meshb");
+      const std::string pf = piece_name(ask_.name, p.idx, "meshb");
       MeshIn in(pf);
       if (!in.open()) missing_piece(pf);
       for (const int kwd : {ZmfCorners, ZmfRequiredVertices}) {
@@ -857,7 +828,7 @@ class Gather {
             continue;
           }
           const bool on_cut = p.entry[static_cast<std::size_t>(v - 1)] != 0;
-          if (on_cut && (keep_surface_gids_ || !line_end(g))) continue;
+          if (on_cut && (ask_.keep_surface_gids || !line_end(g))) continue;
           if (seen_corner.insert(g).second) corners.push_back(g);
         }
       }
@@ -873,18 +844,18 @@ class Gather {
   // A piece left out for a missing file is named again by every pass that would read it.
   void recall(const Piece& p, const char* ext) const {
     if (std::string(ext) == "meshb" ? p.lost_mesh : p.lost_sol)
-      not_found(piece_name(name_, p.idx, ext));
+      not_found(piece_name(ask_.name, p.idx, ext));
   }
 
   // The merged vertices, triangles and tetrahedra in the order of the pieces, into out.
   template <class Out>
   void fill_mesh(std::vector<Piece>& pieces, Out& out) {
-    out.vertices(nver_);
+    out.vertices(size_.nver);
     int next = 0;
     for (Piece& p : pieces) {
       recall(p, "meshb");
       if (!p.present) continue;
-      const std::string pf = piece_name(name_, p.idx, "meshb");
+      const std::string pf = piece_name(ask_.name, p.idx, "meshb");
       MeshIn in(pf);
       if (!in.open()) missing_piece(pf);
       if (!in.go(ZmfVertices)) bad_piece(pf);
@@ -894,7 +865,7 @@ class Gather {
         if (!in.vertex(x, ref)) bad_piece(pf);
         const int e = p.entry[static_cast<std::size_t>(i)];
         if (e > 0) {
-          GidEntry& g = gids_[static_cast<std::size_t>(e)];
+          GidEntry& g = numbers_.entries[static_cast<std::size_t>(e)];
           if (g.kept == 0) ref = 0;
           if (g.renum > 0) {
             p.renum[static_cast<std::size_t>(i)] = g.renum;
@@ -907,13 +878,13 @@ class Gather {
         if (!out.vertex(x, ref)) bad_piece(pf);
       }
     }
-    out.triangles(ntri_);
+    out.triangles(size_.ntri);
     for (const Piece& p : pieces)
       each_element(p, ZmfTriangles, p.ntri, 3, [&](const int* v, int ref) {
-        if (ref >= itfref_) {
+        if (ref >= ask_.itfref) {
           int gid[3];
           for (int k = 0; k < 3; ++k) gid[k] = p.entry[static_cast<std::size_t>(v[k] - 1)];
-          if (matched(gid)) return true;
+          if (cuts_.matched(gid)) return true;
         } else if (const auto key = numbered_face(p, v); key[0] != 0) {
           // Unknown to the first pass: the piece changed between the two.
           const auto it = inner_.find(key);
@@ -924,15 +895,15 @@ class Gather {
         const int t[3] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1]};
         return out.triangle(t, ref);
       });
-    out.tetrahedra(ntet_);
-    if (positions_ != nullptr) positions_->reserve(static_cast<std::size_t>(ntet_));
+    out.tetrahedra(size_.ntet);
+    if (ask_.positions != nullptr) ask_.positions->reserve(static_cast<std::size_t>(size_.ntet));
     int at = 0;
     for (const Piece& p : pieces) {
       each_element(p, ZmfTetrahedra, p.ntet, 4, [&](const int* v, int ref) {
         const int t[4] = {p.renum[v[0] - 1], p.renum[v[1] - 1], p.renum[v[2] - 1],
                           p.renum[v[3] - 1]};
-        if (positions_ != nullptr) positions_->push_back(at);
-        return out.tetrahedron(t, keep_refs_ ? ref : at);
+        if (ask_.positions != nullptr) ask_.positions->push_back(at);
+        return out.tetrahedron(t, ask_.keep_refs ? ref : at);
       });
       ++at;
     }
@@ -941,15 +912,16 @@ class Gather {
   // The metric lines of the vertices fill_mesh kept, in the same order, into out.
   template <class Out>
   void fill_metric(const std::vector<Piece>& pieces, Out& out) {
-    out.metrics(nver_);
+    out.metrics(size_.nver);
     for (const Piece& p : pieces) {
       recall(p, "solb");
       if (!p.present) continue;
-      const std::string pf = piece_name(name_, p.idx, "solb");
+      const std::string pf = piece_name(ask_.name, p.idx, "solb");
       int ver = 0, dim = 0;
       const int64_t h = ZmfOpenMesh(pf.c_str(), ZmfRead, &ver, &dim);
       if (h == 0) missing_piece(pf);
-      if (check_metric(h, pf, p.nver) != 1 || ZmfGotoKwd(h, ZmfSolAtVertices) != 1) {
+      int fields = 0;
+      if (check_metric(h, p.nver, &fields) != 1 || ZmfGotoKwd(h, ZmfSolAtVertices) != 1) {
         ZmfCloseMesh(h);
         bad_piece(pf);
       }
@@ -966,13 +938,13 @@ class Gather {
   }
 
   // 1 for one symmetric-matrix field on the piece's nver lines, 0 for another field, -1 for
-  // another line count.
-  int check_metric(int64_t h, const std::string&, int nver) {
+  // another line count; *fields receives the count of fields.
+  static int check_metric(int64_t h, int nver, int* fields) {
     int siz = 0;
     std::vector<int> typ(ZmfMaxTyp + 1, 0);
-    fields_ = 0;
-    const int64_t n = ZmfStatKwd(h, ZmfSolAtVertices, &fields_, &siz, typ.data());
-    if (fields_ != 1 || typ[0] != ZmfSymMat || siz != 6) return 0;
+    *fields = 0;
+    const int64_t n = ZmfStatKwd(h, ZmfSolAtVertices, fields, &siz, typ.data());
+    if (*fields != 1 || typ[0] != ZmfSymMat || siz != 6) return 0;
     return n == nver ? 1 : -1;
   }
 
@@ -982,7 +954,7 @@ class Gather {
   void each_element(const Piece& p, int kwd, int count, int nv, Fn&& fn) const {
     recall(p, "meshb");
     if (!p.present || count == 0) return;
-    const std::string pf = piece_name(name_, p.idx, "meshb");
+    const std::string pf = piece_name(ask_.name, p.idx, "meshb");
     MeshIn in(pf);
     if (!in.open()) missing_piece(pf);
     if (!in.go(kwd)) bad_piece(pf);
@@ -1000,12 +972,12 @@ class Gather {
   void check_contact(const Piece& p) {
     int apart = 0, other = 0;
     for (int i = 0; i < p.nver; ++i) {
-      if (on_surface_[static_cast<std::size_t>(i)] == 0) continue;
-      const double* x = &xyz_[3 * static_cast<std::size_t>(i)];
+      if (contacts_.on_surface[static_cast<std::size_t>(i)] == 0) continue;
+      const double* x = &contacts_.xyz[3 * static_cast<std::size_t>(i)];
       // + 0.0: -0 and 0 are one place and one key.
-      const Place at{x[0] + 0.0, x[1] + 0.0, x[2] + 0.0};
+      const Contacts::Place at{x[0] + 0.0, x[1] + 0.0, x[2] + 0.0};
       const int e = p.entry[static_cast<std::size_t>(i)];
-      const auto [it, fresh] = surface_.try_emplace(at, Seen{p.idx, e});
+      const auto [it, fresh] = contacts_.seen.try_emplace(at, Contacts::Seen{p.idx, e});
       if (fresh || it->second.piece == p.idx || (e != 0 && e == it->second.entry)) continue;
       ++apart;
       other = it->second.piece;
@@ -1015,8 +987,8 @@ class Gather {
     std::fprintf(stderr,
                  "  ## ERROR: ZMFWRTMSHGATHER: PIECES %s AND %s MEET AT %d VERTICES WITHOUT A "
                  "GLOBAL NUMBER IN COMMON: THEY CANNOT BE JOINED \n",
-                 piece_name(name_, other, "meshb").c_str(),
-                 piece_name(name_, p.idx, "meshb").c_str(), apart);
+                 piece_name(ask_.name, other, "meshb").c_str(),
+                 piece_name(ask_.name, p.idx, "meshb").c_str(), apart);
     raise_exit(DRAVIK_EXIT_INTERNAL);
   }
 
@@ -1030,47 +1002,103 @@ class Gather {
     return key;
   }
 
-  static bool same_face(const int* t, const int* g) {
-    int a[3] = {t[0], t[1], t[2]}, b[3] = {g[0], g[1], g[2]};
-    std::sort(a, a + 3);
-    std::sort(b, b + 3);
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-  }
+  // What the caller asks of the gather.
+  struct Ask {
+    const char* name;  // the pieces are <name>.<d>.meshb and .solb
+    int itfref;        // triangles of this reference or above are cuts
+    Road road;
+    bool keep_refs;  // tetrahedra keep the references of their pieces, not the piece position
+    // The vertices of surface faces numbered throughout keep their numbers: the pieces gathered
+    // are cut again, and those faces may be met again in pieces gathered later.
+    bool keep_surface_gids;
+    std::vector<int>* positions;  // receives the piece position of every tetrahedron written
+  };
+  // The counts of the gathered mesh.
+  struct Size {
+    long long nver = 0, ntri = 0, ntet = 0;
+  };
+  // The global numbers met in the pieces: entry 0 stands for none.
+  struct GlobalNumbers {
+    GlobalNumbers() {
+      entries.reserve(1024);
+      entries.push_back(GidEntry{});
+    }
+    std::vector<GidEntry> entries;
+    std::unordered_map<int, int> where;  // global number -> entry
+  };
+  // The cut faces of the pieces by the entries of their vertices, in the table add_itf fills:
+  // a face met in two pieces lies inside the gathered mesh.
+  class CutFaces {
+   public:
+    CutFaces() {
+      // Zeroed by the system page by page: a small gather touches few of the heads.
+      head_ = static_cast<int*>(std::calloc(kItfHeads, sizeof(int)));
+      if (head_ == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+      room_ = 1000000;
+      faces_ = static_cast<int*>(std::calloc(static_cast<std::size_t>(room_) * 5, sizeof(int)));
+      if (faces_ == nullptr) {
+        std::free(head_);
+        raise_exit(DRAVIK_EXIT_MEMORY);
+      }
+    }
+    ~CutFaces() {
+      std::free(faces_);
+      std::free(head_);
+    }
+    CutFaces(const CutFaces&) = delete;
+    CutFaces& operator=(const CutFaces&) = delete;
+    void add(const int* gid) { add_itf(&room_, &count_, head_, &faces_, gid); }
+    int count() const { return count_; }
+    // Face i (from 1): its three entries, then 1 when it was met twice.
+    const int* face(int i) const { return faces_ + 5 * i; }
+    bool matched(const int* gid) const {
+      const int bucket = (gid[0] + gid[1] + gid[2]) & kItfMask;
+      for (int i = head_[bucket]; i > 0; i = faces_[5 * i + 4]) {
+        const int* t = faces_ + 5 * i;
+        if (same_face(t, gid)) return t[3] != 0;
+      }
+      return false;
+    }
 
-  const char* name_;
-  int itfref_;
-  Road road_;
-  bool keep_refs_;  // tetrahedra keep the references of their pieces, not the piece position
-  // The vertices of surface faces numbered throughout keep their numbers: the pieces gathered
-  // are cut again, and those faces may be met again in pieces gathered later.
-  bool keep_surface_gids_;
-  std::vector<int>* positions_;  // receives the piece position of every tetrahedron written
-  int dim_ = 3;
-  int fields_ = 0;
-  long long nver_ = 0, ntri_ = 0, ntet_ = 0;
-  std::vector<GidEntry> gids_;
-  std::unordered_map<int, int> where_;
+   private:
+    static bool same_face(const int* t, const int* g) {
+      int a[3] = {t[0], t[1], t[2]}, b[3] = {g[0], g[1], g[2]};
+      std::sort(a, a + 3);
+      std::sort(b, b + 3);
+      return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
+    int* head_ = nullptr;
+    int room_ = 0, count_ = 0;
+    int* faces_ = nullptr;
+  };
+  // Surface vertices of the pieces read so far, by place, and those of the piece being read.
+  struct Contacts {
+    using Place = std::array<double, 3>;
+    struct PlaceHash {
+      std::size_t operator()(const Place& x) const {
+        std::size_t h = 0;
+        for (double c : x) h = h * 1000003u ^ std::hash<double>()(c);
+        return h;
+      }
+    };
+    struct Seen {
+      int piece, entry;
+    };
+    // The first piece and table entry of each place.
+    std::unordered_map<Place, Seen, PlaceHash> seen;
+    // The piece being read: its coordinates, and its vertices on a triangle that is no cut.
+    std::vector<double> xyz;
+    std::vector<char> on_surface;
+  };
+
+  const Ask ask_;
+  Size size_;
+  GlobalNumbers numbers_;
+  CutFaces cuts_;
   // Surface faces whose three vertices carry a global number, by their table entries: written
   // once (flag set) however many pieces hold them.
   std::map<std::array<int, 3>, char> inner_;
-  // Surface vertices of the pieces read so far, by place: the first piece and table entry.
-  using Place = std::array<double, 3>;
-  struct PlaceHash {
-    std::size_t operator()(const Place& x) const {
-      std::size_t h = 0;
-      for (double c : x) h = h * 1000003u ^ std::hash<double>()(c);
-      return h;
-    }
-  };
-  struct Seen {
-    int piece, entry;
-  };
-  std::unordered_map<Place, Seen, PlaceHash> surface_;
-  std::vector<double> xyz_;       // the piece being read: its coordinates
-  std::vector<char> on_surface_;  // and its vertices on a triangle that is no cut
-  int* head_ = nullptr;
-  int maxitf_ = 0, nbritf_ = 0;
-  int* itf_ = nullptr;
+  Contacts contacts_;
 };
 
 std::vector<Piece> list_pieces(int ndomn, const int* ldomn) {

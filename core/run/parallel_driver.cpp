@@ -1,6 +1,9 @@
 #include "core/run/parallel_driver.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -208,6 +211,15 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   DravikMesh& m = own.m;
   dravik_IniMesh(&par, &m);
   dravik_ReadMesh(&par, &m, 0, nullptr);
+  // The road cuts tetrahedra: a plane or surface mesh would reach the cut with nothing to cut.
+  if (m.nelem < 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN ADAPTS VOLUME MESHES: %s HOLDS NO "
+                 "TETRAHEDRON \n",
+                 par.InpNam != nullptr ? par.InpNam : "THE INPUT");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   std::fill(m.colpoi, m.colpoi + m.npoin, 0);
   const std::vector<int> refs = dravik::detail::number_inner_faces(m, gidmax);
   if (inner != nullptr) *inner = refs;
@@ -316,13 +328,54 @@ class OwnNames {
   DravikParser& p_;
 };
 
+// The run's own folder of work files: dravik.para.<6 characters> in the working folder, and
+// the file that marks it as held while the run (or a child of it) keeps its lock.
+constexpr char kWorkStem[] = "dravik.para.";
+constexpr char kHeldMark[] = "held";
+
+// A work folder that a host's signal ended with its run (a default SIGTERM runs no handler)
+// stays behind: the next run in the folder removes it. Only a folder that was marked held
+// and whose lock no one holds any more: the lock goes with the last process of its run.
+void drop_abandoned_work_folders() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string leaf = it->path().filename().string();
+    std::error_code kind;
+    if (leaf.size() == sizeof kWorkStem + 5 &&
+        leaf.compare(0, sizeof kWorkStem - 1, kWorkStem) == 0 && it->is_directory(kind) &&
+        !it->is_symlink(kind))
+      found.push_back(it->path());
+  }
+  for (const fs::path& d : found) {
+    if (!fs::exists(d / kHeldMark, ec)) continue;
+    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    // The mark is looked at again under the lock: a run that ended by itself took it away.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && fs::exists(d / kHeldMark, ec)) {
+      std::vector<fs::path> files;
+      for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != kHeldMark) files.push_back(it->path());
+      for (const fs::path& f : files) fs::remove(f, ec);
+      fs::remove(d / kHeldMark, ec);
+      if (fs::remove(d, ec))
+        std::printf("  ## INFO: DRAVIK: %s, LEFT BY A PARALLEL RUN THAT WAS ENDED, IS REMOVED \n",
+                    d.filename().c_str());
+    }
+    ::close(fd);
+  }
+}
+
 // The run's own folder of work files (pieces, interface layers, the children's logs and
 // channels), so that two runs in one folder never read each other's. Removed with what it
 // holds at the end; a run that fails keeps the children's logs there, which its messages name.
 class WorkFolder {
  public:
   WorkFolder() {
+    drop_abandoned_work_folders();
     char name[] = "dravik.para.XXXXXX";
+    static_assert(sizeof name == sizeof kWorkStem + 6);
     if (::mkdtemp(name) == nullptr) {
       std::fflush(stdout);
       std::fprintf(stderr,
@@ -331,6 +384,14 @@ class WorkFolder {
       dravik::raise_exit(DRAVIK_EXIT_IO);
     }
     dir_ = name;
+    // Held while the run or one of its children lives (they share the descriptor); a folder
+    // whose lock cannot be taken is never marked, and so never removed by another run.
+    lock_ = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
+      const int mark =
+          ::open(file(kHeldMark).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (mark >= 0) ::close(mark);
+    }
     // A signal that ends the run removes it too; the path is absolute, as the handler may run
     // after a change of folder.
     std::error_code ec;
@@ -347,6 +408,7 @@ class WorkFolder {
       if (!failed || it->path().extension() != ".log") files.push_back(it->path());
     for (const fs::path& f : files) fs::remove(f, ec);
     fs::remove(dir_, ec);  // not when logs are left in it
+    if (lock_ >= 0) ::close(lock_);
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
@@ -356,6 +418,7 @@ class WorkFolder {
  private:
   std::string dir_;
   int slot_ = -1;
+  int lock_ = -1;
 };
 
 void runpara(DravikParser& par) {
@@ -384,6 +447,15 @@ void runpara(DravikParser& par) {
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN TAKES NO -sol: GIVE A METRIC (-met) "
                  "OR SIZES \n");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // The sub-domain runs make straight elements: a curved request would end with a straight mesh.
+  if (par.GenPk > 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE PROCESS-PARALLEL RUN MAKES STRAIGHT MESHES: LEAVE -pk %d "
+                 "OUT \n",
+                 par.GenPk);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (par.npart < 1)

@@ -46,6 +46,7 @@ namespace {
 using dravik::detail::flat;
 using dravik::detail::root_det;
 
+using dravik::detail::ChildEnd;
 using dravik::detail::ChildReaping;
 using dravik::detail::work_file;
 
@@ -189,16 +190,23 @@ void pause_ms(long ms) {
   nanosleep(&t, nullptr);
 }
 
-// The code a child ended with: its exit status, 13 when a signal ended it.
+// The code a child ended with: its exit status, 13 when a signal ended it (status < 0: a
+// signal, its status taken elsewhere).
 int child_code(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : DRAVIK_EXIT_INTERNAL;
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : DRAVIK_EXIT_INTERNAL;
 }
 
 // Says how the child of domain r ended when that is a failure: the signal that killed it, or
-// its code.
+// its code. status < 0: the child left no code and its status was taken elsewhere (a host's
+// handler that waits for any child), so no more than that a signal ended it is known.
 void report_end(const DravikSharedMesh& r, int status, int code) {
   std::fflush(stdout);
-  if (WIFSIGNALED(status)) {
+  if (status < 0) {
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: DOMAIN %d ENDED WITHOUT ITS CODE, BY A SIGNAL (ITS STATUS "
+                 "WAS TAKEN BY ANOTHER PART OF THE PROCESS) (SEE %s) \n",
+                 r.IdxDom, log_name(r).c_str());
+  } else if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
     const char* abbrev = sigabbrev_np(sig);
     std::fprintf(stderr, "  ## ERROR: DRAVIK: DOMAIN %d KILLED BY SIGNAL %d (SIG%s) (SEE %s) \n",
@@ -270,22 +278,31 @@ class ForkPool {
         gidmax_(gidmax),
         fd_(fd),
         got_(static_cast<size_t>(n)),
-        stopped_(static_cast<size_t>(n), 0.0) {}
+        stopped_(static_cast<size_t>(n), 0.0),
+        ends_(static_cast<size_t>(n)) {}
 
   // Forks the children, at most nproc running, and waits for every one.
   int run(int nproc) {
+    const pid_t parent = ::getpid();
     for (int i = 0; i < n_ && code_ == 0; ++i) {
       while (running_ >= nproc) step();
       if (code_ != 0) break;
       std::fflush(stdout);
       std::fflush(stderr);
-      const pid_t pid = ::fork();
+      ChildEnd& end = ends_[static_cast<size_t>(i)];
+      const pid_t pid = end.open() ? ::fork() : -1;
       if (pid < 0) {
+        end.close_both();
         std::fprintf(stderr, " ## ERROR: UNABLE TO CREATE PROCESS ! \n");
         code_ = DRAVIK_EXIT_ERROR;
         break;
       }
-      if (pid == 0) dravik_runfork(fd_, nullptr, &sha_[i]);
+      if (pid == 0) {
+        dravik::detail::end_with_parent(parent);
+        int said = end.child_side();
+        dravik_runfork(fd_, &said, &sha_[i]);
+      }
+      end.parent_side();
       sha_[i].pid = pid;
       ++running_;
     }
@@ -316,20 +333,13 @@ class ForkPool {
       int status = 0;
       const pid_t done = ::waitpid(r.pid, &status, WNOHANG);
       if (done < 0 && errno == ECHILD) {
-        // Reaped by someone else (a handler of the host's that waits for any child): its end
-        // is unknown, and no record of it can be trusted.
-        r.pid = -1;
-        --running_;
-        ::unlink(fifo_name(r).c_str());
-        std::fflush(stdout);
-        std::fprintf(stderr,
-                     "  ## ERROR: DRAVIK: DOMAIN %d: ITS CHILD PROCESS WAS LOST (REAPED BY "
-                     "ANOTHER PART OF THE PROCESS) \n",
-                     r.IdxDom);
-        note(DRAVIK_EXIT_INTERNAL);
-        continue;
-      }
-      if (done != r.pid) {
+        // Reaped by someone else (a handler of the host's that waits for any child): the
+        // child's own record says how it ended.
+        int code = 0;
+        const bool said = ends_[static_cast<size_t>(i)].record(&code, sizeof code) ==
+                          static_cast<ssize_t>(sizeof code);
+        status = said ? W_EXITCODE(code & 0xff, 0) : -1;
+      } else if (done != r.pid) {
         if (stopped_too_long(r.pid, stopped_[static_cast<size_t>(i)])) {
           std::fflush(stdout);
           std::fprintf(stderr,
@@ -342,6 +352,7 @@ class ForkPool {
       }
       r.pid = -1;
       --running_;
+      ends_[static_cast<size_t>(i)].close_both();
       ::unlink(fifo_name(r).c_str());
       int c = child_code(status);
       if (c == 0 && r.served != 1) c = DRAVIK_EXIT_ERROR;
@@ -377,6 +388,7 @@ class ForkPool {
   int* fd_;
   std::vector<DravikPipeBuf> got_;
   std::vector<double> stopped_;  // when each child was first seen stopped, 0 while it runs
+  std::vector<ChildEnd> ends_;
   int running_ = 0;
   int next_ = 0;
   int code_ = 0;
@@ -556,7 +568,7 @@ void dravik_runshared(void* data) {
                sha.neitf, cur / 1073741824.0, peak / 1073741824.0);
 }
 
-void dravik_runfork(int* fd, int*, DravikSharedMesh* sha) {
+void dravik_runfork(int* fd, int* fd_gid, DravikSharedMesh* sha) {
   // The child must never come back to the host's code, by a jump or by a signal handler that
   // jumps: it ends here, with the code of what stopped it.
   for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV}) signal(s, SIG_DFL);
@@ -565,6 +577,12 @@ void dravik_runfork(int* fd, int*, DravikSharedMesh* sha) {
   if (code == 0) code = dravik::catch_exit([&] { dravik_freeshared(sha); });
   std::fflush(stdout);
   std::fflush(stderr);
+  // For a parent whose host takes the status of every child; without it the parent takes a
+  // signal for the end.
+  if (fd_gid != nullptr && *fd_gid >= 0) {
+    const ssize_t sent = ::write(*fd_gid, &code, sizeof code);
+    (void)sent;
+  }
   _exit(code);
 }
 

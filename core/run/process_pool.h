@@ -89,7 +89,10 @@ void dravik_cmdshared(DravikSharedMesh* sha, const char* cmdLine);
 /* Runs one sub-domain in the calling process: reads split.<IdxDom>, remeshes it, colours its
    elements final (IdxDom) or interface layer (IdxItf) and counts them. */
 void dravik_runshared(void* data);
-/* The child's whole life; ends the process with 0, or with the code of the exit it met. */
+/* The child's whole life; ends the process with 0, or with the code of the exit it met. When
+   fd_gid points to a descriptor (>= 0), that code (an int) is written there just before the
+   end, for a parent whose host takes the status of every child (a SIGCHLD handler that waits
+   for any child). */
 void dravik_runfork(int* fd, int* fd_gid, DravikSharedMesh* sha);
 /* Read one record from the pipe and serve it (father0), or every record until end of file
    (fathern; the caller has closed its write end). A record naming no live child of sha ends

@@ -30,8 +30,15 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
    split.<npart> must exist and -itf-ref name their cut faces: otherwise code 15 before any
    child runs. A failed child ends the run with its code. A piece that does not hold what its
    writer wrote, or a gathered mesh with a tetrahedron of no positive volume (then removed),
-   ends the run with code 13. The work files live in a folder of the run's own, dravik.para.*,
-   made in the working directory and removed at the end. */
+   ends the run with code 13. The run makes straight tetrahedra only: -pk above 1, or an input
+   without tetrahedra, ends it with code 15 before any work. The work files live in a folder of
+   the run's own, dravik.para.*, made in the working directory and removed at the end.
+   The children are processes of the host's: each ends with the host, and the run learns how
+   each ended also when a SIGCHLD handler of the host's waits for any child. A host ended by a
+   signal it keeps at its default (SIGTERM, SIGINT, ...) leaves the work folder behind, which
+   the next dravik_runpara in the same working directory removes; to leave nothing, the host
+   handles those signals and calls ZmfDropPendingFiles (trellio/trellio.h) in its handler
+   before it ends, as the dravik program does. */
 void dravik_runpara(DravikParser par);
 
 /* The boundary-layer run driven by the layer kit (prisms with -bl-hybrid): the layers grow

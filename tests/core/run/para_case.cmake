@@ -2,17 +2,20 @@
 # -D HOST, CHECK, DRAVIK: the programs; DATA: tests/data; DIR: the folder (emptied first);
 # ARGS: the host's words (;-list); PREP: none | pieces | missing | badmetric | generated |
 # blocked (an earlier res.mesh.d/out.meshb, and a folder where its metric would go) | twoboxes
-# (two-boxes.mesh, two domains with an inner boundary between them, copied in);
+# (two-boxes.mesh, two domains with an inner boundary between them, copied in) | plane
+# (square.mesh, triangles only, copied in);
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output;
-# SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
+# SAYS: a text standard error must hold; SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
 # write the same bytes; WAIT: the seconds the run may take (240 by default); LINES: a checker of
 # the output's lines and corners against the cube's ridges (tests/core/run/para_lines_check.cpp). Lists come joined
-# by '|'. A first word twin, stop-child or kill-child in ARGS is the host's mode
+# by '|'. A first word of ARGS that is no option is the host's mode
 # (tests/core/run/para_host.c): the twin's output is checked as the run's; the stopped or
-# killed child must be named once, with the signal that ended it.
+# killed child must be named once, with the signal that ended it; the host ended by a signal
+# leaves nothing behind, and the run after one ended by a default SIGTERM removes its folder.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" SIZING "${SIZING}")
 string(REPLACE "|" ";" AGAIN "${AGAIN}")
+list(GET ARGS 0 mode)
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 file(COPY ${DATA}/cube.mesh ${DATA}/cube.sol DESTINATION ${DIR})
@@ -30,13 +33,8 @@ if(PREP STREQUAL "generated")
   run_step(${DRAVIK} -in cube.mesh -hmax 0.055 -out fine.meshb -v 0)
 elseif(PREP STREQUAL "twoboxes")
   file(COPY ${DATA}/two-boxes.mesh DESTINATION ${DIR})
-elseif(mode STREQUAL "term-run")
-  # The host ended while the children run: nothing of the run is left, no work folder, no
-  # temporary file, no output.
-  file(GLOB left ${DIR}/dravik.para.* ${DIR}/.*.tmp ${DIR}/out.*)
-  if(left)
-    message(FATAL_ERROR "left by the ended run: ${left}\n${report}")
-  endif()
+elseif(PREP STREQUAL "plane")
+  file(COPY ${DATA}/square.mesh DESTINATION ${DIR})
 elseif(PREP STREQUAL "blocked")
   file(WRITE ${DIR}/res.mesh.d/out.meshb "earlier")
   file(MAKE_DIRECTORY ${DIR}/res.mesh.d/out.solb)
@@ -50,7 +48,6 @@ elseif(NOT PREP STREQUAL "none")
   endif()
 endif()
 
-list(GET ARGS 0 mode)
 # Prepared pieces are the user's: the run reads them and leaves them as they were.
 if(PREP STREQUAL "pieces")
   file(MD5 ${DIR}/split.1.meshb piece_before)
@@ -74,7 +71,29 @@ string(REGEX MATCHALL "para host: end with code [0-9]+" closing "${report}")
 if(NOT closing STREQUAL "para host: end with code ${CODE}")
   message(FATAL_ERROR "closing lines: '${closing}'\n${report}")
 endif()
-foreach(bad "INVALID INTERFACE" "unmatching gids" "para host: a child is left")
+if(SAYS)
+  string(FIND "${err}" "${SAYS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "standard error does not say '${SAYS}':\n${report}")
+  endif()
+endif()
+if(mode STREQUAL "term-run")
+  # The host ended while the children run: nothing of the run is left, no work folder, no
+  # temporary file, no output.
+  file(GLOB left ${DIR}/dravik.para.* ${DIR}/.*.tmp ${DIR}/out.*)
+  if(left)
+    message(FATAL_ERROR "left by the ended run: ${left}\n${report}")
+  endif()
+elseif(mode STREQUAL "term-default")
+  # The run that followed removed the folder the ended run could not.
+  string(FIND "${out}" "LEFT BY A PARALLEL RUN THAT WAS ENDED, IS REMOVED" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the ended run's work folder was not removed:\n${report}")
+  endif()
+endif()
+foreach(bad "INVALID INTERFACE" "unmatching gids" "para host: a child is left"
+        "para host: a child outlived" "para host: a domain ran after" "para host: the run was not"
+        "para host: the ended run left no")
   string(FIND "${report}" "${bad}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "'${bad}' printed:\n${report}")
@@ -142,7 +161,7 @@ elseif(PREP STREQUAL "blocked")
     message(FATAL_ERROR "metric named: ${at}, mesh kept: '${earlier}', written: ${stray}\n"
             "${report}")
   endif()
-elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric" OR mode MATCHES "-child$")
+elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric" OR mode MATCHES "-child")
   # The failing child says why in its own log; the parent names it once, a child ended by a
   # signal with that signal.
   set(ending "ENDED WITH CODE ${CODE}")
@@ -152,12 +171,18 @@ elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric" OR mode MATCHES "-ch
       message(FATAL_ERROR "the stopped child is not named:\n${report}")
     endif()
     set(ending "KILLED BY SIGNAL 9 \\(SIGKILL\\)")
-  elseif(mode STREQUAL "kill-child")
+  elseif(mode MATCHES "kill-child")
     string(REGEX MATCH "para host: killed domain ([0-9]+)" killed "${out}")
     if(NOT killed)
       message(FATAL_ERROR "no child was killed:\n${report}")
     endif()
-    set(ending "DOMAIN ${CMAKE_MATCH_1} KILLED BY SIGNAL 9 \\(SIGKILL\\)")
+    set(domain ${CMAKE_MATCH_1})
+    set(ending "DOMAIN ${domain} KILLED BY SIGNAL 9 \\(SIGKILL\\)")
+    # A handler of the host's took its status: its own record is missing, so only that a
+    # signal ended it is known.
+    if(mode MATCHES "reap-chld")
+      set(ending "DOMAIN ${domain} ENDED WITHOUT ITS CODE, BY A SIGNAL")
+    endif()
   endif()
   string(REGEX MATCHALL "${ending}" named "${err}")
   list(LENGTH named n)

@@ -14,8 +14,14 @@
  *               the run gives that disposition back;
  *   term-run     ends itself with SIGTERM once a child runs, as a host is ended: its handler
  *               drops what the library had not finished (ZmfDropPendingFiles) and ends the
- *               process with 128 + the signal.
- * After the run, a child of the host that is left (running or not reaped) is named. */
+ *               process with 128 + the signal;
+ *   reap-chld    has a SIGCHLD handler that waits for any child, as servers do;
+ *   term-default runs the run in a child process that keeps the default SIGTERM and is ended
+ *               by it at the run's first fork, while that fork's child is still starting; this
+ *               process takes the run's orphans and names one that outlives the run, or that
+ *               ran its domain, then runs the same run itself in the folder the ended run left.
+ * Modes join with '+' (reap-chld+kill-child). After the run, a child of the host that is left
+ * (running or not reaped) is named. */
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -25,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,6 +40,7 @@
 #include "core/input/parser.h"
 #include "core/mesh/options.h"
 #include "core/run/parallel_driver.h"
+#include "tests/support/reaping_host.h"
 #include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
@@ -165,6 +173,76 @@ static void* terminate_host(void* host) {
   return NULL;
 }
 
+/* Whether the '+'-joined modes hold name. */
+static int has_mode(const char* modes, const char* name) {
+  const size_t n = strlen(name);
+  for (const char* at = modes; (at = strstr(at, name)) != NULL; at += n)
+    if ((at == modes || at[-1] == '+') && (at[n] == '\0' || at[n] == '+')) return 1;
+  return 0;
+}
+
+static void end_at_first_fork(void) {
+  static int forked = 0;
+  if (forked++ == 0) kill(getpid(), SIGTERM);
+}
+
+/* Keeps the new child where it stands, just out of the fork, while its parent ends. */
+static void linger_in_child(void) {
+  const struct timespec t = {0, 200000000L};
+  nanosleep(&t, NULL);
+}
+
+/* The work folder of the run ended in the same folder: 1 when there, and whether a domain of
+   it ran (it holds a domain log). */
+static int ended_work_folder(int* ran) {
+  char dir[256];
+  *ran = 0;
+  if (!work_folder(dir, sizeof dir)) return 0;
+  DIR* d = opendir(dir);
+  if (d == NULL) return 1;
+  for (struct dirent* e; (e = readdir(d)) != NULL;)
+    if (strncmp(e->d_name, "domain.", 7) == 0 && strstr(e->d_name, ".log") != NULL) *ran = 1;
+  closedir(d);
+  return 1;
+}
+
+/* term-default, before the run of this process: the ended run and its orphans. */
+static void run_ended_by_default_sigterm(int argc, char** argv) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t host = fork();
+  if (host == 0) {
+    if (setjmp(ex_buf__) != 0) _exit(1);
+    signal(SIGTERM, SIG_DFL);
+    pthread_atfork(NULL, end_at_first_fork, linger_in_child);
+    dravik_Parser(argc, argv, &par, NULL);
+    dravik_runpara(par);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(host, &status, 0);
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM)
+    printf("  para host: the run was not ended by SIGTERM (status %d)\n", status);
+  /* The orphans come to this process; each must end at once. */
+  const struct timespec tick = {0, 10000000L};
+  int left = 1;
+  for (int i = 0; i < 200 && left; ++i) {
+    const pid_t got = waitpid(-1, NULL, WNOHANG);
+    left = got >= 0;
+    if (got == 0) nanosleep(&tick, NULL);
+  }
+  if (left) {
+    printf("  para host: a child outlived the ended run\n");
+    while (waitpid(-1, NULL, 0) > 0) {
+    }
+  }
+  int ran = 0;
+  if (!ended_work_folder(&ran)) printf("  para host: the ended run left no work folder\n");
+  if (ran) printf("  para host: a domain ran after its host ended\n");
+  fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   volatile int code = setjmp(ex_buf__);
   const char* mode = argc > 1 && argv[1][0] != '-' ? argv[1] : "";
@@ -172,6 +250,7 @@ int main(int argc, char** argv) {
   static pid_t self;
   static pid_t twin;
   if (code == 0) {
+    if (strcmp(mode, "term-default") == 0) run_ended_by_default_sigterm(argc - skip, argv + skip);
     dravik_Parser(argc - skip, argv + skip, &par, NULL);
     for (int i = 1; i < argc; ++i)
       if (strcmp(argv[i], "-mpi") == 0) par.mpi = 1;
@@ -188,12 +267,14 @@ int main(int argc, char** argv) {
         twin = -1;
       }
     }
-    if (strcmp(mode, "stop-child") == 0 || strcmp(mode, "kill-child") == 0) {
+    if (has_mode(mode, "stop-child") || has_mode(mode, "kill-child")) {
       pthread_t t;
-      pthread_create(&t, NULL, *mode == 's' ? stop_first_child : kill_waiting_child, &self);
+      pthread_create(&t, NULL, has_mode(mode, "stop-child") ? stop_first_child : kill_waiting_child,
+                     &self);
       pthread_detach(t);
     }
     if (strcmp(mode, "ignore-chld") == 0) signal(SIGCHLD, SIG_IGN);
+    if (has_mode(mode, "reap-chld")) reap_every_child();
     if (strcmp(mode, "term-run") == 0) {
       signal(SIGTERM, drop_and_end);
       pthread_t t;

@@ -25,8 +25,10 @@ class ToolRun : public ::testing::Test {
     fs::remove_all(dir_);
     fs::remove_all(logs_);
   }
+  // Every run is bounded: one that does not end is killed and fails its test with status -1.
   Result run(const std::string& args) const {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" RUZAREZO_PROGRAM "' " + args +
+    const std::string cmd = "cd '" + dir_.string() + "' && timeout -k 5 " +
+                            std::to_string(kRunSeconds) + " '" RUZAREZO_PROGRAM "' " + args +
                             " > '" + (logs_ / "out").string() + "' 2> '" +
                             (logs_ / "err").string() + "'";
     Result r;
@@ -34,8 +36,14 @@ class ToolRun : public ::testing::Test {
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     r.out = slurp(logs_ / "out");
     r.err = slurp(logs_ / "err");
+    // timeout's own statuses for a program it had to end.
+    if (r.status == 124 || r.status == 137) {
+      r.status = -1;
+      r.err += "\n(the run did not end within " + std::to_string(kRunSeconds) + " s)\n";
+    }
     return r;
   }
+  static constexpr int kRunSeconds = 120;
   // The driver called in this process in the test's folder (each program run costs the loading
   // of the library): the code the run ended with, else what the driver returned.
   Result call(std::vector<std::string> words,

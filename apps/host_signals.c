@@ -1,0 +1,38 @@
+#include "host_signals.h"
+
+#include <signal.h>
+#include <string.h>
+
+#include "trellio/trellio.h"
+
+/* An interrupted run leaves no output behind, not even the temporary file of the output it was
+ * writing; the signal then ends the process as it would have. */
+static void drop_outputs(int sig) {
+  ZmfDropPendingFiles();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+static void on_interrupt(int sig) {
+  struct sigaction old;
+  /* A signal the caller chose to ignore (nohup, a background job) stays ignored. */
+  if (sigaction(sig, NULL, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = drop_outputs;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, NULL);
+}
+
+void host_signals(void) {
+  on_interrupt(SIGTERM);
+  on_interrupt(SIGINT);
+  on_interrupt(SIGHUP);
+  on_interrupt(SIGQUIT);
+  /* Met as a full disk is: the write fails, the run drops its outputs and ends with the write
+   * failure's code, naming the file. */
+  signal(SIGXFSZ, SIG_IGN);
+  /* A closed reader is no reason to lose the run: what it no longer reads is lost, the files
+   * are written. */
+  signal(SIGPIPE, SIG_IGN);
+}

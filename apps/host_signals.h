@@ -1,0 +1,9 @@
+/* The signals a shell, a pipe or a limit sends to the host programs (dravik, ruzarezo). */
+#pragma once
+
+/* A reader of the standard streams that stops early (`| head`) and a file size limit make
+ * writes fail instead of ending the program: the run goes on, a failed output write ends it
+ * with its code. An interruption (SIGTERM, SIGINT, SIGHUP, SIGQUIT) drops the outputs being
+ * written, then ends the program as the signal would have; one the caller ignores stays
+ * ignored. */
+void host_signals(void);
