@@ -247,7 +247,8 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     // A border point beside a surface that is neither a wall nor a symmetry plane grows along
     // that surface (along the line where two such surfaces meet), as it does along a symmetry
     // plane: grown into the volume, its new point lay on the surface and no cavity took it.
-    if (border && nfsym == 0 && m.bnd.lpoib[ip - 1] != 0) {
+    // Beside one symmetry plane too, such a surface leaves it the line the two share.
+    if (border && nfsym <= 1 && m.bnd.lpoib[ip - 1] != 0) {
       if (side_normals.empty()) {
         side_normals.assign(3 * static_cast<size_t>(std::max(*m.mesh.nface, 1)), 0.0);
         const auto bface = table(m.bnd.bface, m.mesh.nnode);
@@ -261,13 +262,16 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
              side_ball.data() + kSideBallFaces, &berr);
       int cob[kSideRows] = {}, ncors = 0, ncorl = 0;
       const double size = s.sizlay[std::min(s.ilayer, s.nlayer) - 1];
+      double side[3] = {dir[0], dir[1], dir[2]};
       if (berr == 0)
         side_surface_condition(m.mesh.nnode, m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu,
-                               s.blref, ip, 1, nside, side_ball.data(), kSideRows, dir, cob, &size,
+                               s.blref, ip, 1, nside, side_ball.data(), kSideRows, side, cob, &size,
                                side_normals.data(), &ncors, &ncorl, trace);
-      if (cob[0] != layer::kIntoVolume) {
+      // The symmetry plane alone keeps the mirrored direction as it is.
+      if (cob[0] != layer::kIntoVolume && (nfsym == 0 || cob[0] == layer::kAlongLine)) {
         kind = cob[0];
         surface = m.bnd.lfasu[cob[2] - 1];
+        std::copy(side, side + 3, dir);
       }
     }
     if (nlnor >= a.mlnor)
