@@ -1,10 +1,12 @@
-// Brute-force soundness of a written tetrahedral mesh: its volume and its thinnest element; the
-// volume a written surface encloses.
+// Brute-force soundness of a written tetrahedral mesh: its volume, its thinnest element and
+// whether its tetrahedra conform; the volume a written surface encloses.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "mesh_readback.h"
@@ -39,6 +41,29 @@ inline Soundness soundness(const dravik::test::MeshFile& m) {
     s.thinnest = std::min(s.thinnest, v6 / (lmax * std::sqrt(lmax)));
   }
   return s;
+}
+
+// The faces where the tetrahedra do not conform: a face of more than two tetrahedra, a face of
+// one tetrahedron that no boundary triangle covers, a triangle written twice or on no face of a
+// tetrahedron (an inner surface's triangle between two tetrahedra conforms).
+inline size_t nonconforming_faces(const dravik::test::MeshFile& m) {
+  std::map<std::array<int, 3>, int> tets, tris;
+  auto key = [](int a, int b, int c) {
+    std::array<int, 3> k = {a, b, c};
+    std::sort(k.begin(), k.end());
+    return k;
+  };
+  for (const auto& t : m.tet)
+    for (int k = 0; k < 4; ++k) ++tets[key(t[(k + 1) % 4], t[(k + 2) % 4], t[(k + 3) % 4])];
+  for (const auto& t : m.tri) ++tris[key(t[0], t[1], t[2])];
+  size_t bad = 0;
+  for (const auto& [f, n] : tets) {
+    const auto at = tris.find(f);
+    const int covered = at == tris.end() ? 0 : at->second;
+    bad += n > 2 || (n == 1 && covered != 1) || covered > 1;
+  }
+  for (const auto& [f, n] : tris) bad += tets.count(f) == 0;
+  return bad;
 }
 
 // The signed volume the triangles enclose, by the divergence theorem (positive for outward
