@@ -345,9 +345,10 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
   // A layer most of whose columns could not grow does not fit where it was asked for: the
   // passes after it would work on a layer that is not there.
   const auto im = dravik::table<4>(v.mesh.intmat);
-  int columns = 0, placed = 0;
+  int columns = 0, placed = 0, dropped = 0;
   for (int inor = 1; inor <= *la.nlnor; ++inor) {
     const int ip = la.normal(ly::kNormalBase, inor), q = la.normal(ly::kNormalNewVertex, inor);
+    dropped += ip < 1;  // its point could not be made
     if (ip < 1 || q < 1) continue;
     ++columns;
     const int live = v.stamps.base[q - 1];
@@ -365,6 +366,14 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     if (room == nullptr) raise_exit(DRAVIK_EXIT_ERROR);
     *room = false;
     return;
+  }
+  // Wall vertices without a column are said once, at the wall.
+  if (*g.ilayer == 1 && columns - placed + dropped > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## WARNING: KR_BLPRISM: %d OF %d WALL VERTICES GROW NO LAYER: THEIR FIRST "
+                 "POINT COULD NOT BE PLACED \n",
+                 columns - placed + dropped, columns + dropped);
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
@@ -474,6 +483,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   int irefnew = 0, ierro = 0, imem = 0;
   double hmin = 0.0;
   CappedSteps capped[ly::kMaxLayers] = {};
+  int crowded = 0;
   int waiting = 0;  // the layer whose thin tetrahedra wait for the next one
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
@@ -552,6 +562,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     step.folder = folder;
     step.blref = p.g.blref;
     step.capped = &capped[ilay - 1];
+    step.crowded = &crowded;
     layer_stage(ilay, [&] { extrude_layer(v, step); });
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
@@ -618,6 +629,13 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     refuse_flat_layer(waiting, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
   }
   if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
+  if (crowded > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## WARNING: KR_BLPRISM: %d COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY: NO "
+                 "ROOM FOR THE LAYER AND AS MUCH AGAIN BEFORE IT \n",
+                 crowded);
+  }
   mode = 2;
   fchrono(&mode, &layer_timer);
   fchrono(&mode, &timer);

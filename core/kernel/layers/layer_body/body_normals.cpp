@@ -120,8 +120,9 @@ void say_pinned_wall_points(int pinned, int nplay) {
   }
   (say("  ## ERROR: KR_BLBODY: NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY: NO "
        "DIRECTION OFF THE WALL KEEPS ANY OF ITS ")
-   << nplay << " VERTICES ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS PART OF A "
-               "PLANE) ")
+   << nplay
+   << " VERTICES ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS PART OF A "
+      "PLANE) ")
       .write();
 }
 
@@ -286,7 +287,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
         const int f = side_ball[k];
         const double* n = &side_normals[3 * (f - 1)];
         continued = s.blref[m.bnd.lfasu[f - 1] - 1] == layer::kOtherSurface &&
-                    n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2] >= kSideSurfaceLean;
+                    std::fabs(n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2]) >= kSideSurfaceLean;
       }
       if (continued) {
         ++pinned;
