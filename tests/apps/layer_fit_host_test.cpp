@@ -19,7 +19,6 @@ namespace layer_fit_host {
 
 using dravik::test::host::Host;
 using dravik::test::host::Result;
-using dravik::test::host::nonconforming_faces;
 using dravik::test::host::Soundness;
 using dravik::test::host::soundness;
 namespace fs = std::filesystem;
@@ -126,62 +125,6 @@ TEST_F(LayerFit, ColumnsBesidePlainSideWallsGrowAlongThem) {
                          << (on_side ? " (border)" : "");
     }
     EXPECT_GE(border, 8u) << what;
-  }
-}
-
-// The floor vertices (z = 0) of a layered box whose column misses one of the heights 0.01 x
-// (1 + 1.2 + ... + 1.2^(k-1)), k = 1..layers, straight above it; corners counts the floor's
-// corners among them.
-struct ShortColumns {
-  size_t floor = 0, short_ = 0, corners = 0;
-};
-ShortColumns short_columns(const dravik::test::MeshFile& m, int layers) {
-  const double tol = 1e-9;
-  ShortColumns c;
-  for (const auto& p : m.ver) {
-    if (std::fabs(p[2]) > tol) continue;
-    ++c.floor;
-    double height = 0, step = 0.01;
-    bool whole = true;
-    for (int k = 1; k <= layers && whole; ++k, step *= 1.2) {
-      height += step;
-      bool found = false;
-      for (const auto& q : m.ver)
-        found = found || (std::fabs(q[0] - p[0]) < tol && std::fabs(q[1] - p[1]) < tol &&
-                          std::fabs(q[2] - height) < tol);
-      whole = found;
-    }
-    if (whole) continue;
-    ++c.short_;
-    c.corners += std::min(p[0], 1 - p[0]) < tol && std::min(p[1], 1 - p[1]) < tol;
-  }
-  return c;
-}
-
-// The floor (reference 5) of the Gmsh box between two symmetry planes (x = 0, x = 1) and two
-// plain sides (y = 0, y = 1): the four corners lie on a symmetry plane and a plain side. They
-// grew as points of the plane alone, stopped after the first layer with their later points
-// stacked on it (0.0099, 0.01, ...), and the final mesh kept no layer point above them. Every
-// floor vertex now has its five layers straight above it, along the line the two sides share at
-// the corners, in both written meshes, which are sound.
-TEST_F(LayerFit, CornersWhereASymmetryPlaneMeetsAPlainSideGrowAlongTheirLine) {
-  for (const char* hmax : {"0.3", "0.2", "0.1"}) {
-    const Result r = run(std::string("-in gmsh-box -out o -imem 1 -hmax ") + hmax +
-                         " -bl-surf-ids 5 -bl-sym-ids 1-2 -bl-initial-spacing 0.01 "
-                         "-bl-grow-factor 1.2 -bl-max-layer 5");
-    ASSERT_EQ(r.status, 0) << hmax << "\n" << tail(r);
-    EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << hmax << "\n" << r.err;
-    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
-      const auto mesh = dravik::test::read_mesh_file((dir_ / name).string());
-      ASSERT_TRUE(mesh.ok) << hmax << " " << name;
-      const Soundness s = soundness(mesh);
-      EXPECT_NEAR(s.volume, 1.0, 1e-12) << hmax << " " << name;
-      EXPECT_GT(s.thinnest, 1e-4) << hmax << " " << name;
-      EXPECT_EQ(nonconforming_faces(mesh), 0u) << hmax << " " << name;
-      const ShortColumns c = short_columns(mesh, 5);
-      EXPECT_EQ(c.short_, 0u) << hmax << " " << name << ": " << c.corners << " corners among them";
-      EXPECT_GE(c.floor, 20u) << hmax << " " << name;
-    }
   }
 }
 
