@@ -71,13 +71,13 @@ double metric_size(const double* m, const double* d) {
   return 1.0 / std::sqrt(q);
 }
 
-// A column grows only with room for its step and as much again before a boundary: the point
-// that far along it must lie in the mesh, or (a column sliding in a surface) in the plane of the
-// boundary face it left through, up to a tenth of the step or the sag of a curved surface under
+// A column grows only with room for its step and half as much again before a boundary: the
+// point that far along it must lie in the mesh, or (a column sliding in a surface) in the plane of
+// the boundary face it left through, up to a tenth of the step or the sag of a curved surface under
 // that face (a twentieth of its longest edge). Without, its points would be pressed against a
 // boundary it does not grow along: the other side of a narrow gap, the far face of a box round
 // a hole.
-constexpr double kRoomAhead = 2.0;
+constexpr double kRoomAhead = 1.5;
 constexpr double kOnTheFace = 0.1;
 constexpr double kFaceSag = 0.05;
 
@@ -88,6 +88,7 @@ bool room_ahead(const dravik::detail::MeshView& v, int ip, const double* d, doub
   int germ = v.stamps.base[ip - 1], inear = 0, ibdry = 0, err = 0;
   if (germ < 1) return true;
   double bary[4];
+  const dravik::detail::KeptWalkDraws kept;
   kr_search0(&v.mesh.ndimn, &v.mesh.nnode, &ip, probe, &germ, v.mesh.npoin, v.mesh.nelem,
              v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.stamps.tmark, v.stamps.mark, &inear, bary,
              &ibdry, &err);

@@ -354,6 +354,8 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     const int live = v.stamps.base[q - 1];
     placed += live != 0 && im(1, live) > 0;
   }
+  // A column stopped short of another boundary has no room for this layer either.
+  columns += s.crowded;
   if (2 * placed < columns) {
     // What would let the columns grow: at the first layer only a smaller first height; above
     // it, stopping below this layer too.
@@ -547,7 +549,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                           v.edges.ledge, static_cast<int>(normals.size())) == 0);
     }
     if (report) say("--- (V) Calling extrudelay").write();
-    const int npoi0 = *v.mesh.npoin;
+    const int npoi0 = *v.mesh.npoin, crowded0 = crowded;
     check_links(v, "EXTRUDELAY");
     ExtrusionStep step;
     step.la = la;
@@ -578,7 +580,9 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                       &nedge, v.edges.inpoed, v.edges.ledge,
                                       static_cast<int>(name.size())) == 0);
     }
-    if (*v.mesh.npoin == npoi0) break;
+    // A layer no column of which has room is said not to fit, as one whose columns cannot be
+    // placed.
+    if (*v.mesh.npoin == npoi0 && crowded == crowded0) break;
     if (io[DRAVIK_IOPT_BL_ANGLE_FREEZE - 1] == 1)
       freeze_sharp_edges(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.coord, v.layer.nfabo,
                          v.layer.bfabo, v.layer.fsubo, la.rface, &mldat, la.bldat, la.bllnk,
@@ -591,6 +595,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
+    s.crowded = crowded - crowded0;
     bool room = true;
     std::vector<unsigned char> later;
     layer_stage(ilay, [&] {
@@ -633,7 +638,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     std::fflush(stdout);
     std::fprintf(stderr,
                  "  ## WARNING: KR_BLPRISM: %d COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY: NO "
-                 "ROOM FOR THE LAYER AND AS MUCH AGAIN BEFORE IT \n",
+                 "ROOM FOR THE LAYER AND HALF AS MUCH AGAIN BEFORE IT \n",
                  crowded);
   }
   mode = 2;
