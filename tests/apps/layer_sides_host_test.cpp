@@ -196,17 +196,26 @@ TEST_F(LayerSides, ColumnsBesideACurvedPlainSideGrowInIt) {
 
 // The box minus a cylinder (part.mesh, the hole 0.2 from the face y = 0), the hole as wall,
 // first height 0.1 growing 2: the columns beside the face y = 0 grew into it, the points of
-// layers 2 to 5 within 0.004 of it. A column now stops where it has no room for its step and as
-// much again, and the run says how many steps stopped; no layer point comes within 0.05 of the
-// face, and both meshes are sound.
+// layers 2 to 5 within 0.004 of it, and the run ended 0. A column now stops where it has no room
+// for its step and half as much again, and the run says how many steps stopped; five layers
+// (0.8 and 1.6 high at the fourth and fifth) do not fit where most columns stop, which is said
+// with the advice of a layer that does not fit, and the three layers it advises keep off the
+// face, both meshes sound.
 TEST_F(LayerSides, ColumnsStopShortOfABoundaryTheyDoNotGrowAlong) {
   fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
-  const Result r =
-      run("-in part -out o -imem 1 -hmax 0.15 -bl-surf-ids 7 -bl-initial-spacing 0.1 "
-          "-bl-grow-factor 2 -bl-max-layer 5");
+  const std::string words =
+      "-in part -out o -imem 1 -hmax 0.15 -bl-surf-ids 7 -bl-initial-spacing 0.1 "
+      "-bl-grow-factor 2 -bl-max-layer ";
+  const Result five = run(words + "5");
+  ASSERT_EQ(five.status, 4) << tail(five);
+  EXPECT_NE(five.err.find("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            4  DOES NOT FIT: "),
+            std::string::npos)
+      << five.err;
+  EXPECT_NE(five.err.find("GIVE FEWER LAYERS (-bl-max-layer 3)"), std::string::npos) << five.err;
+  const Result r = run(words + "3");
   ASSERT_EQ(r.status, 0) << tail(r);
   EXPECT_NE(r.err.find(" COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY"), std::string::npos) << r.err;
-  EXPECT_EQ(layer_points(r.out).size(), 5u) << tail(r);
+  EXPECT_EQ(layer_points(r.out).size(), 3u) << tail(r);
   const auto in = read("part.mesh");
   ASSERT_TRUE(in.ok);
   expect_sound("part", soundness(in).volume, 1e-9);
