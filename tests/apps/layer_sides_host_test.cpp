@@ -326,7 +326,7 @@ TEST_F(LayerSides, AWallThatIsPartOfAFaceThinsToNothingAtItsBorder) {
 }
 
 // Ten layers on the pipe tee's walls (1, 2), its ends plain: at size 0.25 a layer's interface
-// update failed an internal check at layer 9 ("ITFTOPO: MISSING AN EDGE"), and standard error
+// update failed an internal check at layer 10 ("ITFTOPO: MISSING AN EDGE"), and standard error
 // named neither the layer nor a remedy. The run grows its ten layers now, sound, every wall
 // vertex with its first point 0.01 away (up to the 1.41 of the height factor at ridge points).
 // Where such a check still fails (first height 0.015, growth 1.25, size 0.3, at layer 8),
