@@ -77,6 +77,7 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
       const Conformity k = conformity(mesh);
       EXPECT_EQ(k.crowded, 0u) << what << " " << name;
       EXPECT_EQ(k.unclosed, 0u) << what << " " << name;
+      EXPECT_EQ(k.stray_triangles, 0u) << what << " " << name;
       EXPECT_EQ(k.loose_vertices, 0u) << what << " " << name;
       EXPECT_EQ(std::set<int>(mesh.tetref.begin(), mesh.tetref.end()), c.refs)
           << what << " " << name;

@@ -1,5 +1,5 @@
-// Brute-force soundness of a written tetrahedral mesh: its volume and its thinnest element; the
-// volume a written surface encloses.
+// Brute-force soundness of a written tetrahedral mesh: its volume, its thinnest element and
+// whether its tetrahedra conform; the volume a written surface encloses.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -45,11 +45,13 @@ inline Soundness soundness(const dravik::test::MeshFile& m) {
   return s;
 }
 
-// Faces of the tetrahedra: how many lie in more than two of them, and how many lie in one
-// only without being a written triangle; vertices no tetrahedron holds.
+// Faces of the tetrahedra: how many lie in more than two of them, how many lie in one only
+// without being a written triangle; triangles written twice or on no face of a tetrahedron (an
+// inner surface's triangle between two tetrahedra conforms); vertices no tetrahedron holds.
 struct Conformity {
   size_t crowded = 0;
   size_t unclosed = 0;
+  size_t stray_triangles = 0;
   size_t loose_vertices = 0;
 };
 
@@ -63,16 +65,17 @@ inline Conformity conformity(const dravik::test::MeshFile& m) {
       std::sort(f.begin(), f.end());
       ++faces[f];
     }
-  std::set<std::array<int, 3>> tris;
+  std::map<std::array<int, 3>, int> tris;
   for (auto t : m.tri) {
     std::sort(t.begin(), t.end());
-    tris.insert(t);
+    ++tris[t];
   }
   Conformity c;
   for (const auto& [f, n] : faces) {
     c.crowded += n > 2;
     c.unclosed += n == 1 && tris.count(f) == 0;
   }
+  for (const auto& [t, n] : tris) c.stray_triangles += n > 1 || faces.count(t) == 0;
   std::vector<bool> held(m.ver.size(), false);
   for (const auto& t : m.tet)
     for (int v : t) held[v - 1] = true;
@@ -137,6 +140,12 @@ inline std::vector<double> layer_heights(double first, double growth, int n) {
   std::vector<double> h;
   for (int k = 0; k < n; ++k) h.push_back(first * std::pow(growth, k));
   return h;
+}
+
+// Every way the tetrahedra and triangles fail to conform, counted together.
+inline size_t nonconforming_faces(const dravik::test::MeshFile& m) {
+  const Conformity c = conformity(m);
+  return c.crowded + c.unclosed + c.stray_triangles;
 }
 
 // The signed volume the triangles enclose, by the divergence theorem (positive for outward

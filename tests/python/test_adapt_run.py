@@ -434,6 +434,45 @@ def test_boundary_layers_grow_from_the_named_wall(workdir, data):
     assert os.listdir(workdir) == []
 
 
+def test_layer_corners_between_a_symmetry_plane_and_a_plain_side_grow(workdir, data):
+    """The Gmsh box's floor between symmetry planes (x = 0, x = 1) and plain sides (y = 0,
+    y = 1): the corner columns stopped after the first layer. On the arrays road as on the host,
+    every floor vertex has its five layers straight above it, the corners along the line their
+    two sides share."""
+    r = adapt(pykro.read_mesh(str(data / "gmsh-box.mesh")),
+              {"options": SMALL + " -hmax 0.3 -bl-surf-ids 5 -bl-sym-ids 1-2 "
+                          "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 5"})
+    check_valid(r)
+    assert abs(tet_volumes(r).sum() - 1.0) < 1e-9
+    x = r["xyz"]
+    floor = x[np.abs(x[:, 2]) < 1e-12]
+    corners = np.minimum(floor[:, :2], 1 - floor[:, :2]).max(axis=1) < 1e-12
+    assert corners.sum() == 4
+    for h in np.cumsum(0.01 * 1.2 ** np.arange(5)):
+        level = x[np.abs(x[:, 2] - h) < 1e-9]
+        d = np.abs(floor[:, None, :2] - level[None, :, :2]).max(axis=2)
+        assert (d.min(axis=1) < 1e-9).all(), h
+    assert os.listdir(workdir) == []
+
+
+def test_a_wall_no_vertex_of_which_can_grow_ends_with_code_4(workdir, capfd, data):
+    """One triangle inside the cube's face x = 0 as the wall: no direction off it keeps its
+    vertices in the face. The arrays road refuses it as the host does."""
+    mesh = pykro.read_mesh(str(data / "cube.mesh"))
+    x, tri = mesh["xyz"], mesh["Triangles"].copy()
+    inside = np.all((x[tri[:, :3] - 1, 1:] > 1e-9) & (x[tri[:, :3] - 1, 1:] < 1 - 1e-9),
+                    axis=(1, 2))
+    tri[np.flatnonzero(inside & (tri[:, 3] == 1))[0], 3] = 7
+    mesh["Triangles"] = tri
+    with pytest.raises(pykro.Error) as e:
+        adapt(mesh, {"options": SMALL + " -hmax 0.2 -bl-surf-ids 7 -bl-initial-spacing 0.01 "
+                                        "-bl-grow-factor 1.2 -bl-max-layer 3"})
+    assert e.value.code == 4
+    said = capfd.readouterr()
+    assert "NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY" in said.out + said.err
+    assert os.listdir(workdir) == []
+
+
 @pytest.mark.parametrize("words, line", [
     ("-bl-initial-spacing 0.01 -bl-max-layer 3", "WITHOUT ANY WALL SURFACE"),
     ("-bl-surf-ids 8 -bl-initial-spacing 0.01", "-bl-surf-ids NAMES SURFACE 8,"),

@@ -15,6 +15,7 @@
 #include "capture.h"
 #include "core/input/parser.h"
 #include "core/layer_kit_run/kit_run.h"
+#include "cube_walls.h"
 #include "host_jump.h"
 #include "hybrid_readback.h"
 #include "mesh_readback.h"
@@ -113,32 +114,6 @@ using layer_kit_readback::Hybrid;
 using layer_kit_readback::read_hybrid;
 using layer_kit_readback::volume6;
 
-// cube.mesh with the triangles of the face x = 0 that `wall` picks given reference 7.
-template <class Pick>
-void write_cube_with_wall(const std::string& name, Pick wall) {
-  const auto m = dravik::test::read_mesh_file("cube.mesh");
-  ASSERT_TRUE(m.ok);
-  FILE* f = std::fopen(name.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fprintf(f, "MeshVersionFormatted 2\nDimension 3\nVertices\n%zu\n", m.ver.size());
-  for (const auto& p : m.ver) std::fprintf(f, "%.17g %.17g %.17g 0\n", p[0], p[1], p[2]);
-  std::fprintf(f, "Triangles\n%zu\n", m.tri.size());
-  int walls = 0;
-  for (size_t i = 0; i < m.tri.size(); ++i) {
-    const auto& t = m.tri[i];
-    std::array<std::array<double, 3>, 3> x = {m.ver[t[0] - 1], m.ver[t[1] - 1], m.ver[t[2] - 1]};
-    const bool picked = m.triref[i] == 1 && wall(x, walls);
-    walls += picked;
-    std::fprintf(f, "%d %d %d %d\n", t[0], t[1], t[2], picked ? 7 : m.triref[i]);
-  }
-  std::fprintf(f, "Tetrahedra\n%zu\n", m.tet.size());
-  for (size_t i = 0; i < m.tet.size(); ++i)
-    std::fprintf(f, "%d %d %d %d %d\n", m.tet[i][0], m.tet[i][1], m.tet[i][2], m.tet[i][3],
-                 m.tetref[i]);
-  std::fprintf(f, "End\n");
-  std::fclose(f);
-}
-
 // The distance of a point to the unit cube's surface.
 double off_the_cube(const std::array<double, 3>& p) {
   double d = 1e30;
@@ -152,7 +127,7 @@ double off_the_cube(const std::array<double, 3>& p) {
 // keeps the input's reference 1. No vertex of a single triangle can grow without leaving the
 // face: that run is refused with 4 and says why.
 TEST_F(KitValues, AWallThatIsPartOfAFaceKeepsTheBoundaryAndTheReferences) {
-  using Tri = std::array<std::array<double, 3>, 3>;
+  using Tri = dravik::test::CubeTriangle;
   auto inside = [](double c) { return c > 1e-9 && c < 1.0 - 1e-9; };
   const struct {
     const char* name;
@@ -168,13 +143,14 @@ TEST_F(KitValues, AWallThatIsPartOfAFaceKeepsTheBoundaryAndTheReferences) {
   for (const auto& c : cases) {
     const std::string mesh = std::string(c.name) + ".mesh";
     if (c.pick != nullptr) {
-      write_cube_with_wall(mesh, c.pick);
+      ASSERT_TRUE(dravik::test::write_cube_with_wall("cube.mesh", mesh, c.pick));
     } else {
-      write_cube_with_wall(mesh, [&](const Tri& x, int walls) {
-        bool away = walls == 0;
-        for (const auto& p : x) away = away && inside(p[1]) && inside(p[2]);
-        return away;
-      });
+      ASSERT_TRUE(
+          dravik::test::write_cube_with_wall("cube.mesh", mesh, [&](const Tri& x, int walls) {
+            bool away = walls == 0;
+            for (const auto& p : x) away = away && inside(p[1]) && inside(p[2]);
+            return away;
+          }));
     }
     std::vector<std::string> words = {"dravik",
                                       "-in",

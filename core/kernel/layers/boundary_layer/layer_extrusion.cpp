@@ -12,6 +12,7 @@
 #include "core/kernel/layers/boundary_layer/layer_rules.h"
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
+#include "core/kernel/services/mesh_walks/volume_walks.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
@@ -68,6 +69,46 @@ double metric_size(const double* m, const double* d) {
   const double q = m[0] * d[0] * d[0] + m[3] * d[1] * d[1] + m[5] * d[2] * d[2] +
                    2.0 * (m[1] * d[0] * d[1] + m[2] * d[0] * d[2] + m[4] * d[1] * d[2]);
   return 1.0 / std::sqrt(q);
+}
+
+// A column grows only with room for its step and half as much again before a boundary: the
+// point that far along it must lie in the mesh, or (a column sliding in a surface) in the plane of
+// the boundary face it left through, up to a tenth of the step or the sag of a curved surface under
+// that face (a twentieth of its longest edge). Without, its points would be pressed against a
+// boundary it does not grow along: the other side of a narrow gap, the far face of a box round
+// a hole.
+constexpr double kRoomAhead = 1.5;
+constexpr double kOnTheFace = 0.1;
+constexpr double kFaceSag = 0.05;
+
+bool room_ahead(const dravik::detail::MeshView& v, int ip, const double* d, double step) {
+  const double* x = v.mesh.coord + 3 * (ip - 1);
+  double probe[3];
+  for (int i = 0; i < 3; ++i) probe[i] = x[i] + kRoomAhead * step * d[i];
+  int germ = v.stamps.base[ip - 1], inear = 0, ibdry = 0, err = 0;
+  if (germ < 1) return true;
+  double bary[4];
+  const dravik::detail::KeptWalkDraws kept;
+  kr_search0(&v.mesh.ndimn, &v.mesh.nnode, &ip, probe, &germ, v.mesh.npoin, v.mesh.nelem,
+             v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.stamps.tmark, v.stamps.mark, &inear, bary,
+             &ibdry, &err);
+  if (err == 0 || ibdry < 1 || ibdry > *v.mesh.nface) return true;
+  const int* f = v.bnd.bface + v.mesh.nnode * (ibdry - 1);
+  const double* a = v.mesh.coord + 3 * (f[0] - 1);
+  const double* b = v.mesh.coord + 3 * (f[1] - 1);
+  const double* c = v.mesh.coord + 3 * (f[2] - 1);
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                       u[0] * w[1] - u[1] * w[0]};
+  const double area2 = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(area2 > 0)) return true;
+  const double off = (probe[0] - a[0]) * n[0] + (probe[1] - a[1]) * n[1] + (probe[2] - a[2]) * n[2];
+  const double edge2 =
+      std::max({u[0] * u[0] + u[1] * u[1] + u[2] * u[2], w[0] * w[0] + w[1] * w[1] + w[2] * w[2],
+                (u[0] - w[0]) * (u[0] - w[0]) + (u[1] - w[1]) * (u[1] - w[1]) +
+                    (u[2] - w[2]) * (u[2] - w[2])});
+  return std::fabs(off) / area2 <= std::max(kOnTheFace * step, kFaceSag * std::sqrt(edge2));
 }
 
 }  // namespace
@@ -186,6 +227,10 @@ void extrude_layer(MeshView& v, const ExtrusionStep& s) {
           cap.thickest = cap.columns == 0 ? step : std::max(cap.thickest, step);
           ++cap.columns;
         }
+      }
+      if (!room_ahead(v, ip, d, step)) {
+        if (s.crowded != nullptr) ++*s.crowded;
+        continue;
       }
       for (int i = 0; i < 3; ++i)
         v.mesh.coord[3 * (ipnew - 1) + i] = v.mesh.coord[3 * (ip - 1) + i] + step * d[i];

@@ -113,12 +113,6 @@ bool wall_beside(const dravik::detail::MeshView& v, const int* blref, int role_b
   return false;
 }
 
-// A wall meets a surface that is neither a wall nor a symmetry plane: the layer must end on
-// that surface, which the columns cannot follow.
-bool side_walls(const dravik::detail::MeshView& v, const int* blref) {
-  return wall_beside(v, blref, ly::kOtherSurface);
-}
-
 // A live tetrahedron of the free volume whose shape is sound but thinner than any sound column
 // gives: the layers' own tetrahedra hold the interface faces and are not the free volume's.
 bool thin_free_tetrahedron(const dravik::detail::MeshView& v, int ie) {
@@ -254,19 +248,27 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
   said.write(stderr);
 }
 
+// What would let layer ilay fit: at the first layer only a smaller first height; above it,
+// stopping below this layer too.
+std::string layer_advice(int ilay) {
+  if (ilay == 1) return "GIVE A SMALLER -bl-initial-spacing ";
+  return "GIVE FEWER LAYERS (-bl-max-layer " + std::to_string(ilay - 1) +
+         "), A SMALLER -bl-initial-spacing OR -bl-grow-factor ";
+}
+
 // One stage of the growth of layer ilay. The mesh the layers change passed the door: a
-// topology fault or an operator failure raised in it is the layer's, said so, and ends the run
-// as an operator failure; a full storage or a failed write keeps its own code.
+// topology fault or an operator failure raised in it is the layer's internal check failing,
+// said so with what would help, after the check's own lines, as the run's reason; it ends the
+// run as an operator failure. A full storage or a failed write keeps its own code.
 template <class Stage>
-void layer_stage(int ilay, bool sides, Stage&& stage) {
+void layer_stage(int ilay, Stage&& stage) {
   const int code = dravik::catch_exit(std::forward<Stage>(stage));
   if (code == 0) return;
   if (code == DRAVIK_EXIT_TOPOLOGY || code == DRAVIK_EXIT_ERROR) {
-    (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ") << ilay << " FAILED ").write();
-    if (sides)
-      say("  A WALL MEETS A SURFACE THAT IS NEITHER A WALL NOR A SYMMETRY PLANE: NAME THE "
-          "PLANES BESIDE THE WALLS WITH -bl-sym-ids ")
-          .write();
+    std::printf("\n");
+    (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ")
+     << ilay << (" FAILED AN INTERNAL CHECK; " + layer_advice(ilay)).c_str())
+        .write();
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
   dravik::raise_exit(code);
@@ -347,14 +349,17 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
   // A layer most of whose columns could not grow does not fit where it was asked for: the
   // passes after it would work on a layer that is not there.
   const auto im = dravik::table<4>(v.mesh.intmat);
-  int columns = 0, placed = 0;
+  int columns = 0, placed = 0, dropped = 0;
   for (int inor = 1; inor <= *la.nlnor; ++inor) {
     const int ip = la.normal(ly::kNormalBase, inor), q = la.normal(ly::kNormalNewVertex, inor);
+    dropped += ip < 1;  // its point could not be made
     if (ip < 1 || q < 1) continue;
     ++columns;
     const int live = v.stamps.base[q - 1];
     placed += live != 0 && im(1, live) > 0;
   }
+  // A column stopped short of another boundary has no room for this layer either.
+  columns += s.crowded;
   if (2 * placed < columns) {
     // What would let the columns grow: at the first layer only a smaller first height; above
     // it, stopping below this layer too.
@@ -362,17 +367,19 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     {  // the line's text is released before the exit
       auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
       line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
-      if (ilay == 1)
-        line << " COLUMNS CANNOT GROW; GIVE A SMALLER -bl-initial-spacing ";
-      else
-        line << (" COLUMNS CANNOT GROW; GIVE FEWER LAYERS (-bl-max-layer " +
-                 std::to_string(ilay - 1) + "), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
-                    .c_str();
-      line.write();
+      (line << (" COLUMNS CANNOT GROW; " + layer_advice(ilay)).c_str()).write();
     }
     if (room == nullptr) raise_exit(DRAVIK_EXIT_ERROR);
     *room = false;
     return;
+  }
+  // Wall vertices without a column are said once, at the wall.
+  if (*g.ilayer == 1 && columns - placed + dropped > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## WARNING: KR_BLPRISM: %d OF %d WALL VERTICES GROW NO LAYER: THEIR FIRST "
+                 "POINT COULD NOT BE PLACED \n",
+                 columns - placed + dropped, columns + dropped);
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
@@ -425,7 +432,6 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     else
       p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
   }
-  const bool sides = side_walls(v, p.blref);
   const bool walls_meet = wall_beside(v, p.blref, ly::kLayerSurface);
   // The layer road's progress from verbosity 2; at 1 a line per layer.
   const bool report = p.g.verbosity >= 2;
@@ -483,6 +489,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   int irefnew = 0, ierro = 0, imem = 0;
   double hmin = 0.0;
   CappedSteps capped[ly::kMaxLayers] = {};
+  int crowded = 0;
   int waiting = 0;  // the layer whose thin tetrahedra wait for the next one
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
@@ -493,9 +500,11 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     }
     if (*v.layer.nfabo == 0) break;
     if (report) say("--- (V) Calling kr_blbody").write();
-    layer_stage(ilay, sides, [&] {
+    layer_stage(ilay, [&] {
       build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
     });
+    // No wall point can grow: the body normals said why.
+    if (ilay == 1 && *la.nplay > 0 && *la.nlnor == 0) raise_exit(DRAVIK_EXIT_ERROR);
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
       smooth_layer_normals(v.mesh, v.bnd, v.stamps, v.layer,
                            {.mldat = la.mldat,
@@ -544,7 +553,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                           v.edges.ledge, static_cast<int>(normals.size())) == 0);
     }
     if (report) say("--- (V) Calling extrudelay").write();
-    const int npoi0 = *v.mesh.npoin;
+    const int npoi0 = *v.mesh.npoin, crowded0 = crowded;
     check_links(v, "EXTRUDELAY");
     ExtrusionStep step;
     step.la = la;
@@ -559,7 +568,8 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     step.folder = folder;
     step.blref = p.g.blref;
     step.capped = &capped[ilay - 1];
-    layer_stage(ilay, sides, [&] { extrude_layer(v, step); });
+    step.crowded = &crowded;
+    layer_stage(ilay, [&] { extrude_layer(v, step); });
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
       say("  ## ERROR: KR_BLPRISM: LAYER EXTRUSION OUT OF MEMORY ").write();
@@ -574,7 +584,9 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
                                       &nedge, v.edges.inpoed, v.edges.ledge,
                                       static_cast<int>(name.size())) == 0);
     }
-    if (*v.mesh.npoin == npoi0) break;
+    // A layer no column of which has room is said not to fit, as one whose columns cannot be
+    // placed.
+    if (*v.mesh.npoin == npoi0 && crowded == crowded0) break;
     if (io[DRAVIK_IOPT_BL_ANGLE_FREEZE - 1] == 1)
       freeze_sharp_edges(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.coord, v.layer.nfabo,
                          v.layer.bfabo, v.layer.fsubo, la.rface, &mldat, la.bldat, la.bllnk,
@@ -587,8 +599,10 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
+    s.crowded = crowded - crowded0;
     bool room = true;
-    layer_stage(ilay, sides, [&] {
+    std::vector<unsigned char> later;
+    layer_stage(ilay, [&] {
       insert_layer(v, lines, p.g, s, &room);
       if (!room) return;
       // What the layer's own passes left thin in the free volume is swapped away first: only
@@ -596,15 +610,13 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
       swap_thin_tetrahedra(v);
       // Thin ones the next layer reaches wait for it, once: after the last layer nothing reaches
       // them, and thin ones left again by the layer that reached them stay.
-      const std::vector<unsigned char> later = ilay < nlayer && waiting == 0
-                                                   ? thin_ones_the_next_layer_reaches(v)
-                                                   : std::vector<unsigned char>();
-      refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet,
-                        later.empty() ? nullptr : later.data());
-      waiting = later.empty() ? 0 : ilay;
+      if (ilay < nlayer && waiting == 0) later = thin_ones_the_next_layer_reaches(v);
     });
     // Said in its own line: no interface fault to add to it.
     if (!room) raise_exit(DRAVIK_EXIT_ERROR);
+    refuse_flat_layer(ilay, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet,
+                      later.empty() ? nullptr : later.data());
+    waiting = later.empty() ? 0 : ilay;
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {
@@ -621,12 +633,18 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     }
   }
   // The loop stopped before a layer reached what the one below left thin.
-  if (waiting != 0)
-    layer_stage(waiting, sides, [&] {
-      swap_thin_tetrahedra(v);
-      refuse_flat_layer(waiting, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
-    });
+  if (waiting != 0) {
+    layer_stage(waiting, [&] { swap_thin_tetrahedra(v); });
+    refuse_flat_layer(waiting, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
+  }
   if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
+  if (crowded > 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## WARNING: KR_BLPRISM: %d COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY: NO "
+                 "ROOM FOR THE LAYER AND HALF AS MUCH AGAIN BEFORE IT \n",
+                 crowded);
+  }
   mode = 2;
   fchrono(&mode, &layer_timer);
   fchrono(&mode, &timer);

@@ -105,6 +105,7 @@ struct LayerInsertion {
   int* irefnew = nullptr;
   double* hmin = nullptr;
   double* disbk = nullptr;  // wall distance of the background vertices
+  int crowded = 0;          // columns the extrusion stopped short of another boundary
 };
 
 // Inserts the extruded vertices of layer ilayer kind after kind, then the optional interface work

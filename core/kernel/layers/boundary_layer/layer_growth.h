@@ -162,6 +162,7 @@ struct ExtrusionStep {
   const char* folder = "";        // of "stats-extrudelay.dat": ending in '/', "" the working folder
   const int* blref = nullptr;     // the generator's surface flags
   CappedSteps* capped = nullptr;  // filled when given
+  int* crowded = nullptr;  // when given, counts the columns stopped short of another boundary
 };
 
 void extrude_layer(MeshView& v, const ExtrusionStep& s);

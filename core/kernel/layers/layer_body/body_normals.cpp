@@ -106,6 +106,26 @@ void number_body_edges(MeshView& m, layer::LayerArrays& a, int& nedge) {
   }
 }
 
+// Said once, at the wall: the layers thin to nothing beside those points. When no wall point
+// can grow, no layer can, and the caller ends the run.
+void say_pinned_wall_points(int pinned, int nplay) {
+  std::fflush(stdout);
+  if (pinned < nplay) {
+    std::fprintf(stderr,
+                 "  ## WARNING: KR_BLBODY: %d OF %d WALL VERTICES DO NOT GROW: NO DIRECTION OFF "
+                 "THE WALL KEEPS THEM ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS "
+                 "PART OF A PLANE) \n",
+                 pinned, nplay);
+    return;
+  }
+  (say("  ## ERROR: KR_BLBODY: NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY: NO "
+       "DIRECTION OFF THE WALL KEEPS ANY OF ITS ")
+   << nplay
+   << " VERTICES ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS PART OF A "
+      "PLANE) ")
+      .write();
+}
+
 }  // namespace
 
 double volume_angle(const double* p1, const double* p2, const double* p3, const double* apex,
@@ -161,7 +181,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
   kr_ininor2fa(m.opt.izor, &mlnor, &hash_size,
                &ierro);  // an empty body is refused: nothing to record
   nlnor = 0;
-  int nfail = 0;
+  int nfail = 0, pinned = 0;
 
   WorkLease<BodyBall> ball(kBodyBallFaces);
   WorkLease<BodyBallSlots> slots(kBodyBallFaces);
@@ -247,7 +267,8 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     // A border point beside a surface that is neither a wall nor a symmetry plane grows along
     // that surface (along the line where two such surfaces meet), as it does along a symmetry
     // plane: grown into the volume, its new point lay on the surface and no cavity took it.
-    if (border && nfsym == 0 && m.bnd.lpoib[ip - 1] != 0) {
+    // Beside one symmetry plane too, such a surface leaves it the line the two share.
+    if (border && nfsym <= 1 && m.bnd.lpoib[ip - 1] != 0) {
       if (side_normals.empty()) {
         side_normals.assign(3 * static_cast<size_t>(std::max(*m.mesh.nface, 1)), 0.0);
         const auto bface = table(m.bnd.bface, m.mesh.nnode);
@@ -259,15 +280,32 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
       ballfr(&m.mesh.nnode, m.mesh.npoin, m.mesh.nface, m.bnd.bface, m.bnd.fsufa, m.stamps.fmark,
              m.stamps.mark, &ip, &ifb, &mside, &nside, side_ball.data(),
              side_ball.data() + kSideBallFaces, &berr);
+      // A surface without layer that continues the wall's plane leaves the point no direction
+      // off the wall: it does not grow, and the layer thins to nothing there.
+      bool continued = false;
+      for (int k = 0; k < nside && berr == 0 && !continued; ++k) {
+        const int f = side_ball[k];
+        const double* n = &side_normals[3 * (f - 1)];
+        continued = s.blref[m.bnd.lfasu[f - 1] - 1] == layer::kOtherSurface &&
+                    std::fabs(n[0] * dir[0] + n[1] * dir[1] + n[2] * dir[2]) >= kSideSurfaceLean;
+      }
+      if (continued) {
+        ++pinned;
+        a.point(layer::kPointNormalCount, ipl) = a.point(layer::kPointFirstNormal, ipl) = 0;
+        continue;
+      }
       int cob[kSideRows] = {}, ncors = 0, ncorl = 0;
       const double size = s.sizlay[std::min(s.ilayer, s.nlayer) - 1];
+      double side[3] = {dir[0], dir[1], dir[2]};
       if (berr == 0)
         side_surface_condition(m.mesh.nnode, m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu,
-                               s.blref, ip, 1, nside, side_ball.data(), kSideRows, dir, cob, &size,
+                               s.blref, ip, 1, nside, side_ball.data(), kSideRows, side, cob, &size,
                                side_normals.data(), &ncors, &ncorl, trace);
-      if (cob[0] != layer::kIntoVolume) {
+      // The symmetry plane alone keeps the mirrored direction as it is.
+      if (cob[0] != layer::kIntoVolume && (nfsym == 0 || cob[0] == layer::kAlongLine)) {
         kind = cob[0];
         surface = m.bnd.lfasu[cob[2] - 1];
+        std::copy(side, side + 3, dir);
       }
     }
     if (nlnor >= a.mlnor)
@@ -295,6 +333,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
       }
     }
   }
+  if (pinned > 0 && s.ilayer == 1) say_pinned_wall_points(pinned, nplay);
   const auto bfnor = table<3>(a.bfnor);
   for (int i = 1; i <= nfabo; ++i) {
     if (bfabo(1, i) <= 0) continue;

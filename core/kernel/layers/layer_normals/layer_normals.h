@@ -286,6 +286,10 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
                           const SmoothedNormals& nrm, const ReadOnly<LinesSurfaces>& lines,
                           const int* blref, double* vpoin, int* ledg1, int* ledg2);
 
+// A surface without layer whose inward normal leans less than this (cos 45 degrees) from a
+// point's normal is no side to slide in: it continues the wall rather than bounds it.
+inline constexpr double kSideSurfaceLean = 0.70710678118654;
+
 // blbdry's condition on normal inor of point ip, the mesh boundary faces fasup(1..nfsup) around
 // it and their unit normals into the domain rface(3, face): its line for an alignment with a
 // ridge is printed only when trace is set.

@@ -17,7 +17,6 @@ using dravik::detail::say;
 
 constexpr int kMaxSideSurfaces = 2000;
 constexpr int kMaxBallFaces = 500;
-constexpr double kWithinHalfRight = 0.70710678118654;  // cos 45 degrees
 constexpr int kCondSide[3][2] = {{2, 3}, {1, 3}, {1, 2}};
 
 // One surface without layer around a point: its face most opposed to the normal.
@@ -65,7 +64,7 @@ void side_surface_condition(int nnode, const double* coord, const int* bface_, c
     const int at = find(ref);
     if (at >= 0) {
       if (d <= list[at].dot) list[at] = {ref, f, d, {m[0], m[1], m[2]}};
-    } else if (d < kWithinHalfRight || blref[ref - 1] == -1) {
+    } else if (d < dravik::detail::kSideSurfaceLean || blref[ref - 1] == -1) {
       if (nlist == kMaxSideSurfaces) {
         say("  ## ERROR : BLBDRY: INCREASE MREF ").write();
         (say("  RE-COMPILATION NEEDED ") << kMaxSideSurfaces).write();

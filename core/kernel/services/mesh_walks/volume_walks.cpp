@@ -299,6 +299,9 @@ namespace dravik::detail {
 
 void seed_walk_random(std::uint64_t seed) { walk_draws = WalkDraws{seed, run_serial()}; }
 
+KeptWalkDraws::KeptWalkDraws() : state_(walk_draws.state), run_(walk_draws.run) {}
+KeptWalkDraws::~KeptWalkDraws() { walk_draws = WalkDraws{state_, run_}; }
+
 }  // namespace dravik::detail
 
 extern "C" {

@@ -97,5 +97,19 @@ namespace dravik::detail {
 // Restarts this thread's tie-breaking sequence of myirand.
 void seed_walk_random(std::uint64_t seed);
 
+// Keeps this thread's tie-breaking sequence as it was for the scope's lifetime: a look-ahead
+// walk whose answer changes nothing leaves the draws of the passes after it alone.
+class KeptWalkDraws {
+ public:
+  KeptWalkDraws();
+  ~KeptWalkDraws();
+  KeptWalkDraws(const KeptWalkDraws&) = delete;
+  KeptWalkDraws& operator=(const KeptWalkDraws&) = delete;
+
+ private:
+  std::uint64_t state_;
+  unsigned run_;
+};
+
 }  // namespace dravik::detail
 #endif

@@ -1,0 +1,372 @@
+// Boundary layers on walls that meet surfaces of other kinds: a symmetry plane and a plain side
+// at a corner, a curved plain side, the rest of the wall's own plane; and the pipe tee whose
+// layers failed an internal check. Both written meshes judged by brute force.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cube_walls.h"
+#include "host_fixture.h"
+#include "mesh_readback.h"
+#include "mesh_soundness.h"
+
+namespace layer_sides_host {
+
+using dravik::test::host::Host;
+using dravik::test::host::nonconforming_faces;
+using dravik::test::host::Result;
+using dravik::test::host::Soundness;
+using dravik::test::host::soundness;
+namespace fs = std::filesystem;
+
+class LayerSides : public Host {
+ protected:
+  void SetUp() override {
+    Host::SetUp();
+    // Gmsh meshes (tests/data, with their .geo): the unit box with its faces as references 1
+    // to 6 (x = 0, x = 1, y = 0, y = 1, z = 0, z = 1); the half ball of radius 1, its dome 1 and
+    // its disk 2; the pipe tee, its walls 1 and 2 and its ends 3 to 5.
+    for (const char* f : {"gmsh-box.mesh", "half-ball.mesh", "gmsh-tee.mesh"})
+      fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  }
+  std::string tail(const Result& r) const {
+    return r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  }
+  dravik::test::MeshFile read(const char* name) const {
+    return dravik::test::read_mesh_file((dir_ / name).string());
+  }
+  // Both written meshes positive, conforming, of the volume given (to tol).
+  void expect_sound(const std::string& what, double volume, double tol) const {
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto mesh = read(name);
+      ASSERT_TRUE(mesh.ok) << what << " " << name;
+      const Soundness s = soundness(mesh);
+      EXPECT_NEAR(s.volume, volume, tol) << what << " " << name;
+      EXPECT_GT(s.thinnest, 1e-4) << what << " " << name;
+      EXPECT_EQ(nonconforming_faces(mesh), 0u) << what << " " << name;
+    }
+  }
+};
+
+double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// The vertices of the triangles of reference ref.
+std::vector<bool> on_surface(const dravik::test::MeshFile& m, int ref) {
+  std::vector<bool> on(m.ver.size(), false);
+  for (size_t t = 0; t < m.tri.size(); ++t)
+    if (m.triref[t] == ref)
+      for (int v : m.tri[t]) on[v - 1] = true;
+  return on;
+}
+
+// The vertex nearest to vertex v among those it shares a tetrahedron with.
+size_t nearest_neighbour(const dravik::test::MeshFile& m, size_t v) {
+  size_t best = v;
+  double d = 1e30;
+  for (const auto& t : m.tet) {
+    if (std::find(t.begin(), t.end(), static_cast<int>(v + 1)) == t.end()) continue;
+    for (int w : t)
+      if (static_cast<size_t>(w - 1) != v && distance(m.ver[w - 1], m.ver[v]) < d) {
+        d = distance(m.ver[w - 1], m.ver[v]);
+        best = static_cast<size_t>(w - 1);
+      }
+  }
+  return best;
+}
+
+// The points each layer placed, as the run's lines say.
+std::vector<size_t> layer_points(const std::string& out) {
+  std::vector<size_t> n;
+  const std::string tag = "\n  -- boundary layer ";
+  for (size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1)) {
+    int layer = 0;
+    size_t points = 0;
+    if (std::sscanf(out.c_str() + at + tag.size(), "%d : %zu points", &layer, &points) == 2)
+      n.push_back(points);
+  }
+  return n;
+}
+
+// The floor vertices (z = 0) of a layered box whose column misses one of the heights 0.01 x
+// (1 + 1.2 + ... + 1.2^(k-1)), k = 1..layers, straight above it; corners counts the floor's
+// corners among them.
+struct ShortColumns {
+  size_t floor = 0, short_ = 0, corners = 0;
+};
+ShortColumns short_columns(const dravik::test::MeshFile& m, int layers) {
+  const double tol = 1e-9;
+  ShortColumns c;
+  for (const auto& p : m.ver) {
+    if (std::fabs(p[2]) > tol) continue;
+    ++c.floor;
+    double height = 0, step = 0.01;
+    bool whole = true;
+    for (int k = 1; k <= layers && whole; ++k, step *= 1.2) {
+      height += step;
+      bool found = false;
+      for (const auto& q : m.ver)
+        found = found || (std::fabs(q[0] - p[0]) < tol && std::fabs(q[1] - p[1]) < tol &&
+                          std::fabs(q[2] - height) < tol);
+      whole = found;
+    }
+    if (whole) continue;
+    ++c.short_;
+    c.corners += std::min(p[0], 1 - p[0]) < tol && std::min(p[1], 1 - p[1]) < tol;
+  }
+  return c;
+}
+
+// The floor (reference 5) of the Gmsh box between two symmetry planes (x = 0, x = 1) and two
+// plain sides (y = 0, y = 1): the four corners lie on a symmetry plane and a plain side. They
+// grew as points of the plane alone, stopped after the first layer with their later points
+// stacked on it (0.0099, 0.01, ...), and the final mesh kept no layer point above them. Every
+// floor vertex now has its five layers straight above it, along the line the two sides share at
+// the corners, in both written meshes, which are sound.
+TEST_F(LayerSides, CornersWhereASymmetryPlaneMeetsAPlainSideGrowAlongTheirLine) {
+  for (const char* hmax : {"0.3", "0.2", "0.1"}) {
+    const Result r = run(std::string("-in gmsh-box -out o -imem 1 -hmax ") + hmax +
+                         " -bl-surf-ids 5 -bl-sym-ids 1-2 -bl-initial-spacing 0.01 "
+                         "-bl-grow-factor 1.2 -bl-max-layer 5");
+    ASSERT_EQ(r.status, 0) << hmax << "\n" << tail(r);
+    EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << hmax << "\n" << r.err;
+    expect_sound(hmax, 1.0, 1e-12);
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const ShortColumns c = short_columns(read(name), 5);
+      EXPECT_EQ(c.short_, 0u) << hmax << " " << name << ": " << c.corners << " corners among them";
+      EXPECT_GE(c.floor, 20u) << hmax << " " << name;
+    }
+  }
+}
+
+// The disk of the half ball as wall, its dome a plain curved side: the new points of the rim's
+// columns, placed on the refined dome, stood just outside the coarser input, were dropped, and
+// none of the rim's columns grew, without a word. The rim's columns grow in the dome now, their
+// first points at the first height; the rim vertex where the dome's seam line meets it grows
+// none, and the run says how many wall vertices grow no layer.
+TEST_F(LayerSides, ColumnsBesideACurvedPlainSideGrowInIt) {
+  const Result r =
+      run("-in half-ball -out o -imem 1 -hmax 0.12 -bl-surf-ids 2 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 5");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const std::string warning = "  ## WARNING: KR_BLPRISM: ";
+  int bare = 0, walls = 0;
+  if (r.err.find(warning) != std::string::npos) {
+    ASSERT_EQ(std::sscanf(r.err.c_str() + r.err.find(warning) + warning.size(),
+                          "%d OF %d WALL VERTICES GROW NO LAYER", &bare, &walls),
+              2)
+        << r.err;
+  }
+  EXPECT_LE(bare, 1) << r.err;
+  EXPECT_EQ(layer_points(r.out).size(), 5u) << tail(r);
+  // The dome is remeshed from the input's facets: within 2 % of the true half ball.
+  expect_sound("half ball", 2 * M_PI / 3, 0.02 * 2 * M_PI / 3);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = read(name);
+    ASSERT_TRUE(m.ok) << name;
+    const std::vector<bool> disk = on_surface(m, 2), dome = on_surface(m, 1);
+    int rim = 0, grown = 0, inside = 0;
+    for (size_t v = 0; v < m.ver.size(); ++v) {
+      if (!disk[v]) continue;
+      const size_t w = nearest_neighbour(m, v);
+      const double d = distance(m.ver[w], m.ver[v]);
+      if (dome[v]) {
+        ++rim;
+        if (!dome[w] || disk[w]) continue;
+        ++grown;
+        EXPECT_NEAR(m.ver[w][2], 0.01, 1e-4) << name << ": rim vertex " << v + 1;
+        EXPECT_NEAR(d, 0.01, 1e-4) << name << ": rim vertex " << v + 1;
+      } else {
+        ++inside;
+        EXPECT_NEAR(d, 0.01, 1e-9) << name << ": vertex " << v + 1;
+      }
+    }
+    EXPECT_EQ(grown, rim - bare) << name;
+    EXPECT_GE(rim, 40) << name;
+    EXPECT_GE(inside, 190) << name;
+  }
+}
+
+// The box minus a cylinder (part.mesh, the hole 0.2 from the face y = 0), the hole as wall,
+// first height 0.1 growing 2: the columns beside the face y = 0 grew into it, the points of
+// layers 2 to 5 within 0.004 of it, and the run ended 0. A column now stops where it has no room
+// for its step and half as much again, and the run says how many steps stopped; five layers
+// (0.8 and 1.6 high at the fourth and fifth) do not fit where most columns stop, which is said
+// with the advice of a layer that does not fit, and the three layers it advises keep off the
+// face, both meshes sound.
+TEST_F(LayerSides, ColumnsStopShortOfABoundaryTheyDoNotGrowAlong) {
+  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
+  const std::string words =
+      "-in part -out o -imem 1 -hmax 0.15 -bl-surf-ids 7 -bl-initial-spacing 0.1 "
+      "-bl-grow-factor 2 -bl-max-layer ";
+  const Result five = run(words + "5");
+  ASSERT_EQ(five.status, 4) << tail(five);
+  EXPECT_NE(five.err.find("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            4  DOES NOT FIT: "),
+            std::string::npos)
+      << five.err;
+  EXPECT_NE(five.err.find("GIVE FEWER LAYERS (-bl-max-layer 3)"), std::string::npos) << five.err;
+  const Result r = run(words + "3");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  EXPECT_NE(r.err.find(" COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY"), std::string::npos) << r.err;
+  EXPECT_EQ(layer_points(r.out).size(), 3u) << tail(r);
+  const auto in = read("part.mesh");
+  ASSERT_TRUE(in.ok);
+  expect_sound("part", soundness(in).volume, 1e-9);
+  // Between the hole (radius 0.3 round x = 1, y = 0.5) and the face y = 0 the input has no
+  // vertex off that face: whatever stands there is a layer's.
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = read(name);
+    ASSERT_TRUE(m.ok) << name;
+    size_t pressed = 0;
+    for (const auto& p : m.ver)
+      pressed += p[1] > 1e-9 && p[1] < 0.05 && std::hypot(p[0] - 1, p[1] - 0.5) < 0.55;
+    EXPECT_EQ(pressed, 0u) << name;
+  }
+}
+
+// The wedge's face y = 0 as wall, beside the slanted side 10 degrees above it: the columns at
+// the sharp edge slid along the side nearly flat on the wall, those near it pressed the first
+// layers against the side, and the worst tetrahedron had 6V/Lmax^3 of 2.5e-3 (worst quality
+// 169, against 4.8 without layers). The edge's vertices now do not grow, the columns stop where
+// the side leaves no room, both said; both meshes keep the wedge and are sound.
+TEST_F(LayerSides, LayersBesideATenDegreeEdgeKeepTheirShape) {
+  fs::copy_file(dravik::test::data_path("gmsh-wedge.mesh"), dir_ / "gmsh-wedge.mesh");
+  const Result r =
+      run("-in gmsh-wedge -out o -imem 1 -hmax 0.1 -bl-surf-ids 11 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 3");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  EXPECT_NE(r.err.find(" WALL VERTICES DO NOT GROW"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY"), std::string::npos) << r.err;
+  const auto in = read("gmsh-wedge.mesh");
+  ASSERT_TRUE(in.ok);
+  expect_sound("wedge", soundness(in).volume, 1e-12);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = read(name);
+    ASSERT_TRUE(m.ok) << name;
+    EXPECT_GT(soundness(m).thinnest, 1e-2) << name;
+  }
+}
+
+// A wall that is half of the face x = 0 of cube.mesh (reference 7), the rest of that face plain:
+// its border vertices had no direction off the wall that keeps them in the face, grew into the
+// volume, and the first layer ended 4 in internal consistency errors ("ITFTOPO: MISSING AN
+// EDGE"). They do not grow now, as on the layer kit, and the warning gives their count; every
+// other wall vertex has its first point 0.01 away, and both meshes keep the cube (volume, every
+// boundary vertex on it). A wall of one triangle inside the face has no vertex that can grow:
+// the run ends 4 and says so.
+TEST_F(LayerSides, AWallThatIsPartOfAFaceThinsToNothingAtItsBorder) {
+  using Tri = dravik::test::CubeTriangle;
+  auto inside = [](double c) { return c > 1e-9 && c < 1.0 - 1e-9; };
+  ASSERT_TRUE(dravik::test::write_cube_with_wall(
+      (dir_ / "cube.mesh").string(), (dir_ / "half.mesh").string(),
+      [](const Tri& x, int) { return x[0][1] + x[1][1] + x[2][1] < 1.5; }));
+  ASSERT_TRUE(dravik::test::write_cube_with_wall(
+      (dir_ / "cube.mesh").string(), (dir_ / "one.mesh").string(), [&](const Tri& x, int walls) {
+        bool away = walls == 0;
+        for (const auto& p : x) away = away && inside(p[1]) && inside(p[2]);
+        return away;
+      }));
+  const std::string words =
+      " -out o -imem 1 -hmax 0.2 -bl-surf-ids 7 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+      "-bl-max-layer 5";
+  const Result r = run("-in half" + words);
+  ASSERT_EQ(r.status, 0) << tail(r);
+  const std::string warning = "  ## WARNING: KR_BLBODY: ";
+  ASSERT_NE(r.err.find(warning), std::string::npos) << r.err;
+  int pinned = 0, walls = 0;
+  ASSERT_EQ(std::sscanf(r.err.c_str() + r.err.find(warning) + warning.size(), "%d OF %d", &pinned,
+                        &walls),
+            2)
+      << r.err;
+  EXPECT_GT(pinned, 0);
+  EXPECT_LT(2 * pinned, walls);
+  EXPECT_EQ(layer_points(r.out).size(), 5u) << tail(r);
+  expect_sound("half", 1.0, 1e-12);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = read(name);
+    ASSERT_TRUE(m.ok) << name;
+    double off = 0;
+    for (const auto& t : m.tri)
+      for (int v : t) {
+        const auto& p = m.ver[v - 1];
+        off = std::max(off, std::min({p[0], 1 - p[0], p[1], 1 - p[1], p[2], 1 - p[2]}));
+      }
+    EXPECT_LT(off, 1e-12) << name;
+  }
+  const auto bl = read("o.bl.mesh");
+  ASSERT_TRUE(bl.ok);
+  const std::vector<bool> wall = on_surface(bl, 7), plane = on_surface(bl, 1);
+  int grown = 0, still = 0;
+  for (size_t v = 0; v < bl.ver.size(); ++v) {
+    if (!wall[v]) continue;
+    if (std::fabs(distance(bl.ver[nearest_neighbour(bl, v)], bl.ver[v]) - 0.01) < 1e-9) {
+      ++grown;
+      continue;
+    }
+    ++still;
+    EXPECT_TRUE(plane[v]) << "wall vertex " << v + 1 << " not beside the rest of the face";
+  }
+  EXPECT_EQ(grown + still, walls);
+  EXPECT_EQ(still, pinned);
+
+  const Result one = run("-in one" + words);
+  EXPECT_EQ(one.status, 4) << tail(one);
+  EXPECT_NE(one.err.find("  ## ERROR: KR_BLBODY: NO WALL VERTEX CAN GROW WITHOUT MOVING THE "
+                         "BOUNDARY"),
+            std::string::npos)
+      << one.err;
+  EXPECT_EQ(files().count("o.mesh"), 1u);  // the first run's
+}
+
+// Ten layers on the pipe tee's walls (1, 2), its ends plain: at size 0.25 a layer's interface
+// update failed an internal check at layer 10 ("ITFTOPO: MISSING AN EDGE"), and standard error
+// named neither the layer nor a remedy. The run grows its ten layers now, sound, every wall
+// vertex with its first point 0.01 away (up to the 1.41 of the height factor at ridge points).
+// Where such a check still fails (first height 0.015, growth 1.25, size 0.3, at layer 8),
+// standard error says which layer and what would help, and taking that advice ends 0.
+TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
+  const Result r =
+      run("-in gmsh-tee -out o -imem 1 -hmax 0.25 -bl-surf-ids 1-2 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 10");
+  ASSERT_EQ(r.status, 0) << tail(r) << r.err;
+  EXPECT_EQ(layer_points(r.out).size(), 10u) << tail(r);
+  const auto in = read("gmsh-tee.mesh");
+  ASSERT_TRUE(in.ok);
+  expect_sound("tee", soundness(in).volume, 5e-3);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = read(name);
+    ASSERT_TRUE(m.ok) << name;
+    const std::vector<bool> pipe = on_surface(m, 1), branch = on_surface(m, 2);
+    size_t walls = 0;
+    for (size_t v = 0; v < m.ver.size(); ++v) {
+      if (!pipe[v] && !branch[v]) continue;
+      ++walls;
+      const double d = distance(m.ver[nearest_neighbour(m, v)], m.ver[v]);
+      EXPECT_GE(d, 0.01 - 1e-9) << name << ": wall vertex " << v + 1;
+      EXPECT_LE(d, 0.0141 + 1e-9) << name << ": wall vertex " << v + 1;
+    }
+    EXPECT_GT(walls, 200u) << name;
+  }
+
+  const std::string words =
+      "-in gmsh-tee -out f -imem 1 -hmax 0.3 -bl-surf-ids 1-2 -bl-initial-spacing 0.015 "
+      "-bl-grow-factor 1.25 -bl-max-layer ";
+  const Result failed = run(words + "10");
+  ASSERT_EQ(failed.status, 4) << tail(failed);
+  const std::string line =
+      "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            8  FAILED AN INTERNAL "
+      "CHECK; GIVE FEWER LAYERS (-bl-max-layer 7), A SMALLER -bl-initial-spacing OR "
+      "-bl-grow-factor \n";
+  EXPECT_NE(failed.err.find(line), std::string::npos) << failed.err;
+  const Result fewer = run(words + "7");
+  EXPECT_EQ(fewer.status, 0) << tail(fewer) << fewer.err;
+}
+
+}  // namespace layer_sides_host
