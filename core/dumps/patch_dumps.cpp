@@ -1,6 +1,7 @@
 #include "core/dumps/patch_dumps.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/dumps/dump_frame.h"
 #include "core/io/solution_writers.h"
@@ -98,7 +99,9 @@ int zmfwrtisurffr(const char* name, const int* ndimn, const int* npoin, const in
         put_boundary_normals(f, nb, bconi, bconr);
       });
   if (rc != DRAVIK_WRITE_OK) return rc;
-  return zmfwrtmet(sol.c_str(), ndimn, npoin, met, sol.size());
+  const std::string metric = dravik::detail::dump_name(sol.c_str());
+  if (metric.empty()) return DRAVIK_WRITE_OK;
+  return zmfwrtmet(metric.c_str(), ndimn, npoin, met, static_cast<int>(metric.size()));
 }
 
 int zmfwrtisurfcav(const char* name, const int* ndimn, const int* npoin, const int* npoi0,

@@ -24,6 +24,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
 #include "core/input/option_ranges.h"
+#include "core/input/output_checks.h"
 #include "core/input/parser.h"
 #include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/services/meshdb/meshdb.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -34,9 +35,10 @@ struct ExtrusionCounts {
   int created = 0, onbdry = 0;
 };
 
-bool write_extrusion_line(const char* folder, int ilayer, const ExtrusionCounts& c) {
-  FILE* out = std::fopen(dravik::detail::layer_file(folder, kExtrudeStats).c_str(),
-                         ilayer == 1 ? "w" : "a");
+bool write_extrusion_line(const char* /*folder*/, int ilayer, const ExtrusionCounts& c) {
+  const std::string name = dravik::detail::dump_name(kExtrudeStats);
+  if (name.empty()) return true;
+  FILE* out = std::fopen(name.c_str(), ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;
   std::string line;
   if (ilayer == 1) line = "#ilayer, created, onbdry, metsiz, laysiz, frzcol, frzmet\n";

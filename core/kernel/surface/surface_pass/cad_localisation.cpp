@@ -9,6 +9,7 @@
 
 #include "core/cad/cad_model.h"
 #include "core/cad_model/model.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
@@ -58,11 +59,13 @@ double invert(ego obj, const double* xyz, double* param, int np) {
   return dist2(xyz, res);
 }
 
-void write_edges(const char* name, int npoin, int nedge, const double* coord, const int* inpoed,
+void write_edges(const char* fixed, int npoin, int nedge, const double* coord, const int* inpoed,
                  const int* ledge) {
+  const std::string name = dravik::detail::dump_name(fixed);
+  if (name.empty()) return;
   const int three = 3;
-  zmfwrtedg(name, &three, &npoin, &nedge, coord, inpoed, ledge,
-            static_cast<int>(std::strlen(name)));
+  zmfwrtedg(name.c_str(), &three, &npoin, &nedge, coord, inpoed, ledge,
+            static_cast<int>(name.size()));
 }
 
 struct Outputs {
@@ -317,13 +320,13 @@ void update(DravikMesh& m, Outputs o) {
   chrono(2, &tim);
   printChrono(&tim);
 
-  if (dumps_wanted(m)) {
-    const char* name = "proj-cad.meshb";
-    zmfwrtmshgeo(&m.imsh, name, &m.ndimn, &m.npoin, &m.nelem, &m.nface, m.coord[0],
+  if (const std::string name = dumps_wanted(m) ? dravik::detail::dump_name("proj-cad.meshb") : "";
+      !name.empty()) {
+    zmfwrtmshgeo(&m.imsh, name.c_str(), &m.ndimn, &m.npoin, &m.nelem, &m.nface, m.coord[0],
                  m.intmat == nullptr ? nullptr : m.intmat[0],
                  m.esuel == nullptr ? nullptr : m.esuel[0], m.bface[0],
                  m.fsufa == nullptr ? nullptr : m.fsufa[0], m.lfasu, &m.nboun, m.bconi[0],
-                 m.bconr[0], static_cast<int>(std::strlen(name)));
+                 m.bconr[0], static_cast<int>(name.size()));
   }
 }
 
