@@ -494,7 +494,11 @@ void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, kro_i
       }
 
     // The mesh lines, cut at corners; rows of 4 (two vertices, two links), unlike the record's.
-    int medge = std::max(m.medge, 1), nedge = 0, ierro = 0;
+    // Sized by the lines the record holds, not by its edge capacity: zeroed lists of that
+    // capacity would make the whole reservation resident.
+    int nlined = 0, ierro = 0;
+    glogetnbrdlines(&m.imsh, &nlined, &ierro);
+    int medge = std::max(std::min(nlined, m.medge), 1), nedge = 0;
     std::vector<int> inpoed(4 * static_cast<size_t>(medge)), lref(medge), letyp(medge);
     glogetdlines(&m.imsh, &m.npoin, &medge, &nedge, inpoed.data(), lref.data(), letyp.data(),
                  &ierro);
