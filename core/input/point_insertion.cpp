@@ -58,7 +58,16 @@ class Inserter {
     cavity_.clear();
     // A walk from where the last point went, then the tetrahedra around the one it reached; a
     // walk that a concave boundary stops falls back on testing every tetrahedron.
-    if (!locate(p, host)) scan(p, host);
+    if (locate(p, host)) {
+      // In the scan's order, so that the host and the new tetrahedra are the scan's.
+      queue_.assign(cavity_.begin(), cavity_.end());
+      std::sort(queue_.begin(), queue_.end());
+      *host = Host{};
+      cavity_.clear();
+      for (int e : queue_) consider(e, p, host);
+    } else {
+      scan(p, host);
+    }
     if (cavity_.empty()) refuse_point(file_, k, p, "LIES OUTSIDE THE TETRAHEDRA OF THE MESH");
     for (int j = 0; j < 4; ++j)
       if (host->bary[j] >= 1.0 - kEps) {
