@@ -4,26 +4,18 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <string>
 #include <utility>
 
-#include "core/foundation/dump_names.h"
 #include "core/io/writer_frame.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail {
 
 // The progress line (announce(file name)), then the file written by body; a failed creation
-// prints the frame's error line and writes nothing. The file goes where dump_name puts it; a
-// dump it withholds is not written, which is no failure.
+// prints the frame's error line and writes nothing.
 template <class Announce, class Body>
-int dump(const WriterName& given, int version, int dim, Announce&& announce, Body&& body) {
+int dump(const WriterName& file, int version, int dim, Announce&& announce, Body&& body) {
   return guarded([&] {
-    const std::string name =
-        given.fits() ? dravik::detail::dump_name(given.c_str()) : given.c_str();
-    if (name.empty()) return static_cast<int>(DRAVIK_WRITE_OK);
-    WriterName file(name.c_str(), static_cast<int>(name.size()));
-    if (!given.fits()) file = given;
     std::forward<Announce>(announce)(file.c_str());
     return write_sections(file, version, dim, std::forward<Body>(body));
   });

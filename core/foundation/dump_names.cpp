@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/foundation/exit.h"
 #include "trellio/file_names.h"
 
 namespace dravik::detail {
@@ -15,6 +16,7 @@ namespace {
 
 struct DumpRecord {
   std::mutex lock;
+  unsigned run = 0;  // the run the output is of; 0 for none
   std::string stem = "dravik";
   std::set<std::string> made, kept;  // this run's dumps, and the files there before them
 };
@@ -29,6 +31,7 @@ DumpRecord& dump_record() {
 void set_dump_output(const char* output) {
   DumpRecord& r = dump_record();
   std::lock_guard<std::mutex> hold(r.lock);
+  r.run = run_serial() + 1;
   r.stem = output != nullptr && *output != '\0' ? std::string(file_stem(output)) : "dravik";
   r.made.clear();
   r.kept.clear();
@@ -39,6 +42,9 @@ std::string dump_name(std::string_view fixed) {
   std::lock_guard<std::mutex> hold(r.lock);
   // A name this run gave a dump already: a writer handed it passes it on unchanged.
   if (r.made.count(std::string(fixed)) != 0) return std::string(fixed);
+  // Outside a run that named its output (a kernel routine called on its own) a dump keeps its
+  // fixed name.
+  if (r.run != run_serial() + 1) return std::string(fixed);
   // A name with its folder was placed by its caller; a fixed name goes beside the output.
   std::string name = fixed.find('/') != std::string_view::npos ? std::string(fixed)
                                                                : r.stem + "." + std::string(fixed);

@@ -8,10 +8,11 @@
 
 namespace dravik::detail {
 
-// The output the dumps of the runs from now on go beside (a mesh name: its extension is cut),
-// and the start of a run's record of the dumps it made. Set by the run entries once the output
-// is known; before any is set, dumps go beside "dravik" in the working folder. One run's dumps
-// at a time per process.
+// The output the dumps of the current run go beside (a mesh name: its extension is cut; null
+// for a run on arrays, whose dumps go beside "dravik"), and the start of the run's record of the
+// dumps it made. Set by the run entries once the output is known, inside the run: a kernel
+// routine called outside any such run keeps the fixed names. One run's dumps at a time per
+// process.
 void set_dump_output(const char* output);
 
 // The file the dump of fixed name `fixed` ("surf.meshb") goes to: "<stem>.<fixed>" beside the

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -584,19 +583,14 @@ void AdaptationLoop::cubic_surrogate() {
              v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, &ierro);
     *lines.nline = nline;
     if (locwk) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
-    if (const std::string dump = dravik::detail::dump_name("meshp3.meshb"); !dump.empty())
-      check_write(zmfwrtmshp3(dump.c_str(), &v.mesh.ndimn, v.mesh.npoin, &nline, v.mesh.nface,
-                              v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1, v.bnd.bface,
-                              bfaho.get(), v.bnd.lfasu, static_cast<int>(dump.size())));
-    if (const std::string dump = dravik::detail::dump_name("meshp2.meshb"); !dump.empty())
-      check_write(zmfwrtmshp3p2(dump.c_str(), &v.mesh.ndimn, v.mesh.npoin, &npoin, &nline,
-                                v.mesh.nface, v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1,
-                                v.bnd.bface, bfaho.get(), v.bnd.lfasu,
-                                static_cast<int>(dump.size())));
-    if (const std::string dump = dravik::detail::dump_name("meshp3c.meshb"); !dump.empty())
-      check_write(zmfwrtmshp3control(dump.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
-                                     v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu,
-                                     static_cast<int>(dump.size())));
+    check_write(zmfwrtmshp3("meshp3.meshb", &v.mesh.ndimn, v.mesh.npoin, &nline, v.mesh.nface,
+                            v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1, v.bnd.bface,
+                            bfaho.get(), v.bnd.lfasu, 12));
+    check_write(zmfwrtmshp3p2("meshp2.meshb", &v.mesh.ndimn, v.mesh.npoin, &npoin, &nline,
+                              v.mesh.nface, v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1,
+                              v.bnd.bface, bfaho.get(), v.bnd.lfasu, 12));
+    check_write(zmfwrtmshp3control("meshp3c.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
+                                   v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu, 13));
   }
   if (linear) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }

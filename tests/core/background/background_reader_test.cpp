@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/foundation/dump_names.h"
 #include "core/kernel/services/mesh_walks/line_location.h"
 #include "core/kernel/services/mesh_walks/point_location.h"
 #include "core/kernel/services/mesh_walks/surface_links.h"
@@ -377,13 +376,11 @@ TEST(BackgroundReader, DiagnosticFilesOnlyAtVerbosityTwo) {
     Reading r;
     r.par.Verbose = verbose;
     r.back(data_path("cube.mesh"));
-    dravik::detail::set_dump_output("o");
     std::string out;
     ASSERT_EQ(r.read(nullptr, &out), 0);
     EXPECT_NE(out.find("  Reading background mesh   "), std::string::npos);
-    EXPECT_EQ(std::filesystem::exists("o.back.meshb"), verbose == 2);
-    EXPECT_EQ(std::filesystem::exists("o.back.solb"), verbose == 2);
-    EXPECT_FALSE(std::filesystem::exists("back.meshb"));
+    EXPECT_EQ(std::filesystem::exists("back.meshb"), verbose == 2);
+    EXPECT_EQ(std::filesystem::exists("back.solb"), verbose == 2);
   }
   std::filesystem::current_path(here);
   std::filesystem::remove_all(dir);

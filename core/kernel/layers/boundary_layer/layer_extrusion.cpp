@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -35,8 +34,8 @@ struct ExtrusionCounts {
   int created = 0, onbdry = 0;
 };
 
-bool write_extrusion_line(const char* /*folder*/, int ilayer, const ExtrusionCounts& c) {
-  const std::string name = dravik::detail::dump_name(kExtrudeStats);
+bool write_extrusion_line(const char* folder, int ilayer, const ExtrusionCounts& c) {
+  const std::string name = dravik::detail::layer_dump(folder, kExtrudeStats);
   if (name.empty()) return true;
   FILE* out = std::fopen(name.c_str(), ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/dumps/surface_dumps.h"
-#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -373,7 +372,7 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
-    const std::string name = dravik::detail::dump_name("before-optim.meshb");
+    const std::string name = layer_dump(g.folder, "before-optim.meshb");
     require_written(name.empty() ||
                     zmfwrtmshgeo3col(v.opt.izor, name.c_str(), &v.mesh.ndimn, v.mesh.npoin,
                                      v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib,
@@ -465,8 +464,8 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   const char* folder = p.g.folder;
   const int one = 1;
   if (dumps) {
-    const std::string mesh = dravik::detail::dump_name("dist.meshb"),
-                      sol = dravik::detail::dump_name("dist.solb");
+    const std::string mesh = layer_dump(folder, "dist.meshb"),
+                      sol = layer_dump(folder, "dist.solb");
     const int no_boundary = 0;
     require_written(mesh.empty() ||
                     zmfwrtmshgeo(nullptr, mesh.c_str(), &v.mesh.ndimn, v.bkm->npobk, v.bkm->nelbk,
@@ -526,9 +525,9 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
           for (int i = 0; i < 3; ++i) p.g.bldno[3 * (ip - 1) + i] = la.direction(inor)[i];
       }
     if (dumps) {
-      const std::string body = dravik::detail::dump_name("intsurf-ini.meshb"),
-                        dist = dravik::detail::dump_name("intsurf-ini.solb"),
-                        normals = dravik::detail::dump_name("intsurfnor.meshb");
+      const std::string body = layer_dump(folder, "intsurf-ini.meshb"),
+                        dist = layer_dump(folder, "intsurf-ini.solb"),
+                        normals = layer_dump(folder, "intsurfnor.meshb");
       require_written(body.empty() ||
                       zmfwrtmshblsurfref(body.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
                                          v.mesh.coord, v.meas.colpoi, p.g.bldno, v.stamps.mark,
@@ -567,8 +566,7 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
       raise_exit(DRAVIK_EXIT_MEMORY);
     }
     if (dumps) {
-      const std::string name =
-          dravik::detail::dump_name("intsurf." + std::to_string(ilay) + ".meshb");
+      const std::string name = layer_dump(folder, "intsurf." + std::to_string(ilay) + ".meshb");
       require_written(name.empty() ||
                       zmfwrtblnorbody(name.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
                                       v.mesh.coord, v.meas.colpoi, v.layer.bfabo, la.nplay,
@@ -610,8 +608,8 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {
-      const std::string mesh = dravik::detail::dump_name("layer.meshb"),
-                        met = dravik::detail::dump_name("layer.solb");
+      const std::string mesh = layer_dump(folder, "layer.meshb"),
+                        met = layer_dump(folder, "layer.solb");
       require_written(mesh.empty() ||
                       zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin,
                                        v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib,

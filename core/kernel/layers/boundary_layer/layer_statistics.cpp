@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/dumps/ball_dumps.h"
-#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -56,8 +55,8 @@ struct Counts {
 };
 
 // Appends the layer's line, the header first at layer 1; false when the file fails.
-bool write_stats_line(const char* /*folder*/, int ilayer, const Counts& c) {
-  const std::string name = dravik::detail::dump_name(kStatsFile);
+bool write_stats_line(const char* folder, int ilayer, const Counts& c) {
+  const std::string name = dravik::detail::layer_dump(folder, kStatsFile);
   if (name.empty()) return true;
   FILE* out = std::fopen(name.c_str(), ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;

@@ -48,9 +48,9 @@ void write_pass_files(const dravik::detail::MeshView& v, const dravik::detail::L
   if (!dravik::detail::layer_dumps_wanted(v.opt.iopt)) return;
   bool ok = false;
   {
-    const std::string mesh = dravik::detail::dump_name("smoo.meshb"),
-                      surf = dravik::detail::dump_name("intsurf.meshb"),
-                      sol = dravik::detail::dump_name("intsurf.solb");
+    const std::string mesh = dravik::detail::layer_dump(g.folder, "smoo.meshb"),
+                      surf = dravik::detail::layer_dump(g.folder, "intsurf.meshb"),
+                      sol = dravik::detail::layer_dump(g.folder, "intsurf.solb");
     const int one = 1;
     ok = (mesh.empty() ||
           zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, &v.mesh.melem,
@@ -123,6 +123,11 @@ NormalRecords normal_records_of(const layer::LayerArrays& la) {
 
 std::string layer_file(const char* folder, const char* leaf) {
   return std::string(folder != nullptr ? folder : "") + leaf;
+}
+
+std::string layer_dump(const char* folder, const std::string& leaf) {
+  std::string name = dump_name(leaf);
+  return name == leaf ? layer_file(folder, leaf.c_str()) : name;
 }
 
 bool layer_dumps_wanted(const int* iopt) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/foundation/dump_names.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "kernel_run.h"
@@ -568,13 +567,11 @@ TEST(AdaptationLoopDumps, VerbosityChoosesTheFiles) {
     SCOPED_TRACE(verb);
     Prepared p;
     p.iopt(DRAVIK_IOPT_VERBOSITY) = verb;
-    dravik::detail::set_dump_output((p.dir + "/o.meshb").c_str());
     ASSERT_EQ(p.go(), 0) << p.out;
-    for (const char* f : v3_only) EXPECT_EQ(exists(p.dir + "/o." + f), verb >= 3) << f;
+    for (const char* f : v3_only) EXPECT_EQ(exists(p.dir + "/" + f), verb >= 3) << f;
     for (const char* f : {"met.solb", "met.meshb"})
-      EXPECT_EQ(exists(p.dir + "/o." + f), verb >= 2) << f;
-    EXPECT_FALSE(exists(p.dir + "/o.lpadap.out.meshb"));
-    EXPECT_FALSE(exists(p.dir + "/met.solb"));
+      EXPECT_EQ(exists(p.dir + "/" + f), verb >= 2) << f;
+    EXPECT_FALSE(exists(p.dir + "/lpadap.out.meshb"));
   }
 }
 

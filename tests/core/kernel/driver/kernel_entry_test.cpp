@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/foundation/dump_names.h"
 #include "core/kernel/base/common/kernel_state.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "kernel_run.h"
@@ -153,15 +152,11 @@ TEST(KernelEntry, VerbosityThreeWritesTheLoopOutputs) {
   Cube r;
   r.set_metric(25.0);
   r.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
-  // Beside the output, under its name.
-  dravik::detail::set_dump_output((r.dir + "/o.meshb").c_str());
   ASSERT_EQ(r.run(&r.out), 0) << r.out;
   for (const char* f :
        {"main.in.meshb", "field.solb", "debug.cdl.meshb", "surf.meshb", "surf.solb", "met.solb",
-        "met.meshb", "lpadap.out.met.solb", "lpadap.out.meshb", "lpadap.out.solb"}) {
-    EXPECT_TRUE(std::ifstream(r.dir + "/o." + f).good()) << f;
-    EXPECT_FALSE(std::ifstream(r.dir + "/" + f).good()) << f;
-  }
+        "met.meshb", "lpadap.out.met.solb", "lpadap.out.meshb", "lpadap.out.solb"})
+    EXPECT_TRUE(std::ifstream(r.dir + "/" + f).good()) << f;
   EXPECT_EQ(r.non_positive(), 0);
 }
 

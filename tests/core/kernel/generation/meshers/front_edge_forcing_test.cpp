@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/foundation/dump_names.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "core/mesh/hash_ridges.h"
@@ -168,7 +167,6 @@ TEST(ForSrfTess, StartTriangleFailuresAreDumpedOnlyWhenAsked) {
     for (bool lifted : {true, false}) {
       SCOPED_TRACE(lifted ? "lifted" : "plane");
       InFolder here(dir);
-      dravik::detail::set_dump_output("o");
       Quad q;
       q.base = {0, 0, 0, 0};
       if (lifted) q.coord[11] = 0.5;
@@ -178,10 +176,10 @@ TEST(ForSrfTess, StartTriangleFailuresAreDumpedOnlyWhenAsked) {
       EXPECT_NEAR(q.area(), 2.0, 1e-14);
       EXPECT_NE(q.out.find(" ## internal : no valid starting face found !!! "), std::string::npos);
       EXPECT_EQ(q.out.find(" ** cannot enforce ") != std::string::npos, lifted);
-      EXPECT_EQ(access("o.surf.meshb", F_OK) == 0, verbosity == 3) << verbosity;
-      EXPECT_EQ(access("o.surf.solb", F_OK) == 0, verbosity == 3) << verbosity;
-      std::remove("o.surf.meshb");
-      std::remove("o.surf.solb");
+      EXPECT_EQ(access("surf.meshb", F_OK) == 0, verbosity == 3) << verbosity;
+      EXPECT_EQ(access("surf.solb", F_OK) == 0, verbosity == 3) << verbosity;
+      std::remove("surf.meshb");
+      std::remove("surf.solb");
     }
   rmdir(dir);
 }

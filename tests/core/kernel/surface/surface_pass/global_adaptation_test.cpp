@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/foundation/dump_names.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/local/checkers.h"
 #include "core/kernel/services/meshdb/compaction.h"
@@ -174,7 +173,6 @@ TEST(GlobalSurfaceAdaptation, DiagnosticFilesFromVerbosityTwo) {
     s.io(DRAVIK_IOPT_VERBOSITY) = verbosity;
     WorkDir dir;
     ASSERT_TRUE(dir.entered());
-    dravik::detail::set_dump_output("o");
     std::string out;
     ASSERT_EQ(run_adapsrfglo(s, &out), 0);
     std::set<std::string> written;
@@ -184,7 +182,7 @@ TEST(GlobalSurfaceAdaptation, DiagnosticFilesFromVerbosityTwo) {
       EXPECT_EQ(written, std::set<std::string>{});
       continue;
     }
-    for (const std::string& name : dumps) EXPECT_TRUE(written.count("o." + name)) << name;
+    for (const std::string& name : dumps) EXPECT_TRUE(written.count(name)) << name;
   }
 }
 
