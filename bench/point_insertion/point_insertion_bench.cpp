@@ -5,10 +5,6 @@
 // beyond the same run without points is the reading and locating of the points and the joining
 // of each to the tetrahedra that hold it. The points are drawn inside the cube, away from its
 // faces, in a fixed random order.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,42 +29,11 @@ bool write_points(const fs::path& file, int n) {
   return std::fclose(f) == 0;
 }
 
-// The CPU seconds of the host in dir with the words, and its status.
-std::pair<double, int> cpu_run(const char* host, const fs::path& dir,
-                               const std::vector<std::string>& words) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("run.log", "w", stdout) == nullptr || dup2(fileno(stdout), 2) < 0) _exit(127);
-    std::vector<std::string> all = {"dravik"};
-    all.insert(all.end(), words.begin(), words.end());
-    std::vector<char*> args;
-    for (auto& w : all) args.push_back(w.data());
-    args.push_back(nullptr);
-    execv(host, args.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage ru {};
-  wait4(pid, &status, 0, &ru);
-  const double cpu =
-      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-  return {cpu, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> counts;
-  const char* host = DRAVIK_HOST;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0 && i + 1 < argc) {
-      host = argv[i + 1];
-      break;
-    }
-    counts.push_back(std::atoi(argv[i]));
-  }
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {3000, 6000, 12000};
   const int n = 30;
   const Grid grid = cube_grid(n);
@@ -78,19 +43,18 @@ int main(int argc, char** argv) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   if (!write_input(dir, grid, met)) return 1;
-  const std::vector<std::string> plain = {"-in", "in",    "-met", "in",   "-adap-surf-ids",
-                                          "99",  "-imem", "2",    "-out", "out"};
-  const auto [base, base_status] = cpu_run(host, dir, plain);
-  std::printf("%s\n%zu tetrahedra; run without points: %.2f CPU s (code %d)\n", host,
-              grid.tet.size(), base, base_status);
+  const std::vector<std::string> door = {"-adap-surf-ids", "99", "-imem", "2"};
+  const Run base = run_host(dir, door);
+  std::printf("%zu tetrahedra; input without points: %.2f CPU s (code %d)\n", grid.tet.size(),
+              base.cpu, base.status);
   std::printf("%8s %12s %12s %6s\n", "points", "CPU s", "beyond", "code");
   for (int k : counts) {
     if (!write_points(dir / "pts.mesh", k)) return 1;
-    std::vector<std::string> words = plain;
+    std::vector<std::string> words = door;
     words.insert(words.end(), {"-insert", "pts.mesh"});
-    const auto [cpu, status] = cpu_run(host, dir, words);
-    std::printf("%8d %12.2f %12.2f %6d\n", k, cpu, cpu - base, status);
+    const Run r = run_host(dir, words);
+    std::printf("%8d %12.2f %12.2f %6d\n", k, r.cpu, r.cpu - base.cpu, r.status);
   }
-  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(dir);
+  fs::remove_all(dir);
   return 0;
 }
