@@ -1,9 +1,48 @@
 #include "trellio/file_names.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace dravik::detail {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether path is an entry of a process's descriptor table (/proc/<pid>/fd, also reached as
+// /dev/fd): a stream of that process, whatever file it is bound to at the moment.
+bool in_descriptor_table(const std::string& path) {
+  char* dir = ::realpath(folder_of(path).c_str(), nullptr);
+  if (dir == nullptr) return false;
+  const std::string_view d(dir);
+  const bool table = d.starts_with("/proc/") && d.ends_with("/fd");
+  std::free(dir);
+  return table;
+}
+
+// Whether name, or a link on the way from it (/dev/stdout), is such an entry.
+bool names_descriptor(const std::string& name) {
+  std::string path = name;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (in_descriptor_table(path)) return true;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    const std::string next(target, static_cast<size_t>(n));
+    path = next.front() == '/' ? next : folder_of(path) + "/" + next;
+  }
+  return false;
+}
+
+}  // namespace
 
 const char* file_extension(std::string_view name) {
   for (const char* ext : {".meshb", ".mesh", ".solb", ".sol"})
@@ -65,6 +104,9 @@ bool names_folder(const std::string& name) {
 }
 
 OutputPlace output_place(const std::string& name) {
+  // A stream of the process is no file, even when it is bound to one: its name takes the
+  // extensions of the files a run writes, which would land beside the stream's name.
+  if (names_descriptor(name)) return OutputPlace::kNotAFile;
   struct stat st;
   if (::lstat(name.c_str(), &st) != 0) return OutputPlace::kWritable;
   if (S_ISLNK(st.st_mode) && ::stat(name.c_str(), &st) != 0) return OutputPlace::kLinkToNothing;

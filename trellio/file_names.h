@@ -45,8 +45,9 @@ std::string input_under(const std::string& output, std::initializer_list<InputNa
 bool names_folder(const std::string& name);
 
 // What a file a run will write is now: nothing yet or a plain file (written), something that is
-// no plain file (a device, a pipe, a folder, ...) or a link that leads to no file (dangling or
-// looping), neither of which the run may write.
+// no plain file (a device, a pipe, a folder, a process's stream such as /dev/stdout, even bound
+// to a file, ...) or a link that leads to no file (dangling or looping), neither of which the
+// run may write.
 enum class OutputPlace { kWritable, kNotAFile, kLinkToNothing };
 OutputPlace output_place(const std::string& name);
 

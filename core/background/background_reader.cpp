@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/foundation/bounding_box.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/timer.h"
@@ -733,10 +734,12 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     }
     if (verbose >= 2) {
       int zero = 0, np1 = npop1;
-      zmfwrtmshgeo4("back.meshb", &three, &np1, &zero, &b.nfacb, b.coorb[0], nullptr, nullptr,
-                    b.bfacb[0], b.fsufb[0], b.lfasb, &b.nboub, b.bboni[0], b.bbonr[0], &b.nedgb,
-                    b.inpoeb[0], b.ledgb, 10);
-      zmfwrtmet("back.solb", &three, &b.npoib, b.met[0], 9);
+      if (const std::string mesh = dravik::detail::dump_name("back.meshb"); !mesh.empty())
+        zmfwrtmshgeo4(mesh.c_str(), &three, &np1, &zero, &b.nfacb, b.coorb[0], nullptr, nullptr,
+                      b.bfacb[0], b.fsufb[0], b.lfasb, &b.nboub, b.bboni[0], b.bbonr[0], &b.nedgb,
+                      b.inpoeb[0], b.ledgb, static_cast<int>(mesh.size()));
+      if (const std::string sol = dravik::detail::dump_name("back.solb"); !sol.empty())
+        zmfwrtmet(sol.c_str(), &three, &b.npoib, b.met[0], static_cast<int>(sol.size()));
     }
   });
 }

@@ -1,8 +1,10 @@
 #include "core/dumps/patch_dumps.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/dumps/dump_frame.h"
+#include "core/foundation/dump_names.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
 #include "trellio/trellio.h"
@@ -83,9 +85,13 @@ int zmfwrtisurffr(const char* name, const int* ndimn, const int* npoin, const in
   base.cut_at(".mesh");
   base.append(".");
   base.append_number(*isurf);
-  WriterName mesh = base, sol = base;
-  mesh.append(".meshb");
-  sol.append(".solb");
+  WriterName mesh_given = base, sol_given = base;
+  mesh_given.append(".meshb");
+  sol_given.append(".solb");
+  // A patch of the surface pass at -v 2: beside the output, under its name.
+  const std::string mesh_name = dump_name(mesh_given.c_str());
+  if (mesh_name.empty()) return DRAVIK_WRITE_OK;
+  const WriterName mesh(mesh_name.c_str(), static_cast<int>(mesh_name.size()));
   std::fflush(stdout);
   const int rc = dump(
       mesh, GetFilVer(np, 0, nf), 3, [](const char*) {},
@@ -98,7 +104,9 @@ int zmfwrtisurffr(const char* name, const int* ndimn, const int* npoin, const in
         put_boundary_normals(f, nb, bconi, bconr);
       });
   if (rc != DRAVIK_WRITE_OK) return rc;
-  return zmfwrtmet(sol.c_str(), ndimn, npoin, met, sol.size());
+  const std::string metric = dump_name(sol_given.c_str());
+  if (metric.empty()) return DRAVIK_WRITE_OK;
+  return zmfwrtmet(metric.c_str(), ndimn, npoin, met, static_cast<int>(metric.size()));
 }
 
 int zmfwrtisurfcav(const char* name, const int* ndimn, const int* npoin, const int* npoi0,

@@ -18,6 +18,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/output_checks.h"
 #include "core/input/periodic_input.h"
 #include "core/input/point_insertion.h"
 #include "core/input/preprocessing.h"
@@ -206,6 +207,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   // Names: the input file, and the output mesh name derived from it.
   replace_name(par->InpNam, f.name);
   replace_name(par->OutNam, output_name(par->OutNam, f.name));
+  dravik::detail::resolve_bare_inputs(*par);
 
   check_dimension(f.dim);
   m.iodim = f.dim;

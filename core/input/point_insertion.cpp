@@ -13,6 +13,8 @@
 #include "core/background/background_record.h"
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/kernel/services/mesh_walks/volume_walks.h"
+#include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/quality/volume.h"
 
 namespace {
@@ -46,37 +48,35 @@ class Inserter {
     for (int f = 0; f < m.nface; ++f)
       if (m.bface[f][0] >= 1)
         listed_.insert(sorted_key(m.bface[f][0], m.bface[f][1], m.bface[f][2]));
+    link_all();
   }
 
   // Vertex v (the k-th point of the file) joined to the tetrahedra; false when it falls on
   // the vertex `*at` of the mesh instead.
   bool insert(int v, int k, int* at, Host* host) {
     const double* p = m_.coord[v - 1];
-    const double eps = 1e-10;
-    std::vector<int> cavity;
-    for (int e = 1; e <= m_.nelem; ++e) {
-      const int* t = m_.intmat[e - 1];
-      if (t[0] < 1) continue;
-      double b[4];
-      if (!barycentric(t, p, b)) continue;
-      const double low = *std::min_element(b, b + 4);
-      if (low >= -eps) cavity.push_back(e);
-      if (low > host->inside) {
-        host->inside = low;
-        host->tet = e;
-        std::copy(b, b + 4, host->bary);
-        std::copy(t, t + 4, host->ver);
-      }
+    cavity_.clear();
+    // A walk from where the last point went, then the tetrahedra around the one it reached; a
+    // walk that a concave boundary stops falls back on testing every tetrahedron.
+    if (locate(p, host)) {
+      // In the scan's order, so that the host and the new tetrahedra are the scan's.
+      queue_.assign(cavity_.begin(), cavity_.end());
+      std::sort(queue_.begin(), queue_.end());
+      *host = Host{};
+      cavity_.clear();
+      for (int e : queue_) consider(e, p, host);
+    } else {
+      scan(p, host);
     }
-    if (cavity.empty()) refuse_point(file_, k, p, "LIES OUTSIDE THE TETRAHEDRA OF THE MESH");
+    if (cavity_.empty()) refuse_point(file_, k, p, "LIES OUTSIDE THE TETRAHEDRA OF THE MESH");
     for (int j = 0; j < 4; ++j)
-      if (host->bary[j] >= 1.0 - eps) {
+      if (host->bary[j] >= 1.0 - kEps) {
         *at = host->ver[j];
         return false;
       }
     // Faces met twice are inside the cavity; the others are joined to the point.
     std::map<Key, int> seen;
-    for (int e : cavity)
+    for (int e : cavity_)
       for (const auto& f : kFace) {
         const int* t = m_.intmat[e - 1];
         ++seen[sorted_key(t[f[0]], t[f[1]], t[f[2]])];
@@ -86,29 +86,108 @@ class Inserter {
       if (listed_.count(key) != 0)
         refuse_point(file_, k, p, "LIES ON A BOUNDARY TRIANGLE OF THE MESH");
     }
-    std::vector<std::array<int, 5>> fresh;  // four vertices and the colour
-    for (int e : cavity) {
+    fresh_.clear();
+    for (int e : cavity_) {
       const int* t = m_.intmat[e - 1];
-      if (m_.coltet != nullptr && m_.coltet[e - 1] != m_.coltet[cavity[0] - 1])
+      if (m_.coltet != nullptr && m_.coltet[e - 1] != m_.coltet[cavity_[0] - 1])
         refuse_point(file_, k, p, "LIES ON AN INTERFACE BETWEEN DOMAINS");
       for (int j = 0; j < 4; ++j) {
         const auto& f = kFace[j];
         if (seen[sorted_key(t[f[0]], t[f[1]], t[f[2]])] >= 2) continue;
-        std::array<int, 5> r{t[0], t[1], t[2], t[3], m_.coltet != nullptr ? m_.coltet[e - 1] : 0};
-        r[j] = v;
+        Fresh r{{t[0], t[1], t[2], t[3]},
+                m_.coltet != nullptr ? m_.coltet[e - 1] : 0,
+                j,
+                adj_[4 * static_cast<size_t>(e - 1) + j]};
+        r.ver[j] = v;
         const double full =
             volsimp(m_.coord[t[0] - 1], m_.coord[t[1] - 1], m_.coord[t[2] - 1], m_.coord[t[3] - 1]);
-        const double part =
-            volsimp(m_.coord[r[0] - 1], m_.coord[r[1] - 1], m_.coord[r[2] - 1], m_.coord[r[3] - 1]);
-        if (!(part > eps * full)) refuse_point(file_, k, p, "LIES ON THE BOUNDARY OF THE MESH");
-        fresh.push_back(r);
+        const double part = volsimp(m_.coord[r.ver[0] - 1], m_.coord[r.ver[1] - 1],
+                                    m_.coord[r.ver[2] - 1], m_.coord[r.ver[3] - 1]);
+        if (!(part > kEps * full)) refuse_point(file_, k, p, "LIES ON THE BOUNDARY OF THE MESH");
+        fresh_.push_back(r);
       }
     }
-    place(cavity, fresh);
+    place();
     return true;
   }
 
  private:
+  static constexpr double kEps = 1e-10;
+
+  // A tetrahedron to make: its vertices and colour, which of them is the point (the face
+  // opposite it is the cavity's outer face) and the neighbour across that face.
+  struct Fresh {
+    int ver[4];
+    int colour;
+    int apex;
+    int outer;
+  };
+
+  // The neighbours of every tetrahedron (0 across the boundary), kept as points go in.
+  void link_all() {
+    int npoi3 = 3 * m_.npoin, nele4 = 4 * m_.nelem, nfac = 0;
+    adj_.assign(static_cast<size_t>(nele4), 0);
+    tmark_.assign(static_cast<size_t>(m_.nelem), 0);
+    std::vector<int> head(static_cast<size_t>(std::max(npoi3, 1))),
+        link(static_cast<size_t>(std::max(nele4, 1)));
+    invois(&m_.nnode, &npoi3, &m_.nelem, &nele4, &m_.intmat[0][0], adj_.data(), head.data(),
+           link.data(), &nfac);
+    for (int& a : adj_) a = std::max(a, 0);
+  }
+
+  // The tetrahedra whose closure holds p, as the scan takes them, found around the one a walk
+  // from the last point's cavity reaches; false when the walk does not reach p.
+  bool locate(const double* p, Host* host) {
+    if (last_ < 1 || last_ > m_.nelem || m_.intmat[last_ - 1][0] < 1) last_ = 1;
+    int ielem = last_, nvisit = 0, ierro = 0;
+    double bary[4];
+    kr_searchstack(&m_.npoin, &m_.nelem, &m_.coord[0][0], &m_.intmat[0][0], tmark_.data(), &mark_,
+                   adj_.data(), p, &ielem, bary, &nvisit, &ierro);
+    if (ierro != 0) return false;
+    // The tetrahedron reached and its neighbours seed the search: the walk's tolerance is not
+    // the scan's.
+    const int stamp = ++mark_;
+    queue_.clear();
+    auto push = [&](int e) {
+      if (e < 1 || tmark_[e - 1] == stamp) return;
+      tmark_[e - 1] = stamp;
+      queue_.push_back(e);
+    };
+    push(ielem);
+    for (int j = 0; j < 4; ++j) push(adj_[4 * static_cast<size_t>(ielem - 1) + j]);
+    for (size_t q = 0; q < queue_.size(); ++q) {
+      const int e = queue_[q];
+      if (!consider(e, p, host)) continue;
+      for (int j = 0; j < 4; ++j) push(adj_[4 * static_cast<size_t>(e - 1) + j]);
+    }
+    return !cavity_.empty();
+  }
+
+  void scan(const double* p, Host* host) {
+    *host = Host{};
+    cavity_.clear();
+    for (int e = 1; e <= m_.nelem; ++e)
+      if (m_.intmat[e - 1][0] >= 1) consider(e, p, host);
+  }
+
+  // Tetrahedron e against p: into the cavity when its closure holds p, and the host when p is
+  // deepest inside it; true when it went into the cavity.
+  bool consider(int e, const double* p, Host* host) {
+    const int* t = m_.intmat[e - 1];
+    double b[4];
+    if (!barycentric(t, p, b)) return false;
+    const double low = *std::min_element(b, b + 4);
+    if (low > host->inside) {
+      host->inside = low;
+      host->tet = e;
+      std::copy(b, b + 4, host->bary);
+      std::copy(t, t + 4, host->ver);
+    }
+    if (low < -kEps) return false;
+    cavity_.push_back(e);
+    return true;
+  }
+
   // Barycentric coordinates of p in t; false for a tetrahedron without volume or too far.
   bool barycentric(const int* t, const double* p, double* b) const {
     const double* x[4] = {m_.coord[t[0] - 1], m_.coord[t[1] - 1], m_.coord[t[2] - 1],
@@ -129,17 +208,56 @@ class Inserter {
     return true;
   }
 
-  // The new tetrahedra in the cavity's slots, then after the last.
-  void place(const std::vector<int>& cavity, const std::vector<std::array<int, 5>>& fresh) {
-    const int extra = static_cast<int>(fresh.size()) - static_cast<int>(cavity.size());
+  // The new tetrahedra in the cavity's slots, then after the last, linked to the tetrahedra
+  // beyond the cavity and to each other around the point.
+  void place() {
+    const int extra = static_cast<int>(fresh_.size()) - static_cast<int>(cavity_.size());
     if (static_cast<long long>(m_.nelem) + extra > m_.melem)
       dravik::detail::not_enough_memory(m_.npoin, m_.nelem + extra, m_.nface);
-    for (size_t i = 0; i < fresh.size(); ++i) {
-      const int e = i < cavity.size() ? cavity[i] : ++m_.nelem;
-      std::copy(fresh[i].begin(), fresh[i].begin() + 4, m_.intmat[e - 1]);
-      if (m_.coltet != nullptr) m_.coltet[e - 1] = fresh[i][4];
+    slots_.clear();
+    for (size_t i = 0; i < fresh_.size(); ++i) {
+      const int e = i < cavity_.size() ? cavity_[i] : ++m_.nelem;
+      std::copy(fresh_[i].ver, fresh_[i].ver + 4, m_.intmat[e - 1]);
+      if (m_.coltet != nullptr) m_.coltet[e - 1] = fresh_[i].colour;
       made_.push_back(e);
+      slots_.push_back(e);
     }
+    adj_.resize(4 * static_cast<size_t>(m_.nelem), 0);
+    tmark_.resize(static_cast<size_t>(m_.nelem), 0);
+    // Faces around the point: the two tetrahedra on each edge of the cavity's outer faces.
+    sides_.clear();
+    for (size_t i = 0; i < fresh_.size(); ++i) {
+      const Fresh& r = fresh_[i];
+      const int e = slots_[i];
+      int* a = &adj_[4 * static_cast<size_t>(e - 1)];
+      a[r.apex] = r.outer;
+      if (r.outer >= 1) {
+        // The neighbour's face is the outer face: the vertex of it not on the face faces e.
+        int* b = &adj_[4 * static_cast<size_t>(r.outer - 1)];
+        const int* o = m_.intmat[r.outer - 1];
+        for (int q = 0; q < 4; ++q)
+          if (std::find(r.ver, r.ver + 4, o[q]) == r.ver + 4) b[q] = e;
+      }
+      for (int q = 0; q < 4; ++q) {
+        if (q == r.apex) continue;
+        // The face opposite q holds the point and the outer face's edge without ver[q].
+        int u = 0, w = 0;
+        for (int j = 0; j < 4; ++j)
+          if (j != q && j != r.apex) (u == 0 ? u : w) = r.ver[j];
+        const std::array<int, 4> side{std::min(u, w), std::max(u, w), e, q};
+        auto twin = std::find_if(sides_.begin(), sides_.end(), [&](const std::array<int, 4>& s) {
+          return s[0] == side[0] && s[1] == side[1];
+        });
+        if (twin == sides_.end()) {
+          sides_.push_back(side);
+          continue;
+        }
+        a[q] = (*twin)[2];
+        adj_[4 * static_cast<size_t>((*twin)[2] - 1) + (*twin)[3]] = e;
+        sides_.erase(twin);
+      }
+    }
+    last_ = slots_.empty() ? last_ : slots_[0];
   }
 
  public:
@@ -149,6 +267,10 @@ class Inserter {
   const char* file_;
   DravikMesh& m_;
   std::set<Key> listed_;
+  std::vector<int> adj_, tmark_, cavity_, queue_, slots_;
+  std::vector<Fresh> fresh_;
+  std::vector<std::array<int, 4>> sides_;
+  int mark_ = 0, last_ = 1;
 };
 
 // rows(width, v) = the values at the host's vertices weighted by its clipped coordinates.

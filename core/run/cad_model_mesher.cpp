@@ -18,6 +18,7 @@
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/analytic_metric.h"
+#include "core/input/output_checks.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
@@ -31,7 +32,6 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/line_topology.h"
 #include "core/run/cad_surface_mesher.h"
-#include "core/run/run_entries.h"
 #include "kovala/kovala.h"
 #include "trellio/file_names.h"
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
 #include "core/input/option_ranges.h"
+#include "core/input/output_checks.h"
 #include "core/input/parser.h"
 #include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/services/meshdb/meshdb.h"
@@ -209,99 +211,146 @@ bool runs_for(pthread_t launcher) {
          dravik::detail::entry_depth() > 0;
 }
 
-// Standard error as the run writes it, every byte passed on to the same descriptor, with a note
-// of whether an error line of the run went by: a run that failed says why there, once.
-class ErrorLines {
- public:
-  ErrorLines() {
-    const cookie_io_functions_t io{nullptr, &ErrorLines::pass_on, nullptr, nullptr};
-    FILE* watch = fopencookie(this, "w", io);
-    if (watch == nullptr) return;  // then every failed run repeats its reason there
-    std::fflush(stderr);
-    std::setvbuf(watch, nullptr, _IONBF, 0);
-    saved_ = stderr;
-    stderr = watch;
-  }
-  ~ErrorLines() {
-    if (saved_ == nullptr) return;
-    FILE* watch = stderr;
-    stderr = saved_;
-    std::fclose(watch);
-  }
-  ErrorLines(const ErrorLines&) = delete;
-  ErrorLines& operator=(const ErrorLines&) = delete;
-  bool seen() const { return seen_.load(std::memory_order_relaxed); }
-
- private:
-  static ssize_t pass_on(void* self, const char* buf, size_t n) {
-    auto* w = static_cast<ErrorLines*>(self);
-    if (runs_for(w->launcher_) && std::string_view(buf, n).find("ERROR") != std::string_view::npos)
-      w->seen_.store(true, std::memory_order_relaxed);
-    return pass_to(w->saved_, buf, n);
-  }
-  FILE* saved_ = nullptr;
-  const pthread_t launcher_ = pthread_self();
-  std::atomic<bool> seen_{false};
+// What a launch notes of its own threads' lines: on standard output the error line of the run
+// that opened the last group of them (the passes print why they stop among their progress, and
+// where errors go that line is the run's reason), on standard error whether an error line of the
+// run went by (a run that failed says why there, once). One launch at a time per process.
+struct LaunchLines {
+  static constexpr size_t kLongest = 1024;  // a longer line is kept cut there
+  std::mutex lock;
+  bool active = false;
+  pthread_t launcher{};
+  std::string line, reason;
+  bool in_group = false;
+  bool error_seen = false;
 };
 
-// Standard output as the run writes it, passed on byte for byte, keeping the error line of the
-// run that opened the last group of them: the passes print why they stop among their progress,
-// and where errors go that line is the run's reason. Unbuffered, so that the thread that prints
-// is the one that passes its bytes on: a buffer would mix the host's threads' lines with the
-// run's. A run's watch is its own, so no reason reaches a later run.
-class ReasonLine {
+LaunchLines& launch_lines() {
+  static LaunchLines lines;
+  return lines;
+}
+
+void note_output(const char* buf, size_t n) {
+  LaunchLines& l = launch_lines();
+  std::lock_guard<std::mutex> hold(l.lock);
+  if (!l.active || !runs_for(l.launcher)) return;
+  for (size_t i = 0; i < n; ++i) {
+    if (buf[i] != '\n') {
+      if (l.line.size() < LaunchLines::kLongest) l.line.push_back(buf[i]);
+      continue;
+    }
+    const bool error = l.line.find("## ERROR") != std::string::npos;
+    // The lines after the first of a group tell what the failure left undone.
+    if (error && !l.in_group) l.reason = l.line;
+    l.in_group = error;
+    l.line.clear();
+  }
+}
+
+void note_error(const char* buf, size_t n) {
+  LaunchLines& l = launch_lines();
+  std::lock_guard<std::mutex> hold(l.lock);
+  if (l.active && runs_for(l.launcher) &&
+      std::string_view(buf, n).find("ERROR") != std::string_view::npos)
+    l.error_seen = true;
+}
+
+// A stand-in for one of the process's streams, every byte passed on to it unbuffered (so that
+// the thread that prints is the one that passes its bytes on) after its note has seen them. A
+// host's thread may have read the global stream while a launch had it replaced, and still write
+// to the stand-in after the launch gave the stream back: a stand-in is never closed, lives as long
+// as the process, and is taken again by the next launch on the same stream.
+struct Watch {
+  FILE* saved;
+  void (*note)(const char*, size_t);
+  FILE* stream;
+};
+
+ssize_t pass_on(void* cookie, const char* buf, size_t n) {
+  const Watch* w = static_cast<const Watch*>(cookie);
+  w->note(buf, n);
+  return pass_to(w->saved, buf, n);
+}
+
+// The stand-in for `stream` with `note`, made at its first use; null when none can be made, or
+// when `stream` is itself a stand-in.
+FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
+  static std::mutex lock;
+  static std::vector<Watch*> made;  // reachable to the end: never released
+  std::lock_guard<std::mutex> hold(lock);
+  for (const Watch* w : made) {
+    if (w->saved == stream && w->note == note) return w->stream;
+    if (w->stream == stream) return nullptr;
+  }
+  auto* w = new (std::nothrow) Watch{stream, note, nullptr};
+  if (w == nullptr) return nullptr;
+  const cookie_io_functions_t io{nullptr, &pass_on, nullptr, nullptr};
+  w->stream = fopencookie(w, "w", io);
+  try {
+    if (w->stream != nullptr) made.push_back(w);
+  } catch (const std::bad_alloc&) {
+    std::fclose(w->stream);
+    w->stream = nullptr;
+  }
+  if (w->stream == nullptr) {
+    delete w;
+    return nullptr;
+  }
+  std::setvbuf(w->stream, nullptr, _IONBF, 0);
+  return w->stream;
+}
+
+// The process's streams watched for the length of a launch, and given back at its end.
+class LaunchWatches {
  public:
-  ReasonLine() {
-    const cookie_io_functions_t io{nullptr, &ReasonLine::pass_on, nullptr, nullptr};
-    FILE* watch = fopencookie(this, "w", io);
-    if (watch == nullptr) return;  // then the reason stays on standard output alone
+  LaunchWatches() {
+    LaunchLines& l = launch_lines();
+    {
+      std::lock_guard<std::mutex> hold(l.lock);
+      l.active = true;
+      l.launcher = pthread_self();
+      l.line.clear();
+      l.line.reserve(LaunchLines::kLongest);
+      l.reason.clear();
+      l.in_group = false;
+      l.error_seen = false;
+    }
     std::fflush(stdout);
-    std::setvbuf(watch, nullptr, _IONBF, 0);
-    line_.reserve(kLongest);
-    saved_ = stdout;
-    stdout = watch;
+    std::fflush(stderr);
+    // Without a stand-in the reason stays on standard output alone, or every failed run
+    // repeats its reason on standard error.
+    if (FILE* w = watch_over(stdout, note_output)) out_ = stdout, stdout = w;
+    if (FILE* w = watch_over(stderr, note_error)) err_ = stderr, stderr = w;
   }
-  ~ReasonLine() {
-    if (saved_ == nullptr) return;
-    FILE* watch = stdout;
-    stdout = saved_;
-    std::fclose(watch);
+  ~LaunchWatches() {
+    if (out_ != nullptr) stdout = out_;
+    if (err_ != nullptr) stderr = err_;
+    LaunchLines& l = launch_lines();
+    std::lock_guard<std::mutex> hold(l.lock);
+    l.active = false;
   }
-  ReasonLine(const ReasonLine&) = delete;
-  ReasonLine& operator=(const ReasonLine&) = delete;
+  LaunchWatches(const LaunchWatches&) = delete;
+  LaunchWatches& operator=(const LaunchWatches&) = delete;
+  bool error_seen() const {
+    LaunchLines& l = launch_lines();
+    std::lock_guard<std::mutex> hold(l.lock);
+    return l.error_seen;
+  }
   // The reason printed so far, or "".
-  const std::string& reason() {
-    if (saved_ != nullptr) std::fflush(stdout);
-    return reason_;
+  std::string reason() const {
+    std::fflush(stdout);
+    LaunchLines& l = launch_lines();
+    std::lock_guard<std::mutex> hold(l.lock);
+    return l.reason;
   }
 
  private:
-  static constexpr size_t kLongest = 1024;  // a longer line is kept cut there
-  // Runs under the lock of the watching stream: lines from several threads do not mix here.
-  static ssize_t pass_on(void* self, const char* buf, size_t n) {
-    auto* w = static_cast<ReasonLine*>(self);
-    if (!runs_for(w->launcher_)) return pass_to(w->saved_, buf, n);
-    for (size_t i = 0; i < n; ++i) {
-      if (buf[i] != '\n') {
-        if (w->line_.size() < kLongest) w->line_.push_back(buf[i]);
-        continue;
-      }
-      const bool error = w->line_.find("## ERROR") != std::string::npos;
-      // The lines after the first of a group tell what the failure left undone.
-      if (error && !w->in_group_) w->reason_ = w->line_;
-      w->in_group_ = error;
-      w->line_.clear();
-    }
-    return pass_to(w->saved_, buf, n);
-  }
-  FILE* saved_ = nullptr;
-  const pthread_t launcher_ = pthread_self();
-  std::string line_, reason_;
-  bool in_group_ = false;
+  FILE* out_ = nullptr;
+  FILE* err_ = nullptr;
 };
 
 // Messages, closing line and publication of an ended run; the value the launch returns.
-int end_launch(DravikCode& c, int code, const ErrorLines& errors, ReasonLine& reason) {
+int end_launch(DravikCode& c, int code, const LaunchWatches& watches) {
   if (code == 0) return 0;
   // The parser prints the usage text when no input is named.
   const bool help_shown = c.par.InpNam == nullptr && c.par.CadNam == nullptr;
@@ -313,8 +362,8 @@ int end_launch(DravikCode& c, int code, const ErrorLines& errors, ReasonLine& re
   const int status = dravik::detail::launch_status(code);
   // The passes print their reasons among the progress: a failed run that said nothing where
   // errors go says there why and how it ended.
-  if (status != 1 && !errors.seen() && dravik::detail::fault_reported.load() == 0)
-    dravik::print_exit_reason(code, banner, reason.reason());
+  if (status != 1 && !watches.error_seen() && dravik::detail::fault_reported.load() == 0)
+    dravik::print_exit_reason(code, banner, watches.reason());
   if (status == 1) dravik_finalize(c.ifp, &c.msh);
   return status;
 }
@@ -335,9 +384,8 @@ int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char
   int result = answer_before_run(w);
   if (result < 0) {
     dravik::detail::fault_reported.store(0);
-    const ErrorLines errors;
-    ReasonLine reason;
-    result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), errors, reason);
+    const LaunchWatches watches;
+    result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), watches);
   }
   dravik_restoreIO(logFile, out_bak, err_bak);
   std::memcpy(ex_buf__, host, sizeof(jmp_buf));

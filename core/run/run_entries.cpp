@@ -1,8 +1,5 @@
 #include "core/run/run_entries.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +7,7 @@
 
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/room_notes.h"
 #include "core/input/final_output.h"
@@ -17,6 +15,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/option_ranges.h"
+#include "core/input/output_checks.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
 #include "core/input/solution_input.h"
@@ -43,49 +42,6 @@ void set_name(char*& name, const char* text) {
   char* copy = strdup(text);
   dravik_checkAlloc("file name", copy);
   name = copy;
-}
-
-// The output files of a run: the mesh and its metric beside it.
-std::string metric_beside(const std::string& mesh) {
-  const bool text = mesh.ends_with(".mesh");
-  return std::string(dravik::detail::file_stem(mesh)) + (text ? ".sol" : ".solb");
-}
-
-// The input file, among the files the readers may open for the run's inputs, that output is;
-// empty if none.
-std::string input_clash(const std::string& output, const DravikParser& par) {
-  using dravik::detail::kReadAsGiven;
-  using dravik::detail::kReadAsMesh;
-  using dravik::detail::kReadAsSolution;
-  const unsigned both = kReadAsMesh | kReadAsSolution;
-  return dravik::detail::input_under(output, {{par.InpNam, kReadAsMesh},
-                                              {par.MetNam, kReadAsSolution},
-                                              {par.BakNam, both},
-                                              {par.SolNam, kReadAsSolution},
-                                              {par.ItpNam, both},
-                                              {par.DirNam, kReadAsSolution},
-                                              {par.InsNam, both},
-                                              {par.SrcNam, kReadAsGiven},
-                                              {par.MetFromNam, both},
-                                              {par.CadNam, kReadAsGiven}});
-}
-
-// An output named through a link: the mesh writer replaces the file the link leads to, so the
-// run names that file, and the metric goes beside it rather than beside the link. A link that
-// leads to no file is not written through.
-void follow_output_link(DravikParser& par) {
-  struct stat st;
-  if (::lstat(par.OutNam, &st) != 0 || !S_ISLNK(st.st_mode)) return;
-  char* target = ::realpath(par.OutNam, nullptr);
-  if (target == nullptr) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: CANNOT WRITE %s: IT IS A LINK THAT LEADS TO NO FILE \n",
-                 par.OutNam);
-    dravik::raise_write_failure(par.OutNam);
-  }
-  std::free(par.OutNam);
-  par.OutNam = target;
 }
 
 // The cause a pass gave for what ends the run, on standard error before the end's own line.
@@ -174,43 +130,9 @@ void refuse_generation_without_files(const DravikParser& p) {
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
-void check_outputs(DravikParser& par) {
-  if (par.OutNam == nullptr) return;
-  if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  follow_output_link(par);
-  const std::string mesh = par.OutNam;
-  const size_t slash = mesh.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : mesh.substr(0, slash);
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-      ::access(folder.c_str(), W_OK) != 0) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: NO FOLDER %s \n", mesh.c_str(),
-                 folder.c_str());
-    dravik::raise_write_failure(mesh.c_str());
-  }
-  for (const std::string& output : {mesh, metric_beside(mesh)}) {
-    const OutputPlace place = output_place(output);
-    if (place != OutputPlace::kWritable) {
-      const bool link = place == OutputPlace::kLinkToNothing;
-      std::fflush(stdout);
-      std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", output.c_str(),
-                   link ? "IT IS A LINK THAT LEADS TO NO FILE" : "IT IS NO PLAIN FILE");
-      if (link) dravik::raise_write_failure(output.c_str());
-      dravik::raise_exit(DRAVIK_EXIT_USAGE);
-    }
-    const std::string input = input_clash(output, par);
-    if (input.empty()) continue;
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: OUTPUT FILE %s WOULD OVERWRITE THE INPUT FILE %s \n",
-                 output.c_str(), input.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  }
-}
-
 void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct) {
+  // The first dumps of a run come with its background.
+  set_dump_output(par.OutNam);
   mesh_front(par, msh);
   dravik_IniBackMsh(&bak);
   dravik_ReadBackMsh(&par, &bak, &msh);

@@ -76,15 +76,6 @@ void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = fal
 // output file, ends it with code 15.
 void refuse_generation_without_files(const DravikParser& par);
 
-// Before a run that writes par.OutNam (with its extension, as mesh input or the CAD road
-// resolved it) and its metric, on every road: a folder that does not exist or cannot be written
-// ends the run with code 14, as does a file to write that is a link leading to no file; a name
-// that is a folder or no plain file (a device, a pipe), a file to write that is no plain file,
-// and an output that is one of the run's input files end it with code 15. An output name that
-// is a link is replaced by the path of the file it leads to, so that the mesh and its metric
-// both go there.
-void check_outputs(DravikParser& par);
-
 // The background mesh of msh (the -back file or a copy of the input) and the point octree
 // located over it.
 // -gen2d: the front of lines of the record meshed into triangles, with the geometry the input

@@ -94,8 +94,19 @@ void parse_words(int argc, char** argv, RuZarezoParser* Opt) {
       step = take_name(argc, argv, i, Opt->InpNam,
                        "  ## WARNING : RUZAREZO: PARSER: NO FILE NAME GIVEN ", noFile);
     } else if (a == "-out" && Opt->OutNam == nullptr) {
-      const char* m = "  ## WARNING: RUZAREZO: PARSER: NO OUTPUT FILE NAME GIVEN ";
-      step = take_name(argc, argv, i, Opt->OutNam, m, m);
+      // A run that would write under a name it was not given: refused, as the host does.
+      if (!has) {
+        dravik::detail::say_error("  ## ERROR: RUZAREZO: NO VALUE GIVEN FOR -out (A FILE NAME) \n");
+        dravik::raise_exit(DRAVIK_EXIT_USAGE);
+      }
+      if (argv[i + 1][0] == '-') {
+        dravik::detail::say_error(
+            std::string("  ## ERROR: RUZAREZO: -out TAKES A FILE NAME, NOT ") + argv[i + 1] +
+            " \n");
+        dravik::raise_exit(DRAVIK_EXIT_USAGE);
+      }
+      Opt->OutNam = copy_of(argv[i + 1]);
+      i += 2;
     } else if (a == "-fun" && Opt->FunNam == nullptr) {
       const char* m = "  ## WARNING: RUZAREZO: PARSER: NO FUNCTION NAME GIVEN ";
       step = take_name(argc, argv, i, Opt->FunNam, m, m);

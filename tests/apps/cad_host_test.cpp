@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -357,6 +358,46 @@ TEST_F(CadModelHost, AFaultEndsTheRunWithALineAndACode) {
     EXPECT_EQ(files(), before);
   }
   EXPECT_TRUE(midway) << "the run never was stopped in the middle of a write";
+}
+
+}  // namespace cad_host
+
+namespace cad_host {
+
+// The peak resident memory of one run of the host in `dir`, in kB, and its status: its own
+// usage (wait4), not that of the runs before it.
+std::pair<long, int> resident_run(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> argv = {const_cast<char*>(DRAVIK_HOST)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+    ::execv(DRAVIK_HOST, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid) return {-1, -1};
+  return {ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Adapting a volume mesh on its model keeps resident what the mesh fills, not the reservation:
+// from a quarter to two gigabytes reserved, the peak stays put (it grew by about 230 MB a
+// gigabyte when a list of the road was zeroed to the edge capacity).
+TEST_F(CadModelHost, ResidentMemoryOfTheModelRoadDoesNotFollowTheReservation) {
+  for (const char* f : {"box-volume.mesh", "box.brep"})
+    fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  long peak[2] = {0, 0};
+  const char* gmem[2] = {"0.25", "2"};
+  for (int k = 0; k < 2; ++k) {
+    const auto [kb, status] = resident_run(dir_, {"-in", "box-volume", "-cad", "box.brep", "-hmax",
+                                                  "0.3", "-gmem", gmem[k], "-out", "o"});
+    ASSERT_EQ(status, 0) << gmem[k];
+    peak[k] = kb;
+  }
+  EXPECT_LT(peak[1], peak[0] + 50 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
 }
 
 }  // namespace cad_host

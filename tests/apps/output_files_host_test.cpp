@@ -4,7 +4,9 @@
 // the output; and a failed run says why on standard error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -100,6 +102,11 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
       {"-in cube -hmax 0.5 -out pipe", 15, "THE OUTPUT NAME pipe IS NO PLAIN FILE", {}},
       {"-in cube -hmax 0.5 -out real/", 15, "NAMES A FOLDER", {}},
       {"-in cube -hmax 0.5 -out -hmax", 15, "-out TAKES A FILE NAME, NOT THE OPTION -hmax", {}},
+      // Standard output sent to a file is still a stream: nothing beside its name in /dev.
+      {"-in cube -hmax 0.5 -out /dev/stdout",
+       15,
+       "THE OUTPUT NAME /dev/stdout IS NO PLAIN FILE",
+       {}},
       {"-in cube -hmax 0.5 -out dangling.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       {"-in cube -hmax 0.5 -out loop1.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       // The CAD road: the same door.
@@ -107,6 +114,7 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
       {"-cad box.brep -hmax 0.5 -out dangling.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       {"-cad box.brep -hmax 0.5 -out /dev/null", 15, "IS NO PLAIN FILE", {}},
       {"-cad box.brep -hmax 0.5 -out pipe", 15, "IS NO PLAIN FILE", {}},
+      {"-cad box.brep -hmax 0.5 -out /dev/stdout", 15, "IS NO PLAIN FILE", {}},
   };
   const std::set<std::string> before = all_files();
   const std::string input = slurp(dir_ / "cube.mesh");
@@ -126,6 +134,85 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
   }
   EXPECT_FALSE(fs::exists("/dev/null.mesh"));
   EXPECT_FALSE(fs::exists("/dev/null.meshb"));
+  EXPECT_FALSE(fs::exists("/dev/stdout.mesh"));
+  EXPECT_FALSE(fs::exists("/dev/stdout.sol"));
+}
+
+// A bare solution name resolves to a file the run reads, never to one it writes: the rerun of a
+// run whose metric took the field's name reads the field again, and says which file on
+// standard error; with both files the user's, it names the one read.
+TEST_F(OutputFiles, BareSolutionNamesNeverReadTheRunsOwnOutput) {
+  const std::string again = "-in cube -sol field -p 2 -c 300 -hmax 0.5 -imem 1 -out field.meshb";
+  Result r = run(again);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(fs::exists(dir_ / "field.solb"));
+  r = run(again);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("-sol field READS field.sol: field.solb IS A FILE THIS RUN WRITES"),
+            std::string::npos)
+      << r.err;
+  // Both files the user's: the reader's first, named.
+  fs::rename(dir_ / "field.solb", dir_ / "two.solb");
+  fs::copy_file(dir_ / "field.sol", dir_ / "two.sol");
+  r = run("-in cube -sol two -p 2 -c 300 -hmax 0.5 -imem 1 -out other.meshb");
+  EXPECT_NE(r.err.find("-sol two READS two.solb (two.sol IS THERE TOO)"), std::string::npos)
+      << r.err;
+}
+
+// A folder the run may not write into is said to be so, not to be missing. Run as root here, so
+// the folder is made read-only by a read-only bind mount in a mount namespace of its own.
+TEST_F(OutputFiles, ReadOnlyFolderIsNoMissingFolder) {
+  fs::create_directory(dir_ / "ro");
+  const std::string cmd = "cd '" + dir_.string() +
+                          "' && unshare -m sh -c 'mount --bind ro ro && mount -o remount,bind,ro "
+                          "ro && ! touch ro/probe' > /dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0 || fs::exists(dir_ / "ro" / "probe"))
+    GTEST_SKIP() << "no read-only mount here";
+  const std::string host = "cd '" + dir_.string() +
+                           "' && unshare -m sh -c \"mount --bind ro ro && mount -o "
+                           "remount,bind,ro ro && exec '" DRAVIK_HOST
+                           "' -in cube -hmax 0.5 -imem 1 -out ro/o\" > '" +
+                           (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
+  const int s = std::system(host.c_str());
+  const std::string err = slurp(logs_ / "err");
+  EXPECT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, 14) << err;
+  EXPECT_NE(err.find("CANNOT WRITE ro/o.mesh: THE FOLDER ro IS ON A READ-ONLY FILE SYSTEM"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("NO FOLDER"), std::string::npos) << err;
+}
+
+// Dumps of the kernel go beside the output under its name: an input named as a dump is never
+// replaced, nothing lands in the working folder, and a file beside the output that the run did
+// not make is kept.
+TEST_F(OutputFiles, KernelDumpsGoBesideTheOutputAndReplaceNoFile) {
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "surf.mesh");
+  fs::copy_file(dir_ / "cube.sol", dir_ / "met.sol");
+  fs::create_directory(dir_ / "d");
+  std::ofstream(dir_ / "d" / "o2.met.solb") << "a user's file";
+  const std::set<std::string> before = files();
+  const std::string input = slurp(dir_ / "surf.mesh");
+  const struct {
+    const char* args;
+    const char* stem;
+  } cases[] = {{"-in surf -met met -imem 1 -v 3 -out d/o3", "o3."},
+               {"-in surf -met met -imem 1 -v 2 -out d/o2", "o2."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(slurp(dir_ / "surf.mesh"), input);
+    int dumps = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "d")) {
+      const std::string leaf = e.path().filename();
+      if (leaf.rfind(c.stem, 0) == 0) ++dumps;
+      EXPECT_TRUE(leaf.rfind("o2.", 0) == 0 || leaf.rfind("o3.", 0) == 0) << leaf;
+    }
+    EXPECT_GT(dumps, 10);
+  }
+  EXPECT_EQ(slurp(dir_ / "d" / "o2.met.solb"), "a user's file");
+  EXPECT_TRUE(dravik::test::read_mesh_file((dir_ / "d" / "o3.surf.meshb").string()).ok);
 }
 
 // The edge dump of a -v 2 CAD run goes beside the output under its name, and a file there

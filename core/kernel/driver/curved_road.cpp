@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/io/high_order_writers.h"
@@ -105,9 +107,12 @@ void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<voi
     aux_rebuildedgesho(&v.mesh.nnode, &c.nnodh, &nnoli, &nnoeh, v.mesh.nface, v.bnd.bface, c.bfaho,
                        v.bnd.fsufa, &cap, &nline, bline.data(), bliho.data(), &ierro);
     std::vector<int> ledge(std::max(nline, 1), 1);
-    zmfwrtmshho("cunit.meshb", &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface, v.mesh.coord,
-                bline.data(), bliho.data(), ledge.data(), v.bnd.bface, c.bfaho, v.bnd.lfasu, 11);
-    zmfwrtmet("cunit.solb", &dim, v.mesh.npoin, v.metric.met, 10);
+    if (const std::string dump = dravik::detail::dump_name("cunit.meshb"); !dump.empty())
+      zmfwrtmshho(dump.c_str(), &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface, v.mesh.coord,
+                  bline.data(), bliho.data(), ledge.data(), v.bnd.bface, c.bfaho, v.bnd.lfasu,
+                  static_cast<int>(dump.size()));
+    if (const std::string dump = dravik::detail::dump_name("cunit.solb"); !dump.empty())
+      zmfwrtmet(dump.c_str(), &dim, v.mesh.npoin, v.metric.met, static_cast<int>(dump.size()));
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/io/mesh_writers.h"
@@ -31,13 +33,17 @@ void check_write(int status) {
   if (status != DRAVIK_WRITE_OK) raise_exit(DRAVIK_EXIT_IO);
 }
 
-void dump_metric(const char* name, const int* ndimn, const int* npoin, const double* met) {
-  check_write(zmfwrtmet(name, ndimn, npoin, met, static_cast<int>(std::strlen(name))));
+void dump_metric(const char* fixed, const int* ndimn, const int* npoin, const double* met) {
+  const std::string name = dravik::detail::dump_name(fixed);
+  if (name.empty()) return;
+  check_write(zmfwrtmet(name.c_str(), ndimn, npoin, met, static_cast<int>(name.size())));
 }
 
-void dump_solution(const char* name, const int* ndimn, const int* netot, const int* npoin,
+void dump_solution(const char* fixed, const int* ndimn, const int* netot, const int* npoin,
                    const double* sol) {
-  check_write(zmfwrtsol(name, ndimn, netot, npoin, sol, static_cast<int>(std::strlen(name))));
+  const std::string name = dravik::detail::dump_name(fixed);
+  if (name.empty()) return;
+  check_write(zmfwrtsol(name.c_str(), ndimn, netot, npoin, sol, static_cast<int>(name.size())));
 }
 
 void scale_metric(double* met, int npoin, double s) {
@@ -45,10 +51,13 @@ void scale_metric(double* met, int npoin, double s) {
   for (long long i = 0; i < n; ++i) met[i] *= s;
 }
 
-void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, const int* ndimn, int* npoin,
+void dump_mesh(int64_t* izor, const char* fixed, bool with_lpoib, const int* ndimn, int* npoin,
                int* nelem, int* nface, double* coord, int* lpoib, int* intmat, int* esuel,
                int* bface, int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr) {
-  const int len = static_cast<int>(std::strlen(name));
+  const std::string file = dravik::detail::dump_name(fixed);
+  if (file.empty()) return;
+  const char* name = file.c_str();
+  const int len = static_cast<int>(file.size());
   check_write(with_lpoib
                   ? zmfwrtmshgeo2(izor, name, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
                                   esuel, bface, fsufa, lfasu, nboun, bconi, bconr, len)

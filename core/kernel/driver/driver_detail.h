@@ -19,6 +19,8 @@ void report_line(const char* label, int v);
 void flush_stdout();
 // Exit code 14 unless the writer's status is DRAVIK_WRITE_OK.
 void check_write(int status);
+// Diagnostic dumps: the fixed name goes through dump_name (beside the output, under its name),
+// and a dump it withholds is not written.
 void dump_metric(const char* name, const int* ndimn, const int* npoin, const double* met);
 void dump_solution(const char* name, const int* ndimn, const int* netot, const int* npoin,
                    const double* sol);

@@ -1,5 +1,6 @@
 // A launch in a threaded host: the lines the host's other threads print on the process's
 // streams while the run goes on pass through, and the failed run's reason is the run's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capture.h"
 #include "core/run/launch.h"
@@ -66,6 +68,50 @@ TEST_F(LaunchInAThreadedHost, TheFailedRunsReasonIsItsOwn) {
       EXPECT_EQ(err.find(host_line), std::string::npos) << err;
     }
   }
+}
+
+// A host thread that prints on both streams without a pause while the main thread launches one
+// run after another, every other one failing: no launch may take the thread's stream from under
+// it (it held the stand-in of a launch that had ended), and every launch ends with its code.
+TEST_F(LaunchInAThreadedHost, StreamsStayUsableForTheHostsOtherThreads) {
+  // What the loop prints goes nowhere: the process's descriptors are borrowed for the test.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int out = ::dup(1), err = ::dup(2), null = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  ASSERT_GE(::dup2(null, 1), 0);
+  ASSERT_GE(::dup2(null, 2), 0);
+  ::alarm(600);  // a launch that never ends fails the test instead of holding it
+  std::atomic<bool> stop{false};
+  std::atomic<long> printed{0};
+  std::thread host([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      std::fprintf(stdout, "  host: working %ld \n", printed.load());
+      std::fprintf(stderr, "  host: still working \n");
+      printed.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  std::vector<int> codes;
+  for (int k = 0; k < 20; ++k) {
+    DravikInterface* ifp = dravik_NewInterface();
+    ASSERT_NE(ifp, nullptr);
+    const char* words = k % 2 == 0 ? "dravik -in cube -hmax 0.8 -imem 1 -v 0 -out o"
+                                   : "dravik -in cube -met nosuch -imem 1 -out o";
+    codes.push_back(dravik_launch(words, 0, nullptr, nullptr, ifp));
+    dravik_FreeInterface(ifp);
+  }
+  stop.store(true);
+  host.join();
+  ::alarm(0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::close(out);
+  ::close(err);
+  ::close(null);
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(codes[k], k % 2 == 0 ? 1 : 14) << k;
+  EXPECT_GT(printed.load(), 20);
 }
 
 }  // namespace

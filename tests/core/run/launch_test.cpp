@@ -371,7 +371,8 @@ int cube_side(const std::vector<std::array<double, 3>>& p) {
 TEST_F(InFolder, TheGlobalSurfaceRoadShowsItsQuadrilateralsAtVerbosity2) {
   ASSERT_EQ(launch("dravik -in cube -met cube -imem 1 -out snew -snew -v 2"), 1);
   int ver = 0, dim = 0;
-  const int64_t h = ZmfOpenMesh("quad.meshb", ZmfRead, &ver, &dim);
+  // Beside the output, under its name.
+  const int64_t h = ZmfOpenMesh("snew.quad.meshb", ZmfRead, &ver, &dim);
   ASSERT_NE(h, 0);
   std::vector<std::array<double, 3>> xyz(ZmfStatKwd(h, ZmfVertices));
   ASSERT_TRUE(ZmfGotoKwd(h, ZmfVertices));

@@ -1,6 +1,7 @@
-// The door of the files the tool writes, as the host's: names that are no file to write are
-// refused before any work with their reason where errors go, a name that only looks like an
-// input runs; and the exponent of the error mode is checked there as the other values are.
+// The door of the files the tool writes, as the host's: names that are no file to write (an
+// option word, a stream of the process) are refused before any work with their reason where
+// errors go, a name that only looks like an input runs; and the exponent of the error mode is
+// checked there as the other values are.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -54,6 +55,12 @@ TEST_F(OutputDoor, NamesThatAreNoFileToWriteAreRefusedAndLookAlikesRun) {
       {metric + "-out loop1.solb", 14, "loop1.solb: IT IS A LINK THAT LEADS TO NO FILE", nullptr},
       {metric + "-out sq.o.solb", 15, "OUTPUT FILE sq.o.solb WOULD OVERWRITE THE INPUT FILE",
        nullptr},
+      // An option word is no name: the run would write under its default name.
+      {metric + "-out -c 5000", 15, "-out TAKES A FILE NAME, NOT -c", nullptr},
+      {metric + "-out -hmax 2", 15, "-out TAKES A FILE NAME, NOT -hmax", nullptr},
+      {metric + "-out", 15, "NO VALUE GIVEN FOR -out", nullptr},
+      // Standard output sent to a file is still a stream: no file beside its name.
+      {metric + "-out /dev/stdout", 15, "THE OUTPUT NAME /dev/stdout IS NO PLAIN FILE", nullptr},
   };
   const std::set<std::string> before = all_files();
   for (const auto& c : cases) {
@@ -68,6 +75,7 @@ TEST_F(OutputDoor, NamesThatAreNoFileToWriteAreRefusedAndLookAlikesRun) {
   }
   EXPECT_FALSE(fs::exists("/dev/null.solb"));
   EXPECT_FALSE(fs::exists("/dev/null.sol"));
+  EXPECT_FALSE(fs::exists("/dev/stdout.solb"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.solb"));
 }
 

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/sort.h"
@@ -411,10 +413,12 @@ void CurvedPass::run() {
     operators(1);
     if (iprt_ > 1) {
       const int dim = 2, deg = 2, nline = 0;
-      zmfwrtmshho("dbgcollapsep2.meshb", &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface,
-                  v.mesh.coord, &nline, &nline, v.edges.ledge, v.bnd.bface, c_.bfaho, v.bnd.lfasu,
-                  19);
-      zmfwrtmet("dbgcollapsep2.solb", &dim, v.mesh.npoin, v.metric.met, 18);
+      if (const std::string dump = dravik::detail::dump_name("dbgcollapsep2.meshb"); !dump.empty())
+        zmfwrtmshho(dump.c_str(), &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface, v.mesh.coord,
+                    &nline, &nline, v.edges.ledge, v.bnd.bface, c_.bfaho, v.bnd.lfasu,
+                    static_cast<int>(dump.size()));
+      if (const std::string dump = dravik::detail::dump_name("dbgcollapsep2.solb"); !dump.empty())
+        zmfwrtmet(dump.c_str(), &dim, v.mesh.npoin, v.metric.met, static_cast<int>(dump.size()));
     }
     if (imem_ == 1) break;
     operators(2);

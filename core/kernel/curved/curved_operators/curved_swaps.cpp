@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/io/high_order_writers.h"
@@ -96,10 +98,12 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
                                 s.node(1, a), s.node(2, a), s.node(3, a)};
       const int swapped[8] = {faces[0], faces[1], faces[2], 0, faces[3], faces[4], faces[5], 0};
       const int refs[2] = {s.lfasu[h - 1], s.lfasu[a - 1]};
-      zmfwrtmshho("p2swap0.meshb", &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
-                  now, now_nodes, refs, 13);
-      zmfwrtmshho("p2swap1.meshb", &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
-                  swapped, nodes, refs, 13);
+      if (const std::string dump = dravik::detail::dump_name("p2swap0.meshb"); !dump.empty())
+        zmfwrtmshho(dump.c_str(), &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
+                    now, now_nodes, refs, static_cast<int>(dump.size()));
+      if (const std::string dump = dravik::detail::dump_name("p2swap1.meshb"); !dump.empty())
+        zmfwrtmshho(dump.c_str(), &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
+                    swapped, nodes, refs, static_cast<int>(dump.size()));
     }
   }
   if (iprt >= 1) {

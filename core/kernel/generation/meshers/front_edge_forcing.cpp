@@ -1,8 +1,10 @@
 #include "core/kernel/generation/meshers/front_edge_forcing.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
@@ -236,10 +238,13 @@ void force_front_edges(const Options& opt, const CavityOptions& cav, const Volum
           if (ifsta > 0) continue;
           print_line(" ## internal : no valid starting face found !!! ", p, q);
           if (verbosity >= kForceDumpVerbosity) {
-            zmfwrtmet("surf.solb", &mesh.ndimn, mesh.npoin, metric.met, 9);
-            zmfwrtmshgeo(opt.izor, "surf.meshb", &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,
-                         mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
-                         mesh.nboun, bnd.bconi, bnd.bconr, 10);
+            if (const std::string dump = dravik::detail::dump_name("surf.solb"); !dump.empty())
+              zmfwrtmet(dump.c_str(), &mesh.ndimn, mesh.npoin, metric.met,
+                        static_cast<int>(dump.size()));
+            if (const std::string dump = dravik::detail::dump_name("surf.meshb"); !dump.empty())
+              zmfwrtmshgeo(opt.izor, dump.c_str(), &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,
+                           mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
+                           mesh.nboun, bnd.bconi, bnd.bconr, static_cast<int>(dump.size()));
           }
           lost = true;
         }

@@ -1,8 +1,10 @@
 #include "core/kernel/generation/meshers/reinsert_stacks.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/base/common/list_line.h"
@@ -187,12 +189,14 @@ void creasubmesh(int64_t* /*izor*/, const int* ndimn, const int* nnode, const in
     faces.insert(faces.end(), bf, bf + 4);
     refs.push_back(lfasu[f - 1]);
   }
-  zmfwrtmet("sub-mesh.solb", ndimn, npoin, met, 13);
+  if (const std::string dump = dravik::detail::dump_name("sub-mesh.solb"); !dump.empty())
+    zmfwrtmet(dump.c_str(), ndimn, npoin, met, static_cast<int>(dump.size()));
   const int zero = 0, ntet = static_cast<int>(tets.size() / 4),
             ntri = static_cast<int>(refs.size());
-  zmfwrtmshgeo4("sub-mesh.meshb", ndimn, npoin, &ntet, &ntri, coord, tets.data(), nullptr,
-                faces.data(), nullptr, refs.data(), &zero, bconi, bconr, &zero, nullptr, nullptr,
-                14);
+  if (const std::string dump = dravik::detail::dump_name("sub-mesh.meshb"); !dump.empty())
+    zmfwrtmshgeo4(dump.c_str(), ndimn, npoin, &ntet, &ntri, coord, tets.data(), nullptr,
+                  faces.data(), nullptr, refs.data(), &zero, bconi, bconr, &zero, nullptr, nullptr,
+                  static_cast<int>(dump.size()));
   *nface = nface0;
 }
 

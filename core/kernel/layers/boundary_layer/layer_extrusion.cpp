@@ -36,8 +36,9 @@ struct ExtrusionCounts {
 };
 
 bool write_extrusion_line(const char* folder, int ilayer, const ExtrusionCounts& c) {
-  FILE* out = std::fopen(dravik::detail::layer_file(folder, kExtrudeStats).c_str(),
-                         ilayer == 1 ? "w" : "a");
+  const std::string name = dravik::detail::layer_dump(folder, kExtrudeStats);
+  if (name.empty()) return true;
+  FILE* out = std::fopen(name.c_str(), ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;
   std::string line;
   if (ilayer == 1) line = "#ilayer, created, onbdry, metsiz, laysiz, frzcol, frzmet\n";

@@ -383,8 +383,9 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
   }
   const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
-    const std::string name = layer_file(g.folder, "before-optim.meshb");
-    require_written(zmfwrtmshgeo3col(v.opt.izor, name.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+    const std::string name = layer_dump(g.folder, "before-optim.meshb");
+    require_written(name.empty() ||
+                    zmfwrtmshgeo3col(v.opt.izor, name.c_str(), &v.mesh.ndimn, v.mesh.npoin,
                                      v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib,
                                      v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
                                      v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
@@ -473,15 +474,16 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   const char* folder = p.g.folder;
   const int one = 1;
   if (dumps) {
-    const std::string mesh = layer_file(folder, "dist.meshb"),
-                      sol = layer_file(folder, "dist.solb");
+    const std::string mesh = layer_dump(folder, "dist.meshb"),
+                      sol = layer_dump(folder, "dist.solb");
     const int no_boundary = 0;
-    require_written(zmfwrtmshgeo(nullptr, mesh.c_str(), &v.mesh.ndimn, v.bkm->npobk, v.bkm->nelbk,
+    require_written(mesh.empty() ||
+                    zmfwrtmshgeo(nullptr, mesh.c_str(), &v.mesh.ndimn, v.bkm->npobk, v.bkm->nelbk,
                                  v.bkm->nfabk, v.bkm->coobk, v.bkm->intbk, v.bkm->esubk,
                                  v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, &no_boundary,
                                  v.bnd.bconi, v.bnd.bconr, static_cast<int>(mesh.size())) == 0);
-    require_written(zmfwrtsol(sol.c_str(), &v.mesh.ndimn, &one, v.bkm->npobk, disbk.data(),
-                              static_cast<int>(sol.size())) == 0);
+    require_written(sol.empty() || zmfwrtsol(sol.c_str(), &v.mesh.ndimn, &one, v.bkm->npobk,
+                                             disbk.data(), static_cast<int>(sol.size())) == 0);
   }
 
   mode = 0;
@@ -536,17 +538,19 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
           for (int i = 0; i < 3; ++i) p.g.bldno[3 * (ip - 1) + i] = la.direction(inor)[i];
       }
     if (dumps) {
-      const std::string body = layer_file(folder, "intsurf-ini.meshb"),
-                        dist = layer_file(folder, "intsurf-ini.solb"),
-                        normals = layer_file(folder, "intsurfnor.meshb");
-      require_written(zmfwrtmshblsurfref(body.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
+      const std::string body = layer_dump(folder, "intsurf-ini.meshb"),
+                        dist = layer_dump(folder, "intsurf-ini.solb"),
+                        normals = layer_dump(folder, "intsurfnor.meshb");
+      require_written(body.empty() ||
+                      zmfwrtmshblsurfref(body.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
                                          v.mesh.coord, v.meas.colpoi, p.g.bldno, v.stamps.mark,
                                          v.stamps.pmark, v.layer.bfabo, la.lfabo,
                                          static_cast<int>(body.size())) == 0);
-      require_written(zmfwrtsol(dist.c_str(), &v.mesh.ndimn, &one, v.mesh.npoin, v.work.dispw,
-                                static_cast<int>(dist.size())) == 0);
+      require_written(dist.empty() || zmfwrtsol(dist.c_str(), &v.mesh.ndimn, &one, v.mesh.npoin,
+                                                v.work.dispw, static_cast<int>(dist.size())) == 0);
       // The normals in use: entries past nlnor hold nothing.
-      require_written(zmfwrtblnorbodyfull(normals.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+      require_written(normals.empty() ||
+                      zmfwrtblnorbodyfull(normals.c_str(), &v.mesh.ndimn, v.mesh.npoin,
                                           v.layer.nfabo, v.mesh.coord, v.meas.colpoi, v.layer.bfabo,
                                           la.lfabo, la.nplay, la.bldat, la.nlnor, la.blsiz,
                                           la.blfac, la.blnor, la.blcob, &nedge, v.edges.inpoed,
@@ -576,9 +580,9 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
       raise_exit(DRAVIK_EXIT_MEMORY);
     }
     if (dumps) {
-      const std::string name =
-          layer_file(folder, ("intsurf." + std::to_string(ilay) + ".meshb").c_str());
-      require_written(zmfwrtblnorbody(name.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
+      const std::string name = layer_dump(folder, "intsurf." + std::to_string(ilay) + ".meshb");
+      require_written(name.empty() ||
+                      zmfwrtblnorbody(name.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
                                       v.mesh.coord, v.meas.colpoi, v.layer.bfabo, la.nplay,
                                       la.bldat, la.nlnor, la.blsiz, la.blfac, la.blnor, la.blcob,
                                       &nedge, v.edges.inpoed, v.edges.ledge,
@@ -620,16 +624,17 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     if (p.g.verbosity >= 1)
       (say("  -- boundary layer ") << ilay << " : " << *v.mesh.npoin - npoi0 << " points ").write();
     if (dumps) {
-      const std::string mesh = layer_file(folder, "layer.meshb"),
-                        met = layer_file(folder, "layer.solb");
-      require_written(zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+      const std::string mesh = layer_dump(folder, "layer.meshb"),
+                        met = layer_dump(folder, "layer.solb");
+      require_written(mesh.empty() ||
+                      zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin,
                                        v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib,
                                        v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
                                        v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
                                        v.meas.colpoi, v.meas.coltet,
                                        static_cast<int>(mesh.size())) == 0);
-      require_written(zmfwrtmet(met.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met,
-                                static_cast<int>(met.size())) == 0);
+      require_written(met.empty() || zmfwrtmet(met.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+                                               v.metric.met, static_cast<int>(met.size())) == 0);
     }
   }
   // The loop stopped before a layer reached what the one below left thin.

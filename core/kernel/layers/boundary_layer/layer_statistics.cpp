@@ -56,8 +56,9 @@ struct Counts {
 
 // Appends the layer's line, the header first at layer 1; false when the file fails.
 bool write_stats_line(const char* folder, int ilayer, const Counts& c) {
-  FILE* out =
-      std::fopen(dravik::detail::layer_file(folder, kStatsFile).c_str(), ilayer == 1 ? "w" : "a");
+  const std::string name = dravik::detail::layer_dump(folder, kStatsFile);
+  if (name.empty()) return true;
+  FILE* out = std::fopen(name.c_str(), ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;
   std::string line;
   if (ilayer == 1)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/dumps/surface_dumps.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -44,24 +45,25 @@ struct PassLists : dravik::WorkUse<PassWork> {
 
 // The diagnostic files of a pass: fixed names, so only when they were asked for.
 void write_pass_files(const dravik::detail::MeshView& v, const dravik::detail::LayerGrowth& g) {
-  using dravik::detail::layer_file;
   if (!dravik::detail::layer_dumps_wanted(v.opt.iopt)) return;
   bool ok = false;
   {
-    const std::string mesh = layer_file(g.folder, "smoo.meshb"),
-                      surf = layer_file(g.folder, "intsurf.meshb"),
-                      sol = layer_file(g.folder, "intsurf.solb");
+    const std::string mesh = dravik::detail::layer_dump(g.folder, "smoo.meshb"),
+                      surf = dravik::detail::layer_dump(g.folder, "intsurf.meshb"),
+                      sol = dravik::detail::layer_dump(g.folder, "intsurf.solb");
     const int one = 1;
-    ok = zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, &v.mesh.melem,
-                          &v.mesh.mface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
-                          v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
-                          v.bnd.bconr, v.meas.colpoi, v.meas.coltet,
-                          static_cast<int>(mesh.size())) == 0 &&
-         zmfwrtmshblsurfref(surf.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, v.layer.nfabo, v.mesh.coord,
-                            v.meas.colpoi, g.bldno, v.stamps.mark, v.stamps.pmark, v.layer.bfabo,
-                            g.la.lfabo, static_cast<int>(surf.size())) == 0 &&
-         zmfwrtsol(sol.c_str(), &v.mesh.ndimn, &one, &v.mesh.mpoin, v.work.dispw,
-                   static_cast<int>(sol.size())) == 0;
+    ok = (mesh.empty() ||
+          zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, &v.mesh.melem,
+                           &v.mesh.mface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
+                           v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
+                           v.bnd.bconr, v.meas.colpoi, v.meas.coltet,
+                           static_cast<int>(mesh.size())) == 0) &&
+         (surf.empty() ||
+          zmfwrtmshblsurfref(surf.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, v.layer.nfabo,
+                             v.mesh.coord, v.meas.colpoi, g.bldno, v.stamps.mark, v.stamps.pmark,
+                             v.layer.bfabo, g.la.lfabo, static_cast<int>(surf.size())) == 0) &&
+         (sol.empty() || zmfwrtsol(sol.c_str(), &v.mesh.ndimn, &one, &v.mesh.mpoin, v.work.dispw,
+                                   static_cast<int>(sol.size())) == 0);
   }
   if (!ok) dravik::raise_exit(DRAVIK_EXIT_IO);
 }
@@ -121,6 +123,11 @@ NormalRecords normal_records_of(const layer::LayerArrays& la) {
 
 std::string layer_file(const char* folder, const char* leaf) {
   return std::string(folder != nullptr ? folder : "") + leaf;
+}
+
+std::string layer_dump(const char* folder, const std::string& leaf) {
+  std::string name = dump_name(leaf);
+  return name == leaf ? layer_file(folder, leaf.c_str()) : name;
 }
 
 bool layer_dumps_wanted(const int* iopt) {

@@ -42,6 +42,9 @@ LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay
 
 // leaf in the folder of the layer files.
 std::string layer_file(const char* folder, const char* leaf);
+// A layer dump: beside the run's output under its name (dump_name), or, outside a run that
+// named its output, leaf in the folder of the layer files.
+std::string layer_dump(const char* folder, const std::string& leaf);
 
 // The fixed-name diagnostic files of the layers: asked for by verbosity 3 or the debug flag.
 bool layer_dumps_wanted(const int* iopt);

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/dumps/surface_dumps.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
@@ -238,7 +240,8 @@ void kr_blsmonorbfabo(
       zmfwrtmshblsurfref("intsurf-dissmo.meshb", ndimn, npoin, nfabo, coord, colpoi, bldno, mark,
                          pmark, bfabo, lfabo, 20);
       const int one = 1;
-      zmfwrtsol("intsurf-dissmo.solb", ndimn, &one, npoin, dissmo.data(), 19);
+      if (const std::string dump = dravik::detail::dump_name("intsurf-dissmo.solb"); !dump.empty())
+        zmfwrtsol(dump.c_str(), ndimn, &one, npoin, dissmo.data(), static_cast<int>(dump.size()));
     }
     (say("Normals updated : ") << updated << "out of " << *nplay).write();
   });

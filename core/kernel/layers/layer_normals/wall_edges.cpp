@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -294,7 +296,9 @@ void bltagp(const int* ndimn, const int* nnode, const int* npoin, const int* nel
     const int none = 0;
     zmfwrtmshblpbc("bcpoint.meshb", ndimn, npoin, &none, nface, coord, nullptr, bface_, lfasu,
                    nplay, bldat_, 13);
-    zmfwrtedg2("edge.meshb", ndimn, npoin, nedge, nface, bface_, lfasu, coord, inpoed_, vedge, 10);
+    if (const std::string dump = dravik::detail::dump_name("edge.meshb"); !dump.empty())
+      zmfwrtedg2(dump.c_str(), ndimn, npoin, nedge, nface, bface_, lfasu, coord, inpoed_, vedge,
+                 static_cast<int>(dump.size()));
   }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/solution_writers.h"
@@ -184,10 +186,24 @@ void fields_to_metric(int64_t* izor, const ReadOnly<Options>& opt, const ReadOnl
       if (io(DRAVIK_IOPT_VERBOSITY) >= kDebugVerbosity) {
         // Each field replaces what the one before wrote.
         const int ite = 0, one = 1;
-        zmfwrtsolite("field", &ite, &mesh.ndimn, &one, mesh.npoin, work.field, length("field"));
-        zmfwrtvecite("gradiant", &ite, &mesh.ndimn, mesh.npoin, work.gradf, length("gradiant"));
-        zmfwrtmetite("hessian", &ite, &mesh.ndimn, mesh.npoin, metric.hessf, length("hessian"));
-        zmfwrtmetite("metric", &ite, &mesh.ndimn, mesh.npoin, metric.mettmp, length("metric"));
+        // The writers add ".solb" to the stem dump_name keeps.
+        auto stem = [](const char* file) {
+          std::string name = dravik::detail::dump_name(file);
+          if (!name.empty()) name.resize(name.size() - 5);
+          return name;
+        };
+        if (const std::string n = stem("field.solb"); !n.empty())
+          zmfwrtsolite(n.c_str(), &ite, &mesh.ndimn, &one, mesh.npoin, work.field,
+                       static_cast<int>(n.size()));
+        if (const std::string n = stem("gradiant.solb"); !n.empty())
+          zmfwrtvecite(n.c_str(), &ite, &mesh.ndimn, mesh.npoin, work.gradf,
+                       static_cast<int>(n.size()));
+        if (const std::string n = stem("hessian.solb"); !n.empty())
+          zmfwrtmetite(n.c_str(), &ite, &mesh.ndimn, mesh.npoin, metric.hessf,
+                       static_cast<int>(n.size()));
+        if (const std::string n = stem("metric.solb"); !n.empty())
+          zmfwrtmetite(n.c_str(), &ite, &mesh.ndimn, mesh.npoin, metric.mettmp,
+                       static_cast<int>(n.size()));
       }
     }
     const auto m = dravik::table<6>(metric.met);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cad/cad_queries.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -46,20 +47,29 @@ struct LinePictures {
     if (status != 0) dravik::raise_write_failure(name);
   }
   // The mesh, with its tetrahedra or (nelem 0) its surface alone.
-  void mesh(const char* name, bool tets) const {
+  void mesh(const char* fixed, bool tets) const {
     if (!on) return;
+    const std::string file = dravik::detail::dump_name(fixed);
+    if (file.empty()) return;
+    const char* name = file.c_str();
     int none = 0;
     check(zmfwrtmshgeo(v.opt.izor, name, &v.mesh.ndimn, v.mesh.npoin, tets ? v.mesh.nelem : &none,
                        v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
                        v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, len(name)),
           name);
   }
-  void metric(const char* name, const double* met) const {
-    if (on) check(zmfwrtmet(name, &v.mesh.ndimn, v.mesh.npoin, met, len(name)), name);
+  void metric(const char* fixed, const double* met) const {
+    const std::string file = on ? dravik::detail::dump_name(fixed) : "";
+    if (file.empty()) return;
+    const char* name = file.c_str();
+    check(zmfwrtmet(name, &v.mesh.ndimn, v.mesh.npoin, met, len(name)), name);
   }
   // The surface with one point list as its line.
-  void line(const char* name, int n, const int* points) const {
+  void line(const char* fixed, int n, const int* points) const {
     if (!on) return;
+    const std::string file = dravik::detail::dump_name(fixed);
+    if (file.empty()) return;
+    const char* name = file.c_str();
     int none = 0;
     check(zmfwrtmshgeoline(v.opt.izor, name, &v.mesh.ndimn, v.mesh.npoin, &none, v.mesh.nface,
                            v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,

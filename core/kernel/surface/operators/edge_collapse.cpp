@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/room_notes.h"
 #include "core/foundation/work_storage.h"
@@ -277,9 +279,11 @@ bool SurfaceEdgeCollapse::end_qualities(CollapseEntry& e) {
     say("  ## ERROR: REMSRFEDGE: BALLFR_NM(2) FAILS ").write();
     (say("  POINT ") << e.b << "FACE " << e.f).write();
     if (dbugf >= 1)
-      zmfwrtmshgeo(v.opt.izor, "surf.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
-                   v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
-                   v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, 10);
+      if (const std::string dump = dravik::detail::dump_name("surf.meshb"); !dump.empty())
+        zmfwrtmshgeo(v.opt.izor, dump.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                     v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                     v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                     static_cast<int>(dump.size()));
     dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
   }
   return true;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "core/dumps/creation_dumps.h"
 #include "core/dumps/volume_dumps.h"
+#include "core/foundation/dump_names.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/options/option_slots.h"
@@ -236,7 +238,8 @@ void kr_poifrontalsrf_varsel(
                       bface, lfasu, 15);
         zmfwrtmsh_edg("point_fr.meshb", ndimn, npoin, &mpoi0, nelem, nface, coord, lgerm, intmat,
                       coltet, bface, lfasu, isurf, 14);
-        zmfwrtmet("point_fr.solb", ndimn, npoin, met, 13);
+        if (const std::string dump = dravik::detail::dump_name("point_fr.solb"); !dump.empty())
+          zmfwrtmet(dump.c_str(), ndimn, npoin, met, static_cast<int>(dump.size()));
       }
     }
   }
@@ -250,7 +253,8 @@ void kr_poifrontalsrf_varsel(
     const int none = 0;
     zmfwrtmsh_edg("point_fr.meshb", ndimn, npoin, &mpoi0, &none, nface, coord, lgerm, intmat,
                   coltet, bface, lfasu, isurf, 14);
-    zmfwrtmet("point_fr.solb", ndimn, npoin, met, 13);
+    if (const std::string dump = dravik::detail::dump_name("point_fr.solb"); !dump.empty())
+      zmfwrtmet(dump.c_str(), ndimn, npoin, met, static_cast<int>(dump.size()));
   }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
@@ -330,10 +332,12 @@ void insert_surface_points(const Options& opt, const int* niopt, int* iiopt, dou
   report_surface_batch(batch.npoi0, npoin0, *mesh.npoin, stamps.base, tally.nrej);
   // A diagnostic, written only when asked for.
   if (verbosity >= 2) {
-    zmfwrtmshgeo(opt.izor, "surf-insert.meshb", &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,
-                 mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, mesh.nboun,
-                 bnd.bconi, bnd.bconr, 17);
-    zmfwrtmet("surf-insert.solb", &mesh.ndimn, mesh.npoin, metric.met, 16);
+    if (const std::string dump = dravik::detail::dump_name("surf-insert.meshb"); !dump.empty())
+      zmfwrtmshgeo(opt.izor, dump.c_str(), &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,
+                   mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, mesh.nboun,
+                   bnd.bconi, bnd.bconr, static_cast<int>(dump.size()));
+    if (const std::string dump = dravik::detail::dump_name("surf-insert.solb"); !dump.empty())
+      zmfwrtmet(dump.c_str(), &mesh.ndimn, mesh.npoin, metric.met, static_cast<int>(dump.size()));
   }
 }
 

@@ -1,9 +1,11 @@
 #include "core/kernel/surface/operators/surface_regeneration.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/dumps/patch_dumps.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/room_notes.h"
 #include "core/foundation/sort.h"
@@ -73,10 +75,13 @@ struct Regen {
   void dump(int npoi0) const {
     const VolumeMesh& m = v.mesh;
     const int one = 1;
-    zmfwrtmshgeo(v.opt.izor, "surf-opt.meshb", &m.ndimn, m.npoin, m.nelem, m.nface, m.coord,
-                 m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, m.nboun, v.bnd.bconi,
-                 v.bnd.bconr, 14);
-    zmfwrtfasol("surf-opt.solb", &m.ndimn, &one, m.nface, v.meas.qface, 13);
+    if (const std::string dump = dravik::detail::dump_name("surf-opt.meshb"); !dump.empty())
+      zmfwrtmshgeo(v.opt.izor, dump.c_str(), &m.ndimn, m.npoin, m.nelem, m.nface, m.coord, m.intmat,
+                   m.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, m.nboun, v.bnd.bconi,
+                   v.bnd.bconr, static_cast<int>(dump.size()));
+    if (const std::string dump = dravik::detail::dump_name("surf-opt.solb"); !dump.empty())
+      zmfwrtfasol(dump.c_str(), &m.ndimn, &one, m.nface, v.meas.qface,
+                  static_cast<int>(dump.size()));
     zmfwrtisurffr("surf-id.meshb", &m.ndimn, m.npoin, &npoi0, m.nboun, m.nface, v.bnd.bconi,
                   v.bnd.bconr, v.bnd.lpoib, m.coord, g.conpo, v.bnd.bface, v.bnd.lfasu,
                   v.metric.met, &g.isurf, 13);

@@ -9,6 +9,7 @@
 
 #include "core/cad/cad_model.h"
 #include "core/cad_model/model.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
@@ -58,11 +59,13 @@ double invert(ego obj, const double* xyz, double* param, int np) {
   return dist2(xyz, res);
 }
 
-void write_edges(const char* name, int npoin, int nedge, const double* coord, const int* inpoed,
+void write_edges(const char* fixed, int npoin, int nedge, const double* coord, const int* inpoed,
                  const int* ledge) {
+  const std::string name = dravik::detail::dump_name(fixed);
+  if (name.empty()) return;
   const int three = 3;
-  zmfwrtedg(name, &three, &npoin, &nedge, coord, inpoed, ledge,
-            static_cast<int>(std::strlen(name)));
+  zmfwrtedg(name.c_str(), &three, &npoin, &nedge, coord, inpoed, ledge,
+            static_cast<int>(name.size()));
 }
 
 struct Outputs {
@@ -317,13 +320,13 @@ void update(DravikMesh& m, Outputs o) {
   chrono(2, &tim);
   printChrono(&tim);
 
-  if (dumps_wanted(m)) {
-    const char* name = "proj-cad.meshb";
-    zmfwrtmshgeo(&m.imsh, name, &m.ndimn, &m.npoin, &m.nelem, &m.nface, m.coord[0],
+  if (const std::string name = dumps_wanted(m) ? dravik::detail::dump_name("proj-cad.meshb") : "";
+      !name.empty()) {
+    zmfwrtmshgeo(&m.imsh, name.c_str(), &m.ndimn, &m.npoin, &m.nelem, &m.nface, m.coord[0],
                  m.intmat == nullptr ? nullptr : m.intmat[0],
                  m.esuel == nullptr ? nullptr : m.esuel[0], m.bface[0],
                  m.fsufa == nullptr ? nullptr : m.fsufa[0], m.lfasu, &m.nboun, m.bconi[0],
-                 m.bconr[0], static_cast<int>(std::strlen(name)));
+                 m.bconr[0], static_cast<int>(name.size()));
   }
 }
 
@@ -491,7 +494,11 @@ void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, kro_i
       }
 
     // The mesh lines, cut at corners; rows of 4 (two vertices, two links), unlike the record's.
-    int medge = std::max(m.medge, 1), nedge = 0, ierro = 0;
+    // Sized by the lines the record holds, not by its edge capacity: zeroed lists of that
+    // capacity would make the whole reservation resident.
+    int nlined = 0, ierro = 0;
+    glogetnbrdlines(&m.imsh, &nlined, &ierro);
+    int medge = std::max(std::min(nlined, m.medge), 1), nedge = 0;
     std::vector<int> inpoed(4 * static_cast<size_t>(medge)), lref(medge), letyp(medge);
     glogetdlines(&m.imsh, &m.npoin, &medge, &nedge, inpoed.data(), lref.data(), letyp.data(),
                  &ierro);

@@ -6,6 +6,7 @@
 
 #include "core/cad/cad_services.h"
 #include "core/cad/user_cad.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
@@ -533,13 +534,15 @@ void CadProjection::report() const {
   if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
 }
 
-void CadProjection::dump(const char *sol, const char *msh) const {
-  zmfwrtmet(sol, &v.mesh.ndimn, v.mesh.npoin, v.metric.met,
-            static_cast<int>(std::char_traits<char>::length(sol)));
-  zmfwrtmshgeo(v.opt.izor, msh, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-               v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
-               static_cast<int>(std::char_traits<char>::length(msh)));
+void CadProjection::dump(const char *sol_dump, const char *msh_dump) const {
+  const std::string sol = dravik::detail::dump_name(sol_dump);
+  const std::string msh = dravik::detail::dump_name(msh_dump);
+  if (!sol.empty())
+    zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
+  if (!msh.empty())
+    zmfwrtmshgeo(v.opt.izor, msh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, static_cast<int>(msh.size()));
 }
 
 }  // namespace

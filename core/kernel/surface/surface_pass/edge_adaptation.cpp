@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/sort.h"
@@ -102,8 +103,11 @@ void face_histogram(const MeshView& v) {
 }
 
 void dump_surface_state(const MeshView& v, const char* stem, bool colours) {
-  const std::string sol = std::string(stem) + ".solb", msh = std::string(stem) + ".meshb";
-  zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
+  const std::string sol = dravik::detail::dump_name(std::string(stem) + ".solb"),
+                    msh = dravik::detail::dump_name(std::string(stem) + ".meshb");
+  if (!sol.empty())
+    zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
+  if (msh.empty()) return;
   if (colours)
     zmfwrtmshgeo2col(v.opt.izor, msh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
                      v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,

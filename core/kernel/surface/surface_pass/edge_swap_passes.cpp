@@ -1,8 +1,10 @@
 #include "core/kernel/surface/surface_pass/edge_swap_passes.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/base/common/array_operations.h"
@@ -293,10 +295,14 @@ void optimise_surface_edges(const SwapRecords &r, int *lheel, int *lhelp, double
     histfacquafx(r.mesh.npoin, r.mesh.nface, r.mesh.coord, r.meas.qface, r.bnd.bface, r.bnd.lfasu,
                  r.lines.nsurf, r.lines.fxsurf);
   if (r.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
-    zmfwrtmet("surf2.solb", &r.mesh.ndimn, r.mesh.npoin, r.metric.met, 10);
-    zmfwrtmshgeo(r.opt.izor, "surf2.meshb", &r.mesh.ndimn, r.mesh.npoin, r.mesh.nelem, r.mesh.nface,
-                 r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface, r.bnd.fsufa, r.bnd.lfasu,
-                 r.mesh.nboun, r.bnd.bconi, r.bnd.bconr, 11);
+    if (const std::string dump = dravik::detail::dump_name("surf2.solb"); !dump.empty())
+      zmfwrtmet(dump.c_str(), &r.mesh.ndimn, r.mesh.npoin, r.metric.met,
+                static_cast<int>(dump.size()));
+    if (const std::string dump = dravik::detail::dump_name("surf2.meshb"); !dump.empty())
+      zmfwrtmshgeo(r.opt.izor, dump.c_str(), &r.mesh.ndimn, r.mesh.npoin, r.mesh.nelem,
+                   r.mesh.nface, r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface,
+                   r.bnd.fsufa, r.bnd.lfasu, r.mesh.nboun, r.bnd.bconi, r.bnd.bconr,
+                   static_cast<int>(dump.size()));
   }
 }
 

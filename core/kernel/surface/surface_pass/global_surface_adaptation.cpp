@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/foundation/bounding_box.h"
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
@@ -130,12 +132,16 @@ void adapt_surfaces_globally(MeshView& v, int* imem) {
   // From verbosity 2 the mesh after the coarsening and at the end is written with its metric and
   // its point and tetrahedron colours.
   const bool dumps = io(DRAVIK_IOPT_VERBOSITY) >= 2;
-  const auto dump_state = [&](const char* sol, const char* mesh) {
-    zmfwrtmet(sol, &m.ndimn, m.npoin, v.metric.met, static_cast<int>(std::strlen(sol)));
-    zmfwrtmshgeo2col(v.opt.izor, mesh, &m.ndimn, m.npoin, m.nelem, m.nface, m.coord, v.bnd.lpoib,
-                     m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, m.nboun, v.bnd.bconi,
-                     v.bnd.bconr, v.meas.colpoi, v.meas.coltet,
-                     static_cast<int>(std::strlen(mesh)));
+  const auto dump_state = [&](const char* sol_dump, const char* mesh_dump) {
+    const std::string sol = dravik::detail::dump_name(sol_dump),
+                      mesh = dravik::detail::dump_name(mesh_dump);
+    if (!sol.empty())
+      zmfwrtmet(sol.c_str(), &m.ndimn, m.npoin, v.metric.met, static_cast<int>(sol.size()));
+    if (!mesh.empty())
+      zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &m.ndimn, m.npoin, m.nelem, m.nface, m.coord,
+                       v.bnd.lpoib, m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                       m.nboun, v.bnd.bconi, v.bnd.bconr, v.meas.colpoi, v.meas.coltet,
+                       static_cast<int>(mesh.size()));
   };
 
   run_entry([&] {
@@ -341,8 +347,9 @@ void regenerate_and_recombine(MeshView& v, int* imem) {
             v.edges.ledge, v.bnd.fsufa, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, m.coord);
   // The recombined quadrilaterals are a diagnostic: asked for by verbosity 2 and above only.
   if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2)
-    zmfwrtquad("quad.meshb", &m.ndimn, m.npoin, &nquad, m.coord, v.bnd.bface + m.nnode * past,
-               v.bnd.lfasu + past, 10);
+    if (const std::string dump = dravik::detail::dump_name("quad.meshb"); !dump.empty())
+      zmfwrtquad(dump.c_str(), &m.ndimn, m.npoin, &nquad, m.coord, v.bnd.bface + m.nnode * past,
+                 v.bnd.lfasu + past, static_cast<int>(dump.size()));
 }
 
 void finish_global_surface_road(MeshView& v, double tolqua, double gqmax, int* imem) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -212,15 +213,19 @@ class PassTimer {
 };
 
 // The diagnostic dump of a pass at verbosity 2 and above, under its heading: the mesh to
-// "<stem>.meshb" and its metric to "<stem>.solb". The writers report their own failures.
+// "<stem>.meshb" and its metric to "<stem>.solb", beside the output. The writers report their own
+// failures.
 inline void dump_pass_state(const MeshView& v, const char* title, const std::string& stem) {
   if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 2) return;
   print_heading("     ", title);
-  const std::string mesh = stem + ".meshb", sol = stem + ".solb";
-  zmfwrtmshgeo(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-               v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, static_cast<int>(mesh.size()));
-  zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
+  const std::string mesh = dravik::detail::dump_name(stem + ".meshb"),
+                    sol = dravik::detail::dump_name(stem + ".solb");
+  if (!mesh.empty())
+    zmfwrtmshgeo(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, static_cast<int>(mesh.size()));
+  if (!sol.empty())
+    zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
 }
 
 // The edge work arrays stand for element or face and vertex arrays in the operators: fewer

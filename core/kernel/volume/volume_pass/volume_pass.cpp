@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
@@ -110,11 +111,16 @@ class VolumePass {
   }
   void dump_collapse() {
     if (verbose < kDiagnostics) return;
-    const char sol[] = "collapse.solb", mesh[] = "collapse.meshb";
-    zmfwrtmet(sol, &v.mesh.ndimn, v.mesh.npoin, v.metric.met, sizeof sol - 1);
-    zmfwrtmshgeo(v.opt.izor, mesh, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, sizeof mesh - 1);
+    const std::string sol = dravik::detail::dump_name("collapse.solb"),
+                      mesh = dravik::detail::dump_name("collapse.meshb");
+    if (!sol.empty())
+      zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met,
+                static_cast<int>(sol.size()));
+    if (!mesh.empty())
+      zmfwrtmshgeo(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                   v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                   v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                   static_cast<int>(mesh.size()));
   }
 
   MeshView& v;
@@ -415,12 +421,13 @@ void VolumePass::long_edge_loop(int* nunit) {
     (say("  speed ") << per_second(nipoi, real) << " pts inserted/sec ").write();
     (say("  speed ") << per_second(neins, real) << " elt inserted/sec ").write();
   }
-  if (verbose >= kDiagnostics) {
-    const char mesh[] = "volume.out.meshb";
-    zmfwrtmshgeo2col(v.opt.izor, mesh, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-                     v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
-                     v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
-                     v.meas.colpoi, v.meas.coltet, sizeof mesh - 1);
+  if (const std::string mesh =
+          verbose >= kDiagnostics ? dravik::detail::dump_name("volume.out.meshb") : "";
+      !mesh.empty()) {
+    zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                     v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
+                     v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                     v.meas.colpoi, v.meas.coltet, static_cast<int>(mesh.size()));
   }
 }
 

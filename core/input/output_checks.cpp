@@ -1,0 +1,166 @@
+#include "core/input/output_checks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/foundation/dump_names.h"
+#include "core/foundation/exit.h"
+#include "core/input/option_ranges.h"
+#include "core/mesh/mesh_sizing.h"
+#include "trellio/file_names.h"
+
+namespace {
+
+using dravik::detail::file_stem;
+
+// The output files of a run: the mesh and its metric beside it.
+std::string metric_beside(const std::string& mesh) {
+  const bool text = mesh.ends_with(".mesh");
+  return std::string(file_stem(mesh)) + (text ? ".sol" : ".solb");
+}
+
+// The input file, among the files the readers may open for the run's inputs, that output is;
+// empty if none.
+std::string input_clash(const std::string& output, const DravikParser& par) {
+  using dravik::detail::kReadAsGiven;
+  using dravik::detail::kReadAsMesh;
+  using dravik::detail::kReadAsSolution;
+  const unsigned both = kReadAsMesh | kReadAsSolution;
+  return dravik::detail::input_under(output, {{par.InpNam, kReadAsMesh},
+                                              {par.MetNam, kReadAsSolution},
+                                              {par.BakNam, both},
+                                              {par.SolNam, kReadAsSolution},
+                                              {par.ItpNam, both},
+                                              {par.DirNam, kReadAsSolution},
+                                              {par.InsNam, both},
+                                              {par.SrcNam, kReadAsGiven},
+                                              {par.MetFromNam, both},
+                                              {par.CadNam, kReadAsGiven}});
+}
+
+// An output named through a link: the mesh writer replaces the file the link leads to, so the
+// run names that file, and the metric goes beside it rather than beside the link. A link that
+// leads to no file is not written through.
+void follow_output_link(DravikParser& par) {
+  struct stat st;
+  if (::lstat(par.OutNam, &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  char* target = ::realpath(par.OutNam, nullptr);
+  if (target == nullptr) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: CANNOT WRITE %s: IT IS A LINK THAT LEADS TO NO FILE \n",
+                 par.OutNam);
+    dravik::raise_write_failure(par.OutNam);
+  }
+  std::free(par.OutNam);
+  par.OutNam = target;
+}
+
+// Why the folder of an output cannot take it ("" when it can): missing (or no folder), or
+// there but closed to writing (permissions, a read-only file system).
+std::string folder_refusal(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "NO FOLDER " + folder;
+  if (::access(folder.c_str(), W_OK) == 0) return "";
+  const bool read_only = errno == EROFS;
+  return "THE FOLDER " + folder +
+         (read_only ? " IS ON A READ-ONLY FILE SYSTEM" : " CANNOT BE WRITTEN (PERMISSIONS)");
+}
+
+bool present(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (a == b) return true;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void check_outputs(DravikParser& par) {
+  if (par.OutNam == nullptr) return;
+  if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  follow_output_link(par);
+  const std::string mesh = par.OutNam;
+  const size_t slash = mesh.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : mesh.substr(0, slash);
+  if (const std::string why = folder_refusal(folder); !why.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", mesh.c_str(), why.c_str());
+    dravik::raise_write_failure(mesh.c_str());
+  }
+  for (const std::string& output : {mesh, metric_beside(mesh)}) {
+    const OutputPlace place = output_place(output);
+    if (place != OutputPlace::kWritable) {
+      const bool link = place == OutputPlace::kLinkToNothing;
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", output.c_str(),
+                   link ? "IT IS A LINK THAT LEADS TO NO FILE" : "IT IS NO PLAIN FILE");
+      if (link) dravik::raise_write_failure(output.c_str());
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+    const std::string input = input_clash(output, par);
+    if (input.empty()) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: OUTPUT FILE %s WOULD OVERWRITE THE INPUT FILE %s \n",
+                 output.c_str(), input.c_str());
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  set_dump_output(mesh.c_str());
+}
+
+void resolve_bare_inputs(DravikParser& par) {
+  if (par.OutNam == nullptr) return;
+  const std::string mesh = par.OutNam;
+  const std::string written[] = {mesh, metric_beside(mesh)};
+  const struct {
+    const char* word;
+    char** name;
+    const char* first;  // the reader's order
+    const char* second;
+  } inputs[] = {{"-met", &par.MetNam, ".sol", ".solb"},
+                {"-dir", &par.DirNam, ".sol", ".solb"},
+                {"-sol", &par.SolNam, ".solb", ".sol"}};
+  for (const auto& in : inputs) {
+    const char* given = *in.name;
+    if (given == nullptr || names_solution_file(given)) continue;
+    std::vector<std::string> there;
+    for (std::string& c : file_candidates(given, in.first, in.second))
+      if (present(c)) there.push_back(std::move(c));
+    if (there.size() < 2) continue;  // no choice: the reader finds what is there, or refuses
+    // Of two files, one the run writes: an earlier run's output, never this run's input.
+    auto ours = [&](const std::string& c) {
+      for (const std::string& w : written)
+        if (same_file(c, w)) return true;
+      return false;
+    };
+    const bool first_ours = ours(there[0]), second_ours = ours(there[1]);
+    const std::string& read = first_ours && !second_ours ? there[1] : there[0];
+    const std::string& other = &read == &there[0] ? there[1] : there[0];
+    std::fflush(stdout);
+    if (first_ours != second_ours)
+      std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s: %s IS A FILE THIS RUN WRITES \n",
+                   in.word, given, read.c_str(), other.c_str());
+    else
+      std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s (%s IS THERE TOO) \n", in.word, given,
+                   read.c_str(), other.c_str());
+    char* copy = strdup(read.c_str());
+    dravik_checkAlloc("file name", copy);
+    std::free(*in.name);
+    *in.name = copy;
+  }
+}
+
+}  // namespace dravik::detail

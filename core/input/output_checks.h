@@ -1,0 +1,24 @@
+// The files a run writes, checked before any work on every road, and the input names without
+// an extension, which must not resolve to a file the run writes.
+#pragma once
+
+#include "core/mesh/options.h"
+
+namespace dravik::detail {
+
+// Before a run that writes par.OutNam (with its extension, as mesh input or the CAD road
+// resolved it) and its metric, on every road: a folder that does not exist or cannot be written
+// ends the run with code 14, as does a file to write that is a link leading to no file; a name
+// that is a folder or no plain file (a device, a pipe, a stream of the process), a file to write
+// that is no plain file, and an output that is one of the run's input files end it with code 15.
+// An output name that is a link is replaced by the path of the file it leads to, so that the
+// mesh and its metric both go there.
+void check_outputs(DravikParser& par);
+
+// The solution names given without an extension (-met, -dir, -sol), once par.OutNam is the
+// output mesh: where both files the reader tries are there, the name becomes the one it reads,
+// said on standard error; a file this run writes (the output mesh or its metric) is never the
+// one read while the other is there.
+void resolve_bare_inputs(DravikParser& par);
+
+}  // namespace dravik::detail
