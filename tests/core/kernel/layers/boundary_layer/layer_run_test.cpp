@@ -348,12 +348,13 @@ TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
 // The first layer's height above the wall, measured on the layered mesh alone: for every vertex
 // of a first-layer tetrahedron off the wall, its foot is the nearest wall vertex and its height
 // the smallest distance along the normals of the wall triangles around the foot. The foot is a
-// flat-wall, ridge or corner point by the number of distinct planes among those triangles.
+// flat-wall, ridge or corner point by the number of distinct planes among those triangles. The
+// first layer's tetrahedra carry the reference next above the input volume's.
 struct FirstHeights {
   std::vector<double> flat, ridge, corner;  // height / asked height
 };
 
-FirstHeights first_heights(const AsciiMesh& bl, double asked) {
+FirstHeights first_heights(const AsciiMesh& bl, int first_layer_ref, double asked) {
   FirstHeights out;
   using V = std::array<double, 3>;
   auto sub = [](const V& a, const V& b) { return V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
@@ -373,7 +374,7 @@ FirstHeights first_heights(const AsciiMesh& bl, double asked) {
   }
   std::set<int> level;
   for (size_t e = 0; e < bl.tet.size(); ++e)
-    if (bl.tetref[e] == 2)
+    if (bl.tetref[e] == first_layer_ref)
       for (int v : bl.tet[e])
         if (!on_wall[v - 1]) level.insert(v);
   for (int q : level) {
@@ -417,7 +418,8 @@ TEST(LayerRun, FirstLayerStandsAtTheAskedHeightAlongTheWallNormal) {
   const struct {
     const char* mesh;
     double lambda;
-  } cases[] = {{"cube.mesh", 100.0}, {"part.mesh", 100.0}};
+    int first_layer_ref;  // the input volume's reference + 1
+  } cases[] = {{"cube.mesh", 100.0, 2}, {"part.mesh", 100.0, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mesh);
     KernelRun r(60000);
@@ -426,7 +428,7 @@ TEST(LayerRun, FirstLayerStandsAtTheAskedHeightAlongTheWallNormal) {
     ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
     const std::string stem = std::string(c.mesh).substr(0, std::string(c.mesh).find('.'));
     const AsciiMesh bl = read_ascii(r.dir + "/" + stem + ".o.bl.mesh");
-    const FirstHeights h = first_heights(bl, 0.01);
+    const FirstHeights h = first_heights(bl, c.first_layer_ref, 0.01);
     ASSERT_FALSE(h.flat.empty());
     ASSERT_FALSE(h.ridge.empty());
     auto within = [](const std::vector<double>& v) {

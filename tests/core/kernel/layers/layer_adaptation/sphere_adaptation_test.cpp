@@ -240,8 +240,19 @@ TEST(InterfaceAdaptation, SphereLayerThenLevelSwaps) {
     double metric;  // a I
     bool inserts, removes;
   };
+  // With one layer every interface point is the first of its column, which gives the wall vertex
+  // below it its height: coarsening may not remove any of them.
   const std::vector<Case> cases = {{"refining, 100 I", 100.0, true, false},
-                                   {"coarsening, I", 1.0, false, true}};
+                                   {"coarsening, I", 1.0, false, false}};
+  auto columns = [](LayerFixture& x) {
+    std::set<int> tops;
+    for (int e = 1; e <= x.m().nelem; ++e)
+      for (int v = 1; v <= 4 && x.m().tet(1, e) > 0; ++v) {
+        const int p = x.m().tet(v, e);
+        if (x.c.colpoi[p - 1] == 2 && x.la.blprv[p - 1] > 0) tops.insert(p);
+      }
+    return tops.size();
+  };
   for (const Case& k : cases) {
     const std::string dir = temp_dir();
     InFolder here(dir);
@@ -251,6 +262,7 @@ TEST(InterfaceAdaptation, SphereLayerThenLevelSwaps) {
     const auto before = x.volumes_by_tag();
     const double total = before[0] + before[1];
     const int npoin0 = x.m().npoin;
+    const size_t columns0 = columns(x);
     d.set_metric(k.metric);
     int code = -1;
     const std::string out = capture_stdout([&] { code = host_jump([&] { d.optimise(); }); });
@@ -263,6 +275,7 @@ TEST(InterfaceAdaptation, SphereLayerThenLevelSwaps) {
       EXPECT_GT(x.m().npoin, npoin0) << k.name;
     }
     expect_sound_layer(x, total, 1, k.name);
+    EXPECT_GE(columns(x), columns0) << k.name;
     const auto alt0 = layer_altitude(x, x.clayer);
     code = -1;
     capture_stdout([&] { code = host_jump([&] { d.swap(); }); });
