@@ -600,4 +600,21 @@ TEST(HandleInvalid, SurfaceOnlyMeshGetsTheSurfaceChecks) {
   }
 }
 
+// The handles hold no part apart for -hybrid-domn-ids to keep: the refusal says why, rather
+// than deny that the tetrahedra carry the domain.
+TEST(HandleInvalid, KeptDomainsAreRefusedSayingTheArraysAreAdaptedWhole) {
+  const KernelMesh m = cube_mesh();
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  ASSERT_EQ(set_up(h.h), 0);
+  int code = -1;
+  const std::string err = capture_stderr(
+      [&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3 -hybrid-domn-ids 1"); }); });
+  EXPECT_EQ(code, 15);
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: -hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ "
+                     "FROM A FILE KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE"),
+            std::string::npos)
+      << err;
+}
+
 }  // namespace
