@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -491,6 +492,23 @@ TEST(HandleInvalid, AdaptationRefusesWhatNoPassCanUse) {
         << err;
     EXPECT_TRUE(snapshot(h.h) == before);
   }
+}
+
+// A vertex of NaN coordinates is named as such, as the file and array inputs name it, not as
+// the flat tetrahedra around it.
+TEST(HandleInvalid, AdaptationNamesAVertexThatIsNotFinite) {
+  KernelMesh m = cube_mesh();
+  m.coord[3 * 5 + 1] = std::numeric_limits<double>::quiet_NaN();
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  ASSERT_EQ(set_up(h.h), 0);
+  int code = -1;
+  const std::string err =
+      capture_stderr([&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3"); }); });
+  EXPECT_EQ(code, 14);
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: VERTEX 6 HAS INVALID COORDINATES \n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("FLAT"), std::string::npos) << err;
 }
 
 TEST(HandleInvalid, InvertedTetrahedronIsReportedAndLeftAlone) {
