@@ -297,11 +297,10 @@ int take_solution(AdaptCall* c) {
     return -1;
   }
   const npy_intp k = PyArray_NDIM(c->solution) < 2 ? 1 : cols(c->solution);
-  if (rows(c->solution) != c->NbrVer || k < 1 || k > INT_MAX / 16) {
-    fail(PyExc_ValueError, "\"solution\" has shape [%lld, %lld]; it needs %d rows",
-         static_cast<long long>(rows(c->solution)), static_cast<long long>(k), c->NbrVer);
-    return -1;
-  }
+  if (rows(c->solution) != c->NbrVer || k < 1 || k > INT_MAX / 16)
+    return refuse("solution", DRAVIK_EXIT_IO,
+                  "\"solution\" has shape [%lld, %lld]; it needs %d rows",
+                  static_cast<long long>(rows(c->solution)), static_cast<long long>(k), c->NbrVer);
   return 0;
 }
 
@@ -311,6 +310,48 @@ bool log_took_streams(const AdaptCall* c) {
   return c->redirected && c->out_bak >= 0 && fstat(1, &now) == 0 &&
          fstat(c->out_bak, &before) == 0 &&
          (now.st_dev != before.st_dev || now.st_ino != before.st_ino);
+}
+
+// A CAD model meshed at a degree above 1 ("-pk") leaves its nodes after the straight vertices
+// and writes its curved surface beside the output mesh (out.meshb, out.curved.meshb): the
+// result takes that surface's curved triangles and lines as the file holds them, in place of
+// the straight triangles and ridges. 0, or -1 with an error set.
+int take_curved_surface(AdaptCall* c) {
+  const DravikMesh& m = c->msh;
+  const char* out = c->par.OutNam;
+  if (m.bfaho == nullptr || m.nnodh < 3 || out == nullptr) return 0;
+  const size_t len = std::strlen(out);
+  const size_t stem = len >= 6 && std::strcmp(out + len - 6, ".meshb") == 0  ? len - 6
+                      : len >= 5 && std::strcmp(out + len - 5, ".mesh") == 0 ? len - 5
+                                                                             : len;
+  char* name = static_cast<char*>(std::malloc(len + sizeof ".curved"));
+  if (name == nullptr) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  std::snprintf(name, len + sizeof ".curved", "%.*s.curved%s", static_cast<int>(stem), out,
+                out + stem);
+  PyObject* curved = pykro_ReadMeshFile(name);
+  if (curved == nullptr) {
+    std::free(name);
+    return -1;
+  }
+  static const char* const kinds[] = {"TrianglesP2", "EdgesP2",     "TrianglesP3",
+                                      "EdgesP3",     "TrianglesP4", "EdgesP4"};
+  PyObject* xyz = PyDict_GetItemString(curved, "xyz");
+  int rc = xyz != nullptr && PyObject_Length(xyz) == m.npoin ? 0 : -1;
+  if (rc < 0) fail_code(DRAVIK_EXIT_INTERNAL, "%s holds other points than the run", name);
+  for (const char* k : kinds) {
+    PyObject* a = rc == 0 ? PyDict_GetItemString(curved, k) : nullptr;
+    if (a != nullptr && PyDict_SetItemString(c->result, k, a) < 0) rc = -1;
+  }
+  for (const char* k : {"Triangles", "Edges"})
+    if (rc == 0 && PyDict_GetItemString(c->result, k) != nullptr &&
+        PyDict_DelItemString(c->result, k) < 0)
+      rc = -1;
+  Py_DECREF(curved);
+  std::free(name);
+  return rc;
 }
 
 // The steps of one call; 0, or -1 with a Python error set. The engine's fatal exits leave
@@ -338,7 +379,7 @@ int adapt_road(AdaptCall* c) {
     const int loaded = cad_meshmodel(&c->par, &c->msh);
     relock(c);
     if (loaded == 0) dravik_ioerror();
-    return dravik_Mesh2Python(c->result, &c->msh) < 0 ? -1 : 0;
+    return dravik_Mesh2Python(c->result, &c->msh) < 0 || take_curved_surface(c) < 0 ? -1 : 0;
   }
   if (dravik_Python2Mesh(c->mesh, &c->pm) < 0) return -1;
   c->NbrVer = c->pm.NbrVer;
@@ -362,8 +403,8 @@ int adapt_road(AdaptCall* c) {
   DravikPythonMesh& pm = c->pm;
   unlock(c);
   dravik_MeshFromArray(&c->par, &c->msh, 0, nullptr, pm.Dim, pm.NbrVer, pm.NbrTri, pm.NbrTet,
-                       pm.NbrEdg, pm.NbrCor, 0, pm.crd, pm.refver, pm.bface, pm.lfasu, pm.intmat,
-                       pm.ledom, pm.edg, pm.cor, nullptr);
+                       pm.NbrEdg, pm.NbrCor, pm.NbrReq, pm.crd, pm.refver, pm.bface, pm.lfasu,
+                       pm.intmat, pm.ledom, pm.edg, pm.cor, pm.req);
   relock(c);
   dravik_FreePythonMesh(&c->pm);
 

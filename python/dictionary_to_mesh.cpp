@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/foundation/exit.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "pykro.h"
 
@@ -23,6 +24,7 @@ void dravik_FreePythonMesh(DravikPythonMesh* msh) {
   std::free(msh->ledom);
   std::free(msh->edg);
   std::free(msh->cor);
+  std::free(msh->req);
   dravik_IniPythonMesh(msh);
 }
 
@@ -92,6 +94,14 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     return -1;
   }
   const double* c = reals(a);
+  for (int i = 0; i < n * dim; ++i) {
+    if (std::isfinite(c[i])) continue;
+    const double v = c[i];
+    Py_DECREF(a);
+    // No pass can place such a vertex: the tetrahedra around it would pass for flat ones.
+    return refuse(key, DRAVIK_EXIT_IO, "\"%s\" row %d holds %g; coordinates must be finite", key,
+                  i / dim + 1, v);
+  }
   for (int i = 0; i < n; ++i) {
     msh->crd[i][0] = c[i * dim];
     msh->crd[i][1] = c[i * dim + 1];
@@ -119,6 +129,25 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     Py_DECREF(r);
   }
   return 1;
+}
+
+// Refuses the entry key whose row (from 1) names vertex v outside 1..nv: arrays counted from 0
+// (0 to nv - 1 in the nvert vertex columns of the n rows of d, m integers a row) are named as
+// such. Returns -1.
+int refuse_vertex(const char* key, const int* d, int n, npy_intp m, int nvert, int nv, npy_intp row,
+                  int v) {
+  int lo = v, hi = v;
+  for (npy_intp i = 0; i < n; ++i)
+    for (int j = 0; j < nvert; ++j)
+      lo = std::min(lo, d[i * m + j]), hi = std::max(hi, d[i * m + j]);
+  if (lo == 0 && hi == nv - 1)
+    return refuse(key, 8,
+                  "\"%s\" numbers its vertices from 0 to %d; vertices are numbered from 1 to %d "
+                  "(add 1)",
+                  key, nv - 1, nv);
+  return refuse(key, 8, "\"%s\" row %lld names vertex %d, not in [1, %d]%s", key,
+                static_cast<long long>(row), v, nv,
+                v == 0 && hi < nv ? "; vertices are numbered from 1" : "");
 }
 
 // Allocates the record's arrays of an entity and copies n rows of m values into them; false
@@ -149,8 +178,7 @@ int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp m
   npy_intp row = 0;
   int v = 0;
   if (n > 0 && !vertices_in_range(ints(a), n, m, nvert, msh->NbrVer, &row, &v))
-    n = refuse(key, 8, "\"%s\" row %lld names vertex %d, not in [1, %d]", key,
-               static_cast<long long>(row), v, msh->NbrVer);
+    n = refuse_vertex(key, ints(a), n, m, nvert, msh->NbrVer, row, v);
   if (n > 0 && !signed_refs && m > nvert) {
     const int* d = ints(a);
     for (int i = 0; i < n; ++i) {
@@ -213,6 +241,13 @@ bool fill_corners(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
   return true;
 }
 
+// Required vertices: the first value of each row.
+bool fill_required(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
+  if ((msh->req = rows_of<int>(n)) == nullptr) return false;
+  for (int i = 0; i < n; ++i) msh->req[i] = d[i * m];
+  return true;
+}
+
 // Every element entry in its order; 0, or -1 with an error set.
 int take_elements(PyObject* dict, DravikPythonMesh* msh) {
   if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, 4, 3, false,
@@ -226,7 +261,10 @@ int take_elements(PyObject* dict, DravikPythonMesh* msh) {
                      "  invalid shape for edges, should [nbe ,2 ] or [nbe, 3] ", fill_edges)) < 0 ||
       (msh->NbrCor =
            take_rows(dict, msh, "Corners", 1, 1, 1, true,
-                     "  invalid shape for corners, should [nbc] or [nbc, 1] ", fill_corners)) < 0)
+                     "  invalid shape for corners, should [nbc] or [nbc, 1] ", fill_corners)) < 0 ||
+      (msh->NbrReq = take_rows(dict, msh, "RequiredVertices", 1, 1, 1, true,
+                               "  invalid shape for required vertices, should [nbr] or [nbr, 1] ",
+                               fill_required)) < 0)
     return -1;
   return 0;
 }
@@ -236,9 +274,22 @@ int take_elements(PyObject* dict, DravikPythonMesh* msh) {
 int dravik_Python2Mesh(PyObject* dict, DravikPythonMesh* msh) {
   dravik_IniPythonMesh(msh);
   // An entry the run cannot take would be dropped silently (quadrilaterals, a misspelt key).
-  static const char* const keys[] = {
-      "xy",     "xyz",    "Triangles", "Tetrahedra",      "Edges", "Corners",
-      "metric", "sensor", "solution",  kVertexReferences, nullptr};
+  // Ridges and required edges are taken as the host takes them from a file: every edge of
+  // "Edges" is a ridge line already, and no edge is held as it is.
+  static const char* const keys[] = {"xy",
+                                     "xyz",
+                                     "Triangles",
+                                     "Tetrahedra",
+                                     "Edges",
+                                     "Corners",
+                                     "RequiredVertices",
+                                     "Ridges",
+                                     "RequiredEdges",
+                                     "metric",
+                                     "sensor",
+                                     "solution",
+                                     kVertexReferences,
+                                     nullptr};
   if (check_keys(dict, keys, 14, "mesh") < 0) return -1;
   if (take_vertices(dict, msh) < 0) {
     std::fflush(stdout);
@@ -329,8 +380,8 @@ int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
   const npy_intp n = rows(a);
   if (n != NbrVer || k < 1 || k > INT_MAX / std::max(msh->mpoin, 1)) {
     Py_DECREF(a);
-    fail(PyExc_ValueError, "\"sensor\" has shape [%lld, %lld]; it needs %d rows",
-         static_cast<long long>(n), static_cast<long long>(k), NbrVer);
+    refuse("sensor", 11, "\"sensor\" has shape [%lld, %lld]; it needs %d rows",
+           static_cast<long long>(n), static_cast<long long>(k), NbrVer);
     return 0;
   }
   if (msh->field == nullptr || msh->lpoin == nullptr || msh->iopt == nullptr ||

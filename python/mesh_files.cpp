@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/io/writer_frame.h"
 #include "pykro.h"
 #include "trellio/output_file.h"
 #include "trellio/trellio.h"
@@ -112,6 +114,9 @@ int read_ints(int64_t h, int ver, int kwd, int64_t n, int c, int* out, const cha
 struct ElementKind {
   const char* key;
   int kwd;
+  // What the one value of a list's line names: a vertex, or an entry of "Edges" (from 1); 0 for
+  // elements, whose lines name vertices and end with a reference.
+  int lists = 0;
 };
 
 // The columns of a kind's rows, as the file library lays its lines out: the vertices (or
@@ -128,7 +133,10 @@ constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges},
                                     {"Quadrilaterals", ZmfQuadrilaterals},
                                     {"Tetrahedra", ZmfTetrahedra},
                                     {"Hexahedra", ZmfHexahedra},
-                                    {"Corners", ZmfCorners},
+                                    {"Corners", ZmfCorners, ZmfVertices},
+                                    {"RequiredVertices", ZmfRequiredVertices, ZmfVertices},
+                                    {"Ridges", ZmfRidges, ZmfEdges},
+                                    {"RequiredEdges", ZmfRequiredEdges, ZmfEdges},
                                     {"TrianglesP2", ZmfTrianglesP2},
                                     {"EdgesP2", ZmfEdgesP2},
                                     {"TrianglesP3", ZmfTrianglesP3},
@@ -161,14 +169,45 @@ constexpr int kNotCarried[] = {ZmfPolygons, ZmfPolyhedra};
 // fields, which no mesh file holds.
 constexpr const char* kNotWritten[] = {"solution", "sensor"};
 
+static_assert(kWritten[0].kwd == ZmfEdges, "the edges come first: lists name their entries");
+
+const ElementKind* kind_of(int kwd) {
+  for (const ElementKind& k : kWritten)
+    if (k.kwd == kwd) return &k;
+  return nullptr;
+}
+
+// The keywords of the file that read_mesh does not return, each named with its line count, so
+// that a file written back is not taken for the whole of the one read.
+void name_left_out(int64_t h, const char* name) {
+  for (int kwd = 1; kwd <= ZmfMaxKwd; ++kwd) {
+    if (kwd == ZmfVertices || kind_of(kwd) != nullptr || std::strcmp(ZmfKwdFmt[kwd][1], "i") != 0)
+      continue;
+    const int64_t n = ZmfStatKwd(h, kwd);
+    if (n >= 1)
+      say("  ** warning : pykro: read_mesh leaves out %s (%lld lines) of %s \n", ZmfKwdFmt[kwd][0],
+          static_cast<long long>(n), name);
+  }
+}
+
 }  // namespace
+
+bool pykro::file_key(const char* key) {
+  for (const ElementKind& k : kWritten)
+    if (std::strcmp(k.key, key) == 0) return true;
+  return false;
+}
 
 PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
   Name name;
   if (!PyArg_ParseTuple(args, "O&:read_mesh", PyUnicode_FSConverter, &name.bytes)) return nullptr;
+  return pykro_ReadMeshFile(name.c_str());
+}
+
+PyObject* pykro_ReadMeshFile(const char* name) {
   int ver = 0, dim = 0;
   File f;
-  if ((f.h = open_input(name.c_str(), "mesh", &ver, &dim)) == 0) return nullptr;
+  if ((f.h = open_input(name, "mesh", &ver, &dim)) == 0) return nullptr;
 
   PyObject* dict = PyDict_New();
   if (dict == nullptr) return nullptr;
@@ -196,7 +235,7 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
       Py_DECREF(xyz);
       Py_DECREF(refs);
       Py_DECREF(dict);
-      PyErr_Format(PyExc_OSError, "cannot read Vertices from %s", name.c_str());
+      PyErr_Format(PyExc_OSError, "cannot read Vertices from %s", name);
       return nullptr;
     }
   }
@@ -213,23 +252,25 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
   for (const int kwd : kNotCarried) {
     if (ZmfStatKwd(f.h, kwd) < 1) continue;
     Py_DECREF(dict);
-    refuse(ZmfKwdFmt[kwd][0], DRAVIK_EXIT_IO, "%s holds %s, which read_mesh does not read",
-           name.c_str(), ZmfKwdFmt[kwd][0]);
+    refuse(ZmfKwdFmt[kwd][0], DRAVIK_EXIT_IO, "%s holds %s, which read_mesh does not read", name,
+           ZmfKwdFmt[kwd][0]);
     return nullptr;
   }
   // The kinds in the order of the dictionary: those it has always held first.
-  std::vector<ElementKind> read = {kWritten[1],  kWritten[3], kWritten[0], kWritten[5],
-                                   kWritten[6],  kWritten[7], kWritten[8], kWritten[9],
-                                   kWritten[10], kWritten[11]};
+  std::vector<ElementKind> read;
+  for (const int kwd : {ZmfTriangles, ZmfTetrahedra, ZmfEdges, ZmfCorners, ZmfTrianglesP2,
+                        ZmfEdgesP2, ZmfTrianglesP3, ZmfEdgesP3, ZmfTrianglesP4, ZmfEdgesP4})
+    read.push_back(*kind_of(kwd));
   for (const ElementKind& k : kWritten)
     if (std::none_of(read.begin(), read.end(),
                      [&](const ElementKind& r) { return r.kwd == k.kwd; }))
       read.push_back(k);
+  name_left_out(f.h, name);
   for (const ElementKind& k : read) {
     const int64_t n = ZmfStatKwd(f.h, k.kwd);
     if (n < 1) continue;
-    PyArrayObject* a = new_ints(n, k.kwd == ZmfCorners ? -1 : columns(k));
-    if (a != nullptr && read_ints(f.h, ver, k.kwd, n, columns(k), ints(a), name.c_str()) < 0) {
+    PyArrayObject* a = new_ints(n, k.lists != 0 ? -1 : columns(k));
+    if (a != nullptr && read_ints(f.h, ver, k.kwd, n, columns(k), ints(a), name) < 0) {
       Py_DECREF(a);
       a = nullptr;
     }
@@ -298,22 +339,20 @@ int take_arrays(PyObject* dict, Written& w) {
   const char* ckey = w.dim == 2 ? "xy" : "xyz";
   if (coords == nullptr) coords = PyDict_GetItemString(dict, "xyz");
   if (coords == nullptr) {
-    fail(PyExc_ValueError, "no coordinates in dictionary, set key xy in 2D or xyz in 3D");
-    return -1;
+    return refuse("xyz", DRAVIK_EXIT_IO,
+                  "no coordinates in dictionary, set key xy in 2D or xyz in 3D");
   }
   if ((w.xyz = real_array(coords, ckey)) == nullptr) return -1;
   if (cols(w.xyz) < w.dim) {
-    fail(PyExc_ValueError, "\"%s\" must have shape [n, %d]", ckey, w.dim);
-    return -1;
+    return refuse(ckey, DRAVIK_EXIT_IO, "\"%s\" must have shape [n, %d]", ckey, w.dim);
   }
   const npy_intp nv = rows(w.xyz);
   if (count32(nv, ckey) < 0) return -1;
   if (PyObject* refs = PyDict_GetItemString(dict, kVertexReferences)) {
     if ((w.refs = int_array(refs, kVertexReferences)) == nullptr) return -1;
     if (rows(w.refs) != nv || cols(w.refs) > 1) {
-      fail(PyExc_ValueError, "\"%s\" must have shape [%lld]", kVertexReferences,
-           static_cast<long long>(nv));
-      return -1;
+      return refuse(kVertexReferences, DRAVIK_EXIT_IO, "\"%s\" must have shape [%lld]",
+                    kVertexReferences, static_cast<long long>(nv));
     }
   }
 
@@ -323,21 +362,24 @@ int take_arrays(PyObject* dict, Written& w) {
     if (obj == nullptr) continue;
     PyArrayObject* a = w.elements[e] = int_array(obj, k.key);
     if (a == nullptr) return -1;
-    const bool corners = k.kwd == ZmfCorners;
-    if (cols(a) < (corners ? -1 : columns(k)) || cols(a) == 0) {
-      fail(PyExc_ValueError, "\"%s\" must have shape [n, %d] or more columns", k.key, columns(k));
-      return -1;
+    const bool list = k.lists != 0;
+    if (cols(a) < (list ? -1 : columns(k)) || cols(a) == 0) {
+      return refuse(k.key, DRAVIK_EXIT_IO, "\"%s\" must have shape [n, %d] or more columns", k.key,
+                    columns(k));
     }
     if (count32(rows(a), k.key) < 0) return -1;
-    // Vertex columns: every element but its reference names a vertex of the mesh.
-    const npy_intp c = corners ? std::max<npy_intp>(cols(a), 1) : cols(a);
-    const int nvert = corners ? 1 : columns(k) - 1;
+    // Every element but its reference names a vertex of the mesh; a list's value a vertex, or an
+    // entry of "Edges" (written before them).
+    const npy_intp c = list ? std::max<npy_intp>(cols(a), 1) : cols(a);
+    const int nvert = list ? 1 : columns(k) - 1;
+    const bool edges = k.lists == ZmfEdges;
+    const npy_intp limit = !edges ? nv : w.elements[0] != nullptr ? rows(w.elements[0]) : 0;
     npy_intp row = 0;
     int v = 0;
-    if (!vertices_in_range(ints(a), rows(a), c, nvert, nv, &row, &v)) {
-      fail(PyExc_ValueError, "\"%s\" row %lld names vertex %d, not in [1, %lld]", k.key,
-           static_cast<long long>(row), v, static_cast<long long>(nv));
-      return -1;
+    if (!vertices_in_range(ints(a), rows(a), c, nvert, limit, &row, &v)) {
+      return refuse(k.key, DRAVIK_EXIT_TOPOLOGY, "\"%s\" row %lld names %s %d, not in [1, %lld]",
+                    k.key, static_cast<long long>(row), edges ? "edge" : "vertex", v,
+                    static_cast<long long>(limit));
     }
   }
 
@@ -345,12 +387,22 @@ int take_arrays(PyObject* dict, Written& w) {
     if ((w.metric = real_array(met, "metric")) == nullptr) return -1;
     const int ncomp = w.dim == 2 ? 3 : 6;
     if (cols(w.metric) < ncomp || rows(w.metric) != nv) {
-      fail(PyExc_ValueError, "\"metric\" must have shape [%lld, %d] in %dD",
-           static_cast<long long>(nv), ncomp, w.dim);
-      return -1;
+      return refuse("metric", DRAVIK_EXIT_METRIC, "\"metric\" must have shape [%lld, %d] in %dD",
+                    static_cast<long long>(nv), ncomp, w.dim);
     }
   }
   return 0;
+}
+
+// The version the host's writer takes for a mesh of this size (2 unless the file needs 8-byte
+// positions): every array written counts, each integer as a fifth of a tetrahedron's line.
+int file_version(const Written& w) {
+  double ints = 0;
+  for (size_t e = 0; e < std::size(kWritten); ++e)
+    if (w.elements[e] != nullptr)
+      ints += static_cast<double>(rows(w.elements[e])) * columns(kWritten[e]);
+  const double lines = std::min(std::ceil(ints / 5), static_cast<double>(INT_MAX));
+  return GetFilVer(static_cast<int>(rows(w.xyz)), static_cast<int>(lines), 0);
 }
 
 // The keyword of one integer array: its first `columns` values a row (or the first of each
@@ -380,15 +432,15 @@ PyObject* cannot_create(const char* name) {
   return nullptr;
 }
 
-// Opens name for writing when it is a mesh (solution) file name; 0 with errno set to the
-// system's reason, or 0 for a name of another kind.
-int64_t create(const char* name, bool solution, int dim) {
+// Opens name for writing, in file version `version`, when it is a mesh (solution) file name; 0
+// with errno set to the system's reason, or 0 for a name of another kind.
+int64_t create(const char* name, bool solution, int version, int dim) {
   const std::string s = name;
   const bool ok =
       solution ? s.find(".sol") != std::string::npos : s.find(".mesh") != std::string::npos;
   errno = 0;
   if (!ok) return 0;
-  const int64_t h = ZmfOpenMesh(name, ZmfWrite, 3, dim);
+  const int64_t h = ZmfOpenMesh(name, ZmfWrite, version, dim);
   if (h == 0 && errno == 0) errno = EIO;
   return h;
 }
@@ -421,14 +473,15 @@ PyObject* not_written(const char* name) {
 
 // The metric file beside the mesh; false (errno set) when it cannot be written.
 bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
+  const int64_t n = rows(metric);
+  const int ncomp = dim == 2 ? 3 : 6;
   File f;
-  f.h = create(name, true, dim);
+  // The version the host's metric writer takes for as many values.
+  f.h = create(name, true, GetFilVerSol(static_cast<int>(n), ncomp), dim);
   if (f.h == 0) {
     say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
     return false;
   }
-  const int64_t n = rows(metric);
-  const int ncomp = dim == 2 ? 3 : 6;
   const int type = ZmfSymMat;
   double* m = reals(metric);
   int ok = ZmfSetKwd(f.h, ZmfSolAtVertices, n, 1, &type);
@@ -470,7 +523,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   FileSet set;
   if (!set.open) return PyErr_NoMemory();
   File f;
-  f.h = create(name.c_str(), false, w.dim);
+  f.h = create(name.c_str(), false, file_version(w), w.dim);
   if (f.h == 0) return cannot_create(name.c_str());
   const int64_t nv = rows(w.xyz);
   int ok = ZmfSetKwd(f.h, ZmfVertices, nv);

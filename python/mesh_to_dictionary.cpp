@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/background/boundary_localisation.h"
+#include "core/foundation/exit.h"
 #include "core/input/final_output.h"
 #include "core/mesh/hash_ridges.h"
 #include "pykro.h"
@@ -121,6 +122,21 @@ int put_corners(PyObject* result, const DravikMesh& m) {
   return put(result, "Corners", a);
 }
 
+// Required vertices (required corners too), in boundary-vertex order, as the host writes them.
+int put_required(PyObject* result, const DravikMesh& m) {
+  int n = 0;
+  for (int i = 0; i < m.nboun; ++i)
+    if (m.bconi[i][3] == -1 || m.bconi[i][3] == -2) ++n;
+  if (n == 0) return 0;
+  PyArrayObject* a = new_ints(n, -1);
+  if (a != nullptr) {
+    int* d = ints(a);
+    for (int i = 0; i < m.nboun; ++i)
+      if (m.bconi[i][3] == -1 || m.bconi[i][3] == -2) *d++ = m.bconi[i][0];
+  }
+  return put(result, "RequiredVertices", a);
+}
+
 // The metric in file order: (11, 21, 22, 31, 32, 33), or (11, 21, 22) in two dimensions.
 int put_metric(PyObject* result, const DravikMesh& m) {
   const int nc = m.iodim == 3 ? 6 : 3;
@@ -146,7 +162,7 @@ int dravik_Mesh2Python(PyObject* result, DravikMesh* msh) {
   if (put_coordinates(result, m) < 0 || put_vertex_references(result, m) < 0 ||
       (curved ? put_curved(result, *msh) : put_triangles(result, m)) < 0 ||
       put_tetrahedra(result, m) < 0 || (!curved && put_edges(result, m) < 0) ||
-      put_corners(result, m) < 0 || put_metric(result, m) < 0)
+      put_corners(result, m) < 0 || put_required(result, m) < 0 || put_metric(result, m) < 0)
     return -1;
   return 0;
 }
@@ -159,11 +175,10 @@ int pykro_ItpSolution(DravikMesh* msh, PyArrayObject* solution, PyObject* result
   std::printf(" NbSensor %lld msh->npobk %d NbrTyp %lld msh->npoin %d \n",
               static_cast<long long>(n), msh->npobk, static_cast<long long>(k), msh->npoin);
   std::fflush(stdout);
-  if (n != msh->npobk || msh->lpobk == nullptr) {
-    fail(PyExc_ValueError, "\"solution\" has %lld rows, the input mesh %d vertices",
-         static_cast<long long>(n), msh->npobk);
-    return -1;
-  }
+  if (n != msh->npobk || msh->lpobk == nullptr)
+    return refuse("solution", DRAVIK_EXIT_IO,
+                  "\"solution\" has %lld rows, the input mesh %d vertices",
+                  static_cast<long long>(n), msh->npobk);
   // The new array goes into the result first, so that the result owns it also when the engine
   // ends the run inside the interpolation; the engine fills it in place, k values a vertex.
   PyArrayObject* out = new_reals(msh->npoin, k);

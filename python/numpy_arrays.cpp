@@ -128,8 +128,8 @@ PyArrayObject* int_array(PyObject* obj, const char* key) {
     if (w[i] < INT_MIN || w[i] > INT_MAX) {
       const long long v = w[i];
       Py_DECREF(wide);
-      return reinterpret_cast<PyArrayObject*>(
-          fail(PyExc_ValueError, "\"%s\" holds %lld, beyond 32-bit integers", key, v));
+      refuse(key, DRAVIK_EXIT_IO, "\"%s\" holds %lld, beyond 32-bit integers", key, v);
+      return nullptr;
     }
   }
   a = reinterpret_cast<PyArrayObject*>(
@@ -160,11 +160,9 @@ int put(PyObject* dict, const char* key, PyArrayObject* value) {
 }
 
 int count32(npy_intp n, const char* key) {
-  if (n > INT_MAX) {
-    fail(PyExc_ValueError, "\"%s\" has %lld rows, more than a mesh may hold", key,
-         static_cast<long long>(n));
-    return -1;
-  }
+  if (n > INT_MAX)
+    return refuse(key, DRAVIK_EXIT_MEMORY, "\"%s\" has %lld rows, more than a mesh may hold", key,
+                  static_cast<long long>(n));
   return static_cast<int>(n);
 }
 
@@ -197,6 +195,12 @@ int check_keys(PyObject* dict, const char* const* names, int code, const char* w
     for (const char* const* n = names; *n != nullptr && !known; ++n)
       known = std::strcmp(s, *n) == 0;
     if (known) continue;
+    // An element kind read_mesh returns is no misspelt key.
+    if (file_key(s))
+      return refuse(s, code,
+                    "\"%s\" holds elements that this call does not take: adapt_mesh adapts "
+                    "\"Triangles\" and \"Tetrahedra\"",
+                    s);
     // The accepted keys, to set a misspelt one right.
     char list[512] = "";
     size_t used = 0;

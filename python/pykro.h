@@ -46,7 +46,7 @@ int refuse(const char* key, int code, const char* fmt, ...) __attribute__((forma
 
 // Row-major contiguous aligned arrays of the wanted element type, 1 or 2 dimensions, or null
 // with an error set. Reals convert under numpy's safe casting; integers too, with a fallback
-// through 64-bit integers whose values must all fit 32 bits (ValueError otherwise).
+// through 64-bit integers whose values must all fit 32 bits (InputError naming key otherwise).
 PyArrayObject* real_array(PyObject* obj, const char* key);
 PyArrayObject* int_array(PyObject* obj, const char* key);
 
@@ -64,7 +64,7 @@ PyArrayObject* new_ints(npy_intp n, npy_intp m);
 // Stores value under key in dict and drops the caller's reference; -1 on failure.
 int put(PyObject* dict, const char* key, PyArrayObject* value);
 
-// A count that must fit the engine's 32-bit counts; -1 with ValueError set otherwise.
+// A count that must fit the engine's 32-bit counts; -1 with InputError naming key otherwise.
 int count32(npy_intp n, const char* key);
 
 // Whether the first nvert columns of the n rows of d (stride integers a row) all name a vertex
@@ -75,8 +75,12 @@ bool vertices_in_range(const int* d, npy_intp n, npy_intp stride, int nvert, npy
 // The entry of a mesh dictionary that holds the vertex references of a file, int32 [n].
 inline constexpr char kVertexReferences[] = "VertexReferences";
 
+// Whether key is a keyword of the mesh files that read_mesh returns and write_mesh writes.
+bool file_key(const char* key);
+
 // The first key of dict that is not a string or not one of names (null-ended): 0 when none,
-// else -1 with TypeError or, naming the key, pykro.InputError (code) set. what says whose keys.
+// else -1 with TypeError or, naming the key, pykro.InputError (code) set. what says whose keys;
+// a keyword of the mesh files is named as elements the call does not take.
 int check_keys(PyObject* dict, const char* const* names, int code, const char* what);
 
 }  // namespace pykro
@@ -110,6 +114,8 @@ void pykro_TeeStop(EngineOutput* t);
 
 // The methods of the module (positional arguments only).
 PyObject* pykro_ReadMesh(PyObject* self, PyObject* args);
+// read_mesh of the file name: its dictionary, or null with an error set.
+PyObject* pykro_ReadMeshFile(const char* name);
 PyObject* pykro_WriteMesh(PyObject* self, PyObject* args);
 PyObject* pykro_ReadSol(PyObject* self, PyObject* args);
 PyObject* pykro_AdapMesh(PyObject* self, PyObject* args);
@@ -126,6 +132,7 @@ struct DravikPythonMesh {
   int* ledom;
   kro_int3* edg;
   int* cor;
+  int* req;  // NbrReq required vertices
 };
 
 void dravik_IniPythonMesh(DravikPythonMesh* msh);

@@ -15,6 +15,13 @@
 
 namespace dravik {
 
+// count * size zeroed bytes from malloc, released with free (or grown with realloc) like any
+// other; null when they cannot be had (or the product overflows). The pages inside a large
+// block are handed back to the system rather than cleared, so that a block the allocator
+// serves again from memory an earlier run wrote costs no more than a fresh one: only what the
+// caller writes becomes resident.
+void* zeroed_block(std::size_t count, std::size_t size);
+
 template <class T>
 class ZeroedBuffer {
  public:

@@ -20,6 +20,11 @@ bool usable_metric(const double* met);
 // renumbering, else the record's own number).
 void refuse_unusable_metric(const DravikMesh* msh, int first, int last);
 
+// Code 14 when one of the n vertices xyz (3 reals a row, input order) has a coordinate that is
+// not finite: no pass can place it, and the elements around it would pass for flat ones. The
+// message names the first such vertex (from 1), in `where` (a file name) when given.
+void refuse_unusable_coordinates(const double* xyz, int n, const char* where);
+
 // Code 8 when a live tetrahedron is flat (its volume within rounding, or below a tiny share of
 // its longest edge cubed) or, after any reorientation the input asked for, inverted. The
 // message names the first such tetrahedron in input order (through leold when set).

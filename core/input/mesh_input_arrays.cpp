@@ -146,6 +146,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     std::fprintf(stderr, "  ## ERROR: NO VERTEX. IGNORED\n");
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
+  refuse_unusable_coordinates(&crd[0][0], nbv, nullptr);
   // A count without its array is taken as no entity of that kind.
   if (tet == nullptr || tet_ref == nullptr) nbt = 0;
   if (tri == nullptr || tri_ref == nullptr) nbf = 0;

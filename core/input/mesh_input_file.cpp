@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,14 +125,7 @@ void read_vertices(const InputFile& f, DravikMesh* msh, int first, int n, int* r
                      &r[0], &r[n - 1]);
   }
   if (ok != 1) cannot_read("VERTICES", f.name);
-  for (int i = 0; i < n; ++i) {
-    const double* x = msh->coord[first - 1 + i];
-    if (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])) continue;
-    warn_flush();
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: VERTEX %d HAS INVALID COORDINATES IN %s \n", i + 1,
-                 f.name.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_IO);
-  }
+  refuse_unusable_coordinates(c0, n, f.name.c_str());
 }
 
 // Points appended for insertion, from the file named by InsNam, with the identity metric and

@@ -174,16 +174,12 @@ TetrahedronInput::TetrahedronInput(DravikParser* par, DravikMesh* msh, int nfile
 
 void TetrahedronInput::take(int line, const int* v, int ref) {
   DravikMesh& m = *msh_;
+  for (int k = 0; k < 4; ++k)
+    lowest_ = std::min(lowest_, v[k]), highest_ = std::max(highest_, v[k]);
   if (v[0] < 1 || v[0] > m.npoin || v[1] < 1 || v[1] > m.npoin || v[2] < 1 || v[2] > m.npoin ||
       v[3] < 1 || v[3] > m.npoin) {
-    if (discarded_ < kMaxErrors) {
-      warn_flush();
-      std::fprintf(stderr,
-                   "  ## ERROR: DRAVIK: TETRAHEDRON %d = [%d %d %d %d ] HAS OUT OF BOUND "
-                   "VERTICES \n",
-                   line, v[0], v[1], v[2], v[3]);
-    }
-    if (++discarded_ == kMaxErrors) std::fprintf(stderr, "  --- NO MORE ERRORS PRINTED \n");
+    if (discarded_ < kMaxErrors) listed_[discarded_] = {line, v[0], v[1], v[2], v[3]};
+    ++discarded_;
     return;
   }
   // The capacity was checked against the file's count; a kept one can never pass it.
@@ -198,6 +194,25 @@ void TetrahedronInput::take(int line, const int* v, int ref) {
 
 void TetrahedronInput::finish() {
   DravikMesh& m = *msh_;
+  // Arrays of a language that counts from 0, handed over as they are: every tetrahedron would
+  // be another one, and the run would end on the first flat one.
+  if (lowest_ == 0 && highest_ == m.npoin - 1) {
+    warn_flush();
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE TETRAHEDRA NUMBER THEIR VERTICES FROM 0 TO %d: VERTICES "
+                 "ARE NUMBERED FROM 1 TO %d \n",
+                 m.npoin - 1, m.npoin);
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  static_assert(std::tuple_size_v<decltype(listed_)> == kMaxErrors);
+  if (discarded_ > 0) warn_flush();
+  for (long long k = 0; k < std::min<long long>(discarded_, kMaxErrors); ++k) {
+    const auto& d = listed_[static_cast<size_t>(k)];
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: TETRAHEDRON %d = [%d %d %d %d ] HAS OUT OF BOUND VERTICES \n",
+                 d[0], d[1], d[2], d[3], d[4]);
+  }
+  if (discarded_ >= kMaxErrors) std::fprintf(stderr, "  --- NO MORE ERRORS PRINTED \n");
   if (discarded_ > 0) std::printf("  ## %lld TETRAHEDRA DISCARDED \n", discarded_);
   if (par_->NoSort == 0 && m.nelem > 1)
     dravik_qsortTet2(reinterpret_cast<Int4*>(m.intmat), m.leold, m.coltet, m.nelem);

@@ -3,6 +3,8 @@
 // through the fatal exits; the two inputs differ in a few messages, named by InputKind.
 #pragma once
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -51,7 +53,8 @@ QualityExtremes mesh_quality(DravikMesh* msh, const double* met);
 void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold);
 
 // Tetrahedra of the input as they are read (nfile of them): a vertex outside 1..npoin
-// discards the tetrahedron with its error line (15 at most), the others are stored canonical
+// discards the tetrahedron with its error line (15 at most), and tetrahedra that number their
+// vertices from 0 to npoin - 1 end the run (code 8); the others are stored canonical
 // with their input numbers mapped through lpoin, coltet the reference when TetRef is 1. The
 // element maps are allocated here: leold(e) the input line of tetrahedron e, lenew(line) the
 // tetrahedron of an input line (0 for a discarded or skipped line).
@@ -68,6 +71,9 @@ class TetrahedronInput {
   DravikMesh* msh_;
   int nfile_;
   long long discarded_ = 0;
+  int lowest_ = INT_MAX, highest_ = INT_MIN;  // vertex numbers met
+  // The first discarded lines (line, vertices), said once the numbering is known.
+  std::array<std::array<int, 5>, 15> listed_{};
 };
 
 // Tetrahedra appended after the input ones (split hybrid elements) have no input line: leold

@@ -7,6 +7,8 @@
 #ifdef __cplusplus
 #include <algorithm>
 #include <cstdlib>
+
+#include "core/foundation/zeroed_buffer.h"
 #endif
 
 #include "core/mesh/mesh_record.h"
@@ -35,12 +37,14 @@ int dravik_checkAlloc(const char* label, void* ptr);
 
 namespace dravik::detail {
 
-// An array of the record: `count` zeroed rows, from calloc so that dravik_FreeMesh releases
-// it; at least one row, so an empty capacity is no failure. Null when it cannot be had.
+// An array of the record: `count` zeroed rows, from malloc so that dravik_FreeMesh releases
+// it; at least one row, so an empty capacity is no failure. Null when it cannot be had. The
+// capacities are sized for the largest mesh a run may reach: the rows it never fills stay
+// unbacked, in a later run of the process too.
 template <class T>
 T* record_rows(int64_t count) {
   return static_cast<T*>(
-      std::calloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)), sizeof(T)));
+      zeroed_block(static_cast<std::size_t>(std::max<int64_t>(count, 1)), sizeof(T)));
 }
 
 // The record's array `field` as `count` zeroed rows, or code 5 naming it.

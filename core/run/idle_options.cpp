@@ -145,10 +145,17 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   if (par.SplitHybrid == 1 && par.HybridDomnId != nullptr && par.NbrHybridDomn > 0)
     return "-hybrid-domn-ids KEEPS DOMAINS AS THEY ARE, AND -split-hybrid-domn READS EVERY "
            "ELEMENT AS TETRAHEDRA TO ADAPT: GIVE ONE OF THEM";
-  for (int k = 0; par.HybridDomnId != nullptr && k < par.NbrHybridDomn; ++k)
-    if (!kept_domain(msh, par.HybridDomnId[k]))
-      return "-hybrid-domn-ids NAMES DOMAIN " + std::to_string(par.HybridDomnId[k]) +
-             ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
+  for (int k = 0; par.HybridDomnId != nullptr && k < par.NbrHybridDomn; ++k) {
+    const int id = par.HybridDomnId[k];
+    if (kept_domain(msh, id)) continue;
+    // Only the file road puts a named domain apart; arrays reach the record whole.
+    if (domain_carried(msh, id))
+      return "-hybrid-domn-ids NAMES DOMAIN " + std::to_string(id) +
+             ", WHICH ONLY A MESH READ FROM A FILE KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS "
+             "ADAPTED WHOLE (RUN dravik -in ON ITS FILE, OR LEAVE THE OPTION OUT)";
+    return "-hybrid-domn-ids NAMES DOMAIN " + std::to_string(id) +
+           ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
+  }
   // The hybrid domains are written back as they came; the rest is what the run adapts.
   if (par.NbrHybridDomn > 0 && msh.netet > 0 && msh.nelem <= 0)
     return "-hybrid-domn-ids KEEPS EVERY TETRAHEDRON OF THE MESH AS IT IS: NOTHING IS LEFT TO "

@@ -312,6 +312,8 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         dravik::detail::layered_mesh_stays_in_memory();
         dravik::detail::refuse_generation_without_files(par);
         // The caller may have changed the mesh or its metric since the input: the same door.
+        if (msh->coord != nullptr)
+          dravik::detail::refuse_unusable_coordinates(&msh->coord[0][0], msh->npoin, nullptr);
         dravik::detail::refuse_unusable_tetrahedra(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);
         dravik::detail::build_background(par, *msh, bak, oct);

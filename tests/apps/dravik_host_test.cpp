@@ -1600,6 +1600,35 @@ TEST_F(Host, AFlatTetrahedronIsCalledFlat) {
   EXPECT_EQ(r.err.find("NEGATIVE VOLUME"), std::string::npos) << r.err;
 }
 
+// A mesh numbered from 0 and a vertex of NaN coordinates are named as such, not as flat
+// tetrahedra, and nothing is written.
+TEST_F(Host, VerticesFromZeroAndNonFiniteCoordinatesAreNamed) {
+  for (const char* f : {"cube6-from-zero.mesh", "cube6-nan.meshb"})
+    fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  const std::set<std::string> inputs = files();
+  const struct {
+    const char* in;
+    int status;
+    std::string first, second;
+  } cases[] = {
+      {"cube6-from-zero", 8,
+       "  ## ERROR: DRAVIK: THE TETRAHEDRA NUMBER THEIR VERTICES FROM 0 TO 7: VERTICES ARE "
+       "NUMBERED FROM 1 TO 8 \n",
+       ""},
+      {"cube6-nan", 14,
+       "  ## ERROR: DRAVIK: VERTEX 3 HAS INVALID COORDINATES IN cube6-nan.meshb \n",
+       "  COORDINATES 0 nan 0 ARE NOT ALL FINITE \n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in ") + c.in + " -hmax 0.4 -imem 1 -out o");
+    EXPECT_EQ(r.status, c.status) << c.in << r.out << r.err;
+    EXPECT_EQ(first_line(r.err), c.first) << r.err;
+    EXPECT_NE(r.err.find(c.second), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("FLAT"), std::string::npos) << r.err;
+    EXPECT_EQ(files(), inputs) << c.in;
+  }
+}
+
 // A negative triangle reference taken by its size (-ignore-negative-surf) is named as given,
 // even -2^31, which has no positive counterpart.
 TEST_F(Host, ALargeNegativeReferenceIsNamedAsGiven) {

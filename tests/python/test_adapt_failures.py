@@ -28,6 +28,19 @@ def with_metric(row, values):
     return dict(metric=metric)
 
 
+def from_zero(elements):
+    """Elements with their vertex numbers counted from 0 (the reference column kept)."""
+    e = elements.copy()
+    e[:, :-1] -= 1
+    return e
+
+
+def with_row(a, row, values):
+    a = a.copy()
+    a[row] = values
+    return a
+
+
 def sizes(nv, row, h):
     """Isotropic sizes 0.2, one vertex's h instead."""
     s = np.full(nv, 0.2)
@@ -44,98 +57,104 @@ SQUARE = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
 DOOR = "METRIC OF VERTEX {} IS NOT FINITE AND POSITIVE DEFINITE"
 REFUSED = {
     "metric of 4 columns":
-        (lambda m, nv: dict(metric=np.ones((nv, 4))), {}, ValueError, "metric", None),
+        (lambda m, nv: dict(metric=np.ones((nv, 4))), {}, pykro.InputError, "metric", None),
     "metric of wrong rows":
-        (lambda m, nv: dict(metric=np.ones((nv - 1, 6))), {}, ValueError, "metric", None),
+        (lambda m, nv: dict(metric=np.ones((nv - 1, 6))), {}, pykro.InputError, "metric", None),
     "plane metric on a 3-D mesh":
-        (lambda m, nv: dict(metric=np.tile([1.0, 0, 1], (nv, 1))), {}, ValueError, "metric",
+        (lambda m, nv: dict(metric=np.tile([1.0, 0, 1], (nv, 1))), {}, pykro.InputError, "metric",
          None),
-    "metric with NaN": (lambda m, nv: with_metric(40, [1, 0, np.nan, 0, 0, 1]), {}, ValueError,
+    "metric with NaN": (lambda m, nv: with_metric(40, [1, 0, np.nan, 0, 0, 1]), {}, pykro.InputError,
                         "metric", DOOR.format(41)),
     "metric not positive definite": (lambda m, nv: with_metric(40, [1, 2, 1, 0, 0, 1]), {},
-                                     ValueError, "metric", DOOR.format(41)),
-    "size 0": (lambda m, nv: sizes(nv, 17, 0.0), {}, ValueError, "metric", DOOR.format(18)),
-    "size -0.2": (lambda m, nv: sizes(nv, 17, -0.2), {}, ValueError, "metric", DOOR.format(18)),
-    "size NaN": (lambda m, nv: sizes(nv, 17, np.nan), {}, ValueError, "metric", DOOR.format(18)),
+                                     pykro.InputError, "metric", DOOR.format(41)),
+    "size 0": (lambda m, nv: sizes(nv, 17, 0.0), {}, pykro.InputError, "metric", DOOR.format(18)),
+    "size -0.2": (lambda m, nv: sizes(nv, 17, -0.2), {}, pykro.InputError, "metric", DOOR.format(18)),
+    "size NaN": (lambda m, nv: sizes(nv, 17, np.nan), {}, pykro.InputError, "metric", DOOR.format(18)),
     "sensor of wrong rows":
-        (lambda m, nv: dict(sensor=np.ones((nv + 1, 2))), {}, ValueError, "sensor", None),
+        (lambda m, nv: dict(sensor=np.ones((nv + 1, 2))), {}, pykro.InputError, "sensor", None),
     "solution of wrong rows":
-        (lambda m, nv: dict(solution=np.ones(nv - 1)), {}, ValueError, "solution", None),
+        (lambda m, nv: dict(solution=np.ones(nv - 1)), {}, pykro.InputError, "solution", None),
     "triangles beyond 32 bits": (lambda m, nv: dict(Triangles=beyond_32_bits(m["Triangles"])),
-                                 {}, ValueError, "Triangles", None),
+                                 {}, pykro.InputError, "Triangles", None),
     "triangles of reals":
         (lambda m, nv: dict(Triangles=m["Triangles"] * 1.0), {}, TypeError, "Triangles", None),
     "triangles of 2 columns": (lambda m, nv: dict(Triangles=m["Triangles"][:, :2].copy()), {},
-                               ValueError, "Triangles", None),
+                               pykro.InputError, "Triangles", None),
     # The mesh files' readers refuse it (code 7): the sign is not dropped.
     "negative triangle reference":
         (lambda m, nv: dict(Triangles=np.vstack([m["Triangles"][:-1], [[1, 2, 3, -4]]])
-                            .astype(np.int32)), {}, ValueError, "Triangles", None),
+                            .astype(np.int32)), {}, pykro.InputError, "Triangles", None),
     "corner outside the vertices":
-        (lambda m, nv: dict(Corners=np.array([1, nv + 1], dtype=np.int32)), {}, ValueError,
+        (lambda m, nv: dict(Corners=np.array([1, nv + 1], dtype=np.int32)), {}, pykro.InputError,
          "Corners", None),
-    "no vertex in xyz": (lambda m, nv: dict(xyz=np.zeros((0, 3))), {}, ValueError, "xyz", None),
+    "no vertex in xyz": (lambda m, nv: dict(xyz=np.zeros((0, 3))), {}, pykro.InputError, "xyz", None),
+    # Coordinates no pass can place: refused as the host refuses them in a file, not as the
+    # flat tetrahedra they would make.
+    "NaN coordinate": (lambda m, nv: dict(xyz=with_row(m["xyz"], 5, [0.5, np.nan, 0.5])), {},
+                       pykro.InputError, "xyz", None),
+    "infinite coordinate": (lambda m, nv: dict(xyz=with_row(m["xyz"], 0, [np.inf, 0, 0])), {},
+                            pykro.InputError, "xyz", None),
     "tetrahedra of 6 columns": (lambda m, nv: dict(Tetrahedra=np.ones((3, 6), dtype=np.int32)),
-                                {}, ValueError, "Tetrahedra", None),
+                                {}, pykro.InputError, "Tetrahedra", None),
     "corners of 2 columns": (lambda m, nv: dict(Corners=np.ones((2, 2), dtype=np.int32)), {},
-                             ValueError, "Corners", None),
+                             pykro.InputError, "Corners", None),
     "quadrilaterals": (lambda m, nv: dict(Quadrilaterals=np.ones((1, 5), dtype=np.int32)), {},
-                       ValueError, "Quadrilaterals", None),
+                       pykro.InputError, "Quadrilaterals", None),
     "coordinates of strings":
         (lambda m, nv: dict(xyz=np.array(["a", "b"])), {}, TypeError, "xyz", None),
     "three columns under xy":
-        (lambda m, nv: dict(xy=m["xyz"], xyz=None), {}, ValueError, "xy", None),
-    "xy and xyz": (lambda m, nv: dict(xy=m["xyz"][:, :2].copy()), {}, ValueError, "xyz", None),
-    "unknown option key": (lambda m, nv: {}, {"hmaxx": 0.1}, ValueError, "hmaxx", None),
+        (lambda m, nv: dict(xy=m["xyz"], xyz=None), {}, pykro.InputError, "xy", None),
+    "xy and xyz": (lambda m, nv: dict(xy=m["xyz"][:, :2].copy()), {}, pykro.InputError, "xyz", None),
+    "unknown option key": (lambda m, nv: {}, {"hmaxx": 0.1}, pykro.InputError, "hmaxx", None),
     "option of a string": (lambda m, nv: {}, {"hmax": "0.1"}, TypeError, "hmax", None),
-    "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, ValueError, "hmin", None),
+    "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, pykro.InputError, "hmin", None),
     # A number key is refused as the word it stands for would be: the same range, the engine's
     # line naming the option.
-    "gradation -1": (lambda m, nv: {}, {"gradation": -1}, ValueError, "gradation",
+    "gradation -1": (lambda m, nv: {}, {"gradation": -1}, pykro.InputError, "gradation",
                      "-hgrad TAKES A GRADATION >= 1, NOT -1"),
-    "gradation 0": (lambda m, nv: {}, {"gradation": 0}, ValueError, "gradation",
+    "gradation 0": (lambda m, nv: {}, {"gradation": 0}, pykro.InputError, "gradation",
                     "-hgrad TAKES A GRADATION >= 1, NOT 0"),
-    "gradation 0.5": (lambda m, nv: {}, {"gradation": 0.5}, ValueError, "gradation",
+    "gradation 0.5": (lambda m, nv: {}, {"gradation": 0.5}, pykro.InputError, "gradation",
                       "-hgrad TAKES A GRADATION >= 1, NOT 0.5"),
-    "hmax -0.1": (lambda m, nv: {}, {"hmax": -0.1}, ValueError, "hmax",
+    "hmax -0.1": (lambda m, nv: {}, {"hmax": -0.1}, pykro.InputError, "hmax",
                   "-hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1"),
-    "hmax 1e-300": (lambda m, nv: {}, {"hmax": 1e-300}, ValueError, "hmax",
+    "hmax 1e-300": (lambda m, nv: {}, {"hmax": 1e-300}, pykro.InputError, "hmax",
                     "-hmax TAKES A FINITE SIZE >= 1e-30, NOT 1e-300"),
-    "target -5": (lambda m, nv: {}, {"target": -5}, ValueError, "target",
+    "target -5": (lambda m, nv: {}, {"target": -5}, pykro.InputError, "target",
                   "-c TAKES A COMPLEXITY > 0, NOT -5"),
-    "Lp 0.5": (lambda m, nv: {}, {"Lp": 0.5}, ValueError, "Lp",
+    "Lp 0.5": (lambda m, nv: {}, {"Lp": 0.5}, pykro.InputError, "Lp",
                "-p TAKES A NORM EXPONENT >= 1, NOT 0.5"),
-    "nproc -2": (lambda m, nv: {}, {"nproc": -2}, ValueError, "nproc",
+    "nproc -2": (lambda m, nv: {}, {"nproc": -2}, pykro.InputError, "nproc",
                  "-nproc TAKES A THREAD COUNT >= 0, NOT -2"),
-    "hmin above hmax": (lambda m, nv: {}, {"hmin": 1, "hmax": 0.1}, ValueError, "hmin",
+    "hmin above hmax": (lambda m, nv: {}, {"hmin": 1, "hmax": 0.1}, pykro.InputError, "hmin",
                         "-hmin 1 IS ABOVE -hmax 0.1"),
     "hmin above the words' hmax": (lambda m, nv: {}, {"options": "-hmax 0.1", "hmin": 1},
-                                   ValueError, "hmin", "-hmin 1 IS ABOVE -hmax 0.1"),
-    "option words out of range": (lambda m, nv: {}, {"options": "-imem 1 -c -5"}, ValueError,
+                                   pykro.InputError, "hmin", "-hmin 1 IS ABOVE -hmax 0.1"),
+    "option words out of range": (lambda m, nv: {}, {"options": "-imem 1 -c -5"}, pykro.InputError,
                                   "options", "-c TAKES A COMPLEXITY > 0, NOT -5"),
     "option words in the wrong order": (lambda m, nv: {}, {"options": "-hmin 1 -hmax 0.1"},
-                                        ValueError, "options", "-hmin 1 IS ABOVE -hmax 0.1"),
+                                        pykro.InputError, "options", "-hmin 1 IS ABOVE -hmax 0.1"),
     "layer spacing 0": (lambda m, nv: {},
                         {"options": "-bl-surf-ids 1 -bl-initial-spacing 0 -bl-grow-factor 1.2"},
-                        ValueError, "options",
+                        pykro.InputError, "options",
                         "-bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 0"),
     "layer growth 20": (lambda m, nv: {},
                         {"options": "-bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-grow-factor 20"},
-                        ValueError, "options",
+                        pykro.InputError, "options",
                         "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20"),
     # The words are read as a C string: what follows the NUL would be dropped unseen.
     "option words with a NUL":
-        (lambda m, nv: {}, {"options": "-imem 1\0-hmax -1"}, ValueError, "options", None),
+        (lambda m, nv: {}, {"options": "-imem 1\0-hmax -1"}, pykro.InputError, "options", None),
     "option words of a list":
         (lambda m, nv: {}, {"options": ["-hmax", "1"]}, TypeError, "options", None),
-    "misspelt option word": (lambda m, nv: {}, {"options": "-hmaxx 0.1"}, ValueError, "options",
+    "misspelt option word": (lambda m, nv: {}, {"options": "-hmaxx 0.1"}, pykro.InputError, "options",
                              "UNKNOWN OPTION -hmaxx"),
     # It would write its template into the working folder and adapt nothing.
     "template writer word":
-        (lambda m, nv: {}, {"options": "-wucad"}, ValueError, "options", None),
+        (lambda m, nv: {}, {"options": "-wucad"}, pykro.InputError, "options", None),
     # Its product is the volume generator's box meshes beside an output file.
     "volume generator word":
-        (lambda m, nv: {}, {"options": "-gen3d"}, ValueError, "options", None),
+        (lambda m, nv: {}, {"options": "-gen3d"}, pykro.InputError, "options", None),
 }
 
 
@@ -185,6 +204,22 @@ HOSTILE = {
     "short vertex references": (lambda m: dict(m, VertexReferences=m["VertexReferences"][:10]),
                                 {}, pykro.InputError, "VertexReferences",
                                 "one reference per vertex, [141]"),
+    "NaN coordinate": (lambda m: dict(m, xyz=with_row(m["xyz"], 5, [0.5, np.nan, 0.5])), {},
+                       pykro.InputError, "xyz", "row 6 holds nan; coordinates must be finite"),
+    # Arrays of a language that counts from 0, handed over as they are.
+    "tetrahedra numbered from 0": (lambda m: dict(m, Tetrahedra=from_zero(m["Tetrahedra"])), {},
+                                   pykro.InputError, "Tetrahedra",
+                                   "numbers its vertices from 0 to 140; vertices are numbered "
+                                   "from 1 to 141 (add 1)"),
+    "every element numbered from 0":
+        (lambda m: dict(m, **{k: from_zero(m[k]) for k in ("Triangles", "Tetrahedra", "Edges")}),
+         {}, pykro.InputError, "Triangles",
+         "row 1 names vertex 0, not in [1, 141]; vertices are numbered from 1"),
+    # Element kinds read_mesh carries and the run cannot adapt: not unknown, refused by name.
+    "quadrilaterals": (lambda m: dict(m, Quadrilaterals=np.ones((1, 5), dtype=np.int32)), {},
+                       pykro.InputError, "Quadrilaterals", "elements that this call does not take"),
+    "second-order triangles": (lambda m: dict(m, TrianglesP2=np.ones((1, 7), dtype=np.int32)),
+                               {}, pykro.InputError, "TrianglesP2", "elements that this call does not take"),
 }
 
 
@@ -375,3 +410,21 @@ def test_surface_without_tetrahedra_must_be_manifold(workdir, capfd, data, sizin
         assert why in err, err
     r = pykro.adapt_mesh(surface, dict(sizing, hmax=0.3))
     assert len(r["Triangles"]) > 12
+
+
+@pytest.mark.parametrize("ids, line", [
+    ("1", "-hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ FROM A FILE KEEPS AS IT IS: "
+          "A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE"),
+    ("3", "-hybrid-domn-ids NAMES DOMAIN 3, WHICH NO TETRAHEDRON OF THE MESH CARRIES"),
+])
+def test_kept_domains_are_refused_on_arrays_saying_why(workdir, capfd, data, ids, line):
+    """The host keeps the named domains of a file apart and writes them back as they were; the
+    arrays have no such road, and the refusal says so rather than deny the domain is there."""
+    m = pykro.read_mesh(str(data / "two-boxes.mesh"))
+    assert sorted(set(m["Tetrahedra"][:, 4])) == [1, 2]
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh(m, {"options": f"-imem 1 -hmax 0.3 -hybrid-domn-ids {ids}"})
+    assert e.value.code == 15
+    assert line in e.value.line, e.value.line
+    assert line in capfd.readouterr().err
+    assert os.listdir(workdir) == []

@@ -533,19 +533,32 @@ def test_a_cad_model_without_a_mesh_is_meshed(workdir, data):
     np.testing.assert_array_equal(r["Triangles"], line["Triangles"])
 
 
-def test_a_cad_model_meshed_at_degree_2_writes_its_curved_surface(workdir, data):
-    """"-pk 2" with a CAD model: the straight surface comes back with one node per edge among
-    its points, all on the sphere, and the curved surface is written beside it over them."""
+@pytest.mark.parametrize("k", [2, 3])
+def test_a_cad_model_meshed_at_degree_k_returns_its_curved_surface(workdir, data, k):
+    """"-pk k" with a CAD model: the curved triangles and lines come back as the curved file
+    the host writes holds them, every point a vertex or a node of them, all on the sphere; the
+    straight surface is written beside it."""
     import shutil
     shutil.copy(data / "sphere.brep", "sphere.brep")
-    r = pykro.adapt_mesh({}, {"options": SMALL + " -cad sphere.brep -hmax 0.5 -pk 2"})
-    tri = r["Triangles"][:, :3]
-    edges = {tuple(sorted((int(t[j]), int(t[(j + 1) % 3])))) for t in tri for j in range(3)}
-    assert len(r["xyz"]) == len(np.unique(tri)) + len(edges)
-    assert np.abs(np.linalg.norm(r["xyz"], axis=1) - 1).max() < 1e-8
+    r = pykro.adapt_mesh({}, {"options": SMALL + f" -cad sphere.brep -hmax 0.5 -pk {k}"})
+    tri, lines = f"TrianglesP{k}", f"EdgesP{k}"
+    assert sorted(r) == sorted(["xyz", "VertexReferences", tri, lines, "Corners", "metric"])
     assert sorted(os.listdir(workdir)) == ["sphere.brep", "sphere.curved.meshb", "sphere.meshb",
                                            "sphere.solb"]
-    np.testing.assert_array_equal(pykro.read_mesh("sphere.curved.meshb")["xyz"], r["xyz"])
+    curved = pykro.read_mesh("sphere.curved.meshb")
+    for key in ("xyz", tri, lines):
+        np.testing.assert_array_equal(r[key], curved[key])
+    nodes = (k + 1) * (k + 2) // 2
+    assert r[tri].shape[1] == nodes + 1 and r[lines].shape[1] == k + 2
+    # Every point belongs to a curved triangle, and there are as many as the straight surface
+    # has vertices plus k - 1 nodes a side and (k - 1)(k - 2) / 2 inside a triangle.
+    assert np.setdiff1d(np.arange(1, len(r["xyz"]) + 1), r[tri][:, :nodes].ravel()).size == 0
+    t = r[tri][:, :3]
+    sides = {tuple(sorted((int(a[j]), int(a[(j + 1) % 3])))) for a in t for j in range(3)}
+    assert len(r["xyz"]) == (len(np.unique(t)) + (k - 1) * len(sides) +
+                             (k - 1) * (k - 2) // 2 * len(t))
+    assert np.abs(np.linalg.norm(r["xyz"], axis=1) - 1).max() < 1e-8
+    assert len(r["metric"]) == len(r["xyz"])
 
 
 def p2_jacobian_coefficients(xy, t):
@@ -644,3 +657,56 @@ def test_module_warns_where_the_host_warns(workdir, capfd, data, words, metric, 
     got = warnings_of(capfd.readouterr().err)
     assert got == warnings_of(run.stderr)
     assert any(warned in l for l in got) if warned else got == []
+
+
+def test_required_vertices_are_kept_as_the_host_keeps_them(workdir, data):
+    """The file's required vertices (two inside the cube, one on a face) reach the run from the
+    dictionary as the host reads them from the file: both give the same mesh, which keeps the
+    three where they were. Without them the coarsening drops them."""
+    host = os.environ.get("DRAVIK_HOST")
+    if not host:
+        pytest.skip("no command-line host named")
+    words = ["-hmax", "0.4", *SMALL.split()]
+    run = subprocess.run([host, "-in", str(data / "cube-required.mesh"), "-out", "line.mesh",
+                          *words], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout + run.stderr
+    line = pykro.read_mesh("line.mesh")
+    m = pykro.read_mesh(str(data / "cube-required.mesh"))
+    r = pykro.adapt_mesh(m, {"options": " ".join(words)})
+    assert sorted(r) == sorted(list(line) + ["metric"])
+    for key in line:
+        np.testing.assert_array_equal(r[key], line[key], err_msg=key)
+    check_valid(r)
+    kept = m["xyz"][m["RequiredVertices"] - 1]
+    np.testing.assert_array_equal(np.unique(r["xyz"][r["RequiredVertices"] - 1], axis=0),
+                                  np.unique(kept, axis=0))
+    # The oracle's other side: the same run without the list keeps none of the three.
+    bare = pykro.adapt_mesh({k: v for k, v in m.items() if k != "RequiredVertices"},
+                            {"options": " ".join(words)})
+    assert "RequiredVertices" not in bare
+    assert not any((bare["xyz"] == p).all(axis=1).any() for p in kept)
+
+
+@pytest.mark.skipif(bool(os.environ.get("DRAVIK_TEST_SANITIZED")),
+                    reason="the sanitizer's allocator keeps pages of its own")
+def test_runs_after_the_first_keep_only_what_the_mesh_fills(workdir):
+    """At -imem 3 the arrays reserve some 280 MB for the 141-vertex cube, of which the mesh
+    fills a few: the second and third runs of a process touch no more than the first."""
+    code = (
+        "import contextlib, io, pykro\n"
+        "def kib(key):\n"
+        "    for l in open('/proc/self/status'):\n"
+        "        if l.startswith(key + ':'):\n"
+        "            return int(l.split()[1])\n"
+        f"m = pykro.read_mesh({str(DATA / 'cube.mesh')!r})\n"
+        f"m['metric'] = pykro.read_sol({str(DATA / 'cube.sol')!r})\n"
+        "for i in range(3):\n"
+        "    with contextlib.redirect_stdout(io.StringIO()):\n"
+        "        pykro.adapt_mesh(m, {'options': '-imem 3'})\n"
+        "    print(kib('VmRSS'), kib('VmHWM'))\n")
+    run = run_python(code, workdir)
+    assert run.returncode == 0, run.stderr
+    rss, peak = np.array([l.split() for l in run.stdout.split("\n") if l], dtype=int).T
+    # In KiB: the first run's peak and what it leaves, give or take 40 MB.
+    assert (peak[1:] < peak[0] + 40000).all(), (rss, peak)
+    assert (rss[1:] < rss[0] + 40000).all(), (rss, peak)

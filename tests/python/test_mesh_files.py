@@ -80,6 +80,69 @@ def test_read_write_round_trip_keeps_vertex_references(data, workdir, ext):
         np.testing.assert_array_equal(back[key], m[key])
 
 
+# What the host reads and writes beside the elements: the vertices it must keep, and the lists of
+# edges a file marks (entries of "Edges", from 1).
+REQUIRED = {"RequiredVertices": [130, 133, 116], "Ridges": list(range(1, 48, 4)),
+            "RequiredEdges": [5, 17]}
+
+
+@pytest.mark.parametrize("ext", [".mesh", ".meshb"])
+def test_required_vertices_ridges_and_required_edges_make_the_round_trip(data, workdir, ext):
+    m = pykro.read_mesh(str(data / "cube-required.mesh"))
+    for key, values in REQUIRED.items():
+        np.testing.assert_array_equal(m[key], values)
+        assert m[key].dtype == np.int32 and m[key].ndim == 1
+    pykro.write_mesh(m, "back" + ext)
+    back = pykro.read_mesh("back" + ext)
+    assert list(back) == list(m)
+    for key in m:
+        np.testing.assert_array_equal(back[key], m[key])
+
+
+def test_keywords_read_mesh_leaves_out_are_named(workdir, capfd):
+    write_text("n.mesh", "MeshVersionFormatted 2\nDimension 3\nVertices\n3\n0 0 0 0\n1 0 0 0\n"
+               "0 1 0 0\nTriangles\n1\n1 2 3 1\nNormals\n2\n0 0 1\n0 0 1\n"
+               "NormalAtVertices\n2\n1 1\n2 2\nEnd\n")
+    m = pykro.read_mesh("n.mesh")
+    assert list(m) == ["xyz", "VertexReferences", "Triangles"]
+    out = capfd.readouterr().out
+    for key in ("Normals", "NormalAtVertices"):
+        assert f"  ** warning : pykro: read_mesh leaves out {key} (2 lines) of n.mesh " in out
+
+
+def header_version(path):
+    """The MeshVersionFormatted of a mesh or solution file, ASCII or binary."""
+    with open(path, "rb") as f:
+        head = f.read(8)
+    if path.endswith("b"):
+        return struct.unpack("<ii", head)[1]
+    words = open(path).read().split()
+    return int(words[words.index("MeshVersionFormatted") + 1])
+
+
+def test_files_take_the_version_the_host_writes(data, workdir):
+    """A mesh the size of the cube goes into a version-2 file, as the host writes it: readers
+    that stop at version 2 take it (version 3 only widens the positions of big files)."""
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    m["metric"] = pykro.read_sol(str(data / "cube.sol"))
+    for ext in (".mesh", ".meshb"):
+        pykro.write_mesh(m, "w" + ext)
+    host = os.environ.get("DRAVIK_HOST")
+    expected = {".mesh": 2, ".sol": 2, ".meshb": 2, ".solb": 2}
+    if host:
+        import shutil
+        import subprocess
+        shutil.copy(data / "cube.mesh", "cube.mesh")
+        for out in ("h.mesh", "h.meshb"):
+            run = subprocess.run([host, "-in", "cube", "-hmax", "0.5", "-imem", "1", "-out", out],
+                                 capture_output=True, text=True, timeout=120)
+            assert run.returncode == 0, run.stderr
+        expected = {ext: header_version("h" + ext) for ext in expected}
+    assert expected == {".mesh": 2, ".sol": 2, ".meshb": 2, ".solb": 2}
+    for ext, version in expected.items():
+        assert header_version("w" + ext) == version, ext
+
+
 def test_vertex_references_of_a_wrong_shape_are_refused(workdir):
     m = small_tet_mesh()
     m["VertexReferences"] = np.array([1, 2, 3], dtype=np.int32)
@@ -249,15 +312,18 @@ def test_write_mesh_refuses_a_non_dictionary(workdir, capfd):
 def bad_dictionaries():
     base = small_tet_mesh()
     cases = {
-        "no coordinates": ({k: v for k, v in base.items() if k != "xyz"}, ValueError),
-        "narrow coordinates": (dict(base, xyz=np.zeros((4, 2))), ValueError),
-        "narrow triangles": (dict(base, Triangles=np.ones((4, 3), np.int32)), ValueError),
-        "one-dimensional edges": (dict(base, Edges=np.ones(3, np.int32)), ValueError),
-        "vertex out of range": (dict(base, Edges=np.array([[1, 5, 1]], np.int32)), ValueError),
-        "64-bit value": (dict(base, Edges=np.array([[1, 2, 2**40]], np.int64)), ValueError),
+        "no coordinates": ({k: v for k, v in base.items() if k != "xyz"}, pykro.InputError),
+        "narrow coordinates": (dict(base, xyz=np.zeros((4, 2))), pykro.InputError),
+        "narrow triangles":
+            (dict(base, Triangles=np.ones((4, 3), np.int32)), pykro.InputError),
+        "one-dimensional edges": (dict(base, Edges=np.ones(3, np.int32)), pykro.InputError),
+        "vertex out of range":
+            (dict(base, Edges=np.array([[1, 5, 1]], np.int32)), pykro.InputError),
+        "64-bit value":
+            (dict(base, Edges=np.array([[1, 2, 2**40]], np.int64)), pykro.InputError),
         "real elements": (dict(base, Tetrahedra=np.ones((1, 5))), TypeError),
-        "metric of 3 columns in 3D": (dict(base, metric=np.ones((4, 3))), ValueError),
-        "metric of wrong rows": (dict(base, metric=np.ones((5, 6))), ValueError),
+        "metric of 3 columns in 3D": (dict(base, metric=np.ones((4, 3))), pykro.InputError),
+        "metric of wrong rows": (dict(base, metric=np.ones((5, 6))), pykro.InputError),
     }
     return [pytest.param(d, e, id=k) for k, (d, e) in cases.items()]
 
@@ -266,6 +332,22 @@ def bad_dictionaries():
 def test_write_mesh_refuses_before_writing(workdir, mesh, error):
     with pytest.raises(error):
         pykro.write_mesh(mesh, "t.meshb")
+    assert os.listdir(workdir) == []
+
+
+@pytest.mark.parametrize("key, values, edges, message", [
+    ("RequiredVertices", [2, 5], True, "row 2 names vertex 5, not in [1, 4]"),
+    ("Ridges", [1, 3], True, "row 2 names edge 3, not in [1, 2]"),
+    ("RequiredEdges", [1], False, "row 1 names edge 1, not in [1, 0]"),
+])
+def test_lists_name_vertices_or_edges_of_the_mesh(workdir, key, values, edges, message):
+    """A list of vertices names vertices of "xyz", a list of edges entries of "Edges"."""
+    m = small_tet_mesh()
+    if not edges:
+        del m["Edges"]
+    with pytest.raises(pykro.InputError) as e:
+        pykro.write_mesh(dict(m, **{key: np.array(values, np.int32)}), "t.meshb")
+    assert e.value.key == key and message in str(e.value)
     assert os.listdir(workdir) == []
 
 

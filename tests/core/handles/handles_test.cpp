@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -493,6 +494,23 @@ TEST(HandleInvalid, AdaptationRefusesWhatNoPassCanUse) {
   }
 }
 
+// A vertex of NaN coordinates is named as such, as the file and array inputs name it, not as
+// the flat tetrahedra around it.
+TEST(HandleInvalid, AdaptationNamesAVertexThatIsNotFinite) {
+  KernelMesh m = cube_mesh();
+  m.coord[3 * 5 + 1] = std::numeric_limits<double>::quiet_NaN();
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  ASSERT_EQ(set_up(h.h), 0);
+  int code = -1;
+  const std::string err =
+      capture_stderr([&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3"); }); });
+  EXPECT_EQ(code, 14);
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: VERTEX 6 HAS INVALID COORDINATES \n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("FLAT"), std::string::npos) << err;
+}
+
 TEST(HandleInvalid, InvertedTetrahedronIsReportedAndLeftAlone) {
   KernelMesh m = cube_mesh();
   std::swap(m.tet(1, 7), m.tet(2, 7));
@@ -598,6 +616,23 @@ TEST(HandleInvalid, SurfaceOnlyMeshGetsTheSurfaceChecks) {
                   m.nface + 1, first[0], first[1], first[2]);
     EXPECT_NE(err.find(line), std::string::npos) << err;
   }
+}
+
+// The handles hold no part apart for -hybrid-domn-ids to keep: the refusal says why, rather
+// than deny that the tetrahedra carry the domain.
+TEST(HandleInvalid, KeptDomainsAreRefusedSayingTheArraysAreAdaptedWhole) {
+  const KernelMesh m = cube_mesh();
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  ASSERT_EQ(set_up(h.h), 0);
+  int code = -1;
+  const std::string err = capture_stderr(
+      [&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3 -hybrid-domn-ids 1"); }); });
+  EXPECT_EQ(code, 15);
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: -hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ "
+                     "FROM A FILE KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

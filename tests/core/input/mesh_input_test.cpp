@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -652,6 +654,62 @@ TEST(DoorTetrahedra, InvertedOrFlatInputIsTurnedOrRefused) {
                   std::string::npos)
             << err;
       }
+    }
+  }
+}
+
+// Coordinates that are not finite, and elements that count their vertices from 0 (arrays of a
+// language that does), are named as such on both roads, not taken for flat tetrahedra.
+TEST(DoorInput, NonFiniteCoordinatesAndVerticesFromZeroAreNamedOnBothRoads) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<double>&, std::vector<int>&)> change;
+    int code;
+    std::vector<std::string> lines;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"NaN coordinate",
+       [&](std::vector<double>& xyz, std::vector<int>&) { xyz[3 * 5 + 1] = nan; },
+       14,
+       {"  ## ERROR: DRAVIK: VERTEX 6 HAS INVALID COORDINATES", " NAN ", "ARE NOT ALL FINITE \n"}},
+      {"infinite coordinate",
+       [&](std::vector<double>& xyz, std::vector<int>&) {
+         xyz[3 * 140] = std::numeric_limits<double>::infinity();
+       },
+       14,
+       {"  ## ERROR: DRAVIK: VERTEX 141 HAS INVALID COORDINATES", "ARE NOT ALL FINITE \n"}},
+      {"vertices from 0",
+       [](std::vector<double>&, std::vector<int>& tet) {
+         for (int& v : tet) --v;
+       },
+       8,
+       {"  ## ERROR: DRAVIK: THE TETRAHEDRA NUMBER THEIR VERTICES FROM 0 TO 140: VERTICES ARE "
+        "NUMBERED FROM 1 TO 141 \n"}},
+  };
+  const std::string dir = temp_dir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    variant(dir, "door.meshb", [&](FileMesh& f) {
+      std::vector<int> tet;
+      for (const auto& t : f.rows[ZmfTetrahedra]) tet.insert(tet.end(), t.begin(), t.begin() + 4);
+      c.change(f.xyz, tet);
+      for (size_t e = 0; e < f.rows[ZmfTetrahedra].size(); ++e)
+        std::copy(tet.begin() + 4 * e, tet.begin() + 4 * e + 4, f.rows[ZmfTetrahedra][e].begin());
+    });
+    CubeArrays a;
+    c.change(a.crd, a.tet);
+    for (const bool arrays : {false, true}) {
+      SCOPED_TRACE(arrays ? "arrays" : "file");
+      InputRun run;
+      std::string err;
+      const int code =
+          arrays ? a.call(run, nullptr, &err) : read_file(run, dir + "/door", nullptr, &err);
+      EXPECT_EQ(code, c.code) << err;
+      std::string upper = err;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (const std::string& l : c.lines) EXPECT_NE(upper.find(l), std::string::npos) << err;
+      EXPECT_EQ(err.find("IS FLAT"), std::string::npos) << err;
     }
   }
 }
