@@ -127,6 +127,15 @@ int option_record_refusal(const DravikParser& par) {
       std::fprintf(stderr, "  ## ERROR: DRAVIK: %s: THE VALUE %s IS REFUSED \n", word, value);
     return DRAVIK_EXIT_USAGE;
   }
+  // A count without its list would be read past a null pointer.
+  if (const char* word = list_without_values(par)) {
+    std::fflush(stdout);
+    std::fprintf(
+        stderr,
+        "  ## ERROR: DRAVIK: THE OPTION RECORD COUNTS VALUES OF %s AND HOLDS NO LIST OF THEM \n",
+        word);
+    return DRAVIK_EXIT_USAGE;
+  }
   DravikParser fresh;
   dravik_IniParser(&fresh);
   int code = 0;

@@ -19,10 +19,10 @@ bool option_value_in_range(const char* word, double v);
 bool option_sizes_ordered(double hmin, double hmax);
 
 // The check of a filled option record at a run's door (a record parsed from words, or filled by
-// hand): no value word the parser noted as refused, every value that differs from its default
-// lies in its option's range, -hmin is not above -hmax, no surface is both a wall and a symmetry
-// plane, a -bl-data file can be read. The first
-// fault is reported on stderr; its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
+// hand): no value word the parser noted as refused, no list counted and missing, every value that
+// differs from its default lies in its option's range, -hmin is not above -hmax, no surface is both
+// a wall and a symmetry plane, a -bl-data file can be read. The first fault is reported on stderr;
+// its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
 int option_record_refusal(const DravikParser& par);
 
 // An output name that names a folder (an existing one, or a name ending in '/', ".", "..", or

@@ -956,6 +956,18 @@ int parser_words(const char** words, int capacity) {
   return static_cast<int>(n);
 }
 
+const char* list_without_values(const DravikParser& par) {
+  size_t n = 0;
+  const Entry* table = option_table(&n);
+  for (size_t j = 0; j < n; ++j) {
+    const Entry& e = table[j];
+    const bool missing = (e.value == Value::int_list && par.*e.ilist == nullptr) ||
+                         (e.value == Value::real_list && par.*e.dlist == nullptr);
+    if (missing && par.*e.ifield > 0) return e.word;
+  }
+  return nullptr;
+}
+
 int check_option_string(const char* cmdLine) {
   std::string copy = cmdLine != nullptr ? cmdLine : "";
   std::vector<char*> words = split_words(copy.data());

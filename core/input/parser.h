@@ -43,6 +43,9 @@ namespace dravik::detail {
 // Stores at most capacity option words of the parser's table into words, in table order, and
 // returns how many the table holds.
 int parser_words(const char** words, int capacity);
+// The option word of the first list of par that counts values and holds none (a record filled
+// by hand); nullptr when every list holds what it counts.
+const char* list_without_values(const DravikParser& par);
 // dravik_checkOptions on the blank-separated words of cmdLine, as dravik_ParseString cuts them.
 int check_option_string(const char* cmdLine);
 }  // namespace dravik::detail

@@ -666,6 +666,9 @@ int zmfwrtmshgeobloom(int64_t* ifea, const char* name, const int* ndimn, const i
     if (nf > 0) put_triangles(f, nf, bface, bfaref);
     if (*mqua > 0) put_elements(f, ZmfQuadrilaterals, *mqua, quael, 4, 4, colqua, 1);
     put_hash_edges(f, ifea);
+    // The corners and required vertices of the record, as the final output has them.
+    if (const DravikMesh* m = dravik_zor2Mesh(ifea); m != nullptr && m->bconi != nullptr)
+      put_corners_when_any(f, m->nboun, &m->bconi[0][0]);
   });
 }
 

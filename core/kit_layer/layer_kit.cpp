@@ -51,8 +51,8 @@ struct KitMesh {
 // The merged mesh, owned by the kit until cleanup; every array keeps slot 0 unused.
 struct KitMerged {
   std::vector<double> x;
-  std::vector<int> tri, quad, tet, pri, ibcibf, idibf, idiel;
-  int nnode = 0, nbface = 0, nquad = 0, ntet = 0, npri = 0, nnodeb = 0;
+  std::vector<int> tri, quad, tet, pyr, pri, ibcibf, idibf, idiel;
+  int nnode = 0, nbface = 0, nquad = 0, ntet = 0, npyr = 0, npri = 0, nnodeb = 0;
   bool done = false;
 };
 
@@ -748,8 +748,9 @@ int bloom3_merge_bl(void) {
     push_row(out.tet, {m.tet[e][0], m.tet[e][1], m.tet[e][2], m.tet[e][3]});
     tet_ref.push_back(m.idiel[e]);
   }
+  out.pyr.assign(5, 0);
   out.pri.assign(6, 0);
-  std::vector<int> pri_ref(1, 0);
+  std::vector<int> pyr_ref(1, 0), pri_ref(1, 0);
 
   auto at = [&](int v) { return &out.x[3 * v]; };
   auto add_tet = [&](int a, int b, int c, int d, int ref) {
@@ -787,12 +788,20 @@ int bloom3_merge_bl(void) {
     for (int k = 1; k <= top; ++k) {
       const int p[6] = {id.at(t[0], k - 1), id.at(t[1], k - 1), id.at(t[2], k - 1),
                         id.at(t[0], k),     id.at(t[1], k),     id.at(t[2], k)};
-      const bool full = p[0] != p[3] && p[1] != p[4] && p[2] != p[5];
-      const bool as_prism = prisms && full;
-      if (as_prism) {
+      const bool rose[3] = {p[0] != p[3], p[1] != p[4], p[2] != p[5]};
+      const int risen = rose[0] + rose[1] + rose[2];
+      if (prisms && risen == 3) {
         push_row(out.pri, {p[0], p[1], p[2], p[3], p[4], p[5]});
         pri_ref.push_back(ref);
-      } else {
+      } else if (prisms && risen == 2) {
+        // The prism with one vertex that stayed is a pyramid on the quadrilateral side facing
+        // it: that side meets the neighbour's quadrilateral as the neighbour has it. The turn
+        // puts the vertex that stayed third, where the pyramid row keeps its apex.
+        const int* turn =
+            kTurn[(static_cast<int>(std::find(rose, rose + 3, false) - rose) + 1) % 3];
+        push_row(out.pyr, {p[turn[0]], p[turn[1]], p[turn[2]], p[turn[3]], p[turn[4]]});
+        pyr_ref.push_back(ref);
+      } else if (!prisms || risen == 1) {
         // Each quadrilateral side is cut through its smallest vertex, as the neighbours cut it.
         const int lo = static_cast<int>(std::min_element(p, p + 6) - p);
         int q[6];
@@ -810,17 +819,22 @@ int bloom3_merge_bl(void) {
         const int a = t[j], b = t[(j + 1) % 3];
         const auto it = side_ref.find(edge_key(a, b));
         if (it == side_ref.end()) continue;
-        add_side(id.at(a, k - 1), id.at(b, k - 1), id.at(b, k), id.at(a, k), it->second, as_prism);
+        // A side both of whose vertices rose is the quadrilateral of a prism or a pyramid.
+        const bool as_quad = prisms && rose[j] && rose[(j + 1) % 3];
+        add_side(id.at(a, k - 1), id.at(b, k - 1), id.at(b, k), id.at(a, k), it->second, as_quad);
       }
     }
   }
   out.nbface = static_cast<int>(tri_ref.size()) - 1;
   out.nquad = static_cast<int>(quad_ref.size()) - 1;
   out.ntet = static_cast<int>(tet_ref.size()) - 1;
+  out.npyr = static_cast<int>(pyr_ref.size()) - 1;
   out.npri = static_cast<int>(pri_ref.size()) - 1;
   out.idibf = tri_ref;
   out.idibf.insert(out.idibf.end(), quad_ref.begin() + 1, quad_ref.end());
+  // Element references run on from one kind to the next: tetrahedra, pyramids, prisms.
   out.idiel = tet_ref;
+  out.idiel.insert(out.idiel.end(), pyr_ref.begin() + 1, pyr_ref.end());
   out.idiel.insert(out.idiel.end(), pri_ref.begin() + 1, pri_ref.end());
   // Boundary vertices: those of the boundary faces.
   std::vector<char> on(out.nnode + 1, 0);
@@ -839,7 +853,7 @@ int bloom3_get_mesh_data(int* nbface, int* nquad, int* nnodeb, int* nelemc4, int
                          int** idiel, int (**inielc4)[4], int (**inielc5)[5],
                          int (**inielc6)[6], int (**inielc8)[8], double** ds, double** del,
                          double (**x)[3], double (**xb_new)[3], double** met) {
-  (void)iqibf, (void)inielc5, (void)inielc8, (void)ds, (void)del, (void)xb_new, (void)met;
+  (void)iqibf, (void)inielc8, (void)ds, (void)del, (void)xb_new, (void)met;
   KitState& s = kit();
   log_call("bloom3_get_mesh_data");
   KitMerged& out = s.merged;
@@ -848,7 +862,7 @@ int bloom3_get_mesh_data(int* nbface, int* nquad, int* nnodeb, int* nelemc4, int
   if (nquad) *nquad = out.nquad;
   if (nnodeb) *nnodeb = out.nnodeb;
   if (nelemc4) *nelemc4 = out.ntet;
-  if (nelemc5) *nelemc5 = 0;
+  if (nelemc5) *nelemc5 = out.npyr;
   if (nelemc6) *nelemc6 = out.npri;
   if (nelemc8) *nelemc8 = 0;
   if (nnode) *nnode = out.nnode;
@@ -859,6 +873,7 @@ int bloom3_get_mesh_data(int* nbface, int* nquad, int* nnodeb, int* nelemc4, int
   if (iniq) *iniq = reinterpret_cast<int(*)[4]>(out.quad.data());
   if (idiel) *idiel = out.idiel.data();
   if (inielc4) *inielc4 = reinterpret_cast<int(*)[4]>(out.tet.data());
+  if (inielc5) *inielc5 = reinterpret_cast<int(*)[5]>(out.pyr.data());
   if (inielc6) *inielc6 = reinterpret_cast<int(*)[6]>(out.pri.data());
   if (x) *x = reinterpret_cast<double(*)[3]>(out.x.data());
   return 0;

@@ -12,6 +12,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/option_ranges.h"
+#include "core/input/output_checks.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
@@ -89,6 +90,7 @@ struct BloomRun {
   KroBloom kroblm;
   double* met = nullptr;
   std::vector<const void*> kit_owned;
+  dravik::detail::WallColumns columns;
 
   explicit BloomRun(DravikParser& p) : par(p) {
     memset(static_cast<void*>(&msh), 0, sizeof msh);
@@ -105,6 +107,7 @@ struct BloomRun {
                                       static_cast<int>(kit_owned.size()));
     // The exit jumps over this frame: the list's storage goes now.
     std::vector<const void*>().swap(kit_owned);
+    columns = {};
     // The file's lists that the option record did not take are the options record's.
     if (opt.BLRef != par.BlSurfId) free(opt.BLRef);
     if (opt.BLsRef != par.BlSymId) free(opt.BLsRef);
@@ -126,7 +129,10 @@ struct BloomRun {
     bloom3_merge_bl();
     const std::vector<void*> before = exchange_arrays(k);
     int p_order = 1;
-    bloom3_get_mesh_data(&k.nface, &msh.nequa, &msh.nboun, &k.nelem, &msh.nepyr, &msh.nepri,
+    // The record's boundary count stays that of its boundary records (bconi), which the merge
+    // does not extend.
+    int nnodeb = 0;
+    bloom3_get_mesh_data(&k.nface, &msh.nequa, &nnodeb, &k.nelem, &msh.nepyr, &msh.nepri,
                          &msh.nehex, &k.npoin, &p_order, &k.ibcibf, &k.TfrRef, &k.iqibf, &k.Tfr,
                          &k.Qfr, &k.TetRef, &k.Tet, &k.Pyr, &k.Pri, &k.Hex, &k.VfrBlmSiz,
                          &k.VfrBlmDel, &k.Crd, &k.CrdNew, &met);
@@ -153,17 +159,19 @@ struct BloomRun {
     refuse_kit_growth(opt);
     dravik_setbloomparameters(&opt);
     // The run is a layer request: it needs walls, and walls the mesh has. The reader drops
-    // the ids it does not find, so they are checked against a copy.
+    // the ids past the mesh's surfaces, so the lists are put back for the refusal to name them.
     dravik::detail::refuse_unusable_layer_request(par, true);
     const std::vector<int> walls(par.BlSurfId, par.BlSurfId + std::max(par.NbrBlSurf, 0));
     const std::vector<int> sides(par.BlSymId, par.BlSymId + std::max(par.NbrBlSym, 0));
 
     dravik_IniMesh(&par, &msh);
     dravik_ReadMesh(&par, &msh, 0, nullptr);
-    dravik::detail::refuse_unknown_layer_surfaces(walls.data(), static_cast<int>(walls.size()),
-                                                  "-bl-surf-ids", msh);
-    dravik::detail::refuse_unknown_layer_surfaces(sides.data(), static_cast<int>(sides.size()),
-                                                  "-bl-sym-ids", msh);
+    std::copy(walls.begin(), walls.end(), par.BlSurfId);
+    std::copy(sides.begin(), sides.end(), par.BlSymId);
+    par.NbrBlSurf = static_cast<int>(walls.size());
+    par.NbrBlSym = static_cast<int>(sides.size());
+    dravik::detail::refuse_unknown_layer_surfaces(par, msh);
+    dravik::detail::check_outputs(par);
     dravik::detail::build_background(par, msh, bak, oct);
     dravik_iniBakVol(&par, &msh, nullptr);
     dravik_setBakVol(&par, &msh, nullptr);
@@ -186,7 +194,7 @@ struct BloomRun {
     if (par.Verbose >= kDumpVerbosity)
       write_mesh_with_flags("input_debug.meshb", msh, msh.nelem, k.ibcibf + 1);
 
-    dravik_growbl(&par, &msh, &bak, &opt, &kroblm);
+    dravik::detail::grow_kit_layers(&par, &msh, &bak, &opt, &kroblm, &columns);
 
     // The walls are kept out of the adaptation.
     free(par.KeepSurfId);
@@ -212,19 +220,22 @@ struct BloomRun {
       write_mesh_with_flags("final_debug_zor.meshb", msh, k.nelem, msh.lfasu);
     }
 
+    const int npoin = k.npoin;
     merge();
     dravik_updateDravikMeshfromKroBlm(&kroblm, &msh);
+    dravik::detail::carry_ridges_to_columns(columns, npoin, kroblm, msh);
 
     // The elements carry the run's domain colours; the writer takes each reference one up.
     const std::vector<int> tet = written_references(msh, msh.coltet, msh.nelem);
     const std::vector<int> pyr = written_references(msh, msh.colpyr, msh.nepyr);
     const std::vector<int> pri = written_references(msh, msh.colpri, msh.nepri);
     const std::vector<int> hex = written_references(msh, msh.colhex, msh.nehex);
-    const int written = zmfwrtmshgeobloom(
-        nullptr, par.OutNam, &msh.ndimn, &msh.npoin, &msh.nelem, &msh.nepyr, &msh.nepri, &msh.nehex,
-        &msh.nface, &msh.nequa, flat(msh.coord), msh.colpoi, flat(msh.intmat), tet.data(),
-        flat(msh.pyrel), pyr.data(), flat(msh.priel), pri.data(), flat(msh.hexel), hex.data(),
-        flat(msh.bface), msh.lfasu, flat(msh.quael), msh.colqua, name_length(par.OutNam));
+    const int written =
+        zmfwrtmshgeobloom(&msh.imsh, par.OutNam, &msh.ndimn, &msh.npoin, &msh.nelem, &msh.nepyr,
+                          &msh.nepri, &msh.nehex, &msh.nface, &msh.nequa, flat(msh.coord),
+                          msh.colpoi, flat(msh.intmat), tet.data(), flat(msh.pyrel), pyr.data(),
+                          flat(msh.priel), pri.data(), flat(msh.hexel), hex.data(), flat(msh.bface),
+                          msh.lfasu, flat(msh.quael), msh.colqua, name_length(par.OutNam));
     if (written != DRAVIK_WRITE_OK) dravik::raise_write_failure(par.OutNam);
     dravik_printBLHistoryHistogramm(opt.NbrLay, &kroblm);
   }

@@ -22,7 +22,15 @@ int scan_word(FILE* file, char* word) {
   return feof(file) ? 0 : 1;
 }
 
-bool ends_number(char c) { return c == '\0' || c == '.' || c == ' ' || c == '\n'; }
+// Where a number's conversion stopped: at the end of its word, or before a "." that only zeros
+// follow ("3." and "3.0" read as the integer 3). A fraction left over ("2.5" read as an integer)
+// would be dropped without a word.
+bool ends_number(const char* rest) {
+  if (*rest == '.')
+    while (*++rest == '0') {
+    }
+  return *rest == '\0' || *rest == ' ' || *rest == '\n';
+}
 
 // The first keyword whose value could not be read, for a caller that refuses the file then.
 using Problem = dravik::detail::KitDataProblem;
@@ -217,13 +225,13 @@ void apply_keyword(FILE* file, char* word, KroBlmOptions& o, Problem* first) {
     }
 }
 
-// Number conversion: the value stops at the end of the word, at a "." or at a blank.
+// Number conversion: the value stops at the end of the word or before a "." and zeros.
 template <class T, class Convert>
 int read_number(FILE* file, char* word, T* target, Convert convert, const char* what) {
   if (read_value_word(file, word) != 0) return 1;
   char* end = word;
   const T v = convert(word, &end);
-  if (end == word || !ends_number(*end)) {
+  if (end == word || !ends_number(end)) {
     fprintf(stderr, "\n -- Invalid %s %s (unrecognized character=%c)", what, word, *end);
     return 1;
   }

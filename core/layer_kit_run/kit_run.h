@@ -41,4 +41,28 @@ void dravik_printBLHistoryHistogramm(int endLay, KroBloom* kroblm);
 
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+namespace dravik::detail {
+
+// The wall vertices of a kit run and where each stood before the layers and after each layer:
+// positions holds one block of 3 reals per wall vertex for every such moment, in that order.
+struct WallColumns {
+  std::vector<int> vertex;
+  std::vector<double> positions;
+};
+
+// dravik_growbl, noting the wall vertices' positions in *track when it is given.
+void grow_kit_layers(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak, KroBlmOptions* opt,
+                     KroBloom* kroblm, WallColumns* track);
+
+// After the kit's merge (npoin vertices before it), the record's ridge edges and corners at a
+// wall vertex that rose follow it as the merge placed it: to the floor where the merge put the
+// wall back, along its column where the ridge leaves the wall. The merged faces are the
+// exchange record's.
+void carry_ridges_to_columns(const WallColumns& track, int npoin, const KroBloom& kroblm,
+                             DravikMesh& msh);
+
+}  // namespace dravik::detail
 #endif

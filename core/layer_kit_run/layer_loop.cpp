@@ -182,8 +182,35 @@ void set_up(DravikParser* par, DravikMesh& m, KroBlmOptions* opt, KroBloom& k, L
   dravik_setImprintBoundaryVertices(&k);
 }
 
+// A first layer where no wall vertex could move leaves no layer at all: the run would write
+// the input's volume adapted, as if it had layers.
+void refuse_layer_that_does_not_fit(const LayerWork& w, int nb0, const KroBlmOptions* opt) {
+  int walls = 0, frozen = 0;
+  for (int v = 1; v <= nb0; ++v) {
+    if (w.conpo[v - 1] != 1) continue;
+    if (w.fxpoi[v] == 0) return;
+    walls += 1;
+    frozen += w.mvpoi[v] == 0;
+  }
+  // Vertices the kit gave no direction (a wall that is part of a face) stay by design.
+  if (frozen == 0) return;
+  fflush(stdout);
+  fprintf(stderr,
+          "  ## ERROR: LAYER KIT: BOUNDARY LAYER 1 DOES NOT FIT: %d OF %d WALL VERTICES CANNOT "
+          "MOVE UP TO ITS HEIGHT %g AND NONE CAN; GIVE A SMALLER -bl-initial-spacing \n",
+          frozen, walls, opt ? opt->SizIni : 0.0);
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
+
+// Where the wall vertices stand now, appended to the track.
+void note_wall_positions(const DravikMesh& m, dravik::detail::WallColumns* track) {
+  if (track == nullptr) return;
+  for (int v : track->vertex)
+    track->positions.insert(track->positions.end(), m.coord[v - 1], m.coord[v - 1] + 3);
+}
+
 void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOptions* opt,
-                 KroBloom& k) {
+                 KroBloom& k, dravik::detail::WallColumns* track) {
   LayerWork w;
   w.elsup.assign(kBallList, 0);
   w.ilsup.assign(kBallList, 0);
@@ -191,6 +218,14 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
   w.ifsup.assign(kBallList, 0);
   set_up(par, m, opt, k, w);
   const int nb0 = m.nboun;
+  if (track != nullptr) {
+    *track = dravik::detail::WallColumns();
+    for (int v = 1; v <= nb0; ++v)
+      if (w.fxpoi[v] == 0) track->vertex.push_back(v);
+    const size_t moments = static_cast<size_t>(std::max(opt ? opt->NbrLay : 0, 0)) + 1;
+    track->positions.reserve(moments * 3 * track->vertex.size());
+    note_wall_positions(m, track);
+  }
   int niopt = kCavityOptions, nstat = kStats, imem = 0, mesup = kBallList, mfsup = kBallList;
   int mfree = m.melem, nfree = 0;
   const int nlay = opt ? opt->NbrLay : 0;
@@ -260,6 +295,8 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
     printf(" kro mesh vertices : %d  boundary %d triangles : %d  tets : %d \n", m.npoin, m.nboun,
            m.nface, m.nelem);
     printf(" ----   %d points have been frozen at layer %d by the local remesher\n", nstop, ilay);
+    if (ilay == 1) refuse_layer_that_does_not_fit(w, nb0, opt);
+    note_wall_positions(m, track);
     dravik_setarraysforbloom(0, &k, opt, &m);
     // The remeshing moved faces and elements between slots: the kit reads the counts anew.
     bloom3_update_mesh_data(k.nface, m.nequa, k.nelem, 0, 0, 0, k.npoin, 1, k.ibcibf, k.TfrRef,
@@ -279,12 +316,21 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
 
 }  // namespace
 
+namespace dravik::detail {
+
+void grow_kit_layers(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak, KroBlmOptions* opt,
+                     KroBloom* kroblm, WallColumns* track) {
+  if (par == nullptr || msh == nullptr || kroblm == nullptr) return;
+  dravik::run_entry([&] { grow_layers(par, *msh, bak, opt, *kroblm, track); });
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 void dravik_growbl(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak, KroBlmOptions* opt,
                    KroBloom* kroblm) {
-  if (par == nullptr || msh == nullptr || kroblm == nullptr) return;
-  dravik::run_entry([&] { grow_layers(par, *msh, bak, opt, *kroblm); });
+  dravik::detail::grow_kit_layers(par, msh, bak, opt, kroblm, nullptr);
 }
 
 void dravik_blbmovepoint(DravikParser* par, DravikMesh* msh, KroBloom* kroblm, char* fxpoi,

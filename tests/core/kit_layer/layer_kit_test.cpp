@@ -132,7 +132,9 @@ Merged merge(KitInput& in) {
 }
 
 // Every element face lies on exactly two elements, or on one and on exactly one boundary face;
-// and every element has positive volume (a prism as three tetrahedra).
+// and every element has positive volume (a prism as three tetrahedra, a pyramid as the four
+// tetrahedra of its two base diagonals; a pyramid row is the prism row without its sixth vertex,
+// which the third repeats).
 void expect_valid(const Merged& m, double expected_volume) {
   std::map<std::vector<int>, int> seen;
   auto key = [](std::vector<int> f) {
@@ -164,6 +166,18 @@ void expect_valid(const Merged& m, double expected_volume) {
     seen[key({q[0], q[1], q[4], q[3]})] += 1;
     seen[key({q[1], q[2], q[5], q[4]})] += 1;
     seen[key({q[2], q[0], q[3], q[5]})] += 1;
+  }
+  for (int p = 1; p <= m.npyr; ++p) {
+    const int* q = m.pyr[p];
+    const double* x[5] = {m.x[q[0]], m.x[q[1]], m.x[q[2]], m.x[q[3]], m.x[q[4]]};
+    for (const auto& c : {std::array<int, 4>{0, 4, 1, 2}, {0, 3, 4, 2}, {0, 3, 1, 2}, {1, 3, 4, 2}})
+      EXPECT_GT(volume6(x[c[0]], x[c[1]], x[c[2]], x[c[3]]), 1e-14) << "pyramid " << p;
+    total += (volume6(x[0], x[4], x[1], x[2]) + volume6(x[0], x[3], x[4], x[2])) / 6.0;
+    seen[key({q[0], q[1], q[4], q[3]})] += 1;
+    seen[key({q[0], q[1], q[2]})] += 1;
+    seen[key({q[3], q[4], q[2]})] += 1;
+    seen[key({q[1], q[4], q[2]})] += 1;
+    seen[key({q[0], q[3], q[2]})] += 1;
   }
   for (int f = 1; f <= m.nbface; ++f) seen[key({m.tri[f][0], m.tri[f][1], m.tri[f][2]})] += 10;
   for (int q = 1; q <= m.nquad; ++q)
@@ -433,7 +447,63 @@ TEST_F(LayerKit, AVertexLeftShortStopsGrowingAndTheMergeStaysConforming) {
   const Merged m = merge(in);
   EXPECT_EQ(m.nnode, 4 + 3 + 1 + 3);
   EXPECT_EQ(m.npri, 1);
+  EXPECT_EQ(m.npyr, 2);
+  EXPECT_EQ(m.ntet, 1);
   expect_valid(m, -1.0);
+}
+
+// The unit cube in six tetrahedra round its diagonal from (0,0,0) to (1,1,1), its floor z = 0
+// the wall: two triangles sharing the diagonal from (0,0,0) to (1,1,0). Every boundary triangle
+// runs inward; the side faces carry x = 0: 1, x = 1: 2, y = 0: 3, y = 1: 4, z = 1: 6.
+KitInput cube_floor() {
+  KitInput in;
+  for (int b = 0; b < 8; ++b) in.vertex(b & 1, (b >> 1) & 1, (b >> 2) & 1);
+  static const int kTets[6][4] = {{0, 1, 3, 7}, {0, 1, 7, 5}, {0, 5, 7, 4},
+                                  {0, 3, 2, 7}, {0, 2, 6, 7}, {0, 6, 4, 7}};
+  std::map<std::vector<int>, std::vector<int>> open;  // sorted vertices -> face turned inward
+  for (const auto& t : kTets) {
+    in.element(t[0] + 1, t[1] + 1, t[2] + 1, t[3] + 1, 1);
+    for (int j = 0; j < 4; ++j) {
+      std::vector<int> f;
+      for (int i = 0; i < 4; ++i)
+        if (i != j) f.push_back(t[i] + 1);
+      if (volume6(in.x[f[0]].data(), in.x[f[1]].data(), in.x[f[2]].data(), in.x[t[j] + 1].data()) <
+          0)
+        std::swap(f[1], f[2]);
+      std::vector<int> k = f;
+      std::sort(k.begin(), k.end());
+      if (!open.erase(k)) open[k] = f;
+    }
+  }
+  for (const auto& [k, f] : open) {
+    const auto& a = in.x[f[0]];
+    const auto& b = in.x[f[1]];
+    const auto& c = in.x[f[2]];
+    int ref = 0;
+    for (int d = 0; d < 3 && ref == 0; ++d)
+      if (a[d] == b[d] && b[d] == c[d]) ref = 2 * d + 1 + (a[d] == 1.0);
+    in.face(f[0], f[1], f[2], ref == 5 ? -1 : 1, ref);
+  }
+  return in;
+}
+
+// Beside a face whose three vertices rise, a face with one vertex that stays grows a pyramid
+// whose base is the prism's quadrilateral side: every face is matched, no quadrilateral meets
+// two triangles, and the boundary quadrilaterals and triangles of the side walls follow.
+TEST_F(LayerKit, AVertexThatStaysTurnsItsPrismsIntoPyramidsThatMatchTheNeighbours) {
+  set_params({{"dsdef", 0.1}, {"cdfrbl", 1.0}}, {{"nbl", 3}, {"mblelc", 1}});
+  KitInput in = cube_floor();
+  ASSERT_EQ(in.nface(), 12);
+  ASSERT_EQ(in.hand_over(), 0);
+  const int stays = 3;  // (0, 1, 0): only the floor triangle beyond the diagonal holds it
+  ASSERT_EQ(one_layer(in), 0);
+  ASSERT_EQ(one_layer(in, stays), 0);
+  ASSERT_EQ(one_layer(in, stays), -1);
+  const Merged m = merge(in);
+  EXPECT_EQ(m.npri, 2 + 1 + 1);
+  EXPECT_EQ(m.npyr, 2);
+  expect_valid(m, 1.0);
+  for (int p = 1; p <= m.npyr; ++p) EXPECT_EQ(m.pyr[p][2], stays) << "apex of pyramid " << p;
 }
 
 }  // namespace

@@ -161,11 +161,14 @@ TEST_F(BloomRun, AnUnwritableOutputEndsWithCodeFourteen) {
 }
 
 // A wall or symmetry id no triangle carries, or no wall at all, is a usage error named before
-// the kit starts: a kit given no wall vertex has no layer to grow.
+// the kit starts: a kit given no wall vertex has no layer to grow. So is a record filled by hand
+// that counts wall ids without their list (read through a null list before), or that names an
+// empty output (the whole run written to a hidden ".mesh" before), as every entry refuses them.
 TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
   struct Case {
     std::vector<std::string> words;
     const char* line;
+    void (*spoil)(DravikParser&) = nullptr;
   } cases[] = {
       {{"-bl-surf-ids", "99"},
        "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
@@ -174,6 +177,13 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
        "  ## ERROR: DRAVIK: -bl-sym-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
        "CARRIES \n"},
       {{}, "  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE"},
+      {{"-bl-surf-ids", "5"},
+       "  ## ERROR: DRAVIK: THE OPTION RECORD COUNTS VALUES OF -bl-surf-ids AND HOLDS NO LIST OF "
+       "THEM \n",
+       [](DravikParser& p) { free(p.BlSurfId), p.BlSurfId = nullptr; }},
+      {{"-bl-surf-ids", "5"},
+       "  ## ERROR: DRAVIK: THE OUTPUT NAME .mesh NAMES A FOLDER: -out TAKES A FILE NAME \n",
+       [](DravikParser& p) { p.OutNam[0] = '\0'; }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"dravik", "-in",           "cube",
@@ -181,6 +191,7 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
                                       "0.01",   "-bl-max-layer", "1"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     DravikParser par = parsed(words);
+    if (c.spoil != nullptr) c.spoil(par);
     int code = -1;
     std::string err;
     const std::string out = capture_stdout(
@@ -279,6 +290,29 @@ TEST_F(BloomRun, ALayerCountPastTheBoundIsBounded) {
       out.find("  ## WARNING: DRAVIK: 2147483647 BOUNDARY LAYERS ASKED, 100 GROWN AT MOST \n"),
       std::string::npos);
   EXPECT_NE(out.find("##### LAYER 2 #####"), std::string::npos);
+}
+
+// A first layer that no wall vertex can reach leaves no layer: the run ends with code 4 and says
+// what would help, where it wrote the adapted input as if layered. A height that fits runs.
+TEST_F(BloomRun, AFirstLayerThatFitsNowhereEndsWithCodeFour) {
+  for (const char* height : {"1", "0.02"}) {
+    DravikParser par =
+        parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-imem", "1", "-hmax", "0.3",
+                "-bl-surf-ids", "5", "-bl-initial-spacing", height, "-bl-max-layer", "1"});
+    int code = -1;
+    std::string err;
+    capture_stdout(
+        [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+    const bool fits = std::string(height) != "1";
+    EXPECT_EQ(code, fits ? 0 : 4) << height << err;
+    EXPECT_EQ(err.find("  ## ERROR: LAYER KIT: BOUNDARY LAYER 1 DOES NOT FIT: 30 OF 30 WALL "
+                       "VERTICES CANNOT MOVE UP TO ITS HEIGHT 1 AND NONE CAN; GIVE A SMALLER "
+                       "-bl-initial-spacing \n") != std::string::npos,
+              !fits)
+        << err;
+    EXPECT_EQ(files().count("layers.meshb"), fits ? 1u : 0u) << height;
+    std::filesystem::remove("layers.meshb");
+  }
 }
 
 TEST_F(BloomRun, WithoutAnInputNothingHappens) {

@@ -11,11 +11,13 @@
 
 namespace layer_kit_readback {
 
-// The vertices and the elements of each kind, each row its vertices then its reference.
+// The vertices and the elements of each kind, each row its vertices then its reference (a
+// pyramid's base first, its apex fifth), and the corners.
 struct Hybrid {
   bool ok = false;
   std::vector<std::array<double, 3>> ver;
-  std::vector<std::vector<int>> tet, pri, tri, quad;
+  std::vector<std::vector<int>> tet, pyr, pri, tri, quad, edges;
+  std::vector<int> corners;
 };
 
 inline Hybrid read_hybrid(const std::string& path) {
@@ -36,16 +38,24 @@ inline Hybrid read_hybrid(const std::string& path) {
     if (n <= 0 || !ZmfGotoKwd(f, kwd)) return;
     for (int64_t i = 0; i < n; ++i) {
       std::vector<int> v(nv2 + 1);
+      if (nv2 == 1) ZmfGetLin(f, kwd, &v[0]);
+      if (nv2 == 2) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2]);
       if (nv2 == 3) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3]);
       if (nv2 == 4) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4]);
+      if (nv2 == 5) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
       if (nv2 == 6) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
       out.push_back(v);
     }
   };
   rows(ZmfTetrahedra, 4, h.tet);
+  rows(ZmfPyramids, 5, h.pyr);
   rows(ZmfPrisms, 6, h.pri);
   rows(ZmfTriangles, 3, h.tri);
   rows(ZmfQuadrilaterals, 4, h.quad);
+  rows(ZmfEdges, 2, h.edges);
+  std::vector<std::vector<int>> corners;
+  rows(ZmfCorners, 1, corners);
+  for (const auto& c : corners) h.corners.push_back(c[0]);
   ZmfCloseMesh(f);
   h.ok = true;
   return h;

@@ -54,7 +54,12 @@ TEST(BloomDataFile, KeywordsSetTheirFields) {
     const char* err;  // expected on the error stream, in order ("" for nothing)
   } cases[] = {
       {"NumberOfLayers 40\n", [](const KroBlmOptions& o) { EXPECT_EQ(o.NbrLay, 40); }, ""},
-      {"maximalnumberoflayers 12.5\n", [](const KroBlmOptions& o) { EXPECT_EQ(o.NbrLay, 12); }, ""},
+      // An integer written with a point reads only when nothing but zeros follow it.
+      {"maximalnumberoflayers 12.0\n", [](const KroBlmOptions& o) { EXPECT_EQ(o.NbrLay, 12); }, ""},
+      {"numberoflayers 12.\n", [](const KroBlmOptions& o) { EXPECT_EQ(o.NbrLay, 12); }, ""},
+      {"maximalnumberoflayers 12.5\n", [](const KroBlmOptions& o) { EXPECT_EQ(o.NbrLay, 100); },
+       "\n -- Invalid integer 12.5 (unrecognized character=.)"
+       "\n -- PROBLEM WHILE READING BLOOM NUMBER OF LAYERS. LAST READ: 12.5"},
       {"growthrate 1.2x\n", [](const KroBlmOptions& o) { EXPECT_EQ(o.GroRat, 1.3); },
        "\n -- Invalid double 1.2x (unrecognized character=x)"
        "\n -- PROBLEM WHILE READING BLOOM GROWTH RATE. LAST READ: 1.2x"},

@@ -109,6 +109,26 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   dravik_FreeParser(&par);
 }
 
+// The road on arrays refuses a record that counts list values it does not hold, as the file
+// road does, before it reads the caller's mesh.
+TEST_F(RunFolder, MemoryRoadRefusesACountedListTheRecordDoesNotHold) {
+  DravikParser par{};
+  dravik_IniParser(&par);
+  par.hmax = 0.2;
+  par.NbrBlSym = 2;
+  DravikMesh msh{};
+  int code = -1;
+  const std::string err = dravik::test::capture_stderr(
+      [&] { capture_stdout([&] { code = host_jump([&] { dravik_runarray(par, &msh); }); }); });
+  EXPECT_EQ(code, 15);
+  EXPECT_EQ(err,
+            "  ## ERROR: DRAVIK: THE OPTION RECORD COUNTS VALUES OF -bl-sym-ids AND HOLDS NO LIST "
+            "OF THEM \n");
+  EXPECT_EQ(msh.npoin, 0);
+  par.NbrBlSym = 0;
+  dravik_FreeParser(&par);
+}
+
 // ---- the same options through the command line and a handle ---------------------------------
 
 // What a road leaves: the kernel option block it ran with, and the size of the mesh.
@@ -340,6 +360,13 @@ TEST_F(RunFolder, FileRoadRefusesRecordValuesOutOfRange) {
        15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
       {[](DravikParser& p) { std::strcpy(p.BLDataFileName, "nosuch.txt"); }, 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
+      // A count whose list was never filled: nothing to read it from.
+      {[](DravikParser& p) { p.NbrBlSurf = 3; }, 15,
+       "  ## ERROR: DRAVIK: THE OPTION RECORD COUNTS VALUES OF -bl-surf-ids AND HOLDS NO LIST OF "
+       "THEM \n"},
+      {[](DravikParser& p) { p.NbrNrmSol = 1; }, 15,
+       "  ## ERROR: DRAVIK: THE OPTION RECORD COUNTS VALUES OF -normalize-fields AND HOLDS NO "
+       "LIST OF THEM \n"},
   };
   for (const auto& c : cases) {
     DravikParser par =
