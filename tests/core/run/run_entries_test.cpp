@@ -367,6 +367,9 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
   } cases[] = {
       {"-hmax -0.1", 15, "  ## ERROR: DRAVIK: -hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1 \n"},
       {"-hmin 1 -hmax 0.1", 15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
+      {"-hmax 0.2 -hybrid-domn-ids ,", 15,
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids \",\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
+       "DOMAINS TO KEEP AS THEY ARE \n"},
       {"-hmax 0.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
       {"-hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 4-5 -bl-initial-spacing 0.01", 15,
