@@ -124,16 +124,6 @@ TEST_F(LayerRuns, LayersBesideAKeptDomainMergeIntoOneSoundMesh) {
     std::sort(c.begin(), c.end());
     return c;
   };
-  auto volume = [](const Mesh& m, const std::array<int, 4>& t) {
-    const auto& a = m.ver[t[0] - 1];
-    double e[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int c = 0; c < 3; ++c) e[k][c] = m.ver[t[k + 1] - 1][c] - a[c];
-    return (e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
-            e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
-            e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
-           6.0;
-  };
   const std::vector<double> heights = layer_heights(0.01, 1.2, 2);
   std::set<int> part_refs;
   for (const std::string name : {"o.bl.mesh", "o.part.mesh", "o.mesh"}) {
@@ -153,22 +143,23 @@ TEST_F(LayerRuns, LayersBesideAKeptDomainMergeIntoOneSoundMesh) {
     if (name == "o.part.mesh") part_refs.insert(mesh.tetref.begin(), mesh.tetref.end());
     if (name != "o.mesh") continue;
     // Box 1 is x < 1, box 2 x > 1.
-    std::set<std::pair<Corners, int>> kept, box1;
-    for (size_t e = 0; e < in.tet.size(); ++e)
-      if (in.tetref[e] == 1) kept.insert({corners(in, in.tet[e]), 1});
-    double vol[2] = {0.0, 0.0};
-    std::set<int> box2_refs;
+    Mesh box[2];
     for (size_t e = 0; e < mesh.tet.size(); ++e) {
       double x = 0.0;
       for (int v : mesh.tet[e]) x += mesh.ver[v - 1][0] / 4.0;
-      vol[x > 1.0] += volume(mesh, mesh.tet[e]);
-      if (x > 1.0)
-        box2_refs.insert(mesh.tetref[e]);
-      else
-        box1.insert({corners(mesh, mesh.tet[e]), mesh.tetref[e]});
+      box[x > 1.0].tet.push_back(mesh.tet[e]);
+      box[x > 1.0].tetref.push_back(mesh.tetref[e]);
     }
-    EXPECT_NEAR(vol[0], 1.0, 1e-9);
-    EXPECT_NEAR(vol[1], 1.0, 1e-9);
+    std::set<std::pair<Corners, int>> kept, box1;
+    for (size_t e = 0; e < in.tet.size(); ++e)
+      if (in.tetref[e] == 1) kept.insert({corners(in, in.tet[e]), 1});
+    for (size_t e = 0; e < box[0].tet.size(); ++e)
+      box1.insert({corners(mesh, box[0].tet[e]), box[0].tetref[e]});
+    const std::set<int> box2_refs(box[1].tetref.begin(), box[1].tetref.end());
+    for (Mesh& b : box) {
+      b.ver = mesh.ver;
+      EXPECT_NEAR(soundness(b).volume, 1.0, 1e-9);
+    }
     EXPECT_TRUE(box1 == kept) << box1.size() << " tetrahedra in box 1, " << kept.size() << " kept";
     EXPECT_EQ(box2_refs, part_refs);
     EXPECT_EQ(box2_refs.count(2), 1u);
