@@ -241,6 +241,13 @@ int pykro_parseOptions(AdaptCall* c) {
       c->blame_key = "options";
       c->blame_code = DRAVIK_EXIT_USAGE;
       if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();
+      // Kept domains are set apart when a mesh file is read, and merged back into its output.
+      for (int k = 0; k < n; ++k)
+        if (std::strcmp(c->words[k], "-hybrid-domn-ids") == 0)
+          return refuse("options", DRAVIK_EXIT_USAGE,
+                        "\"options\": the word -hybrid-domn-ids keeps domains of a mesh file as "
+                        "they are and merges them back into its output file; adapt_mesh adapts "
+                        "every tetrahedron of its dictionary: give it only those to adapt");
       dravik_Parser0(0, n, c->words, par);
       c->blame_key = nullptr;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/io/writer_frame.h"
 #include "pykro.h"
 #include "trellio/output_file.h"
 #include "trellio/trellio.h"
@@ -380,15 +381,27 @@ PyObject* cannot_create(const char* name) {
   return nullptr;
 }
 
-// Opens name for writing when it is a mesh (solution) file name; 0 with errno set to the
-// system's reason, or 0 for a name of another kind.
-int64_t create(const char* name, bool solution, int dim) {
+// The version the host's writers choose for a file of nv vertices and these element rows: 2
+// (read by the common readers) unless the file outgrows 4-byte positions.
+int mesh_version(const Written& w) {
+  int64_t ints = 0;
+  for (size_t e = 0; e < std::size(kWritten); ++e)
+    if (w.elements[e] != nullptr) ints += rows(w.elements[e]) * columns(kWritten[e]);
+  const int64_t nv = rows(w.xyz);
+  if (nv > INT_MAX || ints / 5 > INT_MAX) return 3;
+  return GetFilVer(static_cast<int>(nv), static_cast<int>(ints / 5),
+                   static_cast<int>((ints % 5 + 3) / 4));
+}
+
+// Opens name for writing, in that version, when it is a mesh (solution) file name; 0 with errno
+// set to the system's reason, or 0 for a name of another kind.
+int64_t create(const char* name, bool solution, int version, int dim) {
   const std::string s = name;
   const bool ok =
       solution ? s.find(".sol") != std::string::npos : s.find(".mesh") != std::string::npos;
   errno = 0;
   if (!ok) return 0;
-  const int64_t h = ZmfOpenMesh(name, ZmfWrite, 3, dim);
+  const int64_t h = ZmfOpenMesh(name, ZmfWrite, version, dim);
   if (h == 0 && errno == 0) errno = EIO;
   return h;
 }
@@ -422,13 +435,13 @@ PyObject* not_written(const char* name) {
 // The metric file beside the mesh; false (errno set) when it cannot be written.
 bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   File f;
-  f.h = create(name, true, dim);
+  const int64_t n = rows(metric);
+  const int ncomp = dim == 2 ? 3 : 6;
+  f.h = create(name, true, n > INT_MAX ? 3 : GetFilVerSol(static_cast<int>(n), ncomp), dim);
   if (f.h == 0) {
     say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
     return false;
   }
-  const int64_t n = rows(metric);
-  const int ncomp = dim == 2 ? 3 : 6;
   const int type = ZmfSymMat;
   double* m = reals(metric);
   int ok = ZmfSetKwd(f.h, ZmfSolAtVertices, n, 1, &type);
@@ -470,7 +483,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   FileSet set;
   if (!set.open) return PyErr_NoMemory();
   File f;
-  f.h = create(name.c_str(), false, w.dim);
+  f.h = create(name.c_str(), false, mesh_version(w), w.dim);
   if (f.h == 0) return cannot_create(name.c_str());
   const int64_t nv = rows(w.xyz);
   int ok = ZmfSetKwd(f.h, ZmfVertices, nv);

@@ -174,6 +174,16 @@ void refuse_generation_without_files(const DravikParser& p) {
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
+void refuse_kept_domains(const DravikParser& p, const char* road) {
+  if (p.HybridDomnId == nullptr || p.NbrHybridDomn <= 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: -hybrid-domn-ids KEEPS DOMAINS AS THEY ARE ONLY WHERE A MESH "
+               "FILE IS READ AND THE OUTPUT FILE MERGES THEM BACK: NOT IN %s \n",
+               road);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 void check_outputs(DravikParser& par) {
   if (par.OutNam == nullptr) return;
   if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
@@ -379,6 +389,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
       [&] {
         dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unbuilt_modes(par);
+        dravik::detail::refuse_kept_domains(par, "A RUN ON ARRAYS");
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_unknown_layer_surfaces(par, *msh);
         dravik::detail::refuse_idle_options(par, *msh);

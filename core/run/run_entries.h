@@ -69,6 +69,11 @@ void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = fal
 // output file, ends it with code 15.
 void refuse_generation_without_files(const DravikParser& par);
 
+// Domains kept as they are (-hybrid-domn-ids) are set apart when a mesh file is read and merged
+// back into the output file of dravik_run or the launch. On another road (road names it: a run
+// on arrays, the layer kit) they would be adapted or dropped: the run ends with code 15.
+void refuse_kept_domains(const DravikParser& par, const char* road);
+
 // Before a run that writes par.OutNam (with its extension, as mesh input or the CAD road
 // resolved it) and its metric, on every road: a folder that does not exist or cannot be written
 // ends the run with code 14, as does a file to write that is a link leading to no file; a name

@@ -185,6 +185,10 @@ HOSTILE = {
                                     {}, pykro.InputError, "metric", "numpy.tile"),
     "one-dimensional xyz": (lambda m: dict(m, xyz=m["xyz"].ravel()), {}, pykro.InputError,
                             "xyz", "reshape(-1, 3)"),
+    # Domains kept as they are live apart from the arrays and are merged back into an output
+    # file: the run refused them as carried by no tetrahedron, though every one was.
+    "kept domains": (lambda m: m, {"options": "-imem 1 -hybrid-domn-ids 1"}, pykro.InputError,
+                     "options", "give it only those to adapt"),
     "short vertex references": (lambda m: dict(m, VertexReferences=m["VertexReferences"][:10]),
                                 {}, pykro.InputError, "VertexReferences",
                                 "one reference per vertex, [141]"),

@@ -161,7 +161,8 @@ TEST_F(BloomRun, AnUnwritableOutputEndsWithCodeFourteen) {
 }
 
 // A wall or symmetry id no triangle carries, or no wall at all, is a usage error named before
-// the kit starts: a kit given no wall vertex has no layer to grow.
+// the kit starts: a kit given no wall vertex has no layer to grow. Domains to keep as they are
+// are too: the kit wrote the adapted domains alone, the kept ones dropped, and ended 0.
 TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
   struct Case {
     std::vector<std::string> words;
@@ -174,6 +175,9 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
        "  ## ERROR: DRAVIK: -bl-sym-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
        "CARRIES \n"},
       {{}, "  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE"},
+      {{"-bl-surf-ids", "5", "-hybrid-domn-ids", "1"},
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids KEEPS DOMAINS AS THEY ARE ONLY WHERE A MESH FILE IS "
+       "READ AND THE OUTPUT FILE MERGES THEM BACK: NOT IN THE LAYER-KIT RUN (dravik_runbloom) \n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"dravik", "-in",           "cube",
