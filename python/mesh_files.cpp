@@ -394,17 +394,6 @@ int take_arrays(PyObject* dict, Written& w) {
   return 0;
 }
 
-// The version the host's writer takes for a mesh of this size (2 unless the file needs 8-byte
-// positions): every array written counts, each integer as a fifth of a tetrahedron's line.
-int file_version(const Written& w) {
-  double ints = 0;
-  for (size_t e = 0; e < std::size(kWritten); ++e)
-    if (w.elements[e] != nullptr)
-      ints += static_cast<double>(rows(w.elements[e])) * columns(kWritten[e]);
-  const double lines = std::min(std::ceil(ints / 5), static_cast<double>(INT_MAX));
-  return GetFilVer(static_cast<int>(rows(w.xyz)), static_cast<int>(lines), 0);
-}
-
 // The keyword of one integer array: its first `columns` values a row (or the first of each
 // row, or each element of a one-dimensional array, for a single column).
 int write_ints(int64_t h, int kwd, PyArrayObject* a, int columns) {
@@ -432,8 +421,20 @@ PyObject* cannot_create(const char* name) {
   return nullptr;
 }
 
-// Opens name for writing, in file version `version`, when it is a mesh (solution) file name; 0
-// with errno set to the system's reason, or 0 for a name of another kind.
+// The version the host's writers choose for a file of nv vertices and these element rows: 2
+// (read by the common readers) unless the file outgrows 4-byte positions.
+int file_version(const Written& w) {
+  int64_t ints = 0;
+  for (size_t e = 0; e < std::size(kWritten); ++e)
+    if (w.elements[e] != nullptr) ints += rows(w.elements[e]) * columns(kWritten[e]);
+  const int64_t nv = rows(w.xyz);
+  if (nv > INT_MAX || ints / 5 > INT_MAX) return 3;
+  return GetFilVer(static_cast<int>(nv), static_cast<int>(ints / 5),
+                   static_cast<int>((ints % 5 + 3) / 4));
+}
+
+// Opens name for writing, in that version, when it is a mesh (solution) file name; 0 with errno
+// set to the system's reason, or 0 for a name of another kind.
 int64_t create(const char* name, bool solution, int version, int dim) {
   const std::string s = name;
   const bool ok =
@@ -477,7 +478,7 @@ bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   const int ncomp = dim == 2 ? 3 : 6;
   File f;
   // The version the host's metric writer takes for as many values.
-  f.h = create(name, true, GetFilVerSol(static_cast<int>(n), ncomp), dim);
+  f.h = create(name, true, n > INT_MAX ? 3 : GetFilVerSol(static_cast<int>(n), ncomp), dim);
   if (f.h == 0) {
     say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
     return false;

@@ -11,6 +11,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/solution_input.h"
 #include "core/io/high_order_writers.h"
+#include "core/io/hybrid_merge_writer.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_file.h"
 #include "core/io/solution_writers.h"
@@ -211,11 +212,8 @@ void write_general_hybrid(int dim, const char* SolNam, DravikMesh& m, const doub
                           const double* unkbak, int SolSiz, int NbrTyp, const int* TypTab, int bin,
                           double stime, int siter) {
   std::vector<int> num;
-  dravik::detail::merged_vertex_numbers(m, num);
+  const int nmerged = dravik::detail::merged_vertex_numbers(m, num);
   for (int v = 1; v <= m.npoin; ++v) m.lpoin[v - 1] = num[v];
-  int nfree = 0;
-  for (int v = 1; v <= m.npoin; ++v) nfree += m.colpoi[v - 1] < 1;
-  const int nmerged = m.npohy + nfree;
   std::string name;
   OutFile f(create_solution(SolNam, bin, dim, static_cast<int64_t>(nmerged) * SolSiz, name));
   f.sol_keyword(ZmfSolAtVertices, nmerged, NbrTyp, TypTab);
@@ -225,7 +223,7 @@ void write_general_hybrid(int dim, const char* SolNam, DravikMesh& m, const doub
     f.line(ZmfSolAtVertices, unkbak + static_cast<int64_t>(v - 1) * SolSiz);
   }
   for (int v = 1; v <= m.npoin; ++v)
-    if (m.colpoi[v - 1] < 1) f.line(ZmfSolAtVertices, unkno + static_cast<int64_t>(v - 1) * SolSiz);
+    if (num[v] > m.npohy) f.line(ZmfSolAtVertices, unkno + static_cast<int64_t>(v - 1) * SolSiz);
   finish_solution(f, name, stime, siter);
 }
 

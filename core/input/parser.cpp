@@ -912,10 +912,22 @@ bool value_in_range(const Entry& e, const Shape& s, const char* w, Sizes* sizes)
   return true;
 }
 
+// A list of no value ("", ",") where the run would take it for the option not given: the
+// domains to keep as they are.
+bool names_nothing(const Entry& e, const char* w) {
+  if (strcmp(e.word, "-hybrid-domn-ids") != 0) return false;
+  int* list = nullptr;
+  int n = 0;
+  dravik::detail::ListRefusal why;
+  const bool read = dravik::detail::read_int_list(w, &list, &n, &why);
+  free(list);
+  return read && n == 0;
+}
+
 // True when the word check refuses value word w of row e (read whole as its kind, within its
 // option's range), without a message.
 bool value_refused(const Entry& e, const Shape& s, const char* w) {
-  if (!reads_as(s.kind, w)) return true;
+  if (!reads_as(s.kind, w) || names_nothing(e, w)) return true;
   if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
       s.kind == Value::real_list || s.kind == Value::none)
     return false;
@@ -1012,6 +1024,13 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
       if (!reads_as(s.kind, argv[i])) {
         fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word, kind_name(s.kind),
                 argv[i]);
+        return DRAVIK_EXIT_USAGE;
+      }
+      if (names_nothing(*e, argv[i])) {
+        fprintf(stderr,
+                "  ## ERROR: DRAVIK: %s \"%s\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
+                "DOMAINS TO KEEP AS THEY ARE \n",
+                e->word, argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
       if (!value_in_range(*e, s, argv[i], &sizes)) return DRAVIK_EXIT_USAGE;

@@ -161,6 +161,7 @@ struct BloomRun {
     // The run is a layer request: it needs walls, and walls the mesh has. The reader drops
     // the ids past the mesh's surfaces, so the lists are put back for the refusal to name them.
     dravik::detail::refuse_unusable_layer_request(par, true);
+    dravik::detail::refuse_kept_domains(par, "THE LAYER-KIT RUN (dravik_runbloom)");
     const std::vector<int> walls(par.BlSurfId, par.BlSurfId + std::max(par.NbrBlSurf, 0));
     const std::vector<int> sides(par.BlSymId, par.BlSymId + std::max(par.NbrBlSym, 0));
 

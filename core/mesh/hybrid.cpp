@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -550,91 +551,85 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
   par.KeepSurfId[par.NbrKeepSurf++] = m.refhy;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Merged output.
-
-int hybrid_write(const char* outNam, DravikMesh& m) {
-  // Numbers first, so that an unknown interface vertex leaves no partial file behind.
-  std::vector<int> num;
-  dravik::detail::merged_vertex_numbers(m, num);
-
-  MeshOut out(outNam, 3);
-  if (!out.h) {
-    std::printf(" file : %s not found, ignored for merge \n", outNam);
-    return 0;
-  }
-  int nfree = 0;
-  for (int v = 1; v <= m.npoin; ++v) nfree += m.colpoi[v - 1] < 1;
-  if (out.begin(ZmfVertices, m.npohy + nfree)) {
-    for (int k = 0; k < m.npohy; ++k)
-      out.line(ZmfVertices, m.coohy[k][0], m.coohy[k][1], m.coohy[k][2], 0);
-    for (int v = 1; v <= m.npoin; ++v)
-      if (m.colpoi[v - 1] < 1)
-        out.line(ZmfVertices, m.coord[v - 1][0], m.coord[v - 1][1], m.coord[v - 1][2], 0);
-  }
-  auto same = [](int v) { return v; };
-  auto merged = [&](int v) { return num[v]; };
-  write_quads(out, m, same);
-  write_pyr_pri_hex(out, m, same);
-  if (out.begin(ZmfTetrahedra, m.netet + m.nelem)) {
-    for (int e = 0; e < m.netet; ++e) {
-      const int* r = m.tetel[e];
-      out.line(ZmfTetrahedra, r[0], r[1], r[2], r[3], r[4]);
-    }
-    for (int e = 0; e < m.nelem; ++e) {
-      const int* r = m.intmat[e];
-      out.line(ZmfTetrahedra, merged(r[0]), merged(r[1]), merged(r[2]), merged(r[3]), 0);
-    }
-  }
-  int nkept = 0;
-  for (int t = 0; t < m.nface; ++t) nkept += m.bface[t][0] >= 1 && m.lfasu[t] != m.refhy;
-  if (out.begin(ZmfTriangles, m.nfahy + nkept)) {
-    for (int t = 0; t < m.nfahy; ++t) {
-      const int* r = m.bfahy[t];
-      out.line(ZmfTriangles, r[0], r[1], r[2], r[3]);
-    }
-    for (int t = 0; t < m.nface; ++t) {
-      const int* r = m.bface[t];
-      if (r[0] >= 1 && m.lfasu[t] != m.refhy)
-        out.line(ZmfTriangles, merged(r[0]), merged(r[1]), merged(r[2]), m.lfasu[t]);
-    }
-  }
-  if (!out.close()) {
-    std::printf("  ## ERROR: CANNOT WRITE FILE %s \n", outNam);
-    return 0;
-  }
-  return 1;
-}
-
 }  // namespace
 
 namespace dravik::detail {
 
-void merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num) {
-  num.assign(static_cast<size_t>(std::max(m.npoin, 0)) + 1, 0);
+int merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num) {
+  const int np = std::max(m.npoin, 0);
+  num.assign(static_cast<size_t>(np) + 1, 0);
+  // The interface vertices are those of the interface triangles: elsewhere the passes give
+  // colpoi meanings of their own (the levels of the boundary layers).
+  for (int t = 0; t < m.nface; ++t)
+    if (m.bface[t][0] >= 1 && m.lfasu[t] == m.refhy)
+      for (int k = 0; k < 3; ++k)
+        if (m.bface[t][k] <= np) num[m.bface[t][k]] = -1;
   const int nhy = std::max(m.npohy, 1);
   HashPtr hsh(uti_NewHybridHashTable(nhy, 2 * nhy));
   dravik_checkAlloc("hybrid interface table", hsh.get());
+  int ninterface = 0;
+  double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+  if (m.npohy > 0) std::copy(m.coohy[0], m.coohy[0] + 3, lo), std::copy(lo, lo + 3, hi);
   for (int k = 1; k <= m.npohy; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], m.coohy[k - 1][c]);
+      hi[c] = std::max(hi[c], m.coohy[k - 1][c]);
+    }
     if (m.colhy[k - 1] == 0) continue;
+    ++ninterface;
     const int obj[2] = {m.colhy[k - 1], k};
     if (uti_AddHybridHashTab(hsh.get(), kAnyKey, 2, 1, obj) == nullptr)
       dravik_checkAlloc("hybrid interface table", nullptr);
   }
-  int next = m.npohy;
-  for (int v = 1; v <= m.npoin; ++v) {
-    const int c = m.colpoi[v - 1];
-    if (c < 1) {
+  // The interface is frozen: its vertices stay where the kept part has them.
+  const double tol =
+      1e-9 * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                       (hi[2] - lo[2]) * (hi[2] - lo[2]));
+  std::vector<char> taken(static_cast<size_t>(std::max(m.npohy, 0)) + 1, 0);
+  auto changed = [&](int v) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: HYBRID: THE ADAPTED MESH NO LONGER MEETS THE KEPT DOMAINS "
+                 "ON THEIR INTERFACE (AT VERTEX %d: %.17g %.17g %.17g) \n",
+                 v, m.coord[v - 1][0], m.coord[v - 1][1], m.coord[v - 1][2]);
+    raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  };
+  int next = m.npohy, matched = 0;
+  for (int v = 1; v <= np; ++v) {
+    if (num[v] == 0) {
       num[v] = ++next;
       continue;
     }
+    const int c = m.colpoi[v - 1];
+    if (c < 1) changed(v);
     const UtiHybridHashBucket* b = uti_HybridHashTabFind(hsh.get(), kAnyKey, 1, &c);
     if (b == nullptr) {
       std::printf("  ## ERROR: CANNOT FIND CORREPONDING VERTEX %d \n", c);
       raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
-    num[v] = b->Dat[1];
+    const int k = b->Dat[1];
+    bool same = taken[k] == 0;
+    for (int d = 0; d < 3 && same; ++d)
+      same = std::fabs(m.coord[v - 1][d] - m.coohy[k - 1][d]) <= tol;
+    if (!same) changed(v);
+    taken[k] = 1;
+    ++matched;
+    num[v] = k;
   }
+  // Every interface vertex of the kept part has its adapted one, or the merge leaves a hole.
+  if (matched != ninterface) {
+    for (int k = 1; k <= m.npohy; ++k)
+      if (m.colhy[k - 1] != 0 && taken[k] == 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "  ## ERROR: DRAVIK: HYBRID: THE ADAPTED MESH NO LONGER MEETS THE KEPT "
+                     "DOMAINS ON THEIR INTERFACE (AT THEIR VERTEX %d: %.17g %.17g %.17g) \n",
+                     k, m.coohy[k - 1][0], m.coohy[k - 1][1], m.coohy[k - 1][2]);
+        break;
+      }
+    raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  return next;
 }
 
 }  // namespace dravik::detail
@@ -663,13 +658,6 @@ UtiHybridHashTable* dravik_ReadHybrid(int64_t InpMsh, DravikParser* par, DravikM
 void dravik_HybridTopo(DravikParser* par, DravikMesh* msh) {
   if (par == nullptr || msh == nullptr) return;
   dravik::run_entry([&] { hybrid_topo(*par, *msh); });
-}
-
-int dravik_HybridWrite(const char* outNam, DravikMesh* msh) {
-  if (outNam == nullptr || msh == nullptr) return 0;
-  int ok = 0;
-  dravik::run_entry([&] { ok = hybrid_write(outNam, *msh); });
-  return ok;
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
 // Hybrid meshes: the part of an input mesh that is not adapted (quadrilaterals, pyramids,
 // prisms, hexahedra and the tetrahedra of hybrid domains) is kept apart in the record, its
 // interface with the adapted tetrahedra becomes a frozen boundary surface, and the final output
-// merges both parts again, matching interface vertices by their numbers in colpoi.
+// merges both parts again (core/io/hybrid_merge_writer.h), matching interface vertices by their
+// numbers in colpoi.
 //
 // Record rows are 1-based as everywhere: hybrid vertex k is row k-1 of coohy, colhy and lpohy
 // (npohy + 1 rows allocated), element e of a kind is row e-1 of its table.
@@ -41,12 +42,6 @@ UtiHybridHashTable* dravik_ReadHybrid(int64_t InpMsh, DravikParser* par, DravikM
    >= 3 the hybrid part is also written to "hybrid.meshb". */
 void dravik_HybridTopo(DravikParser* par, DravikMesh* msh);
 
-/* Writes outNam: the hybrid part merged with the adapted tetrahedra, hybrid vertices first,
-   adapted interface vertices replaced by the hybrid vertex of the same colpoi number. Returns 1
-   when written, 0 when the file cannot be created or completed. An interface number that the
-   hybrid part does not know ends the run with code 8. */
-int dravik_HybridWrite(const char* outNam, DravikMesh* msh);
-
 #ifdef __cplusplus
 }
 
@@ -54,10 +49,12 @@ int dravik_HybridWrite(const char* outNam, DravikMesh* msh);
 
 namespace dravik::detail {
 
-// The merged-mesh number num[v] of each adapted vertex v (1..npoin): hybrid vertices keep
-// 1..npohy, an interface vertex takes the hybrid vertex of its colpoi number, the others follow
-// in order. An interface number the hybrid part does not know ends the run with code 8.
-void merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num);
+// The merged-mesh number num[v] of each adapted vertex v (1..npoin); returns the merged vertex
+// count. Hybrid vertices keep 1..npohy; a vertex of an interface triangle (reference refhy)
+// takes the hybrid vertex of its colpoi number, the others follow in order (num[v] > npohy).
+// An interface number the hybrid part does not know, or an interface the adapted mesh no longer
+// matches vertex for vertex at the same place, ends the run with code 8.
+int merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num);
 
 }  // namespace dravik::detail
 #endif

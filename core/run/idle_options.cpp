@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/kernel/base/options/option_slots.h"
@@ -171,6 +172,24 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   return {};
 }
 
+// The first wall of ids with a vertex on the interface with the kept hybrid domains; 0 when
+// none. The layers place their first points along the surfaces beside a wall: there, on the
+// faces the adapted part shares with the kept one, which must stay as they are.
+int wall_on_kept_interface(const int* ids, int count, const DravikMesh& msh) {
+  if (ids == nullptr || count <= 0 || msh.npohy < 1 || msh.lfasu == nullptr) return 0;
+  std::vector<char> on(static_cast<size_t>(std::max(msh.npoin, 0)) + 1, 0);
+  for (int f = 0; f < msh.nface; ++f)
+    if (msh.bface[f][0] > 0 && msh.lfasu[f] == msh.refhy)
+      for (int k = 0; k < 3; ++k) on[msh.bface[f][k]] = 1;
+  for (int f = 0; f < msh.nface; ++f) {
+    if (msh.bface[f][0] <= 0 || msh.lfasu[f] == msh.refhy) continue;
+    if (std::find(ids, ids + count, msh.lfasu[f]) == ids + count) continue;
+    for (int k = 0; k < 3; ++k)
+      if (on[msh.bface[f][k]] != 0) return msh.lfasu[f];
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -226,6 +245,15 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
   }
   refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
   refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
+  if (const int wall = wall_on_kept_interface(par.BlSurfId, par.NbrBlSurf, msh)) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE %d, WHICH MEETS THE DOMAINS "
+                 "-hybrid-domn-ids KEEPS AS THEY ARE: ITS LAYERS WOULD SPLIT THE FACES THOSE "
+                 "DOMAINS SHARE WITH THE ADAPTED ONES \n",
+                 wall);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   // A first layer higher than the whole mesh fits nowhere; far beyond it, the placement of its
   // points leaves the doubles before any layer could say so.
   if (par.NbrBlSurf > 0 && par.blSiz > 0.0 && msh.npoin > 0 && msh.coord != nullptr) {

@@ -130,6 +130,16 @@ void refuse_generation_without_files(const DravikParser& p) {
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
+void refuse_kept_domains(const DravikParser& p, const char* road) {
+  if (p.HybridDomnId == nullptr || p.NbrHybridDomn <= 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: -hybrid-domn-ids KEEPS DOMAINS AS THEY ARE ONLY WHERE A MESH "
+               "FILE IS READ AND THE OUTPUT FILE MERGES THEM BACK: NOT IN %s \n",
+               road);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct) {
   // The first dumps of a run come with its background.
   set_dump_output(par.OutNam);

@@ -76,6 +76,11 @@ void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = fal
 // output file, ends it with code 15.
 void refuse_generation_without_files(const DravikParser& par);
 
+// Domains kept as they are (-hybrid-domn-ids) are set apart when a mesh file is read and merged
+// back into the output file of dravik_run or the launch. The layer kit would drop them: the run
+// ends with code 15, naming road. Runs on arrays refuse them among the idle words.
+void refuse_kept_domains(const DravikParser& par, const char* road);
+
 // The background mesh of msh (the -back file or a copy of the input) and the point octree
 // located over it.
 // -gen2d: the front of lines of the record meshed into triangles, with the geometry the input

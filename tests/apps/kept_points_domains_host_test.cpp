@@ -155,6 +155,13 @@ TEST_F(KeptHost, NamedDomainsStayAsTheyAreAndTheOthersAdapt) {
     ASSERT_EQ(r.status, 0) << ids << "\n" << r.out << r.err;
     const MeshFile o = written("o.mesh");
     ASSERT_TRUE(o.ok) << ids;
+    // The version the host writes for a mesh of this size (readers of the format take up to 2;
+    // the merge wrote 3).
+    std::ifstream head(dir_ / "o.mesh");
+    std::string word;
+    int version = 0;
+    head >> word >> version;
+    EXPECT_EQ(version, 2) << ids;
     std::set<std::array<Point, 4>> out;
     for (const auto& t : o.tet) out.insert(corners(o, t));
     int nkept = 0, nother = 0;
@@ -166,15 +173,20 @@ TEST_F(KeptHost, NamedDomainsStayAsTheyAreAndTheOthersAdapt) {
       ++nkept;
       EXPECT_EQ(out.count(corners(in, in.tet[e])), 1u) << ids << " tetrahedron " << e + 1;
     }
-    // Box 1 is x < 1, box 2 x > 1: each keeps its unit volume, in valid elements.
+    // Box 1 is x < 1, box 2 x > 1: each keeps its unit volume, in valid elements, and its
+    // reference (the adapted box was written with 0).
     double vol[2] = {0.0, 0.0}, smallest = 1.0;
-    for (const auto& t : o.tet) {
+    int misnamed = 0;
+    for (size_t e = 0; e < o.tet.size(); ++e) {
+      const auto& t = o.tet[e];
       double cx = 0.0;
       for (int v : t) cx += o.ver[v - 1][0] / 4.0;
       const double v = volume(o, t);
       vol[cx > 1.0] += v;
       smallest = std::min(smallest, v);
+      misnamed += o.tetref[e] != (cx > 1.0 ? 2 : 1);
     }
+    EXPECT_EQ(misnamed, 0) << ids;
     EXPECT_NEAR(vol[0], 1.0, 1e-9) << ids;
     EXPECT_NEAR(vol[1], 1.0, 1e-9) << ids;
     EXPECT_GT(smallest, 0.0) << ids;
@@ -200,6 +212,10 @@ TEST_F(KeptHost, NamedDomainsStayAsTheyAreAndTheOthersAdapt) {
       {"-in cube -hybrid-domn-ids 1", every},
       {"-in two-boxes -hybrid-domn-ids 1,3",
        "-hybrid-domn-ids NAMES DOMAIN 3, WHICH NO TETRAHEDRON OF THE MESH CARRIES"},
+      // An empty list was taken as none: every domain adapted.
+      {"-in two-boxes -hybrid-domn-ids \"\"",
+       "-hybrid-domn-ids \"\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE DOMAINS TO KEEP AS THEY "
+       "ARE"},
       {"-in two-boxes -hybrid-domn-ids 1 -split-hybrid-domn",
        "-hybrid-domn-ids KEEPS DOMAINS AS THEY ARE, AND -split-hybrid-domn READS EVERY ELEMENT AS "
        "TETRAHEDRA TO ADAPT: GIVE ONE OF THEM"},

@@ -3,6 +3,8 @@
 // words a run cannot honour are refused, naming why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,86 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
           << what << " " << name;
     }
   }
+}
+
+// Layers on a wall of the adapted box beside a kept one (two-boxes-walls.mesh: box 1 kept, the
+// wall x = 2 of box 2 is surface 3, its sides y = 0, y = 1, z = 0, z = 1 surfaces 4 to 7). The
+// merge took every layer point for the interface vertex of its layer level: 539 of 1,682 merged
+// tetrahedra were inverted, 108 faces lay in more than two and the adapted box summed to 0.54.
+// The layered mesh, the adapted part and the merged mesh: every element positive and
+// conforming, no loose vertex, every wall column with its first height and both layers. The
+// merged mesh keeps box 1 tetrahedron for tetrahedron with its reference, box 2 with the
+// references of the adapted part, and each box its unit volume. A wall that meets the kept box
+// would split the faces both boxes share (the merge then wrote 507 inverted tetrahedra):
+// refused before any work.
+TEST_F(LayerRuns, LayersBesideAKeptDomainMergeIntoOneSoundMesh) {
+  fs::copy_file(dravik::test::data_path("two-boxes-walls.mesh"), dir_ / "two-boxes-walls.mesh");
+  const auto in = dravik::test::read_mesh_file((dir_ / "two-boxes-walls.mesh").string());
+  ASSERT_TRUE(in.ok);
+  const std::string layers =
+      " -out o -imem 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 2";
+  const Result r = run(
+      "-in two-boxes-walls -hmax 0.2 -hybrid-domn-ids 1 -bl-surf-ids 3 -bl-sym-ids 4-7" + layers);
+  ASSERT_EQ(r.status, 0) << tail(r);
+  using Mesh = dravik::test::MeshFile;
+  using Corners = std::array<std::array<double, 3>, 4>;
+  auto corners = [](const Mesh& m, const std::array<int, 4>& t) {
+    Corners c;
+    for (int k = 0; k < 4; ++k) c[k] = m.ver[t[k] - 1];
+    std::sort(c.begin(), c.end());
+    return c;
+  };
+  const std::vector<double> heights = layer_heights(0.01, 1.2, 2);
+  std::set<int> part_refs;
+  for (const std::string name : {"o.bl.mesh", "o.part.mesh", "o.mesh"}) {
+    const Mesh mesh = dravik::test::read_mesh_file((dir_ / name).string());
+    ASSERT_TRUE(mesh.ok) << name;
+    EXPECT_GT(soundness(mesh).thinnest, 1e-4) << name;
+    const Conformity k = conformity(mesh);
+    EXPECT_EQ(k.crowded, 0u) << name;
+    EXPECT_EQ(k.unclosed, 0u) << name;
+    EXPECT_EQ(k.loose_vertices, 0u) << name;
+    const std::vector<Column> columns = layer_columns(mesh, {3}, heights, 1e-9);
+    EXPECT_GT(columns.size(), 20u) << name;
+    for (const Column& col : columns) {
+      EXPECT_NEAR(col.first, 0.01, 1e-9) << name << ": wall vertex " << col.vertex;
+      EXPECT_EQ(col.layers, 2) << name << ": wall vertex " << col.vertex;
+    }
+    if (name == "o.part.mesh") part_refs.insert(mesh.tetref.begin(), mesh.tetref.end());
+    if (name != "o.mesh") continue;
+    // Box 1 is x < 1, box 2 x > 1.
+    Mesh box[2];
+    for (size_t e = 0; e < mesh.tet.size(); ++e) {
+      double x = 0.0;
+      for (int v : mesh.tet[e]) x += mesh.ver[v - 1][0] / 4.0;
+      box[x > 1.0].tet.push_back(mesh.tet[e]);
+      box[x > 1.0].tetref.push_back(mesh.tetref[e]);
+    }
+    std::set<std::pair<Corners, int>> kept, box1;
+    for (size_t e = 0; e < in.tet.size(); ++e)
+      if (in.tetref[e] == 1) kept.insert({corners(in, in.tet[e]), 1});
+    for (size_t e = 0; e < box[0].tet.size(); ++e)
+      box1.insert({corners(mesh, box[0].tet[e]), box[0].tetref[e]});
+    const std::set<int> box2_refs(box[1].tetref.begin(), box[1].tetref.end());
+    for (Mesh& b : box) {
+      b.ver = mesh.ver;
+      EXPECT_NEAR(soundness(b).volume, 1.0, 1e-9);
+    }
+    EXPECT_TRUE(box1 == kept) << box1.size() << " tetrahedra in box 1, " << kept.size() << " kept";
+    EXPECT_EQ(box2_refs, part_refs);
+    EXPECT_EQ(box2_refs.count(2), 1u);
+  }
+
+  for (const char* f : {"o.mesh", "o.bl.mesh", "o.part.mesh"}) fs::remove(dir_ / f);
+  const Result x = run("-in two-boxes-walls -hmax 0.2 -hybrid-domn-ids 1 -bl-surf-ids 4" + layers);
+  EXPECT_EQ(x.status, 15) << tail(x);
+  EXPECT_NE(x.err.find("  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 4, WHICH MEETS THE DOMAINS "
+                       "-hybrid-domn-ids KEEPS AS THEY ARE: ITS LAYERS WOULD SPLIT THE FACES "
+                       "THOSE DOMAINS SHARE WITH THE ADAPTED ONES \n"),
+            std::string::npos)
+      << x.err;
+  EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
+  EXPECT_FALSE(fs::exists(dir_ / "o.bl.mesh"));
 }
 
 // The warning that the local size caps some layers goes where the run's warnings go, as well

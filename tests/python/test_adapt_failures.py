@@ -142,6 +142,9 @@ REFUSED = {
                         {"options": "-bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-grow-factor 20"},
                         pykro.InputError, "options",
                         "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20"),
+    # A list of no domain to keep was taken as none: every domain adapted.
+    "kept domains none": (lambda m, nv: {}, {"options": "-imem 1 -hybrid-domn-ids ,"},
+                          ValueError, "options", '-hybrid-domn-ids "," NAMES NO DOMAIN'),
     # The words are read as a C string: what follows the NUL would be dropped unseen.
     "option words with a NUL":
         (lambda m, nv: {}, {"options": "-imem 1\0-hmax -1"}, pykro.InputError, "options", None),

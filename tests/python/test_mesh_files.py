@@ -54,6 +54,21 @@ def test_written_mesh_and_metric_read_back_equal(data, workdir, ext):
     # ASCII reals are printed to the file's precision, binary ones copied.
     np.testing.assert_allclose(pykro.read_sol(sol), met, rtol=0 if ext == ".meshb" else 1e-14)
     assert sorted(os.listdir(workdir)) == sorted(["cube.o" + ext, sol])
+    # The version the host writes for a mesh of this size, which the common readers take (they
+    # were written as 3).
+    for name in ("cube.o" + ext, sol):
+        assert file_version(name) == 2, name
+
+
+def file_version(path):
+    """The version of a mesh or solution file, ASCII or binary."""
+    with open(path, "rb") as f:
+        head = f.read(64)
+    if path.endswith("b"):
+        return struct.unpack_from("<ii", head, 0)[1]
+    words = head.split()
+    assert words[0] == b"MeshVersionFormatted"
+    return int(words[1])
 
 
 def vertices_block(path):

@@ -1278,7 +1278,8 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
        "  ## ERROR: DRAVIK: -bl-prepro TAKES A LAYER COUNT >= 0, NOT -2 \n"},
       {{"-tunit", "1.5"}, 15, "  ## ERROR: DRAVIK: -tunit TAKES A VALUE IN [0, 1], NOT 1.5 \n"},
       {{"-htar", "0"}, 15, "  ## ERROR: DRAVIK: -htar TAKES A FINITE SIZE >= 1e-30, NOT 0 \n"},
-      {{"-surf", "0"}, 15,
+      {{"-surf", "0"},
+       15,
        "  ## ERROR: DRAVIK: -surf TAKES A SURFACE METRIC MODE 1, 2 OR 3, NOT 0 \n"},
       {{"-numdom", "2", "x"}, 15, "  ## ERROR: DRAVIK: -numdom TAKES AN INTEGER, NOT x \n"},
       {{"-numdom", "2"}, 15, "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -numdom (AN INTEGER) \n"},
@@ -1288,6 +1289,16 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
       {{"-adap-surf-ids", "1,a"},
        15,
        "  ## ERROR: DRAVIK: -adap-surf-ids TAKES A LIST OF INTEGERS, NOT 1,a \n"},
+      // A list of no domain to keep was taken as no list: every domain adapted.
+      {{"-hybrid-domn-ids", "2,5-6"}, 0, ""},
+      {{"-hybrid-domn-ids", ""},
+       15,
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids \"\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
+       "DOMAINS TO KEEP AS THEY ARE \n"},
+      {{"-hybrid-domn-ids", ",", "-hmax", "1"},
+       15,
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids \",\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
+       "DOMAINS TO KEEP AS THEY ARE \n"},
       {{"-Hmax", "1"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -Hmax (DID YOU MEAN -hmax ?) \n"},
       {{"-in", "cube", "-h"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -h (DID YOU MEAN -c ?) \n"},
   };

@@ -164,6 +164,8 @@ TEST_F(BloomRun, AnUnwritableOutputEndsWithCodeFourteen) {
 // the kit starts: a kit given no wall vertex has no layer to grow. So is a record filled by hand
 // that counts wall ids without their list (read through a null list before), or that names an
 // empty output (the whole run written to a hidden ".mesh" before), as every entry refuses them.
+// Domains to keep as they are are too: the kit wrote the adapted domains alone, the kept ones
+// dropped, and ended 0.
 TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
   struct Case {
     std::vector<std::string> words;
@@ -184,6 +186,9 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
       {{"-bl-surf-ids", "5"},
        "  ## ERROR: DRAVIK: THE OUTPUT NAME .mesh NAMES A FOLDER: -out TAKES A FILE NAME \n",
        [](DravikParser& p) { p.OutNam[0] = '\0'; }},
+      {{"-bl-surf-ids", "5", "-hybrid-domn-ids", "1"},
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids KEEPS DOMAINS AS THEY ARE ONLY WHERE A MESH FILE IS "
+       "READ AND THE OUTPUT FILE MERGES THEM BACK: NOT IN THE LAYER-KIT RUN (dravik_runbloom) \n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"dravik", "-in",           "cube",

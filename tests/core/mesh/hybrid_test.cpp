@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/io/hybrid_merge_writer.h"
 #include "host_jump.h"
 #include "tests/core/io/work_dir.h"
 #include "tests/core/mesh/mesh_input_fixture.h"
@@ -301,7 +303,10 @@ void adapt(Input& r) {
   }
   const int tets[2][4] = {{1, 2, 4, 5}, {1, 4, 3, 5}};
   m.nelem = 2;
-  for (int e = 0; e < 2; ++e) std::copy(tets[e], tets[e] + 4, m.intmat[e]);
+  for (int e = 0; e < 2; ++e) {
+    std::copy(tets[e], tets[e] + 4, m.intmat[e]);
+    m.coltet[e] = 1;  // the domain of the file's tetrahedra
+  }
   int n = 0;
   for (int t = 0; t < m.nface; ++t) {
     if (m.bface[t][0] < 1) continue;
@@ -328,21 +333,93 @@ TEST(Hybrid, MergedOutputPutsTheHybridVerticesFirst) {
   EXPECT_EQ(out.ver[8], xyz(9));
   // Merged numbers of the file vertices: hybrid numbers, then the apex.
   auto hy = [](int v) { return v == 9 ? 9 : kHy[v]; };
-  auto mapped = [&](int kwd, bool no_ref = false) {
+  auto mapped = [&](int kwd) {
     std::vector<Row> res;
     for (Row x : in.rows.at(kwd)) {
       for (size_t k = 0; k + 1 < x.size(); ++k) x[k] = hy(x[k]);
-      if (no_ref) x.back() = 0;
       res.push_back(x);
     }
     return as_set(res);
   };
-  EXPECT_EQ(as_set(out.tet), mapped(ZmfTetrahedra, true));
+  // The adapted tetrahedra with the reference of their domain (all were written with 0).
+  EXPECT_EQ(as_set(out.tet), mapped(ZmfTetrahedra));
   EXPECT_EQ(as_set(out.qua), mapped(ZmfQuadrilaterals));
   EXPECT_EQ(as_set(out.pri), mapped(ZmfPrisms));
   // The boundary: the bottom triangles back from the hybrid part, the sides of the tetrahedra,
   // and no interface triangle.
   EXPECT_EQ(as_set(out.tri), mapped(ZmfTriangles));
+}
+
+// The vertex numbers and the domains of the merged mesh come from the interface triangles and the
+// record's domain colours, whatever colpoi holds elsewhere: a layer run leaves its layer levels
+// (1, 2, ...) there, and the merge took each layer point for the interface vertex of that number.
+TEST(Hybrid, MergedOutputMatchesOnlyTheInterfaceVerticesAndKeepsEachDomain) {
+  WorkDir dir;
+  Input r(prism_layer(), 20);
+  prism_input(r);
+  adapt(r);
+  DravikMesh& m = r.msh;
+  m.colpoi[4] = 2;  // the apex, off the interface, at a layer level
+  // Two domains of user references 7 and 9 behind colours 1 and 2.
+  m.mdomn = 2;
+  m.MapRefDom = static_cast<kro_int2*>(std::calloc(2, sizeof(kro_int2)));
+  m.MapRefDom[0][0] = 7;
+  m.MapRefDom[1][0] = 9;
+  m.coltet[1] = 2;
+  ASSERT_EQ(dravik_HybridWrite("merged.mesh", &r.msh), 1);
+  const ReadBack out = read_file("merged.mesh");
+  ASSERT_EQ(out.ver.size(), 9u);
+  EXPECT_EQ(out.ver[8], (std::array<double, 3>{0.5, 0.5, 2}));
+  std::multiset<int> refs;
+  for (const Row& t : out.tet) {
+    EXPECT_EQ(t[3], 9) << "the apex is vertex 9";
+    refs.insert(t[4]);
+  }
+  EXPECT_EQ(refs, (std::multiset<int>{7, 9}));
+  // The version the mesh writers choose for a mesh of this size.
+  std::ifstream text("merged.mesh");
+  std::string word;
+  int version = 0;
+  text >> word >> version;
+  EXPECT_EQ(word, "MeshVersionFormatted");
+  EXPECT_EQ(version, 2);
+}
+
+// An adapted mesh that no longer meets the kept part vertex for vertex, where the kept part has
+// its interface vertices, cannot be merged: the run ends with code 8 and writes nothing.
+TEST(Hybrid, InterfaceThatNoLongerMatchesEndsTheRunWithTopologyCode) {
+  const struct {
+    const char* what;
+    void (*change)(DravikMesh&);
+  } cases[] = {
+      {"an interface vertex moved", [](DravikMesh& m) { m.coord[0][2] += 0.01; }},
+      {"two vertices on one interface vertex", [](DravikMesh& m) { m.colpoi[1] = m.colpoi[0]; }},
+      {"an interface vertex without its number", [](DravikMesh& m) { m.colpoi[0] = 0; }},
+      {"an interface triangle lost",
+       [](DravikMesh& m) {
+         for (int t = 0; t < m.nface; ++t)
+           if (m.lfasu[t] == m.refhy) m.lfasu[t] = 3;
+       }},
+  };
+  for (const auto& c : cases) {
+    WorkDir dir;
+    Input r(prism_layer(), 20);
+    prism_input(r);
+    adapt(r);
+    c.change(r.msh);
+    int code = 0;
+    const std::string err = capture_stderr([&] {
+      capture_stdout(
+          [&] { code = host_jump([&] { dravik_HybridWrite("merged.meshb", &r.msh); }); });
+    });
+    EXPECT_EQ(code, 8) << c.what;
+    EXPECT_NE(err.find("  ## ERROR: DRAVIK: HYBRID: THE ADAPTED MESH NO LONGER MEETS THE KEPT "
+                       "DOMAINS ON THEIR INTERFACE"),
+              std::string::npos)
+        << c.what << "\n"
+        << err;
+    EXPECT_FALSE(std::filesystem::exists("merged.meshb")) << c.what;
+  }
 }
 
 TEST(Hybrid, UnknownInterfaceVertexEndsTheRunWithTopologyCode) {

@@ -383,7 +383,8 @@ TEST_F(RunFolder, FileRoadRefusesRecordValuesOutOfRange) {
 }
 
 // The options of a handle's run go through the same rule, before the caller's mesh is touched;
-// so do the layer surfaces and the first height, once the mesh is known.
+// so do the layer surfaces and the first height, once the mesh is known, and the words only a
+// run on a mesh file can honour.
 TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
@@ -394,6 +395,14 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
   } cases[] = {
       {"-hmax -0.1", 15, "  ## ERROR: DRAVIK: -hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1 \n"},
       {"-hmin 1 -hmax 0.1", 15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
+      {"-hmax 0.2 -hybrid-domn-ids ,", 15,
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids \",\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
+       "DOMAINS TO KEEP AS THEY ARE \n"},
+      // The cube's tetrahedra carry domain 1: the run said none did.
+      {"-hmax 0.2 -hybrid-domn-ids 1", 15,
+       "  ## ERROR: DRAVIK: -hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ FROM A FILE "
+       "KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE (RUN dravik -in ON ITS FILE, OR "
+       "LEAVE THE OPTION OUT) \n"},
       {"-hmax 0.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
       {"-hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 4-5 -bl-initial-spacing 0.01", 15,
