@@ -276,9 +276,10 @@ ssize_t pass_on(void* cookie, const char* buf, size_t n) {
 // when `stream` is itself a stand-in.
 FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
   static std::mutex lock;
-  static std::vector<Watch*> made;  // reachable to the end: never released
+  // Never destroyed, so that the stand-ins stay reachable after the static destructors too.
+  static auto* const made = new std::vector<Watch*>;
   std::lock_guard<std::mutex> hold(lock);
-  for (const Watch* w : made) {
+  for (const Watch* w : *made) {
     if (w->saved == stream && w->note == note) return w->stream;
     if (w->stream == stream) return nullptr;
   }
@@ -287,7 +288,7 @@ FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
   const cookie_io_functions_t io{nullptr, &pass_on, nullptr, nullptr};
   w->stream = fopencookie(w, "w", io);
   try {
-    if (w->stream != nullptr) made.push_back(w);
+    if (w->stream != nullptr) made->push_back(w);
   } catch (const std::bad_alloc&) {
     std::fclose(w->stream);
     w->stream = nullptr;

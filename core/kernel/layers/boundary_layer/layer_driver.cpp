@@ -111,12 +111,15 @@ void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, 
   }
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
-  if (zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+  const bool written =
+      zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
                          v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
                          v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
                          v.bnd.bconr, v.meas.colpoi, refs.empty() ? v.meas.coltet : refs.data(),
-                         inpnam_len) != kWritten)
-    raise_exit(DRAVIK_EXIT_IO);
+                         inpnam_len) == kWritten;
+  // The exit leaves this frame without its destructors.
+  std::vector<int>().swap(refs);
+  if (!written) raise_exit(DRAVIK_EXIT_IO);
 }
 
 }  // namespace dravik::detail
