@@ -120,7 +120,8 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
   const std::string input = slurp(dir_ / "cube.mesh");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Result r = run(c.args);
+    // The default reservation costs the sanitizer build half a minute a run.
+    const Result r = run(std::string(c.args) + " -imem 1");
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     std::set<std::string> expected = before;
