@@ -47,7 +47,9 @@ extern "C" {
 int kroilib_meshsize(const char* mshFile, kroi_int* nbrver, kroi_int* nbrtri, kroi_int* nbrtet) {
   if (mshFile == nullptr || nbrver == nullptr || nbrtri == nullptr || nbrtet == nullptr) return 1;
   int nv = 0, nt = 0, nf = 0, ok = 0;
-  zmfmeshsize(mshFile, &nv, &nt, &nf, &ok, static_cast<int>(std::strlen(mshFile)));
+  const int exit = dravik::detail::handle_call(
+      [&] { zmfmeshsize(mshFile, &nv, &nt, &nf, &ok, static_cast<int>(std::strlen(mshFile))); });
+  if (exit != 0) return exit;
   if (ok != 1) return 1;
   *nbrver = nv;
   *nbrtri = nf;
@@ -63,10 +65,16 @@ int krolib_getedges(kroi_int npoin, kroi_int nface, kroi_int4d* triangles, kroi_
   IntWork lhelp(static_cast<size_t>(npoin) + 1), lhel2(static_cast<size_t>(npoin) + 1);
   if (lhelp.p == nullptr || lhel2.p == nullptr) return 2;
   int ndimn = 3, nnode = 4, ierro = 0;
-  getedge3_el(&ndimn, &nnode, &npoin, &nf, &ne, &medge, nedge,
-              triangles != nullptr ? &triangles[0][0] : nullptr,
-              tetrahedra != nullptr ? &tetrahedra[0][0] : nullptr, &edges[0][0], lhelp.p, lhel2.p,
-              &ierro);
+  const int exit = dravik::detail::handle_call([&] {
+    getedge3_el(&ndimn, &nnode, &npoin, &nf, &ne, &medge, nedge,
+                triangles != nullptr ? &triangles[0][0] : nullptr,
+                tetrahedra != nullptr ? &tetrahedra[0][0] : nullptr, &edges[0][0], lhelp.p, lhel2.p,
+                &ierro);
+  });
+  if (exit != 0) {
+    *nedge = 0;
+    return exit;
+  }
   if (ierro != 0) {
     *nedge = 0;
     return 1;
@@ -85,10 +93,9 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
   int iopt[100] = {};
   int nopt = 100, ndimn = 3, ilaw = 3, niter = 50;
   double sizgra = 1.5, facgra = 0.05;
-  int res = 0;
-  // The parser and the parallel loops may end the run: the parser's strings and the work lists
+  // The parser and the parallel loops may end the call: the parser's strings and the work lists
   // go first.
-  dravik::run_entry([&] {
+  return dravik::detail::handle_result([&] {
     if (options != nullptr) {
       dravik::detail::LocalParser opt(options);
       sizgra = opt.p.hgra;
@@ -97,15 +104,12 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
     IntWork work(static_cast<size_t>(nbrver) + 1);
     // The gradation sorts its edge list: it gets a copy, the caller's list stays as given.
     IntWork list(2 * static_cast<size_t>(nbredg));
-    if (work.p == nullptr || list.p == nullptr) {
-      res = 2;
-      return;
-    }
+    if (work.p == nullptr || list.p == nullptr) return 2;
     std::memcpy(list.p, &edges[0][0], 2 * static_cast<size_t>(nbredg) * sizeof(int));
     gradation3_kovala(&nopt, iopt, &ndimn, &nbrver, &nbredg, &sizgra, &ilaw, &niter, &facgra,
                       &coord[0][0], list.p, &metric[0][0], work.p);
+    return 0;
   });
-  return res;
 }
 
 int kroilib_metricintersection(kroi_int nbrmet, kroi_double6d* metric1, kroi_double6d* metric2,

@@ -30,10 +30,86 @@
 namespace {
 
 using dravik::detail::flat;
+using dravik::detail::handle_call;
+using dravik::detail::handle_result;
+using dravik::detail::live_handle;
 using dravik::detail::LocalParser;
 
 // The runs need the structure that a completed set-up leaves (its stamps start at mark 1).
-bool set_up(kroi_api code) { return code != nullptr && code->msh.mark > 0; }
+bool set_up(kroi_api code) { return live_handle(code) && code->msh.mark > 0; }
+
+enum class HandleCall { kMetric, kAdaptation };
+
+// Why a word naming a file does nothing in a handle call; null when the call reads the file.
+const char* unread_file(const char* word, HandleCall call) {
+  struct Reason {
+    const char* word;
+    const char* why;
+  };
+  static const char* const kMesh =
+      "THE HANDLE HOLDS THE MESH, AND A RUN READS NO OTHER (kroi_addvertex, kroi_addtriangle, "
+      "kroi_addtetrahedron)";
+  static const char* const kMetric =
+      "THE HANDLE HOLDS THE METRIC A RUN ADAPTS TO (kroi_setithmetric, kroi_setmeshmetric -met)";
+  static const Reason kReasons[] = {
+      {"-in", kMesh},
+      {"-insert", kMesh},
+      {"-back", kMesh},
+      {"-cad", kMesh},
+      {"-dist", kMesh},
+      {"-periodic-surf", kMesh},
+      {"-periodic-line", kMesh},
+      {"-source", kMetric},
+      {"-sol", kMetric},
+      {"-met-from", kMetric},
+      {"-dir", kMetric},
+      {"-met", "kroi_setmeshmetric READS A METRIC FILE INTO THE HANDLE"},
+      {"-itp", "kroi_interpolate INTERPOLATES A SOLUTION ONTO THE ADAPTED MESH"},
+      {"-out", "kroi_writemesh AND kroi_writemetric WRITE THE HANDLE'S MESH"},
+      {"-logfile", "THE CALLS PRINT ON THE HOST'S STREAMS, WHICH dravik_setlogfile REDIRECTS"},
+      {"-bl-data", "THE LAYER WORDS ACT IN kroi_adapmesh"},
+  };
+  const bool read = call == HandleCall::kMetric ? std::strcmp(word, "-met") == 0
+                                                : std::strcmp(word, "-bl-data") == 0;
+  if (read) return nullptr;
+  for (const Reason& r : kReasons)
+    if (std::strcmp(r.word, word) == 0) return r.why;
+  return nullptr;
+}
+
+// A file word of par that the call would take and drop ends it with code 15, naming the word
+// and what does its work.
+void refuse_unread_files(const DravikParser& par, HandleCall call) {
+  const struct {
+    const char* word;
+    bool given;
+  } words[] = {{"-in", par.InpNam != nullptr},
+               {"-out", par.OutNam != nullptr},
+               {"-met", par.MetNam != nullptr},
+               {"-met-from", par.MetFromNam != nullptr},
+               {"-sol", par.SolNam != nullptr},
+               {"-dir", par.DirNam != nullptr},
+               {"-back", par.BakNam != nullptr},
+               {"-itp", par.ItpNam != nullptr},
+               {"-insert", par.InsNam != nullptr},
+               {"-source", par.SrcNam != nullptr},
+               {"-cad", par.CadNam != nullptr},
+               {"-dist", par.DstNam != nullptr},
+               {"-periodic-surf", par.PerSrf != nullptr},
+               {"-periodic-line", par.PerLin != nullptr},
+               {"-logfile", par.logFile != nullptr},
+               {"-bl-data", par.BLDataFileName[0] != '\0'}};
+  const char* entry = call == HandleCall::kMetric ? "kroi_setmeshmetric" : "kroi_adapmesh";
+  for (const auto& w : words) {
+    if (!w.given) continue;
+    const char* why = unread_file(w.word, call);
+    if (why == nullptr) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: %s DOES NOT READ THE FILE OF %s: %s \n", entry,
+                 w.word, why);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
 
 // The smallest tetrahedron volume of the quality report in the vertex metric (1e30 without
 // tetrahedra).
@@ -59,8 +135,7 @@ enum class Smoothing { kVolume, kSurface };
 int smooth(kroi_api code, const char* options, Smoothing which) {
   if (!set_up(code)) return 1;
   DravikMesh& m = code->msh;
-  int result = 0;
-  dravik::run_entry([&] {
+  return handle_result([&] {
     LocalParser par(nullptr);
     if (options != nullptr) {
       // The slots the string sets stay in the handle's option block for later calls.
@@ -71,10 +146,7 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
       else
         kro_updateadapsurf(&opt.p, &m, m.nsurf, m.nline);
     }
-    if (smallest_volume(m) <= 0.0) {
-      result = 4;
-      return;
-    }
+    if (smallest_volume(m) <= 0.0) return 4;
     background_from_mesh(&par.p, m);
     double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
     statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar,
@@ -94,8 +166,8 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
         if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
       dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
     }
+    return 0;
   });
-  return result;
 }
 
 int written(int result) { return result == DRAVIK_WRITE_OK ? 0 : 1; }
@@ -105,16 +177,16 @@ int written(int result) { return result == DRAVIK_WRITE_OK ? 0 : 1; }
 extern "C" {
 
 int kroi_setmeshmetric(kroi_api code, const char* options) {
-  if (code == nullptr) return 1;
+  if (!live_handle(code)) return 1;
   DravikMesh& m = code->msh;
-  int result = 0;
-  dravik::run_entry([&] {
+  return handle_result([&] {
     LocalParser opt(options);
+    refuse_unread_files(opt.p, HandleCall::kMetric);
     double bb[6];
     getbb(&m.ndimn, &m.npoin, flat(m.coord), bb);
     if (opt.p.MetNam == nullptr) {
       dravik_setmetric1(&opt.p, &m, bb, m.npoin, m.usrmet1);
-      return;
+      return 0;
     }
     for (int i = 0; i < m.npoin; ++i) m.lpoin[i] = i + 1;
     // Read beside the metric in use, which a file read only in part must not replace.
@@ -122,18 +194,15 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
     int ok = 0;
     zmfreadmetname2(opt.p.MetNam, &m.ndimn, &m.npoin, m.lpoin, met.data(), &ok,
                     static_cast<int>(std::strlen(opt.p.MetNam)));
-    if (ok != 1) {
-      result = 1;
-      return;
-    }
+    if (ok != 1) return 1;
     std::memcpy(flat(m.usrmet1), met.data(), met.size() * sizeof(double));
+    return 0;
   });
-  return result;
 }
 
 int kroi_meshvalidity(kroi_api code) {
   if (!set_up(code)) return 1;
-  return smallest_volume(code->msh) <= 0.0 ? 4 : 0;
+  return handle_result([&] { return smallest_volume(code->msh) <= 0.0 ? 4 : 0; });
 }
 
 int kroi_smoothvolumemesh(kroi_api code, const char* options) {
@@ -146,39 +215,44 @@ int kroi_smoothsurfacemesh(kroi_api code, const char* options) {
 
 int kroi_adapmesh(kroi_api code, const char* options) {
   if (!set_up(code)) return 1;
-  dravik::run_entry([&] {
+  return handle_call([&] {
     LocalParser opt(options);
+    refuse_unread_files(opt.p, HandleCall::kAdaptation);
     dravik_runarray(opt.p, &code->msh);
   });
-  return 0;
 }
 
 int kroi_interpolate(kroi_api code, const char* name) {
-  if (code == nullptr || name == nullptr) return 1;
+  if (!live_handle(code) || name == nullptr) return 1;
   DravikMesh& m = code->msh;
-  // The host numbers the background vertices as it numbered the mesh it handed over: line i
-  // of the file is background vertex i, whatever the run left in its renumbering array.
-  if (m.lpobk != nullptr)
-    for (int i = 0; i < m.npobk; ++i) m.lpobk[i] = i + 1;
-  dravik_ItpSolution(name, &m);
-  return 0;
+  return handle_call([&] {
+    // The host numbers the background vertices as it numbered the mesh it handed over: line i
+    // of the file is background vertex i, whatever the run left in its renumbering array.
+    if (m.lpobk != nullptr)
+      for (int i = 0; i < m.npobk; ++i) m.lpobk[i] = i + 1;
+    dravik_ItpSolution(name, &m);
+  });
 }
 
 int kroi_writemesh(kroi_api code, const char* name) {
-  if (code == nullptr || name == nullptr) return 1;
+  if (!live_handle(code) || name == nullptr) return 1;
   DravikMesh& m = code->msh;
   const int ndimn = 3;
-  return written(zmfwrtmsh6(name, &ndimn, &m.npoin, &m.nelem, &m.nface, flat(m.coord),
-                            flat(m.intmat), m.coltet, flat(m.bface), m.lfasu,
-                            static_cast<int>(std::strlen(name))));
+  return handle_result([&] {
+    return written(zmfwrtmsh6(name, &ndimn, &m.npoin, &m.nelem, &m.nface, flat(m.coord),
+                              flat(m.intmat), m.coltet, flat(m.bface), m.lfasu,
+                              static_cast<int>(std::strlen(name))));
+  });
 }
 
 int kroi_writemetric(kroi_api code, const char* name) {
-  if (code == nullptr || name == nullptr) return 1;
+  if (!live_handle(code) || name == nullptr) return 1;
   DravikMesh& m = code->msh;
   const int ndimn = 3;
-  return written(
-      zmfwrtmet(name, &ndimn, &m.npoin, flat(m.usrmet1), static_cast<int>(std::strlen(name))));
+  return handle_result([&] {
+    return written(
+        zmfwrtmet(name, &ndimn, &m.npoin, flat(m.usrmet1), static_cast<int>(std::strlen(name))));
+  });
 }
 
 }  // extern "C"

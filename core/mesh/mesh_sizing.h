@@ -4,11 +4,6 @@
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-#include <algorithm>
-#include <cstdlib>
-#endif
-
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -32,6 +27,9 @@ int dravik_checkAlloc(const char* label, void* ptr);
 
 #ifdef __cplusplus
 }
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace dravik::detail {
 

@@ -19,7 +19,13 @@ void dravik_run(DravikParser par);
 
 /* Adapts the filled record msh in place (counts, arrays and the metric usrmet1 are left in it);
    writes no output. The caller's option record and msh stay the caller's, also after an exit.
-   Missing names are taken as "tmp" and "tmp.o" for the kernel's side files. */
+   Missing names are taken as "tmp" and "tmp.o" for the kernel's side files.
+   The record is filled as the file road fills it: dravik_NullifyMesh, dravik_IniMesh with the
+   option record, then dravik_MeshFromArray (core/input/mesh_input.h) with the same record,
+   which reads the files its words name (-met, -sol, -back, -insert, -dir, -source, ...) as
+   dravik_ReadMesh does; dravik_FreeMesh releases it. A null or unfilled record ends the run with
+   code 15, as do -itp (the run writes no file) and a -sol whose fields the record does not
+   hold. */
 void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 /* The process-parallel run (-npart pieces, each remeshed in a child process): reads par.InpNam
@@ -68,6 +74,16 @@ void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = fal
 // A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the
 // output file, ends it with code 15.
 void refuse_generation_without_files(const DravikParser& par);
+
+// At the door of a run on arrays: a null record, or one that dravik_IniMesh and a filling
+// (dravik_MeshFromArray, a handle's set-up) did not make (a vertex count outside its capacity,
+// a table the runs read missing, a kernel option block still unset, or a copy of the filled
+// record) ends the run with code 15.
+void refuse_unfilled_record(const DravikMesh* msh);
+
+// Words naming files that a run on arrays would take and drop: -itp, whose product is a file,
+// and -sol when the record holds no fields (the filling reads the file) end it with code 15.
+void refuse_unread_array_files(const DravikParser& par, const DravikMesh& msh);
 
 // Before a run that writes par.OutNam (with its extension, as mesh input or the CAD road
 // resolved it) and its metric, on every road: a folder that does not exist or cannot be written
