@@ -210,7 +210,8 @@ int pykro_parseOptions(AdaptCall* c) {
     c->nwords = std::max(n, 0);
     if (n > 0) {
       c->words_copy = c->words[0];
-      // Words whose product is a file and no mesh: a module run writes none.
+      // Words whose product is a file and no mesh (a module run writes none), and words whose
+      // files the module takes as arrays (they would be taken and left unread).
       static const struct {
         const char* word;
         const char* why;
@@ -220,6 +221,14 @@ int pykro_parseOptions(AdaptCall* c) {
           {"-gen3d",
            "\"options\": the word -gen3d writes the generator's meshes beside an output file "
            "and adapts nothing: not taken here"},
+          {"-sol",
+           "\"options\": the word -sol names a solution file, and adapt_mesh takes the fields "
+           "its metric is made from as the mesh key \"sensor\": read the file with "
+           "pykro.read_sol"},
+          {"-itp",
+           "\"options\": the word -itp names a solution to interpolate onto the adapted mesh, "
+           "and adapt_mesh takes it as the mesh key \"solution\": read the file with "
+           "pykro.read_sol"},
       };
       for (int k = 0; k < n; ++k)
         for (const auto& w : kFileWords)
@@ -231,6 +240,24 @@ int pykro_parseOptions(AdaptCall* c) {
           return refuse("options", DRAVIK_EXIT_USAGE,
                         "\"options\": the word -in names an input file, and adapt_mesh takes "
                         "its mesh as a dictionary: read the file with pykro.read_mesh");
+      // Fields come as arrays too: the words would be taken and their files left unread.
+      static const struct {
+        const char* word;
+        const char* why;
+      } kArrayWords[] = {
+          {"-sol",
+           "\"options\": the word -sol names a solution file, and adapt_mesh takes the fields "
+           "its metric is made from as the mesh key \"sensor\": read the file with "
+           "pykro.read_sol"},
+          {"-itp",
+           "\"options\": the word -itp names a solution to interpolate onto the adapted mesh, "
+           "and adapt_mesh takes it as the mesh key \"solution\": read the file with "
+           "pykro.read_sol"},
+      };
+      for (int k = 0; k < n; ++k)
+        for (const auto& w : kArrayWords)
+          if (std::strcmp(c->words[k], w.word) == 0)
+            return refuse("options", DRAVIK_EXIT_USAGE, w.why);
       // Only a CAD model meshed from an empty dictionary is written under -out; an adapted
       // mesh comes back as arrays and the word would be dropped unseen.
       for (int k = 0; k < n; ++k)
