@@ -98,6 +98,7 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
   return dravik::detail::handle_result([&] {
     if (options != nullptr) {
       dravik::detail::LocalParser opt(options);
+      dravik::detail::refuse_unread_files(opt.p, "kroilib_metricgradation", nullptr);
       sizgra = opt.p.hgra;
       iopt[DRAVIK_IOPT_THREADS - 1] = opt.p.nproc;
     }

@@ -34,82 +34,10 @@ using dravik::detail::handle_call;
 using dravik::detail::handle_result;
 using dravik::detail::live_handle;
 using dravik::detail::LocalParser;
+using dravik::detail::refuse_unread_files;
 
 // The runs need the structure that a completed set-up leaves (its stamps start at mark 1).
 bool set_up(kroi_api code) { return live_handle(code) && code->msh.mark > 0; }
-
-enum class HandleCall { kMetric, kAdaptation };
-
-// Why a word naming a file does nothing in a handle call; null when the call reads the file.
-const char* unread_file(const char* word, HandleCall call) {
-  struct Reason {
-    const char* word;
-    const char* why;
-  };
-  static const char* const kMesh =
-      "THE HANDLE HOLDS THE MESH, AND A RUN READS NO OTHER (kroi_addvertex, kroi_addtriangle, "
-      "kroi_addtetrahedron)";
-  static const char* const kMetric =
-      "THE HANDLE HOLDS THE METRIC A RUN ADAPTS TO (kroi_setithmetric, kroi_setmeshmetric -met)";
-  static const Reason kReasons[] = {
-      {"-in", kMesh},
-      {"-insert", kMesh},
-      {"-back", kMesh},
-      {"-cad", kMesh},
-      {"-dist", kMesh},
-      {"-periodic-surf", kMesh},
-      {"-periodic-line", kMesh},
-      {"-source", kMetric},
-      {"-sol", kMetric},
-      {"-met-from", kMetric},
-      {"-dir", kMetric},
-      {"-met", "kroi_setmeshmetric READS A METRIC FILE INTO THE HANDLE"},
-      {"-itp", "kroi_interpolate INTERPOLATES A SOLUTION ONTO THE ADAPTED MESH"},
-      {"-out", "kroi_writemesh AND kroi_writemetric WRITE THE HANDLE'S MESH"},
-      {"-logfile", "THE CALLS PRINT ON THE HOST'S STREAMS, WHICH dravik_setlogfile REDIRECTS"},
-      {"-bl-data", "THE LAYER WORDS ACT IN kroi_adapmesh"},
-  };
-  const bool read = call == HandleCall::kMetric ? std::strcmp(word, "-met") == 0
-                                                : std::strcmp(word, "-bl-data") == 0;
-  if (read) return nullptr;
-  for (const Reason& r : kReasons)
-    if (std::strcmp(r.word, word) == 0) return r.why;
-  return nullptr;
-}
-
-// A file word of par that the call would take and drop ends it with code 15, naming the word
-// and what does its work.
-void refuse_unread_files(const DravikParser& par, HandleCall call) {
-  const struct {
-    const char* word;
-    bool given;
-  } words[] = {{"-in", par.InpNam != nullptr},
-               {"-out", par.OutNam != nullptr},
-               {"-met", par.MetNam != nullptr},
-               {"-met-from", par.MetFromNam != nullptr},
-               {"-sol", par.SolNam != nullptr},
-               {"-dir", par.DirNam != nullptr},
-               {"-back", par.BakNam != nullptr},
-               {"-itp", par.ItpNam != nullptr},
-               {"-insert", par.InsNam != nullptr},
-               {"-source", par.SrcNam != nullptr},
-               {"-cad", par.CadNam != nullptr},
-               {"-dist", par.DstNam != nullptr},
-               {"-periodic-surf", par.PerSrf != nullptr},
-               {"-periodic-line", par.PerLin != nullptr},
-               {"-logfile", par.logFile != nullptr},
-               {"-bl-data", par.BLDataFileName[0] != '\0'}};
-  const char* entry = call == HandleCall::kMetric ? "kroi_setmeshmetric" : "kroi_adapmesh";
-  for (const auto& w : words) {
-    if (!w.given) continue;
-    const char* why = unread_file(w.word, call);
-    if (why == nullptr) continue;
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: %s DOES NOT READ THE FILE OF %s: %s \n", entry,
-                 w.word, why);
-    dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  }
-}
 
 // The smallest tetrahedron volume of the quality report in the vertex metric (1e30 without
 // tetrahedra).
@@ -140,6 +68,9 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
     if (options != nullptr) {
       // The slots the string sets stay in the handle's option block for later calls.
       LocalParser opt(options);
+      refuse_unread_files(
+          opt.p, which == Smoothing::kVolume ? "kroi_smoothvolumemesh" : "kroi_smoothsurfacemesh",
+          nullptr);
       dravik_Parser2Opt(&opt.p, &m, m.nopt, m.iopt, m.dopt);
       if (which == Smoothing::kVolume)
         kro_hashrefdomn(&opt.p, &m);
@@ -174,6 +105,49 @@ int written(int result) { return result == DRAVIK_WRITE_OK ? 0 : 1; }
 
 }  // namespace
 
+namespace dravik::detail {
+
+void refuse_unread_files(const DravikParser& par, const char* call, const char* read) {
+  static const char* const kMesh =
+      "THE HANDLE HOLDS THE MESH, AND A RUN READS NO OTHER (kroi_addvertex, kroi_addtriangle, "
+      "kroi_addtetrahedron)";
+  static const char* const kMetric =
+      "THE HANDLE HOLDS THE METRIC A RUN ADAPTS TO (kroi_setithmetric, kroi_setmeshmetric -met)";
+  const struct {
+    const char* word;
+    bool given;
+    const char* why;
+  } words[] = {
+      {"-in", par.InpNam != nullptr, kMesh},
+      {"-insert", par.InsNam != nullptr, kMesh},
+      {"-back", par.BakNam != nullptr, kMesh},
+      {"-cad", par.CadNam != nullptr, kMesh},
+      {"-dist", par.DstNam != nullptr, kMesh},
+      {"-periodic-surf", par.PerSrf != nullptr, kMesh},
+      {"-periodic-line", par.PerLin != nullptr, kMesh},
+      {"-source", par.SrcNam != nullptr, kMetric},
+      {"-sol", par.SolNam != nullptr, kMetric},
+      {"-met-from", par.MetFromNam != nullptr, kMetric},
+      {"-dir", par.DirNam != nullptr, kMetric},
+      {"-met", par.MetNam != nullptr, "kroi_setmeshmetric READS A METRIC FILE INTO THE HANDLE"},
+      {"-itp", par.ItpNam != nullptr,
+       "kroi_interpolate INTERPOLATES A SOLUTION ONTO THE ADAPTED MESH"},
+      {"-out", par.OutNam != nullptr, "kroi_writemesh AND kroi_writemetric WRITE THE MESH"},
+      {"-logfile", par.logFile != nullptr,
+       "THE CALLS PRINT ON THE HOST'S STREAMS, WHICH dravik_setlogfile REDIRECTS"},
+      {"-bl-data", par.BLDataFileName[0] != '\0', "THE LAYER WORDS ACT IN kroi_adapmesh"},
+  };
+  for (const auto& w : words) {
+    if (!w.given || (read != nullptr && std::strcmp(read, w.word) == 0)) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: %s DOES NOT READ THE FILE OF %s: %s \n", call, w.word,
+                 w.why);
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 int kroi_setmeshmetric(kroi_api code, const char* options) {
@@ -181,7 +155,7 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
   DravikMesh& m = code->msh;
   return handle_result([&] {
     LocalParser opt(options);
-    refuse_unread_files(opt.p, HandleCall::kMetric);
+    refuse_unread_files(opt.p, "kroi_setmeshmetric", "-met");
     double bb[6];
     getbb(&m.ndimn, &m.npoin, flat(m.coord), bb);
     if (opt.p.MetNam == nullptr) {
@@ -217,7 +191,7 @@ int kroi_adapmesh(kroi_api code, const char* options) {
   if (!set_up(code)) return 1;
   return handle_call([&] {
     LocalParser opt(options);
-    refuse_unread_files(opt.p, HandleCall::kAdaptation);
+    refuse_unread_files(opt.p, "kroi_adapmesh", "-bl-data");
     dravik_runarray(opt.p, &code->msh);
   });
 }

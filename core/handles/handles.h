@@ -87,7 +87,8 @@ int kroi_setmeshmetric(kroi_api code, const char* options);
 /* Quality report in the vertex metric; 4 when a tetrahedron volume is not positive. */
 int kroi_meshvalidity(kroi_api code);
 /* Optimisation in place (options: the swap and smoothing words of the command line); 4 and
-   nothing changed on a mesh with a tetrahedron of non-positive volume. */
+   nothing changed on a mesh with a tetrahedron of non-positive volume; 15 for a word naming a
+   file, which it does not read. */
 int kroi_smoothvolumemesh(kroi_api code, const char* options);
 int kroi_smoothsurfacemesh(kroi_api code, const char* options);
 /* A solution given on the vertices of the mesh before the last run, interpolated onto the
@@ -108,7 +109,8 @@ int kroilib_meshsize(const char* mshFile, kroi_int* nbrver, kroi_int* nbrtri, kr
 int krolib_getedges(kroi_int npoin, kroi_int nface, kroi_int4d* triangles, kroi_int nelem,
                     kroi_int4d* tetrahedra, kroi_int medge, kroi_int* nedge, kroi_int2d* edges);
 /* Grades metric in place along the edges (factor 1.5 unless options give "-hgrad"; an option
-   string without it changes nothing). The edge list is not modified. */
+   string without it changes nothing; 15 for a word naming a file, which it does not read). The
+   edge list is not modified. */
 int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d* coord,
                             kroi_double6d* metric, kroi_int nbredg, kroi_int2d* edges);
 /* inter(i) = intersection of metric1(i) and metric2(i); 1 when a row could not be intersected

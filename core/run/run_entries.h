@@ -1,7 +1,10 @@
 // The run entry points: one adaptation from an option record, either reading the input mesh
 // named in it and writing the result (file road), or on a mesh record the caller has filled
 // (in-memory road). Neither sets a jump point: the host sets one on ex_buf__ first, and a fatal
-// exit comes back there with its code after the run has released what it built.
+// exit comes back there with its code after the run has released what it built. The jump buffer
+// is one for the process: a host calls these entries from one thread at a time (the kroi_
+// handles return their codes instead, handles.h). A run waits while another thread's call holds
+// the engine.
 #pragma once
 
 #include "core/background/background_record.h"

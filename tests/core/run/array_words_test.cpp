@@ -1,8 +1,8 @@
 // The words that name a file, on the roads that take their mesh as arrays: the run on a record
 // filled from arrays (dravik_runarray after dravik_MeshFromArray), a handle's run
-// (kroi_adapmesh) and a handle's metric (kroi_setmeshmetric). Each word acts there as it does on
-// the file road (dravik_run) or is refused with the usage code, naming it: none is taken and
-// dropped.
+// (kroi_adapmesh), metric (kroi_setmeshmetric) and smoothing (kroi_smoothvolumemesh). Each word
+// acts there as it does on the file road (dravik_run) or is refused with the usage code, naming
+// it: none is taken and dropped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,12 +34,14 @@ constexpr int kFileRoad = -1;
 struct Row {
   const char* words;
   int array_run, handle_run, handle_metric;
+  int handle_smoothing = 15;
   // The vertices the run on arrays may leave beyond or short of the file road's: a metric
   // interpolated from a mesh runs a vertex apart on the cube, the roads' inputs alike.
   int slack = 0;
 };
 
-// kroi_setmeshmetric reads -met and nothing else; a file it cannot read in full gives 1.
+// kroi_setmeshmetric reads -met and nothing else; a file it cannot read in full gives 1. The
+// smoothing reads no file.
 const Row kRows[] = {
     {"-met cube.sol -hmin 0.15", kFileRoad, 15, 0},
     {"-met nosuch.sol", kFileRoad, 15, 1},
@@ -50,9 +52,9 @@ const Row kRows[] = {
     {"-insert nosuch.mesh -hmax 0.3", kFileRoad, 15, 15},
     {"-dir cube.sol -hmax 0.3", kFileRoad, 15, 15},
     {"-dir nosuch.sol -hmax 0.3", kFileRoad, 15, 15},
-    {"-back cube -hmin 0.15", kFileRoad, 15, 15, 1},
+    {"-back cube -hmin 0.15", kFileRoad, 15, 15, 15, 1},
     {"-back nosuch", kFileRoad, 15, 15},
-    {"-met-from cube -hmin 0.15", kFileRoad, 15, 15, 1},
+    {"-met-from cube -hmin 0.15", kFileRoad, 15, 15, 15, 1},
     {"-met-from nosuch", kFileRoad, 15, 15},
     {"-source sizes.src -hmax 0.3", kFileRoad, 15, 15},
     {"-source nosuch.src -hmax 0.3", kFileRoad, 15, 15},
@@ -142,8 +144,10 @@ End array_run(const MeshFile& in, const std::string& words) {
   return end;
 }
 
-// A handle of the cube, set up: the code of kroi_adapmesh (or kroi_setmeshmetric) on words.
-End handle_road(const MeshFile& in, const std::string& words, bool metric) {
+enum class HandleCall { kAdaptation, kMetric, kSmoothing };
+
+// A handle of the cube, set up: the code of the call on words.
+End handle_road(const MeshFile& in, const std::string& words, HandleCall call) {
   kroi_api h = kroi_new();
   End end;
   const std::string options = words + kSizing;
@@ -155,8 +159,9 @@ End handle_road(const MeshFile& in, const std::string& words, bool metric) {
         kroi_addtriangle(h, in.tri[f].data(), in.triref[f]);
       for (const auto& t : in.tet) kroi_addtetrahedron(h, t.data(), 1);
       EXPECT_EQ(kroi_setdatastructure(h), 0);
-      end.code =
-          metric ? kroi_setmeshmetric(h, options.c_str()) : kroi_adapmesh(h, options.c_str());
+      end.code = call == HandleCall::kMetric      ? kroi_setmeshmetric(h, options.c_str())
+                 : call == HandleCall::kSmoothing ? kroi_smoothvolumemesh(h, options.c_str())
+                                                  : kroi_adapmesh(h, options.c_str());
     });
   });
   kroi_free(h);
@@ -206,9 +211,12 @@ TEST_F(ArrayWords, EachWordActsAsOnTheFileRoadOrIsRefused) {
   for (const Row& r : kRows) {
     const End road = file_road(r.words);
     expect_cell("dravik_runarray", r, r.array_run, array_run(in, r.words), road, true);
-    expect_cell("kroi_adapmesh", r, r.handle_run, handle_road(in, r.words, false), road, false);
-    expect_cell("kroi_setmeshmetric", r, r.handle_metric, handle_road(in, r.words, true), road,
-                false);
+    expect_cell("kroi_adapmesh", r, r.handle_run, handle_road(in, r.words, HandleCall::kAdaptation),
+                road, false);
+    expect_cell("kroi_setmeshmetric", r, r.handle_metric,
+                handle_road(in, r.words, HandleCall::kMetric), road, false);
+    expect_cell("kroi_smoothvolumemesh", r, r.handle_smoothing,
+                handle_road(in, r.words, HandleCall::kSmoothing), road, false);
   }
 }
 
