@@ -240,24 +240,6 @@ int pykro_parseOptions(AdaptCall* c) {
           return refuse("options", DRAVIK_EXIT_USAGE,
                         "\"options\": the word -in names an input file, and adapt_mesh takes "
                         "its mesh as a dictionary: read the file with pykro.read_mesh");
-      // Fields come as arrays too: the words would be taken and their files left unread.
-      static const struct {
-        const char* word;
-        const char* why;
-      } kArrayWords[] = {
-          {"-sol",
-           "\"options\": the word -sol names a solution file, and adapt_mesh takes the fields "
-           "its metric is made from as the mesh key \"sensor\": read the file with "
-           "pykro.read_sol"},
-          {"-itp",
-           "\"options\": the word -itp names a solution to interpolate onto the adapted mesh, "
-           "and adapt_mesh takes it as the mesh key \"solution\": read the file with "
-           "pykro.read_sol"},
-      };
-      for (int k = 0; k < n; ++k)
-        for (const auto& w : kArrayWords)
-          if (std::strcmp(c->words[k], w.word) == 0)
-            return refuse("options", DRAVIK_EXIT_USAGE, w.why);
       // Only a CAD model meshed from an empty dictionary is written under -out; an adapted
       // mesh comes back as arrays and the word would be dropped unseen.
       for (int k = 0; k < n; ++k)
