@@ -13,8 +13,10 @@
    Threads: the engine's state is the process's, so it runs one call at a time. A call that
    needs the engine (every call but the adds, the queries and kroi_check) waits while a call of
    another thread runs, then runs: concurrent calls each get their own result, one after the
-   other; so do the run and launch entries of another thread. A handle belongs to one thread at
-   a time. The adds and queries of different handles may run on several threads at once.
+   other, as do the run entries (run_entries.h) of one other thread. The launch (launch.h)
+   takes the process's standard streams for its length: no handle call runs beside it. A handle
+   belongs to one thread at a time; the adds and queries of different handles may run on
+   several threads at once.
 
    A handle is known from kroi_new to kroi_free: any other address (a freed handle, freed again
    or used after) answers 1 and touches nothing, until kroi_new hands the address out again.
