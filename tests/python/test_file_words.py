@@ -13,24 +13,24 @@ HOST = "host"
 # A metric interpolated from a mesh runs a vertex apart from the host's on the cube.
 NEAR = "near the host"
 WORDS = {
-    "-met cube.sol -hmin 0.15": HOST,
+    "-met cube.sol -hmin 0.25": HOST,
     "-met nosuch.sol": HOST,
-    "-sol field.sol -p 2 -c 200": "sensor",
-    "-sol nosuch.sol -p 2 -c 200": "sensor",
-    "-itp field.sol -hmax 0.3": "solution",
-    "-insert points.mesh -hmax 0.3": HOST,
-    "-insert nosuch.mesh -hmax 0.3": HOST,
-    "-dir cube.sol -hmax 0.3": HOST,
-    "-dir nosuch.sol -hmax 0.3": HOST,
+    "-sol field.sol -p 2 -c 100": "sensor",
+    "-sol nosuch.sol -p 2 -c 100": "sensor",
+    "-itp field.sol -hmax 0.5": "solution",
+    "-insert points.mesh -hmax 0.5": HOST,
+    "-insert nosuch.mesh -hmax 0.5": HOST,
+    "-dir cube.sol -hmax 0.5": HOST,
+    "-dir nosuch.sol -hmax 0.5": HOST,
     "-back cube -hmin 0.15": NEAR,
     "-back nosuch": HOST,
     "-met-from cube -hmin 0.15": NEAR,
-    "-source sizes.src -hmax 0.3": HOST,
-    "-source nosuch.src -hmax 0.3": HOST,
-    "-cad nosuch.step -hmax 0.3": HOST,
-    "-dist nosuch -hmax 0.3": HOST,
-    "-periodic-surf nosuch -hmax 0.3": HOST,
-    "-periodic-line nosuch -hmax 0.3": HOST,
+    "-source sizes.src -hmax 0.5": HOST,
+    "-source nosuch.src -hmax 0.5": HOST,
+    "-cad nosuch.step -hmax 0.5": HOST,
+    "-dist nosuch -hmax 0.5": HOST,
+    "-periodic-surf nosuch -hmax 0.5": HOST,
+    "-periodic-line nosuch -hmax 0.5": HOST,
 }
 SIZING = "-imem 1 -v 0"
 
@@ -51,7 +51,7 @@ def inputs(workdir, data):
         f.write("MeshVersionFormatted 2\nDimension 3\nVertices\n3\n"
                 "0.31 0.42 0.53 0\n0.62 0.27 0.48 0\n0.45 0.66 0.71 0\nEnd\n")
     with open("sizes.src", "w") as f:
-        f.write("surface 1 h 0.1\n")
+        f.write("surface 1 h 0.2\n")
     return m
 
 

@@ -43,28 +43,28 @@ struct Row {
 // kroi_setmeshmetric reads -met and nothing else; a file it cannot read in full gives 1. The
 // smoothing reads no file.
 const Row kRows[] = {
-    {"-met cube.sol -hmin 0.15", kFileRoad, 15, 0},
+    {"-met cube.sol -hmin 0.25", kFileRoad, 15, 0},
     {"-met nosuch.sol", kFileRoad, 15, 1},
-    {"-sol field.sol -p 2 -c 200", kFileRoad, 15, 15},
-    {"-sol nosuch.sol -p 2 -c 200", kFileRoad, 15, 15},
-    {"-itp field.sol -hmax 0.3", 15, 15, 15},
-    {"-insert points.mesh -hmax 0.3", kFileRoad, 15, 15},
-    {"-insert nosuch.mesh -hmax 0.3", kFileRoad, 15, 15},
-    {"-dir cube.sol -hmax 0.3", kFileRoad, 15, 15},
-    {"-dir nosuch.sol -hmax 0.3", kFileRoad, 15, 15},
+    {"-sol field.sol -p 2 -c 100", kFileRoad, 15, 15},
+    {"-sol nosuch.sol -p 2 -c 100", kFileRoad, 15, 15},
+    {"-itp field.sol -hmax 0.5", 15, 15, 15},
+    {"-insert points.mesh -hmax 0.5", kFileRoad, 15, 15},
+    {"-insert nosuch.mesh -hmax 0.5", kFileRoad, 15, 15},
+    {"-dir cube.sol -hmax 0.5", kFileRoad, 15, 15},
+    {"-dir nosuch.sol -hmax 0.5", kFileRoad, 15, 15},
     {"-back cube -hmin 0.15", kFileRoad, 15, 15, 15, 1},
     {"-back nosuch", kFileRoad, 15, 15},
     {"-met-from cube -hmin 0.15", kFileRoad, 15, 15, 15, 1},
     {"-met-from nosuch", kFileRoad, 15, 15},
-    {"-source sizes.src -hmax 0.3", kFileRoad, 15, 15},
-    {"-source nosuch.src -hmax 0.3", kFileRoad, 15, 15},
-    {"-cad nosuch.step -hmax 0.3", kFileRoad, 15, 15},
-    {"-dist nosuch -hmax 0.3", kFileRoad, 15, 15},
-    {"-periodic-surf nosuch -hmax 0.3", kFileRoad, 15, 15},
-    {"-periodic-line nosuch -hmax 0.3", kFileRoad, 15, 15},
-    {"-bl-data nosuch -hmax 0.3", kFileRoad, kFileRoad, 15},
+    {"-source sizes.src -hmax 0.5", kFileRoad, 15, 15},
+    {"-source nosuch.src -hmax 0.5", kFileRoad, 15, 15},
+    {"-cad nosuch.step -hmax 0.5", kFileRoad, 15, 15},
+    {"-dist nosuch -hmax 0.5", kFileRoad, 15, 15},
+    {"-periodic-surf nosuch -hmax 0.5", kFileRoad, 15, 15},
+    {"-periodic-line nosuch -hmax 0.5", kFileRoad, 15, 15},
+    {"-bl-data nosuch -hmax 0.5", kFileRoad, kFileRoad, 15},
     // Neither run entry redirects the streams: their host does.
-    {"-logfile run.log -hmax 0.3", kFileRoad, 15, 15},
+    {"-logfile run.log -hmax 0.5", kFileRoad, 15, 15},
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -153,7 +153,7 @@ End handle_road(const MeshFile& in, const std::string& words, HandleCall call) {
   const std::string options = words + kSizing;
   end.err = capture_stderr([&] {
     capture_stdout([&] {
-      EXPECT_EQ(kroi_setmaxsizes(h, 20000, 20000, 100000), 0);
+      EXPECT_EQ(kroi_setmaxsizes(h, 2000, 4000, 10000), 0);
       for (size_t i = 0; i < in.ver.size(); ++i) kroi_addvertex(h, in.ver[i].data(), in.verref[i]);
       for (size_t f = 0; f < in.tri.size(); ++f)
         kroi_addtriangle(h, in.tri[f].data(), in.triref[f]);
@@ -178,7 +178,7 @@ void write_inputs(const MeshFile& in) {
   pts << "MeshVersionFormatted 2\nDimension 3\nVertices\n3\n"
          "0.31 0.42 0.53 0\n0.62 0.27 0.48 0\n0.45 0.66 0.71 0\nEnd\n";
   std::ofstream src("sizes.src");
-  src << "surface 1 h 0.1\n";
+  src << "surface 1 h 0.2\n";
 }
 
 // The word of a row (its first), which a refusal names.
