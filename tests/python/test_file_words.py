@@ -25,12 +25,15 @@ WORDS = {
     "-back cube -hmin 0.15": NEAR,
     "-back nosuch": HOST,
     "-met-from cube -hmin 0.15": NEAR,
+    "-met-from nosuch": HOST,
     "-source sizes.src -hmax 0.5": HOST,
     "-source nosuch.src -hmax 0.5": HOST,
     "-cad nosuch.step -hmax 0.5": HOST,
     "-dist nosuch -hmax 0.5": HOST,
     "-periodic-surf nosuch -hmax 0.5": HOST,
     "-periodic-line nosuch -hmax 0.5": HOST,
+    "-bl-data nosuch -hmax 0.5": HOST,
+    "-logfile run.log -hmax 0.5": HOST,
 }
 SIZING = "-imem 1 -v 0"
 
