@@ -1,10 +1,13 @@
 // The helpers that work on plain arrays without a handle, and the option record of one call.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "core/handles/handle_detail.h"
 #include "core/handles/handles.h"
+#include "core/input/command_line.h"
 #include "core/input/parser.h"
 #include "core/io/kernel_readers.h"
 #include "core/kernel/base/options/option_slots.h"
@@ -15,10 +18,30 @@
 
 namespace dravik::detail {
 
+namespace {
+
+// Whether word stands among the words of options, cut as the parse cuts them.
+bool has_word(const char* options, const char* word) {
+  std::string copy = options;
+  for (const char* w : split_words(copy.data()))
+    if (std::strcmp(w, word) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 LocalParser::LocalParser(const char* options) {
   // The parse initialises the record itself. Words it would ignore or read partly end the run
   // before it starts.
   if (options != nullptr && check_option_string(options) != 0) dravik_invalidusage();
+  // The parse itself would write the file and end the call as a success, nothing adapted.
+  if (options != nullptr && has_word(options, "-wucad")) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE HANDLE CALLS DO NOT TAKE -wucad: IT WRITES A FILE AND "
+                 "ADAPTS NOTHING \n");
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
   if (options != nullptr)
     dravik_ParseString(&p, options);
   else

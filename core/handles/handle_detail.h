@@ -19,8 +19,9 @@ struct LocalParser {
   LocalParser& operator=(const LocalParser&) = delete;
 };
 
-// A word of par naming a file that `call` would take and drop (every one but `read`, or null)
-// ends the call with code 15, naming the word and the call that does its work.
+// A word of par naming a file that `call` would take and drop (every one but `read`, or null),
+// or asking for the generator, which writes files and adapts nothing, ends the call with code
+// 15, naming the word and the call that does its work.
 void refuse_unread_files(const DravikParser& par, const char* call, const char* read);
 
 // A handle kroi_new made and kroi_free has not released: calls on any other address touch

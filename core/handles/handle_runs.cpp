@@ -113,6 +113,8 @@ void refuse_unread_files(const DravikParser& par, const char* call, const char* 
       "kroi_addtetrahedron)";
   static const char* const kMetric =
       "THE HANDLE HOLDS THE METRIC A RUN ADAPTS TO (kroi_setithmetric, kroi_setmeshmetric -met)";
+  static const char* const kGenerator =
+      "THE GENERATOR WRITES ITS MESHES BESIDE AN OUTPUT FILE, AND ADAPTS NOTHING (dravik_run)";
   const struct {
     const char* word;
     bool given;
@@ -136,12 +138,13 @@ void refuse_unread_files(const DravikParser& par, const char* call, const char* 
       {"-logfile", par.logFile != nullptr,
        "THE CALLS PRINT ON THE HOST'S STREAMS, WHICH dravik_setlogfile REDIRECTS"},
       {"-bl-data", par.BLDataFileName[0] != '\0', "THE LAYER WORDS ACT IN kroi_adapmesh"},
+      {"-gen3d", par.GenVol == 1, kGenerator},
+      {"-gen2d", par.GenVol == 2, kGenerator},
   };
   for (const auto& w : words) {
     if (!w.given || (read != nullptr && std::strcmp(read, w.word) == 0)) continue;
     std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: %s DOES NOT READ THE FILE OF %s: %s \n", call, w.word,
-                 w.why);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: %s DOES NOT TAKE %s: %s \n", call, w.word, w.why);
     raise_exit(DRAVIK_EXIT_USAGE);
   }
 }

@@ -101,7 +101,9 @@ int kroi_writemesh(kroi_api code, const char* name);
 int kroi_writemetric(kroi_api code, const char* name);
 /* Adapts the mesh held by the handle to its vertex metric. The run reads no file but the
    -bl-data file of its layer words: any other word naming a file (-met, -sol, -itp, -back,
-   -insert, -out, ...) ends the call with 15, naming the call that does its work. */
+   -insert, -out, ...) ends the call with 15, naming the call that does its work. So do
+   -wucad, -gen3d and -gen2d, which write files and adapt nothing, in every call that takes
+   options. */
 int kroi_adapmesh(kroi_api code, const char* options);
 
 /* Counts of a 3D mesh file (name as given when it holds ".mesh", else .meshb then .mesh). */

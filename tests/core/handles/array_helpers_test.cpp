@@ -115,8 +115,7 @@ TEST_F(KroilibGradation, FileWordsAreRefused) {
   int rc = -1;
   err = dravik::test::capture_stderr([&] { rc = grade("-hgrad 1.2 -met metric.sol"); });
   EXPECT_EQ(rc, DRAVIK_EXIT_USAGE);
-  EXPECT_NE(err.find("kroilib_metricgradation DOES NOT READ THE FILE OF -met"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("kroilib_metricgradation DOES NOT TAKE -met"), std::string::npos) << err;
   EXPECT_EQ(met_[0][0], 1.0);
 }
 

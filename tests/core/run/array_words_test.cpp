@@ -65,6 +65,10 @@ const Row kRows[] = {
     {"-bl-data nosuch -hmax 0.5", kFileRoad, kFileRoad, 15},
     // Neither run entry redirects the streams: their host does.
     {"-logfile run.log -hmax 0.5", kFileRoad, 15, 15},
+    // The one writes a file at the parse, the other its generator's meshes beside the output:
+    // neither adapts.
+    {"-wucad", kFileRoad, 15, 15},
+    {"-gen3d -hmax 0.5", 15, 15, 15},
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -99,15 +103,20 @@ End file_road(const std::string& words) {
   std::vector<char*> argv;
   for (auto& s : w) argv.push_back(s.data());
   End end;
+  // A jump skips the destructors of the frames it leaves: what they own lives here.
+  DravikParser par{};
+  bool parsed = false;
   end.err = capture_stderr([&] {
     capture_stdout([&] {
       end.code = host_jump([&] {
-        DravikParser par{};
         dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
+        parsed = true;
         dravik_run(par);
       });
     });
   });
+  // The run releases its copy of the names; a parse that ended the run leaves them here.
+  if (!parsed) dravik_FreeParser(&par);
   const MeshFile out = dravik::test::read_mesh_file("road.mesh");
   end.nv = out.ok ? static_cast<int>(out.ver.size()) : 0;
   std::remove("road.mesh");
@@ -122,11 +131,12 @@ End array_run(const MeshFile& in, const std::string& words) {
   DravikParser par{};
   DravikMesh msh{};
   dravik_NullifyMesh(&msh);
+  const std::string options = words + kSizing;
   End end;
   end.err = capture_stderr([&] {
     capture_stdout([&] {
       end.code = host_jump([&] {
-        dravik_ParseString(&par, (words + kSizing).c_str());
+        dravik_ParseString(&par, options.c_str());
         dravik_IniMesh(&par, &msh);
         dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
                              static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0, 0,
