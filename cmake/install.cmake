@@ -15,12 +15,13 @@ install(TARGETS kro EXPORT dravikTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIB
 install(TARGETS dravik ruzarezo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The C interface a host needs: exit codes and ex_buf__, the log and signal handling, start-up
-# checks and host texts, the parser that builds an option record, the run and launch entries,
-# the kroi_ handles, the mesh-file library; with the headers they include (the records they
-# take). The rest of the tree is the library's own.
+# checks and host texts, the parser that builds an option record, the sizing and filling of a
+# mesh record from arrays, the run and launch entries, the kroi_ handles, the mesh-file
+# library; with the headers they include (the records they take). The rest of the tree is the
+# library's own.
 set(DRAVIK_PUBLIC_HEADERS core/foundation/exit.h core/foundation/logio.h core/input/messages.h
-    core/input/parser.h core/run/startup.h core/run/run_entries.h core/run/launch.h
-    core/handles/handles.h trellio/trellio.h
+    core/input/parser.h core/mesh/mesh_sizing.h core/input/mesh_input.h core/run/startup.h
+    core/run/run_entries.h core/run/launch.h core/handles/handles.h trellio/trellio.h
     sulvane/sulvane.h utils/nub_interface/nub_interface.h utils/nub_interface/entity_types.h)
 install(CODE "set(DRAVIK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
 set(DRAVIK_PUBLIC_HEADERS \"${DRAVIK_PUBLIC_HEADERS}\")

@@ -210,7 +210,8 @@ int pykro_parseOptions(AdaptCall* c) {
     c->nwords = std::max(n, 0);
     if (n > 0) {
       c->words_copy = c->words[0];
-      // Words whose product is a file and no mesh: a module run writes none.
+      // Words whose product is a file and no mesh (a module run writes none), and words whose
+      // files the module takes as arrays (they would be taken and left unread).
       static const struct {
         const char* word;
         const char* why;
@@ -220,6 +221,14 @@ int pykro_parseOptions(AdaptCall* c) {
           {"-gen3d",
            "\"options\": the word -gen3d writes the generator's meshes beside an output file "
            "and adapts nothing: not taken here"},
+          {"-sol",
+           "\"options\": the word -sol names a solution file, and adapt_mesh takes the fields "
+           "its metric is made from as the mesh key \"sensor\": read the file with "
+           "pykro.read_sol"},
+          {"-itp",
+           "\"options\": the word -itp names a solution to interpolate onto the adapted mesh, "
+           "and adapt_mesh takes it as the mesh key \"solution\": read the file with "
+           "pykro.read_sol"},
       };
       for (int k = 0; k < n; ++k)
         for (const auto& w : kFileWords)

@@ -21,18 +21,39 @@ namespace dravik {
 namespace {
 
 // The thread of the outermost live entry scope; 0 while there is none. A pthread_t names a
-// thread record, never 0, and after a fork the surviving thread keeps its value.
+// thread record, never 0, and after a fork the surviving thread keeps its value. The engine's
+// state is the process's, so this is also the one thread that may run it: another host thread
+// that enters waits until it is 0.
 std::atomic<std::uintptr_t> host_thread{0};
 static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "read in signal handlers");
+// Counts the times the engine was let go; a waiting thread sleeps on it (a futex word, so that
+// a signal handler may let go too).
+std::atomic<int> engine_releases{0};
 
 std::uintptr_t self() { return static_cast<std::uintptr_t>(pthread_self()); }
+
+void hold_engine() {
+  const std::uintptr_t me = self();
+  for (;;) {
+    const int seen = engine_releases.load(std::memory_order_acquire);
+    std::uintptr_t holder = 0;
+    if (host_thread.compare_exchange_strong(holder, me) || holder == me) return;
+    engine_releases.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void let_go_engine() {
+  std::uintptr_t me = self();
+  if (!host_thread.compare_exchange_strong(me, 0)) return;
+  engine_releases.fetch_add(1, std::memory_order_release);
+  engine_releases.notify_all();
+}
 
 // The frames between here and the host's setjmp are left behind by the jump.
 void abandon_frames() {
   if (detail::entry_depth() > 0) {
     detail::entry_depth() = 0;
-    std::uintptr_t me = self();
-    host_thread.compare_exchange_strong(me, 0);
+    let_go_engine();
   }
   ++detail::jump_epoch();
 }
@@ -180,16 +201,16 @@ void note_operator_failure() { failed_run.store(run_serial() + 1, std::memory_or
 bool operator_failed() { return failed_run.load(std::memory_order_relaxed) == run_serial() + 1; }
 
 void enter_engine() {
-  if (entry_depth()++ == 0 && !on_worker()) {
-    host_thread.store(self());
+  if (entry_depth() == 0 && !on_worker()) {
+    hold_engine();
     runs.fetch_add(1, std::memory_order_acq_rel);
   }
+  ++entry_depth();
 }
 
 void leave_engine() {
   if (--entry_depth() > 0) return;
-  std::uintptr_t me = self();
-  host_thread.compare_exchange_strong(me, 0);
+  let_go_engine();
 }
 
 bool on_host_thread() {

@@ -116,7 +116,9 @@ inline void check_interrupt() {
 }
 }  // namespace detail
 
-// Marks this thread as inside a run entry point for the scope's lifetime.
+// Marks this thread as inside a run entry point for the scope's lifetime. The outermost scope
+// of a thread that is no worker holds the engine, whose state is the process's: it waits while
+// another thread holds it.
 class EntryScope {
  public:
   EntryScope() { detail::enter_engine(); }

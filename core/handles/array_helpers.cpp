@@ -1,10 +1,13 @@
 // The helpers that work on plain arrays without a handle, and the option record of one call.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "core/handles/handle_detail.h"
 #include "core/handles/handles.h"
+#include "core/input/command_line.h"
 #include "core/input/parser.h"
 #include "core/io/kernel_readers.h"
 #include "core/kernel/base/options/option_slots.h"
@@ -15,10 +18,30 @@
 
 namespace dravik::detail {
 
+namespace {
+
+// Whether word stands among the words of options, cut as the parse cuts them.
+bool has_word(const char* options, const char* word) {
+  std::string copy = options;
+  for (const char* w : split_words(copy.data()))
+    if (std::strcmp(w, word) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 LocalParser::LocalParser(const char* options) {
   // The parse initialises the record itself. Words it would ignore or read partly end the run
   // before it starts.
   if (options != nullptr && check_option_string(options) != 0) dravik_invalidusage();
+  // The parse itself would write the file and end the call as a success, nothing adapted.
+  if (options != nullptr && has_word(options, "-wucad")) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE HANDLE CALLS DO NOT TAKE -wucad: IT WRITES A FILE AND "
+                 "ADAPTS NOTHING \n");
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
   if (options != nullptr)
     dravik_ParseString(&p, options);
   else
@@ -47,7 +70,9 @@ extern "C" {
 int kroilib_meshsize(const char* mshFile, kroi_int* nbrver, kroi_int* nbrtri, kroi_int* nbrtet) {
   if (mshFile == nullptr || nbrver == nullptr || nbrtri == nullptr || nbrtet == nullptr) return 1;
   int nv = 0, nt = 0, nf = 0, ok = 0;
-  zmfmeshsize(mshFile, &nv, &nt, &nf, &ok, static_cast<int>(std::strlen(mshFile)));
+  const int exit = dravik::detail::handle_call(
+      [&] { zmfmeshsize(mshFile, &nv, &nt, &nf, &ok, static_cast<int>(std::strlen(mshFile))); });
+  if (exit != 0) return exit;
   if (ok != 1) return 1;
   *nbrver = nv;
   *nbrtri = nf;
@@ -63,10 +88,16 @@ int krolib_getedges(kroi_int npoin, kroi_int nface, kroi_int4d* triangles, kroi_
   IntWork lhelp(static_cast<size_t>(npoin) + 1), lhel2(static_cast<size_t>(npoin) + 1);
   if (lhelp.p == nullptr || lhel2.p == nullptr) return 2;
   int ndimn = 3, nnode = 4, ierro = 0;
-  getedge3_el(&ndimn, &nnode, &npoin, &nf, &ne, &medge, nedge,
-              triangles != nullptr ? &triangles[0][0] : nullptr,
-              tetrahedra != nullptr ? &tetrahedra[0][0] : nullptr, &edges[0][0], lhelp.p, lhel2.p,
-              &ierro);
+  const int exit = dravik::detail::handle_call([&] {
+    getedge3_el(&ndimn, &nnode, &npoin, &nf, &ne, &medge, nedge,
+                triangles != nullptr ? &triangles[0][0] : nullptr,
+                tetrahedra != nullptr ? &tetrahedra[0][0] : nullptr, &edges[0][0], lhelp.p, lhel2.p,
+                &ierro);
+  });
+  if (exit != 0) {
+    *nedge = 0;
+    return exit;
+  }
   if (ierro != 0) {
     *nedge = 0;
     return 1;
@@ -85,27 +116,24 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
   int iopt[100] = {};
   int nopt = 100, ndimn = 3, ilaw = 3, niter = 50;
   double sizgra = 1.5, facgra = 0.05;
-  int res = 0;
-  // The parser and the parallel loops may end the run: the parser's strings and the work lists
+  // The parser and the parallel loops may end the call: the parser's strings and the work lists
   // go first.
-  dravik::run_entry([&] {
+  return dravik::detail::handle_result([&] {
     if (options != nullptr) {
       dravik::detail::LocalParser opt(options);
+      dravik::detail::refuse_unread_files(opt.p, "kroilib_metricgradation", nullptr);
       sizgra = opt.p.hgra;
       iopt[DRAVIK_IOPT_THREADS - 1] = opt.p.nproc;
     }
     IntWork work(static_cast<size_t>(nbrver) + 1);
     // The gradation sorts its edge list: it gets a copy, the caller's list stays as given.
     IntWork list(2 * static_cast<size_t>(nbredg));
-    if (work.p == nullptr || list.p == nullptr) {
-      res = 2;
-      return;
-    }
+    if (work.p == nullptr || list.p == nullptr) return 2;
     std::memcpy(list.p, &edges[0][0], 2 * static_cast<size_t>(nbredg) * sizeof(int));
     gradation3_kovala(&nopt, iopt, &ndimn, &nbrver, &nbredg, &sizgra, &ilaw, &niter, &facgra,
                       &coord[0][0], list.p, &metric[0][0], work.p);
+    return 0;
   });
-  return res;
 }
 
 int kroilib_metricintersection(kroi_int nbrmet, kroi_double6d* metric1, kroi_double6d* metric2,

@@ -8,6 +8,7 @@
 #include "core/background/background_record.h"
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
+#include "core/handles/handle_detail.h"
 #include "core/handles/handles.h"
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input_steps.h"
@@ -186,8 +187,6 @@ int set_up(DravikParser& par, DravikMesh& m) {
 }  // namespace
 
 extern "C" int kroi_setdatastructure(kroi_api code) {
-  if (code == nullptr) return 1;
-  int result = 1;
-  dravik::run_entry([&] { result = set_up(code->par, code->msh); });
-  return result;
+  if (!dravik::detail::live_handle(code)) return 1;
+  return dravik::detail::handle_result([&] { return set_up(code->par, code->msh); });
 }

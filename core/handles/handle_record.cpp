@@ -1,11 +1,31 @@
 // The handle itself: creation, sizing, the adds and the queries.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
+#include <unordered_set>
 
+#include "core/handles/handle_detail.h"
 #include "core/handles/handles.h"
 #include "core/mesh/mesh_sizing.h"
 
 namespace {
+
+using dravik::detail::handle_call;
+using dravik::detail::live_handle;
+
+// The handles made and not yet released. Never destroyed: a host may free its handles from
+// its own exit handlers.
+struct LiveHandles {
+  std::shared_mutex lock;
+  std::unordered_set<const kroi_api_t*> set;
+};
+LiveHandles& live_handles() {
+  alignas(LiveHandles) static unsigned char room[sizeof(LiveHandles)];
+  static LiveHandles* const live = new (room) LiveHandles;
+  return *live;
+}
 
 bool in_range(kroi_int id, int n) { return id >= 1 && id <= n; }
 
@@ -34,12 +54,31 @@ int get_element(int count, const int (*rows)[4], const int* refs, kroi_int id, k
 
 int get_count(kroi_api code, kroi_int* n, int DravikMesh::*field) {
   if (n != nullptr) *n = 0;
-  if (code == nullptr) return 1;
+  if (!live_handle(code)) return 1;
   if (n != nullptr) *n = code->msh.*field;
   return 0;
 }
 
+void release(kroi_api code) {
+  (void)handle_call([&] {
+    dravik_FreeMesh(&code->msh);
+    dravik_FreeParser(&code->par);
+  });
+  std::free(code);
+}
+
 }  // namespace
+
+namespace dravik::detail {
+
+bool live_handle(const kroi_api_t* code) {
+  if (code == nullptr) return false;
+  LiveHandles& live = live_handles();
+  std::shared_lock<std::shared_mutex> hold(live.lock);
+  return live.set.count(code) != 0;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -48,34 +87,50 @@ int kroi_check(kroi_int) { return 0; }
 kroi_api kroi_new(void) {
   auto* code = static_cast<kroi_api>(std::calloc(1, sizeof(kroi_api_t)));
   if (code == nullptr) return nullptr;
-  dravik_IniParser(&code->par);
   dravik_NullifyMesh(&code->msh);
+  if (handle_call([&] { dravik_IniParser(&code->par); }) != 0) {
+    release(code);
+    return nullptr;
+  }
   code->par.NoSort = 1;
+  try {
+    LiveHandles& live = live_handles();
+    std::unique_lock<std::shared_mutex> hold(live.lock);
+    live.set.insert(code);
+  } catch (const std::bad_alloc&) {
+    release(code);
+    return nullptr;
+  }
   return code;
 }
 
 kroi_api kroi_free(kroi_api code) {
   if (code == nullptr) return nullptr;
-  dravik_FreeMesh(&code->msh);
-  dravik_FreeParser(&code->par);
-  std::free(code);
+  {
+    LiveHandles& live = live_handles();
+    std::unique_lock<std::shared_mutex> hold(live.lock);
+    // A handle freed before, or never made, is left alone.
+    if (live.set.erase(code) == 0) return nullptr;
+  }
+  release(code);
   return nullptr;
 }
 
 int kroi_setmaxsizes(kroi_api code, int NbrVer, int NbrTri, int NbrTet) {
-  if (code == nullptr) return 1;
+  if (!live_handle(code)) return 1;
   DravikMesh& m = code->msh;
-  dravik_FreeMesh(&m);
-  m.mpoin = m.mboun = NbrVer;
-  m.mface = NbrTri;
-  m.melem = NbrTet;
-  m.medge = NbrTri + NbrTet + NbrVer;
-  dravik_IniMesh(nullptr, &m);
-  return 0;
+  return handle_call([&] {
+    dravik_FreeMesh(&m);
+    m.mpoin = m.mboun = NbrVer;
+    m.mface = NbrTri;
+    m.melem = NbrTet;
+    m.medge = NbrTri + NbrTet + NbrVer;
+    dravik_IniMesh(nullptr, &m);
+  });
 }
 
 int kroi_addvertex(kroi_api code, const double* xyz, kroi_int ref) {
-  if (code == nullptr || xyz == nullptr) return 1;
+  if (!live_handle(code) || xyz == nullptr) return 1;
   DravikMesh& m = code->msh;
   if (m.npoin >= m.mpoin) return 2;
   std::memcpy(m.coord[m.npoin], xyz, sizeof(kro_double3));
@@ -84,7 +139,7 @@ int kroi_addvertex(kroi_api code, const double* xyz, kroi_int ref) {
 }
 
 int kroi_setithvertex(kroi_api code, kroi_int id, const double* xyz, kroi_int ref) {
-  if (code == nullptr || xyz == nullptr) return 1;
+  if (!live_handle(code) || xyz == nullptr) return 1;
   DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
   std::memcpy(m.coord[id - 1], xyz, sizeof(kro_double3));
@@ -93,7 +148,7 @@ int kroi_setithvertex(kroi_api code, kroi_int id, const double* xyz, kroi_int re
 }
 
 int kroi_getithvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref) {
-  if (code == nullptr || xyz == nullptr || ref == nullptr) return 1;
+  if (!live_handle(code) || xyz == nullptr || ref == nullptr) return 1;
   const DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
   std::memcpy(xyz, m.coord[id - 1], sizeof(kro_double3));
@@ -106,7 +161,7 @@ int kroi_getvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref) {
 }
 
 int kroi_getithmetric(kroi_api code, kroi_int id, double* met) {
-  if (code == nullptr || met == nullptr) return 1;
+  if (!live_handle(code) || met == nullptr) return 1;
   const DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
   std::memcpy(met, m.usrmet1[id - 1], sizeof(kro_double6));
@@ -114,7 +169,7 @@ int kroi_getithmetric(kroi_api code, kroi_int id, double* met) {
 }
 
 int kroi_setithmetric(kroi_api code, kroi_int id, const double* met) {
-  if (code == nullptr || met == nullptr) return 1;
+  if (!live_handle(code) || met == nullptr) return 1;
   DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
   std::memcpy(m.usrmet1[id - 1], met, sizeof(kro_double6));
@@ -122,13 +177,13 @@ int kroi_setithmetric(kroi_api code, kroi_int id, const double* met) {
 }
 
 int kroi_addtriangle(kroi_api code, const kroi_int* is, kroi_int ref) {
-  if (code == nullptr || is == nullptr) return 1;
+  if (!live_handle(code) || is == nullptr) return 1;
   DravikMesh& m = code->msh;
   return add_element<3>(m, m.nface, m.mface, m.bface, m.lfasu, is, ref);
 }
 
 int kroi_addtetrahedron(kroi_api code, const kroi_int* is, kroi_int ref) {
-  if (code == nullptr || is == nullptr) return 1;
+  if (!live_handle(code) || is == nullptr) return 1;
   DravikMesh& m = code->msh;
   return add_element<4>(m, m.nelem, m.melem, m.intmat, m.coltet, is, ref);
 }
@@ -144,13 +199,13 @@ int kroi_getnbrtetrahedra(kroi_api code, kroi_int* NbrTet) {
 }
 
 int kroi_gettriangle(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref) {
-  if (code == nullptr || is == nullptr || ref == nullptr) return 1;
+  if (!live_handle(code) || is == nullptr || ref == nullptr) return 1;
   const DravikMesh& m = code->msh;
   return get_element<3>(m.nface, m.bface, m.lfasu, id, is, ref);
 }
 
 int kroi_gettetrahedron(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref) {
-  if (code == nullptr || is == nullptr || ref == nullptr) return 1;
+  if (!live_handle(code) || is == nullptr || ref == nullptr) return 1;
   const DravikMesh& m = code->msh;
   return get_element<4>(m.nelem, m.intmat, m.coltet, id, is, ref);
 }

@@ -30,10 +30,14 @@
 namespace {
 
 using dravik::detail::flat;
+using dravik::detail::handle_call;
+using dravik::detail::handle_result;
+using dravik::detail::live_handle;
 using dravik::detail::LocalParser;
+using dravik::detail::refuse_unread_files;
 
 // The runs need the structure that a completed set-up leaves (its stamps start at mark 1).
-bool set_up(kroi_api code) { return code != nullptr && code->msh.mark > 0; }
+bool set_up(kroi_api code) { return live_handle(code) && code->msh.mark > 0; }
 
 // The smallest tetrahedron volume of the quality report in the vertex metric (1e30 without
 // tetrahedra).
@@ -59,22 +63,21 @@ enum class Smoothing { kVolume, kSurface };
 int smooth(kroi_api code, const char* options, Smoothing which) {
   if (!set_up(code)) return 1;
   DravikMesh& m = code->msh;
-  int result = 0;
-  dravik::run_entry([&] {
+  return handle_result([&] {
     LocalParser par(nullptr);
     if (options != nullptr) {
       // The slots the string sets stay in the handle's option block for later calls.
       LocalParser opt(options);
+      refuse_unread_files(
+          opt.p, which == Smoothing::kVolume ? "kroi_smoothvolumemesh" : "kroi_smoothsurfacemesh",
+          nullptr);
       dravik_Parser2Opt(&opt.p, &m, m.nopt, m.iopt, m.dopt);
       if (which == Smoothing::kVolume)
         kro_hashrefdomn(&opt.p, &m);
       else
         kro_updateadapsurf(&opt.p, &m, m.nsurf, m.nline);
     }
-    if (smallest_volume(m) <= 0.0) {
-      result = 4;
-      return;
-    }
+    if (smallest_volume(m) <= 0.0) return 4;
     background_from_mesh(&par.p, m);
     double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
     statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar,
@@ -94,27 +97,73 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
         if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
       dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
     }
+    return 0;
   });
-  return result;
 }
 
 int written(int result) { return result == DRAVIK_WRITE_OK ? 0 : 1; }
 
 }  // namespace
 
+namespace dravik::detail {
+
+void refuse_unread_files(const DravikParser& par, const char* call, const char* read) {
+  static const char* const kMesh =
+      "THE HANDLE HOLDS THE MESH, AND A RUN READS NO OTHER (kroi_addvertex, kroi_addtriangle, "
+      "kroi_addtetrahedron)";
+  static const char* const kMetric =
+      "THE HANDLE HOLDS THE METRIC A RUN ADAPTS TO (kroi_setithmetric, kroi_setmeshmetric -met)";
+  static const char* const kGenerator =
+      "THE GENERATOR WRITES ITS MESHES BESIDE AN OUTPUT FILE, AND ADAPTS NOTHING (dravik_run)";
+  const struct {
+    const char* word;
+    bool given;
+    const char* why;
+  } words[] = {
+      {"-in", par.InpNam != nullptr, kMesh},
+      {"-insert", par.InsNam != nullptr, kMesh},
+      {"-back", par.BakNam != nullptr, kMesh},
+      {"-cad", par.CadNam != nullptr, kMesh},
+      {"-dist", par.DstNam != nullptr, kMesh},
+      {"-periodic-surf", par.PerSrf != nullptr, kMesh},
+      {"-periodic-line", par.PerLin != nullptr, kMesh},
+      {"-source", par.SrcNam != nullptr, kMetric},
+      {"-sol", par.SolNam != nullptr, kMetric},
+      {"-met-from", par.MetFromNam != nullptr, kMetric},
+      {"-dir", par.DirNam != nullptr, kMetric},
+      {"-met", par.MetNam != nullptr, "kroi_setmeshmetric READS A METRIC FILE INTO THE HANDLE"},
+      {"-itp", par.ItpNam != nullptr,
+       "kroi_interpolate INTERPOLATES A SOLUTION ONTO THE ADAPTED MESH"},
+      {"-out", par.OutNam != nullptr, "kroi_writemesh AND kroi_writemetric WRITE THE MESH"},
+      {"-logfile", par.logFile != nullptr,
+       "THE CALLS PRINT ON THE HOST'S STREAMS, WHICH dravik_setlogfile REDIRECTS"},
+      {"-bl-data", par.BLDataFileName[0] != '\0', "THE LAYER WORDS ACT IN kroi_adapmesh"},
+      {"-gen3d", par.GenVol == 1, kGenerator},
+      {"-gen2d", par.GenVol == 2, kGenerator},
+  };
+  for (const auto& w : words) {
+    if (!w.given || (read != nullptr && std::strcmp(read, w.word) == 0)) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: %s DOES NOT TAKE %s: %s \n", call, w.word, w.why);
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 int kroi_setmeshmetric(kroi_api code, const char* options) {
-  if (code == nullptr) return 1;
+  if (!live_handle(code)) return 1;
   DravikMesh& m = code->msh;
-  int result = 0;
-  dravik::run_entry([&] {
+  return handle_result([&] {
     LocalParser opt(options);
+    refuse_unread_files(opt.p, "kroi_setmeshmetric", "-met");
     double bb[6];
     getbb(&m.ndimn, &m.npoin, flat(m.coord), bb);
     if (opt.p.MetNam == nullptr) {
       dravik_setmetric1(&opt.p, &m, bb, m.npoin, m.usrmet1);
-      return;
+      return 0;
     }
     for (int i = 0; i < m.npoin; ++i) m.lpoin[i] = i + 1;
     // Read beside the metric in use, which a file read only in part must not replace.
@@ -122,18 +171,15 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
     int ok = 0;
     zmfreadmetname2(opt.p.MetNam, &m.ndimn, &m.npoin, m.lpoin, met.data(), &ok,
                     static_cast<int>(std::strlen(opt.p.MetNam)));
-    if (ok != 1) {
-      result = 1;
-      return;
-    }
+    if (ok != 1) return 1;
     std::memcpy(flat(m.usrmet1), met.data(), met.size() * sizeof(double));
+    return 0;
   });
-  return result;
 }
 
 int kroi_meshvalidity(kroi_api code) {
   if (!set_up(code)) return 1;
-  return smallest_volume(code->msh) <= 0.0 ? 4 : 0;
+  return handle_result([&] { return smallest_volume(code->msh) <= 0.0 ? 4 : 0; });
 }
 
 int kroi_smoothvolumemesh(kroi_api code, const char* options) {
@@ -146,39 +192,44 @@ int kroi_smoothsurfacemesh(kroi_api code, const char* options) {
 
 int kroi_adapmesh(kroi_api code, const char* options) {
   if (!set_up(code)) return 1;
-  dravik::run_entry([&] {
+  return handle_call([&] {
     LocalParser opt(options);
+    refuse_unread_files(opt.p, "kroi_adapmesh", "-bl-data");
     dravik_runarray(opt.p, &code->msh);
   });
-  return 0;
 }
 
 int kroi_interpolate(kroi_api code, const char* name) {
-  if (code == nullptr || name == nullptr) return 1;
+  if (!live_handle(code) || name == nullptr) return 1;
   DravikMesh& m = code->msh;
-  // The host numbers the background vertices as it numbered the mesh it handed over: line i
-  // of the file is background vertex i, whatever the run left in its renumbering array.
-  if (m.lpobk != nullptr)
-    for (int i = 0; i < m.npobk; ++i) m.lpobk[i] = i + 1;
-  dravik_ItpSolution(name, &m);
-  return 0;
+  return handle_call([&] {
+    // The host numbers the background vertices as it numbered the mesh it handed over: line i
+    // of the file is background vertex i, whatever the run left in its renumbering array.
+    if (m.lpobk != nullptr)
+      for (int i = 0; i < m.npobk; ++i) m.lpobk[i] = i + 1;
+    dravik_ItpSolution(name, &m);
+  });
 }
 
 int kroi_writemesh(kroi_api code, const char* name) {
-  if (code == nullptr || name == nullptr) return 1;
+  if (!live_handle(code) || name == nullptr) return 1;
   DravikMesh& m = code->msh;
   const int ndimn = 3;
-  return written(zmfwrtmsh6(name, &ndimn, &m.npoin, &m.nelem, &m.nface, flat(m.coord),
-                            flat(m.intmat), m.coltet, flat(m.bface), m.lfasu,
-                            static_cast<int>(std::strlen(name))));
+  return handle_result([&] {
+    return written(zmfwrtmsh6(name, &ndimn, &m.npoin, &m.nelem, &m.nface, flat(m.coord),
+                              flat(m.intmat), m.coltet, flat(m.bface), m.lfasu,
+                              static_cast<int>(std::strlen(name))));
+  });
 }
 
 int kroi_writemetric(kroi_api code, const char* name) {
-  if (code == nullptr || name == nullptr) return 1;
+  if (!live_handle(code) || name == nullptr) return 1;
   DravikMesh& m = code->msh;
   const int ndimn = 3;
-  return written(
-      zmfwrtmet(name, &ndimn, &m.npoin, flat(m.usrmet1), static_cast<int>(std::strlen(name))));
+  return handle_result([&] {
+    return written(
+        zmfwrtmet(name, &ndimn, &m.npoin, flat(m.usrmet1), static_cast<int>(std::strlen(name))));
+  });
 }
 
 }  // extern "C"

@@ -2,13 +2,24 @@
    vertex and element by element, sets its metric, adapts, smooths or checks it in place, and
    reads it back or writes it.
 
-   Codes: 0 success, 1 null handle (or null required argument, failed set-up, file not
-   written), 2 capacity exhausted, 3 number out of range, 4 a tetrahedron of non-positive
+   Codes: 0 success, 1 null or unknown handle (or null required argument, failed set-up, file
+   not written), 2 capacity exhausted, 3 number out of range, 4 a tetrahedron of non-positive
    volume. The kroilib_ helpers: 1 bad arguments, 2 failed work allocation.
 
-   No call sets a jump point: the host calls setjmp on ex_buf__ before every call that
-   allocates or runs the kernel (set-up, metric, runs, writers, kroilib_ helpers); a fatal
-   error of the engine jumps there with its exit code.
+   No call jumps to ex_buf__: a fatal error of the engine ends the call, which returns its exit
+   code (exit.h: 2 a full buffer, 4 an operator failed, 5 memory or the arrays' room, 7 to 16
+   the others; an early normal end is 0). A host needs no jump point for these calls.
+
+   Threads: the engine's state is the process's, so it runs one call at a time. A call that
+   needs the engine (every call but the adds, the queries and kroi_check) waits while a call of
+   another thread runs, then runs: concurrent calls each get their own result, one after the
+   other, as do the run entries (run_entries.h) of one other thread. The launch (launch.h)
+   takes the process's standard streams for its length: no handle call runs beside it. A handle
+   belongs to one thread at a time; the adds and queries of different handles may run on
+   several threads at once.
+
+   A handle is known from kroi_new to kroi_free: any other address (a freed handle, freed again
+   or used after) answers 1 and touches nothing, until kroi_new hands the address out again.
 
    Calling order: kroi_new, kroi_setmaxsizes (the largest counts a run may reach: it adapts in
    place and cannot grow the arrays), the adds (vertices first), kroi_setdatastructure (which
@@ -70,14 +81,16 @@ int kroi_gettetrahedron(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref)
 /* Neighbours, boundary records, ridges and corners, options, default metric, normals. */
 int kroi_setdatastructure(kroi_api code);
 /* Every vertex metric from an option string ("-met file", "-hmax h", analytic metrics, ...).
-   A metric file that cannot be read in full gives 1 and keeps the previous metric. */
+   A metric file that cannot be read in full gives 1 and keeps the previous metric. Another
+   word naming a file ends the call with 15. */
 int kroi_setmeshmetric(kroi_api code, const char* options);
 /* The runs below (validity, smoothings, adaptation) answer 1 on a handle whose data structure
    is not set up (never, or the last set-up failed): they would read tables it has not built. */
 /* Quality report in the vertex metric; 4 when a tetrahedron volume is not positive. */
 int kroi_meshvalidity(kroi_api code);
 /* Optimisation in place (options: the swap and smoothing words of the command line); 4 and
-   nothing changed on a mesh with a tetrahedron of non-positive volume. */
+   nothing changed on a mesh with a tetrahedron of non-positive volume; 15 for a word naming a
+   file, which it does not read. */
 int kroi_smoothvolumemesh(kroi_api code, const char* options);
 int kroi_smoothsurfacemesh(kroi_api code, const char* options);
 /* A solution given on the vertices of the mesh before the last run, interpolated onto the
@@ -86,7 +99,11 @@ int kroi_interpolate(kroi_api code, const char* name);
 /* 1 when the file cannot be written. */
 int kroi_writemesh(kroi_api code, const char* name);
 int kroi_writemetric(kroi_api code, const char* name);
-/* Adapts the mesh held by the handle to its vertex metric (or to what options name). */
+/* Adapts the mesh held by the handle to its vertex metric. The run reads no file but the
+   -bl-data file of its layer words: any other word naming a file (-met, -sol, -itp, -back,
+   -insert, -out, ...) ends the call with 15, naming the call that does its work. So do
+   -wucad, -gen3d and -gen2d, which write files and adapt nothing, in every call that takes
+   options. */
 int kroi_adapmesh(kroi_api code, const char* options);
 
 /* Counts of a 3D mesh file (name as given when it holds ".mesh", else .meshb then .mesh). */
@@ -96,7 +113,8 @@ int kroilib_meshsize(const char* mshFile, kroi_int* nbrver, kroi_int* nbrtri, kr
 int krolib_getedges(kroi_int npoin, kroi_int nface, kroi_int4d* triangles, kroi_int nelem,
                     kroi_int4d* tetrahedra, kroi_int medge, kroi_int* nedge, kroi_int2d* edges);
 /* Grades metric in place along the edges (factor 1.5 unless options give "-hgrad"; an option
-   string without it changes nothing). The edge list is not modified. */
+   string without it changes nothing; 15 for a word naming a file, which it does not read). The
+   edge list is not modified. */
 int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d* coord,
                             kroi_double6d* metric, kroi_int nbredg, kroi_int2d* edges);
 /* inter(i) = intersection of metric1(i) and metric2(i); 1 when a row could not be intersected

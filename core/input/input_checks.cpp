@@ -188,6 +188,11 @@ void refuse_missing_inputs(const DravikParser* par) {
     }
     raise_exit(DRAVIK_EXIT_IO);
   }
+  refuse_missing_side_inputs(par);
+}
+
+void refuse_missing_side_inputs(const DravikParser* par) {
+  if (par == nullptr) return;
   struct Named {
     const char* kind;
     const char* name;

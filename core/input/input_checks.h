@@ -36,6 +36,9 @@ void refuse_unusable_tetrahedra(const DravikMesh* msh);
 // name.mesh), a metric or direction file by the rule of their readers (the name, else name.sol
 // then name.solb). An input in another format is named as such, with the way to convert it.
 void refuse_missing_inputs(const DravikParser* par);
+// The same for the files beside the mesh (metric, direction, CAD model, distance, periodicity),
+// for a mesh given as arrays.
+void refuse_missing_side_inputs(const DravikParser* par);
 
 // The input's triangle t (1-based, input order): its three vertices in input numbering.
 using InputTriangle = std::function<const int*(int t)>;

@@ -13,6 +13,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/periodic_input.h"
+#include "core/input/solution_input.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/mesh/element_readers.h"
@@ -125,6 +126,8 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
                      const kro_int4* tet, const int* tet_ref, const kro_int3* efr, const int* cor,
                      const int* req) {
   DravikMesh& m = *msh;
+  // The files the options name beside the mesh are read as the file road reads them.
+  refuse_missing_side_inputs(par);
   mytime tim;
   initTime(&tim);
   chrono(0, &tim);
@@ -246,12 +249,15 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   keep_periodic_surfaces(*par, *msh);
 
   input_metric(par, msh, bb);
+  if (par->SolNam != nullptr) dravik_ReadSol(par, msh);
   kernel_options(par, msh);
   print_input_time(par, &tim);
 
   dravik_readsource(par->SrcNam, msh);
   dravik_iniBakVol(par, msh, nullptr);
+  input_directions(par, msh, bb);
   dravik::detail::open_named_cad(par, msh);
+  if (par->InsNam != nullptr) insertion_points(par, msh);
   std::fflush(stdout);
 }
 

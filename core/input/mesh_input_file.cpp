@@ -128,8 +128,10 @@ void read_vertices(const InputFile& f, DravikMesh* msh, int first, int n, int* r
   refuse_unusable_coordinates(c0, n, f.name.c_str());
 }
 
-// Points appended for insertion, from the file named by InsNam, with the identity metric and
-// then the metric file of the same base name; then joined to the tetrahedra.
+}  // namespace
+
+namespace dravik::detail {
+
 void insertion_points(DravikParser* par, DravikMesh* msh) {
   DravikMesh& m = *msh;
   InputFile f;
@@ -171,6 +173,10 @@ void insertion_points(DravikParser* par, DravikMesh* msh) {
     refuse_unusable_metric(msh, first, m.npoin);
   }
 }
+
+}  // namespace dravik::detail
+
+namespace {
 
 void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* IntSrf) {
   DravikMesh& m = *msh;
@@ -417,23 +423,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   if (prepo == 1) dravik_Prepo(par, par->InpNam, msh);
   dravik_iniBakVol(par, msh, nullptr);
 
-  if (par->DirNam != nullptr) {
-    int ok = 0;
-    dravik_checkAlloc("msh->dirbk", m.dirbk);
-    zmfreaddirname2(par->DirNam, &m.ndimn, &m.npoin, m.lpoin, &m.dirbk[0][0], &ok,
-                    static_cast<int>(std::strlen(par->DirNam)));
-    if (ok != 1) {
-      warn_flush();
-      std::fprintf(stderr,
-                   "  ## ERROR: INVALID INPUT DIRECTION FILE %s: IT NEEDS ONE LINE OF 6 VALUES "
-                   "(A SYMMETRIC TENSOR, TYPE 3) FOR EACH OF THE %d VERTICES OF THE MESH \n",
-                   par->DirNam, m.npoin);
-      dravik::raise_exit(DRAVIK_EXIT_METRIC);
-    }
-  } else if (par->DirFun != 0) {
-    dravik_checkAlloc("msh->dirbk", m.dirbk);
-    dravik_setdirection1(par, msh, bb, m.npoin, m.dirbk);
-  }
+  input_directions(par, msh, bb);
 
   if (par->Verbose >= 1) std::puts("\n  -- Method for geometrical projection");
   dravik::detail::open_named_cad(par, msh);

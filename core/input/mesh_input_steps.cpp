@@ -700,6 +700,27 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
   }
 }
 
+void input_directions(DravikParser* par, DravikMesh* msh, double* bb) {
+  DravikMesh& m = *msh;
+  if (par->DirNam != nullptr) {
+    int ok = 0;
+    dravik_checkAlloc("msh->dirbk", m.dirbk);
+    zmfreaddirname2(par->DirNam, &m.ndimn, &m.npoin, m.lpoin, &m.dirbk[0][0], &ok,
+                    static_cast<int>(std::strlen(par->DirNam)));
+    if (ok != 1) {
+      warn_flush();
+      std::fprintf(stderr,
+                   "  ## ERROR: INVALID INPUT DIRECTION FILE %s: IT NEEDS ONE LINE OF 6 VALUES "
+                   "(A SYMMETRIC TENSOR, TYPE 3) FOR EACH OF THE %d VERTICES OF THE MESH \n",
+                   par->DirNam, m.npoin);
+      raise_exit(DRAVIK_EXIT_METRIC);
+    }
+  } else if (par->DirFun != 0) {
+    dravik_checkAlloc("msh->dirbk", m.dirbk);
+    dravik_setdirection1(par, msh, bb, m.npoin, m.dirbk);
+  }
+}
+
 void kernel_options(DravikParser* par, DravikMesh* msh) {
   DravikMesh& m = *msh;
   dravik_checkAlloc("msh->iopt", m.iopt);

@@ -178,4 +178,12 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb);
 // The kernel option block: defaults, then the run options.
 void kernel_options(DravikParser* par, DravikMesh* msh);
 
+// The direction field of -dir (the file, on the vertices in input order), else the analytic one
+// of -dirfun, into dirbk (allocated by then). bb is the bounding box.
+void input_directions(DravikParser* par, DravikMesh* msh, double* bb);
+
+// The points of -insert (a mesh file of vertices, with an optional metric file of the same
+// name) appended to the record and joined to its tetrahedra, after everything else is read.
+void insertion_points(DravikParser* par, DravikMesh* msh);
+
 }  // namespace dravik::detail

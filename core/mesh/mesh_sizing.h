@@ -4,13 +4,6 @@
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-#include <algorithm>
-#include <cstdlib>
-
-#include "core/foundation/zeroed_buffer.h"
-#endif
-
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -34,6 +27,11 @@ int dravik_checkAlloc(const char* label, void* ptr);
 
 #ifdef __cplusplus
 }
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/foundation/zeroed_buffer.h"
 
 namespace dravik::detail {
 

@@ -140,6 +140,44 @@ void refuse_kept_domains(const DravikParser& p, const char* road) {
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
+void refuse_unfilled_record(const DravikMesh* msh) {
+  bool filled = msh != nullptr;
+  if (filled) {
+    const DravikMesh& m = *msh;
+    // A record copied after its filling points its tables at the original's.
+    filled = m.imsh == reinterpret_cast<lint>(msh) && m.npoin >= 1 && m.npoin <= m.mpoin &&
+             m.nelem >= 0 && m.nelem <= m.melem && m.nface >= 0 && m.nface <= m.mface &&
+             m.nboun >= 0 && m.nboun <= m.mboun && m.nopt >= DRAVIK_IOPT_METRIC_FROM_FIELDS;
+    const void* const read[] = {m.coord, m.usrmet1, m.intmat, m.esuel, m.bface, m.fsufa,
+                                m.lfasu, m.lpoin,   m.lpoib,  m.bconi, m.bconr, m.pmark,
+                                m.tmark, m.fmark,   m.iopt,   m.dopt};
+    for (const void* a : read) filled = filled && a != nullptr;
+    // The sizing marks every option slot unset; a filling gives the block its defaults.
+    filled = filled && m.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] != -999;
+  }
+  if (filled) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: dravik_runarray: %s: SIZE IT WITH dravik_IniMesh AND FILL IT "
+               "WITH dravik_MeshFromArray \n",
+               msh == nullptr ? "NO MESH RECORD" : "THE MESH RECORD IS NOT FILLED");
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+void refuse_unread_array_files(const DravikParser& par, const DravikMesh& msh) {
+  const char* why = nullptr;
+  if (par.ItpNam != nullptr)
+    why = "-itp WRITES THE INTERPOLATED SOLUTION BESIDE AN OUTPUT FILE: NOT IN A RUN ON ARRAYS";
+  else if (par.SolNam != nullptr && msh.nuref <= 0)
+    why =
+        "-sol NAMES A SOLUTION THAT THE MESH RECORD DOES NOT HOLD: dravik_MeshFromArray READS IT "
+        "WHEN IT FILLS THE RECORD WITH THESE OPTIONS";
+  if (why == nullptr) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: %s \n", why);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct) {
   // The first dumps of a run come with its background.
   set_dump_output(par.OutNam);
@@ -294,7 +332,6 @@ extern "C" void dravik_run(DravikParser par) {
 }
 
 extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
-  if (msh == nullptr) return;
   DravikBackMesh bak;
   DravikOctree oct;
   std::memset(static_cast<void*>(&bak), 0, sizeof bak);
@@ -310,6 +347,8 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
   dravik::run_entry(
       [&] {
         dravik::detail::refuse_option_record(par);
+        dravik::detail::refuse_unfilled_record(msh);
+        dravik::detail::refuse_unread_array_files(par, *msh);
         dravik::detail::refuse_unbuilt_modes(par);
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_unknown_layer_surfaces(par, *msh);

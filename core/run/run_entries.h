@@ -1,7 +1,10 @@
 // The run entry points: one adaptation from an option record, either reading the input mesh
 // named in it and writing the result (file road), or on a mesh record the caller has filled
 // (in-memory road). Neither sets a jump point: the host sets one on ex_buf__ first, and a fatal
-// exit comes back there with its code after the run has released what it built.
+// exit comes back there with its code after the run has released what it built. The jump buffer
+// is one for the process: a host calls these entries from one thread at a time (the kroi_
+// handles return their codes instead, handles.h). A run waits while another thread's call holds
+// the engine.
 #pragma once
 
 #include "core/background/background_record.h"
@@ -19,7 +22,13 @@ void dravik_run(DravikParser par);
 
 /* Adapts the filled record msh in place (counts, arrays and the metric usrmet1 are left in it);
    writes no output. The caller's option record and msh stay the caller's, also after an exit.
-   Missing names are taken as "tmp" and "tmp.o" for the kernel's side files. */
+   Missing names are taken as "tmp" and "tmp.o" for the kernel's side files.
+   The record is filled as the file road fills it: dravik_NullifyMesh, dravik_IniMesh with the
+   option record, then dravik_MeshFromArray (core/input/mesh_input.h) with the same record,
+   which reads the files its words name (-met, -sol, -back, -insert, -dir, -source, ...) as
+   dravik_ReadMesh does; dravik_FreeMesh releases it. A null or unfilled record ends the run with
+   code 15, as do -itp (the run writes no file) and a -sol whose fields the record does not
+   hold. */
 void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 /* The process-parallel run (-npart pieces, each remeshed in a child process): reads par.InpNam
@@ -80,6 +89,16 @@ void refuse_generation_without_files(const DravikParser& par);
 // back into the output file of dravik_run or the launch. The layer kit would drop them: the run
 // ends with code 15, naming road. Runs on arrays refuse them among the idle words.
 void refuse_kept_domains(const DravikParser& par, const char* road);
+
+// At the door of a run on arrays: a null record, or one that dravik_IniMesh and a filling
+// (dravik_MeshFromArray, a handle's set-up) did not make (a vertex count outside its capacity,
+// a table the runs read missing, a kernel option block still unset, or a copy of the filled
+// record) ends the run with code 15.
+void refuse_unfilled_record(const DravikMesh* msh);
+
+// Words naming files that a run on arrays would take and drop: -itp, whose product is a file,
+// and -sol when the record holds no fields (the filling reads the file) end it with code 15.
+void refuse_unread_array_files(const DravikParser& par, const DravikMesh& msh);
 
 // The background mesh of msh (the -back file or a copy of the input) and the point octree
 // located over it.

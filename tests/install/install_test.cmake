@@ -2,8 +2,9 @@
 #   tree          install into WORK/prefix; check the layout, the SONAME, the host's run path
 #   find_package  build and run the C host through find_package(dravik), and compile every
 #                 installed header as C11 and as C++20; build and run a caller of the
-#                 process-parallel and boundary-layer runs, and the dravik program from its
-#                 source, against the installed tree alone
+#                 process-parallel and boundary-layer runs, a caller of the handles on several
+#                 threads and of the run on arrays, and the dravik program from its source,
+#                 against the installed tree alone
 #   pkg_config    build and run the C host through pkg-config: in CMake, and with a bare
 #                 compiler line as the README gives it
 #   pykro         import the installed module and adapt with it
@@ -35,8 +36,9 @@ if(STEP STREQUAL "tree")
   # entries, handles, mesh files, the plasma-device and viewer-format libraries) and the records
   # those take; nothing of the kernel's own.
   set(headers core/background/background_record.h core/foundation/exit.h
-      core/foundation/logio.h core/handles/handles.h core/input/messages.h core/input/parser.h
-      core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
+      core/foundation/logio.h core/handles/handles.h core/input/mesh_input.h
+      core/input/messages.h core/input/parser.h core/mesh/mesh_record.h core/mesh/mesh_sizing.h
+      core/mesh/options.h core/run/launch.h core/run/run_entries.h
       core/run/startup.h sulvane/sulvane.h trellio/trellio.h utils/nub_interface/entity_types.h
       utils/nub_interface/nub_interface.h utils/nub_interface/nub_object.h
       utils/nub_interface/nub_status.h utils/tuple_hash.h utils/tuple_list.h)
@@ -150,6 +152,13 @@ if(STEP STREQUAL "find_package")
   file(MAKE_DIRECTORY ${scratch})
   run("the caller of the run entries" ${build}/entry_host ${scratch} ${DATA})
   message(STATUS "${run_out}")
+  # Bounded: calls that wait for one another must not wait for ever.
+  execute_process(COMMAND ${build}/handle_threads ${DATA} TIMEOUT 120 RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the caller of the handles on threads failed (${rc}):\n${out}\n${err}")
+  endif()
+  message(STATUS "${err}")
   # The shipped program, built from the installed headers, runs and sums its run up.
   set(shipped ${build}/shipped)
   file(MAKE_DIRECTORY ${shipped})

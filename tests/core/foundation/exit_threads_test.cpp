@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <new>
 #include <optional>
@@ -54,6 +55,39 @@ TEST(HostThread, TheThreadThatEnteredOrElseMain) {
   stage = 2;
   t.join();
   EXPECT_FALSE(main_while_inside);
+  EXPECT_TRUE(on_host_thread());
+}
+
+// The engine's state is the process's: a second thread that enters waits until the first has
+// left, then enters; a worker of the first enters at once.
+TEST(HostThread, ASecondThreadEntersWhenTheFirstHasLeft) {
+  std::atomic<int> stage{0};
+  std::atomic<bool> second_inside{false}, worker_inside{false};
+  bool second_inside_early = true;
+  std::thread first([&] {
+    dravik::EntryScope e;
+    std::thread worker([&] {
+      dravik::WorkerScope w;
+      dravik::EntryScope inner;
+      worker_inside = true;
+    });
+    worker.join();
+    stage = 1;
+    while (stage != 2) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    second_inside_early = second_inside.load();
+  });
+  while (stage != 1) std::this_thread::yield();
+  std::thread second([&] {
+    stage = 2;
+    dravik::EntryScope e;
+    second_inside = true;
+  });
+  first.join();
+  second.join();
+  EXPECT_TRUE(worker_inside.load());
+  EXPECT_FALSE(second_inside_early);
+  EXPECT_TRUE(second_inside.load());
   EXPECT_TRUE(on_host_thread());
 }
 

@@ -108,6 +108,17 @@ TEST_F(KroilibGradation, OptionsWithoutAFactorChangeNothing) {
   EXPECT_EQ(met_[2][0], 1.0);
 }
 
+// The gradation reads no file: a word naming one is refused with the usage code, and nothing
+// is graded; an engine exit comes back as the code, never as a jump.
+TEST_F(KroilibGradation, FileWordsAreRefused) {
+  std::string err;
+  int rc = -1;
+  err = dravik::test::capture_stderr([&] { rc = grade("-hgrad 1.2 -met metric.sol"); });
+  EXPECT_EQ(rc, DRAVIK_EXIT_USAGE);
+  EXPECT_NE(err.find("kroilib_metricgradation DOES NOT TAKE -met"), std::string::npos) << err;
+  EXPECT_EQ(met_[0][0], 1.0);
+}
+
 TEST_F(KroilibGradation, BadArguments) {
   EXPECT_EQ(kroilib_metricgradation(nullptr, 3, nullptr, met_, 2, edges_), 1);
   EXPECT_EQ(kroilib_metricgradation(nullptr, 0, coord_, met_, 2, edges_), 1);

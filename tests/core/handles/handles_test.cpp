@@ -279,7 +279,9 @@ TEST_F(HandleCube, RefusedOptionWordsEndTheCallAndKeepTheMetric) {
   ASSERT_EQ(quiet([&] { EXPECT_EQ(kroi_setmeshmetric(h_.h, "-hmax 0.5"), 0); }), 0);
   for (const char* words : {"-hmaxx 0.1", "-hmax abc"}) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, words); }), DRAVIK_EXIT_USAGE) << words;
+    int rc = -1;
+    EXPECT_EQ(quiet([&] { rc = kroi_setmeshmetric(h_.h, words); }), 0) << words;
+    EXPECT_EQ(rc, DRAVIK_EXIT_USAGE) << words;
     EXPECT_NE(testing::internal::GetCapturedStderr().find("  ## ERROR: DRAVIK: "),
               std::string::npos);
     double met[6];
@@ -481,10 +483,11 @@ TEST(HandleInvalid, AdaptationRefusesWhatNoPassCanUse) {
       ASSERT_EQ(kroi_setithmetric(h.h, 5, singular), 0);
     }
     const Snapshot before = snapshot(h.h);
-    int code = -1;
+    int code = -1, rc = -1;
     const std::string err =
-        capture_stderr([&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3"); }); });
-    EXPECT_EQ(code, metric ? 11 : 8);
+        capture_stderr([&] { code = quiet([&] { rc = kroi_adapmesh(h.h, "-hmax 0.3"); }); });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(rc, metric ? 11 : 8);
     EXPECT_NE(err.find(metric ? "  ## ERROR: DRAVIK: METRIC OF VERTEX 5 IS NOT FINITE AND "
                                 "POSITIVE DEFINITE \n"
                               : "  ## ERROR: DRAVIK: TETRAHEDRON 7 HAS A NEGATIVE VOLUME \n"),
@@ -502,10 +505,11 @@ TEST(HandleInvalid, AdaptationNamesAVertexThatIsNotFinite) {
   Handle h;
   capture_stdout([&] { fill(h.h, m); });
   ASSERT_EQ(set_up(h.h), 0);
-  int code = -1;
+  int code = -1, rc = -1;
   const std::string err =
-      capture_stderr([&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3"); }); });
-  EXPECT_EQ(code, 14);
+      capture_stderr([&] { code = quiet([&] { rc = kroi_adapmesh(h.h, "-hmax 0.3"); }); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(rc, 14);
   EXPECT_NE(err.find("  ## ERROR: DRAVIK: VERTEX 6 HAS INVALID COORDINATES \n"), std::string::npos)
       << err;
   EXPECT_EQ(err.find("FLAT"), std::string::npos) << err;
@@ -604,12 +608,12 @@ TEST(HandleInvalid, SurfaceOnlyMeshGetsTheSurfaceChecks) {
     int code = -1, rc = -1;
     const std::string err =
         capture_stderr([&] { code = quiet([&] { rc = kroi_setdatastructure(h.h); }); });
+    EXPECT_EQ(code, 0) << err;
     if (!duplicate) {
-      EXPECT_EQ(code, 0) << err;
       EXPECT_EQ(rc, 0);
       continue;
     }
-    EXPECT_EQ(code, 8);
+    EXPECT_EQ(rc, 8);
     char line[160];
     std::snprintf(line, sizeof line,
                   "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] REPEATS TRIANGLE 1 \n",
@@ -625,10 +629,11 @@ TEST(HandleInvalid, KeptDomainsAreRefusedSayingTheArraysAreAdaptedWhole) {
   Handle h;
   capture_stdout([&] { fill(h.h, m); });
   ASSERT_EQ(set_up(h.h), 0);
-  int code = -1;
+  int code = -1, rc = -1;
   const std::string err = capture_stderr(
-      [&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3 -hybrid-domn-ids 1"); }); });
-  EXPECT_EQ(code, 15);
+      [&] { code = quiet([&] { rc = kroi_adapmesh(h.h, "-hmax 0.3 -hybrid-domn-ids 1"); }); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(rc, 15);
   EXPECT_NE(err.find("  ## ERROR: DRAVIK: -hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ "
                      "FROM A FILE KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE"),
             std::string::npos)

@@ -207,18 +207,19 @@ kroi_api fed_handle(const dravik::test::MeshFile& in, int vertices, int triangle
   return k;
 }
 
-// Sets up k, gives it the extent metric and adapts it with options: the code the engine jumped
-// back with (0 when the run returned), its standard output in out.
+// Sets up k, gives it the extent metric and adapts it with options: the code the run returned,
+// its standard output in out. No handle call jumps to the host.
 int adapted(kroi_api k, const char* options, std::string& out) {
-  int code = -1;
+  int code = -1, rc = -1;
   out = capture_stdout([&] {
     code = host_jump([&] {
       EXPECT_EQ(kroi_setdatastructure(k), 0);
       EXPECT_EQ(kroi_setmeshmetric(k, nullptr), 0);
-      EXPECT_EQ(kroi_adapmesh(k, options), 0);
+      rc = kroi_adapmesh(k, options);
     });
   });
-  return code;
+  EXPECT_EQ(code, 0);
+  return rc;
 }
 
 // The cube at size 0.1 through a handle. Sized for 8000 tetrahedra, the cavity operator runs

@@ -1,0 +1,233 @@
+// The words that name a file, on the roads that take their mesh as arrays: the run on a record
+// filled from arrays (dravik_runarray after dravik_MeshFromArray), a handle's run
+// (kroi_adapmesh), metric (kroi_setmeshmetric) and smoothing (kroi_smoothvolumemesh). Each word
+// acts there as it does on the file road (dravik_run) or is refused with the usage code, naming
+// it: none is taken and dropped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/handles/handles.h"
+#include "core/input/mesh_input.h"
+#include "core/input/parser.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/run/run_entries.h"
+#include "host_jump.h"
+#include "mesh_readback.h"
+#include "run_folder.h"
+
+namespace {
+
+using dravik::test::capture_stderr;
+using dravik::test::capture_stdout;
+using dravik::test::host_jump;
+using dravik::test::MeshFile;
+
+// The code of the file road on the same words; the run on arrays also leaves as many vertices
+// as the file road writes, and says the same first error line.
+constexpr int kFileRoad = -1;
+
+struct Row {
+  const char* words;
+  int array_run, handle_run, handle_metric;
+  int handle_smoothing = 15;
+  // The vertices the run on arrays may leave beyond or short of the file road's: a metric
+  // interpolated from a mesh runs a vertex apart on the cube, the roads' inputs alike.
+  int slack = 0;
+};
+
+// kroi_setmeshmetric reads -met and nothing else; a file it cannot read in full gives 1. The
+// smoothing reads no file.
+const Row kRows[] = {
+    {"-met cube.sol -hmin 0.25", kFileRoad, 15, 0},
+    {"-met nosuch.sol", kFileRoad, 15, 1},
+    {"-sol field.sol -p 2 -c 100", kFileRoad, 15, 15},
+    {"-sol nosuch.sol -p 2 -c 100", kFileRoad, 15, 15},
+    {"-itp field.sol -hmax 0.5", 15, 15, 15},
+    {"-insert points.mesh -hmax 0.5", kFileRoad, 15, 15},
+    {"-insert nosuch.mesh -hmax 0.5", kFileRoad, 15, 15},
+    {"-dir cube.sol -hmax 0.5", kFileRoad, 15, 15},
+    {"-dir nosuch.sol -hmax 0.5", kFileRoad, 15, 15},
+    {"-back cube -hmin 0.15", kFileRoad, 15, 15, 15, 1},
+    {"-back nosuch", kFileRoad, 15, 15},
+    {"-met-from cube -hmin 0.15", kFileRoad, 15, 15, 15, 1},
+    {"-met-from nosuch", kFileRoad, 15, 15},
+    {"-source sizes.src -hmax 0.5", kFileRoad, 15, 15},
+    {"-source nosuch.src -hmax 0.5", kFileRoad, 15, 15},
+    {"-cad nosuch.step -hmax 0.5", kFileRoad, 15, 15},
+    {"-dist nosuch -hmax 0.5", kFileRoad, 15, 15},
+    {"-periodic-surf nosuch -hmax 0.5", kFileRoad, 15, 15},
+    {"-periodic-line nosuch -hmax 0.5", kFileRoad, 15, 15},
+    {"-bl-data nosuch -hmax 0.5", kFileRoad, kFileRoad, 15},
+    // Neither run entry redirects the streams: their host does.
+    {"-logfile run.log -hmax 0.5", kFileRoad, 15, 15},
+    // The one writes a file at the parse, the other its generator's meshes beside the output:
+    // neither adapts.
+    {"-wucad", kFileRoad, 15, 15},
+    {"-gen3d -hmax 0.5", 15, 15, 15},
+};
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while ((i = s.find_first_not_of(' ', i)) != std::string::npos) {
+    const size_t j = s.find(' ', i);
+    w.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+// What a road ended with: its code, the vertices it left (written, or in the record), the first
+// error line on standard error.
+struct End {
+  int code = -1;
+  int nv = 0;
+  std::string err;
+};
+
+std::string first_error(const std::string& err) {
+  const size_t at = err.find("## ERROR");
+  return at == std::string::npos ? "" : err.substr(at, err.find('\n', at) - at);
+}
+
+const char* const kSizing = " -imem 1 -v 0";
+
+End file_road(const std::string& words) {
+  std::vector<std::string> w =
+      split("dravik -in cube -out road.mesh" + std::string(kSizing) + " " + words);
+  std::vector<char*> argv;
+  for (auto& s : w) argv.push_back(s.data());
+  End end;
+  // A jump skips the destructors of the frames it leaves: what they own lives here.
+  DravikParser par{};
+  bool parsed = false;
+  end.err = capture_stderr([&] {
+    capture_stdout([&] {
+      end.code = host_jump([&] {
+        dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
+        parsed = true;
+        dravik_run(par);
+      });
+    });
+  });
+  // The run releases its copy of the names; a parse that ended the run leaves them here.
+  if (!parsed) dravik_FreeParser(&par);
+  const MeshFile out = dravik::test::read_mesh_file("road.mesh");
+  end.nv = out.ok ? static_cast<int>(out.ver.size()) : 0;
+  std::remove("road.mesh");
+  std::remove("road.sol");
+  return end;
+}
+
+End array_run(const MeshFile& in, const std::string& words) {
+  std::vector<int> tri, tet;
+  for (const auto& t : in.tri) tri.insert(tri.end(), {t[0], t[1], t[2], 0});
+  for (const auto& t : in.tet) tet.insert(tet.end(), t.begin(), t.end());
+  DravikParser par{};
+  DravikMesh msh{};
+  dravik_NullifyMesh(&msh);
+  const std::string options = words + kSizing;
+  End end;
+  end.err = capture_stderr([&] {
+    capture_stdout([&] {
+      end.code = host_jump([&] {
+        dravik_ParseString(&par, options.c_str());
+        dravik_IniMesh(&par, &msh);
+        dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
+                             static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0, 0,
+                             0, reinterpret_cast<const kro_double3*>(in.ver.data()),
+                             in.verref.data(), reinterpret_cast<const kro_int4*>(tri.data()),
+                             in.triref.data(), reinterpret_cast<const kro_int4*>(tet.data()),
+                             in.tetref.data(), nullptr, nullptr, nullptr);
+        dravik_runarray(par, &msh);
+      });
+    });
+  });
+  end.nv = end.code == 0 ? msh.npoin : 0;
+  dravik_FreeMesh(&msh);
+  dravik_FreeParser(&par);
+  return end;
+}
+
+enum class HandleCall { kAdaptation, kMetric, kSmoothing };
+
+// A handle of the cube, set up: the code of the call on words.
+End handle_road(const MeshFile& in, const std::string& words, HandleCall call) {
+  kroi_api h = kroi_new();
+  End end;
+  const std::string options = words + kSizing;
+  end.err = capture_stderr([&] {
+    capture_stdout([&] {
+      EXPECT_EQ(kroi_setmaxsizes(h, 2000, 4000, 10000), 0);
+      for (size_t i = 0; i < in.ver.size(); ++i) kroi_addvertex(h, in.ver[i].data(), in.verref[i]);
+      for (size_t f = 0; f < in.tri.size(); ++f)
+        kroi_addtriangle(h, in.tri[f].data(), in.triref[f]);
+      for (const auto& t : in.tet) kroi_addtetrahedron(h, t.data(), 1);
+      EXPECT_EQ(kroi_setdatastructure(h), 0);
+      end.code = call == HandleCall::kMetric      ? kroi_setmeshmetric(h, options.c_str())
+                 : call == HandleCall::kSmoothing ? kroi_smoothvolumemesh(h, options.c_str())
+                                                  : kroi_adapmesh(h, options.c_str());
+    });
+  });
+  kroi_free(h);
+  return end;
+}
+
+// The files the rows name: a field on the cube's vertices, three points inside it, a size.
+void write_inputs(const MeshFile& in) {
+  std::ofstream sol("field.sol");
+  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << in.ver.size() << "\n1 1\n";
+  for (const auto& p : in.ver) sol << std::tanh(10 * (p[0] + 0.5 * p[1] - 0.6)) << "\n";
+  sol << "End\n";
+  std::ofstream pts("points.mesh");
+  pts << "MeshVersionFormatted 2\nDimension 3\nVertices\n3\n"
+         "0.31 0.42 0.53 0\n0.62 0.27 0.48 0\n0.45 0.66 0.71 0\nEnd\n";
+  std::ofstream src("sizes.src");
+  src << "surface 1 h 0.2\n";
+}
+
+// The word of a row (its first), which a refusal names.
+std::string word_of(const char* words) { return split(words)[0]; }
+
+void expect_cell(const char* entry, const Row& r, int expected, const End& got, const End& road,
+                 bool same_mesh) {
+  SCOPED_TRACE(std::string(entry) + ": " + r.words);
+  if (expected != kFileRoad) {
+    EXPECT_EQ(got.code, expected) << got.err;
+    if (expected == 15) {
+      EXPECT_NE(got.err.find(word_of(r.words)), std::string::npos) << got.err;
+    }
+    return;
+  }
+  EXPECT_EQ(got.code, road.code) << got.err << "\nfile road: " << road.err;
+  if (road.code != 0) {
+    EXPECT_EQ(first_error(got.err), first_error(road.err));
+  } else if (same_mesh) {
+    EXPECT_NEAR(got.nv, road.nv, r.slack);
+  }
+}
+
+class ArrayWords : public dravik::test::RunFolder {};
+
+TEST_F(ArrayWords, EachWordActsAsOnTheFileRoadOrIsRefused) {
+  const MeshFile in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  write_inputs(in);
+  for (const Row& r : kRows) {
+    const End road = file_road(r.words);
+    expect_cell("dravik_runarray", r, r.array_run, array_run(in, r.words), road, true);
+    expect_cell("kroi_adapmesh", r, r.handle_run, handle_road(in, r.words, HandleCall::kAdaptation),
+                road, false);
+    expect_cell("kroi_setmeshmetric", r, r.handle_metric,
+                handle_road(in, r.words, HandleCall::kMetric), road, false);
+    expect_cell("kroi_smoothvolumemesh", r, r.handle_smoothing,
+                handle_road(in, r.words, HandleCall::kSmoothing), road, false);
+  }
+}
+
+}  // namespace
