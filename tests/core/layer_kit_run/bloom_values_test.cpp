@@ -206,6 +206,17 @@ std::vector<double> split_volumes(const Hybrid& h) {
   return v;
 }
 
+// A layered unit cube: every face matched, every element positive, the volume whole.
+void expect_whole_cube(const Hybrid& h, const std::string& trace) {
+  EXPECT_EQ(unmatched_faces(h), 0) << trace;
+  const std::vector<double> parts = split_volumes(h);
+  ASSERT_FALSE(parts.empty()) << trace;
+  EXPECT_GT(*std::min_element(parts.begin(), parts.end()), 0.0) << trace;
+  double total = 0.0;
+  for (double v : parts) total += v / 6.0;
+  EXPECT_NEAR(total, 1.0, 1e-12) << trace;
+}
+
 // The distance of a point to the unit cube's surface.
 double off_the_cube(const std::array<double, 3>& p) {
   double d = 1e30;
@@ -278,12 +289,7 @@ TEST_F(KitValues, AWallThatIsPartOfAFaceKeepsTheBoundaryAndTheReferences) {
     ASSERT_TRUE(h.ok) << c.name;
     const std::string trace = std::string(c.name) + (c.hybrid ? " -bl-hybrid" : "");
     EXPECT_EQ(h.pri.empty(), c.hybrid == nullptr) << trace;
-    EXPECT_EQ(unmatched_faces(h), 0) << trace;
-    const std::vector<double> parts = split_volumes(h);
-    EXPECT_GT(*std::min_element(parts.begin(), parts.end()), 0.0) << trace;
-    double total = 0.0;
-    for (double v : parts) total += v / 6.0;
-    EXPECT_NEAR(total, 1.0, 1e-12) << trace;
+    expect_whole_cube(h, trace);
     for (const auto* kind : {&h.tet, &h.pyr, &h.pri})
       for (const auto& e : *kind) EXPECT_EQ(e.back(), 1) << trace;
     double worst = 0.0;
@@ -435,12 +441,7 @@ TEST_F(KitValues, LayeredMeshesConformAndKeepTheLinesAndCorners) {
     std::filesystem::remove("layers.mesh");
     EXPECT_EQ(h.pri.empty(), !c.hybrid) << trace;
 
-    EXPECT_EQ(unmatched_faces(h), 0) << trace;
-    const std::vector<double> parts = split_volumes(h);
-    EXPECT_GT(*std::min_element(parts.begin(), parts.end()), 0.0) << trace;
-    double total = 0.0;
-    for (double v : parts) total += v / 6.0;
-    EXPECT_NEAR(total, 1.0, 1e-12) << trace;
+    expect_whole_cube(h, trace);
     double off = 0.0;
     for (const auto& t : h.tri)
       for (int j = 0; j < 3; ++j) off = std::max(off, off_the_cube(h.ver[t[j] - 1]));
