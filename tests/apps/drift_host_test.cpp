@@ -444,6 +444,148 @@ TEST_F(Host, OpenSurfacesAndEveryLoopOfTheBorderAreJudged) {
   }
 }
 
+// The closed loops where the triangles of two references meet, as brute force finds them: the
+// edges between the references a < b, walked vertex to vertex; a line that does not close (an
+// edge of the plate's box) is no loop. Each with its vertices, its centre (the mean of its
+// vertices) and the area of its vector area.
+struct Rim {
+  int a = 0, b = 0;
+  std::vector<P> ver;
+  P centre{};
+  double area = 0;
+};
+
+std::vector<Rim> rims(const MeshFile& m) {
+  std::map<std::pair<int, int>, std::vector<size_t>> faces;
+  for (size_t i = 0; i < m.tri.size(); ++i)
+    for (int k = 0; k < 3; ++k) faces[std::minmax(m.tri[i][k], m.tri[i][(k + 1) % 3])].push_back(i);
+  std::map<std::pair<int, int>, std::map<int, std::vector<int>>> next;  // refs -> vertex -> ends
+  for (const auto& [e, fs] : faces) {
+    if (fs.size() != 2 || m.triref[fs[0]] == m.triref[fs[1]]) continue;
+    auto& g = next[std::minmax(m.triref[fs[0]], m.triref[fs[1]])];
+    g[e.first].push_back(e.second);
+    g[e.second].push_back(e.first);
+  }
+  std::vector<Rim> found;
+  for (const auto& [refs, g] : next) {
+    std::set<int> seen;
+    for (const auto& [start, unused] : g) {
+      if (seen.count(start)) continue;
+      std::vector<int> chain{start};
+      seen.insert(start);
+      bool closed = true;
+      for (int prev = 0, v = start;;) {
+        const std::vector<int>& ends = g.at(v);
+        if (ends.size() != 2) {
+          closed = false;
+          break;
+        }
+        const int w = ends[0] != prev ? ends[0] : ends[1];
+        if (w == start || seen.count(w)) break;
+        seen.insert(w);
+        chain.push_back(w);
+        prev = v, v = w;
+      }
+      if (!closed || chain.size() < 3) continue;
+      Rim r;
+      r.a = refs.first, r.b = refs.second;
+      P twice{};
+      for (size_t i = 0; i < chain.size(); ++i) {
+        const P &p = m.ver[chain[i] - 1], &q = m.ver[chain[(i + 1) % chain.size()] - 1];
+        const P pq = cross(p, q);
+        for (int k = 0; k < 3; ++k) twice[k] += pq[k], r.centre[k] += p[k] / chain.size();
+        r.ver.push_back(p);
+      }
+      r.area = norm(twice) / 2;
+      found.push_back(r);
+    }
+  }
+  return found;
+}
+
+// A clause of the warning on a loop between two surfaces.
+struct RimClause {
+  int a = 0, b = 0;
+  P at{};
+  double enclosed = 0, change = 0;
+};
+
+std::vector<RimClause> rim_clauses(const std::string& w) {
+  std::vector<RimClause> found;
+  const std::string key = "THE LOOP BETWEEN SURFACES ";
+  for (size_t at = w.find(key); at != std::string::npos; at = w.find(key, at + 1)) {
+    RimClause c;
+    if (std::sscanf(w.c_str() + at + key.size(),
+                    "%d AND %d THROUGH (%lf, %lf, %lf) ENCLOSED %lf AND CHANGED BY %lf", &c.a, &c.b,
+                    &c.at[0], &c.at[1], &c.at[2], &c.enclosed, &c.change) == 7)
+      found.push_back(c);
+  }
+  return found;
+}
+
+// The holes through a plate 3 x 1 x 0.2 (radii 0.1, 0.15, 0.25; each wall a surface of its own)
+// under a shock across the middle one: the fields coarsen the other two, whose rims (where a
+// wall meets a face) lose their section while the volume changes by less than its share. Every
+// rim that lost more than 3 % is named by its two surfaces, with what it enclosed and its
+// change as the files give them; none that kept its section within 1 % is. Bounded by -hmax
+// about the given rims' sizes, the rims keep their sections and nothing is said.
+TEST_F(Host, EveryHoleThroughAPlateIsJudgedByItsRims) {
+  fs::copy_file(dravik::test::data_path("plate-through-holes.mesh"),
+                dir_ / "plate-through-holes.mesh");
+  ASSERT_TRUE(
+      dravik::test::host::write_field(dir_, "plate-through-holes.mesh", "f",
+                                      [](const P& p) { return std::tanh(20 * (p[0] - 1.5)); }));
+  const MeshFile given = read(dir_, "plate-through-holes.mesh");
+  ASSERT_TRUE(given.ok);
+  const std::vector<Rim> before = rims(given);
+  ASSERT_EQ(before.size(), 6u);
+  for (const bool bounded : {false, true}) {
+    const Result r = run(std::string("-in plate-through-holes -sol f -p 2 -c 1500 -imem 1 -out o") +
+                         (bounded ? " -hmax 0.05" : ""));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const MeshFile now = read(dir_, "o.mesh");
+    ASSERT_TRUE(now.ok);
+    const std::vector<Rim> after = rims(now);
+    const std::vector<RimClause> clauses = rim_clauses(r.err);
+    int shrunk = 0;
+    for (const Rim& was : before) {
+      const Rim* is = nullptr;
+      for (const Rim& a : after)
+        if (a.a == was.a && a.b == was.b &&
+            (is == nullptr || norm(sub(a.centre, was.centre)) < norm(sub(is->centre, was.centre))))
+          is = &a;
+      ASSERT_NE(is, nullptr) << was.a << " " << was.b;
+      const double change = 100 * (is->area - was.area) / was.area;
+      const RimClause* named = nullptr;
+      for (const RimClause& c : clauses)
+        if (c.a == was.a && c.b == was.b) named = &c;
+      if (bounded) {
+        EXPECT_GT(change, -1) << was.a << " " << was.b;
+        continue;
+      }
+      if (change < -3) {
+        ++shrunk;
+        ASSERT_NE(named, nullptr) << was.a << " " << was.b << " " << change << r.err;
+        EXPECT_NEAR(named->enclosed, was.area, 0.005 * was.area) << r.err;
+        EXPECT_NEAR(named->change, change, 0.01) << r.err;
+        double off = HUGE_VAL;
+        for (const P& v : was.ver) off = std::min(off, norm(sub(v, named->at)));
+        EXPECT_LT(off, 0.006) << r.err;  // printed with 3 digits
+      } else if (change > -1) {
+        EXPECT_EQ(named, nullptr) << was.a << " " << was.b << " " << change << r.err;
+      }
+    }
+    if (bounded) {
+      EXPECT_EQ(r.err.find(kSurfaceLeft), std::string::npos) << r.err;
+      continue;
+    }
+    EXPECT_GE(shrunk, 2) << "the run no longer coarsens the holes off the shock";
+    EXPECT_NE(r.err.find(kSurfaceLeft), std::string::npos) << r.err;
+    EXPECT_LT(std::fabs(volume(now) - volume(given)), 0.01 * volume(given))
+        << "the whole alone would not warn";
+  }
+}
+
 // Refined towards the smooth sphere (-hmax 0.08 on facets of about 0.28), the volume grows into
 // the room the facets' chords leave: it stays between the given polyhedron and the ball, and
 // the run says nothing of a drift.

@@ -1,5 +1,8 @@
 # A run on arrays judges the boundary it was given as the host does: an open surface closed over
-# its border and every loop of a border, each part that changed named in the one warning.
+# its border, every loop of a border and every loop where surfaces meet, each part that changed
+# named in the one warning.
+import re
+
 import numpy as np
 import pytest
 
@@ -25,3 +28,69 @@ def test_open_surfaces_and_every_loop_are_judged_on_arrays(workdir, data, capfd,
     assert warning in err, err
     for kind, count in parts.items():
         assert err.count("THE " + kind + " THROUGH") == count, err
+
+
+def rims(m):
+    """The closed loops where triangles of two references meet: {(a, b): [(centre, area)]}."""
+    tri, xyz = m["Triangles"], m["xyz"]
+    faces = {}
+    for t in tri:
+        for k in range(3):
+            faces.setdefault(tuple(sorted((t[k], t[(k + 1) % 3]))), []).append(t[3])
+    graph = {}
+    for (p, q), refs in faces.items():
+        if len(refs) == 2 and refs[0] != refs[1]:
+            g = graph.setdefault(tuple(sorted(refs)), {})
+            g.setdefault(p, []).append(q)
+            g.setdefault(q, []).append(p)
+    found = {}
+    for refs, g in graph.items():
+        seen = set()
+        for start in g:
+            if start in seen:
+                continue
+            chain, prev, v, closed = [start], 0, start, True
+            seen.add(start)
+            while True:
+                if len(g[v]) != 2:
+                    closed = False
+                    break
+                w = g[v][0] if g[v][0] != prev else g[v][1]
+                if w in seen:
+                    break
+                seen.add(w)
+                chain.append(w)
+                prev, v = v, w
+            if closed and len(chain) > 2:
+                x = xyz[np.array(chain) - 1]
+                area = np.linalg.norm(np.cross(x, np.roll(x, -1, axis=0)).sum(axis=0)) / 2
+                found.setdefault(refs, []).append((x.mean(axis=0), area))
+    return found
+
+
+def test_every_hole_through_a_plate_is_judged_on_arrays(workdir, data, capfd):
+    """The rims of the holes through a plate, where a wall meets a face: each that lost more
+    than 3 % of its section is named by its two surfaces with the change the arrays give."""
+    m = pykro.read_mesh(str(data / "plate-through-holes.mesh"))
+    m["sensor"] = np.column_stack([np.tanh(20 * (m["xyz"][:, 0] - 1.5))])
+    given = rims(m)
+    out = pykro.adapt_mesh(m, {"options": "-imem 1", "Lp": 2, "target": 1500})
+    err = capfd.readouterr().err
+    now = rims(out)
+    named = {(int(a), int(b)): (float(e), float(c)) for a, b, e, c in re.findall(
+        r"THE LOOP BETWEEN SURFACES (\d+) AND (\d+) THROUGH \([^)]*\) ENCLOSED (\S+) "
+        r"AND CHANGED BY (\S+) %", err)}
+    shrunk = 0
+    for refs, loops in given.items():
+        assert len(loops) == 1 and len(now[refs]) == 1, refs
+        was = loops[0][1]
+        change = 100 * (now[refs][0][1] - was) / was
+        if change < -3:
+            shrunk += 1
+            assert refs in named, (refs, change, err)
+            assert named[refs][0] == pytest.approx(was, rel=0.005)
+            assert named[refs][1] == pytest.approx(change, abs=0.01)
+        elif change > -1:
+            assert refs not in named, (refs, change, err)
+    assert shrunk >= 2, err
+    assert "THE ADAPTED SURFACE LEFT THE GIVEN ONE" in err, err

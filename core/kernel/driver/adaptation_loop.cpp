@@ -331,11 +331,20 @@ void AdaptationLoop::surface_drift() {
   for (const auto& p : d.parts_off) {
     using dravik::detail::PartKind;
     const bool loop = p.kind == PartKind::kLoop, open = p.kind == PartKind::kOpen;
+    // A loop of the surface is named by the references it lies between.
+    char name[64];
+    if (p.kind != PartKind::kSurfaceLoop)
+      std::snprintf(name, sizeof name, "%s",
+                    loop   ? "LOOP OF THE BORDER"
+                    : open ? "OPEN PART OF THE SURFACE"
+                           : "CLOSED PART OF THE BOUNDARY");
+    else if (p.surfaces[1] != 0)
+      std::snprintf(name, sizeof name, "LOOP BETWEEN SURFACES %d AND %d", p.surfaces[0],
+                    p.surfaces[1]);
+    else
+      std::snprintf(name, sizeof name, "LOOP AROUND SURFACE %d", p.surfaces[0]);
     std::snprintf(buf, sizeof buf,
-                  "THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g%s AND CHANGED BY %+.2f %%",
-                  loop   ? "LOOP OF THE BORDER"
-                  : open ? "OPEN PART OF THE SURFACE"
-                         : "CLOSED PART OF THE BOUNDARY",
+                  "THE %s THROUGH (%.3g, %.3g, %.3g) ENCLOSED %.3g%s AND CHANGED BY %+.2f %%", name,
                   p.at[0], p.at[1], p.at[2], p.measure, open ? " (ITS BORDER CAPPED)" : "",
                   100 * p.change);
     clause();

@@ -60,6 +60,7 @@ class FaceSet {
     const auto bface = table(bnd.bface, mesh.nnode, *mesh.nface);
     kernel::for_each_live_face(bface, *mesh.nface, [&](int f) {
       for (int k = 1; k <= 3; ++k) ver_.push_back(bface(k, f));
+      ref_.push_back(bnd.lfasu != nullptr ? bnd.lfasu[f - 1] : 0);
     });
     link_.assign(ver_.size(), kBorder);
     // Each edge as its faces run it, sorted by its ends: the uses of one edge come together.
@@ -91,6 +92,7 @@ class FaceSet {
   int size() const { return static_cast<int>(ver_.size() / 3); }
   int npoin() const { return *mesh_.npoin; }
   int vertex(int face, int k) const { return ver_[3 * face + k]; }
+  int ref(int face) const { return ref_[face]; }
   // Edge side = 3 face + k runs from vertex k to vertex k + 1 of its face.
   int from(int side) const { return ver_[side]; }
   int to(int side) const { return ver_[side - side % 3 + (side % 3 + 1) % 3]; }
@@ -118,7 +120,7 @@ class FaceSet {
  private:
   static constexpr int kBorder = -1, kManifoldBreak = -2;
   const ReadOnly<VolumeMesh> mesh_;
-  std::vector<int> ver_, link_;
+  std::vector<int> ver_, link_, ref_;
 };
 
 double live_volume(const ReadOnly<VolumeMesh>& mesh) {
@@ -166,32 +168,48 @@ struct Segment {
   int a, b;
 };
 
-// The loops the border segments make, each a part: it encloses the area of its vector area,
-// and a segment of length e on a curve of curvature kappa leaves kappa e^3 / 12 between it and
-// the arc. The lines keep their corners, which round nothing. Returns, for each segment, the
-// centre of its loop (the mean of its segments' midpoints, weighted by their lengths).
-std::vector<V3> border_loops(const FaceSet& fs, const std::vector<Segment>& seg, BoundaryShape& s) {
+// Segments that share a vertex are of one loop; next: the segment that leaves the far end of
+// each, -1 where none or several do.
+struct LoopLinks {
+  UnionFind loop;
+  std::vector<int> next;
+};
+
+LoopLinks link_loops(const std::vector<Segment>& seg) {
   const int m = static_cast<int>(seg.size());
-  // The segments leaving and reaching each vertex, -1 where none or several.
   std::vector<std::pair<int, int>> ends;  // (vertex, 2 segment + 0 leaving / 1 reaching)
   for (int i = 0; i < m; ++i) {
     ends.push_back({seg[i].a, 2 * i});
     ends.push_back({seg[i].b, 2 * i + 1});
   }
   std::sort(ends.begin(), ends.end());
-  UnionFind loop(m);
-  std::vector<int> next(static_cast<std::size_t>(m), -1);
+  LoopLinks k{UnionFind(m), std::vector<int>(static_cast<std::size_t>(m), -1)};
   for (std::size_t i = 0; i < ends.size();) {
     std::size_t j = i;
     while (j < ends.size() && ends[j].first == ends[i].first) ++j;
-    for (std::size_t u = i + 1; u < j; ++u) loop.join(ends[i].second / 2, ends[u].second / 2);
+    for (std::size_t u = i + 1; u < j; ++u) k.loop.join(ends[i].second / 2, ends[u].second / 2);
     if (j - i == 2 && (ends[i].second & 1) != (ends[i + 1].second & 1)) {
       const int out = ends[i].second & 1 ? ends[i + 1].second / 2 : ends[i].second / 2;
       const int in = ends[i].second & 1 ? ends[i].second / 2 : ends[i + 1].second / 2;
-      next[in] = out;
+      k.next[in] = out;
     }
     i = j;
   }
+  return k;
+}
+
+// The loops the segments make, each a part of the given kind: it encloses the area of its
+// vector area, and a segment of length e on a curve of curvature kappa leaves kappa e^3 / 12
+// between it and the arc. The lines keep their corners, which round nothing. Returns, for each
+// segment, the centre of its loop (the mean of its segments' midpoints, weighted by their
+// lengths).
+std::vector<V3> border_loops(const FaceSet& fs, const std::vector<Segment>& seg, BoundaryShape& s,
+                             PartKind kind = PartKind::kLoop,
+                             const std::array<int, 2>& surfaces = {}) {
+  const int m = static_cast<int>(seg.size());
+  LoopLinks links = link_loops(seg);
+  UnionFind& loop = links.loop;
+  const std::vector<int>& next = links.next;
   std::vector<int> part(static_cast<std::size_t>(m), -1);
   std::vector<V3> twice(static_cast<std::size_t>(m)), origin(static_cast<std::size_t>(m)),
       centre(static_cast<std::size_t>(m));
@@ -200,7 +218,7 @@ std::vector<V3> border_loops(const FaceSet& fs, const std::vector<Segment>& seg,
     const int r = loop.find(i);
     if (part[r] < 0) {
       part[r] = static_cast<int>(s.parts.size());
-      s.parts.push_back({.kind = PartKind::kLoop});
+      s.parts.push_back({.kind = kind, .surfaces = surfaces});
       origin[r] = s.parts.back().at = fs.x(seg[i].a);
     }
     const V3 a = fs.x(seg[i].a), b = fs.x(seg[i].b);
@@ -238,6 +256,70 @@ std::vector<V3> border_loops(const FaceSet& fs, const std::vector<Segment>& seg,
     at[i] = length[r] > 0 ? (1 / length[r]) * centre[r] : origin[r];
   }
   return at;
+}
+
+// The loops where the faces of one reference meet faces of others: the border of each
+// reference's faces, run as those faces run it (flip), each a part. A loop that the faces across
+// it bound too (the same edges: a hole's rim, bounding the face and the hole's wall) is taken
+// once, from the lower reference. Faces marked in skip are passed over.
+void surface_loops(const FaceSet& fs, const std::vector<int>& flip, const std::vector<char>& skip,
+                   BoundaryShape& s) {
+  struct Side {
+    int ref, other;
+    Segment seg;
+  };
+  std::vector<Side> sides;
+  for (int e = 0; e < 3 * fs.size(); ++e) {
+    const int l = fs.link(e), f = e / 3;
+    if (!FaceSet::linked(l) || skip[f] || fs.ref(f) == fs.ref(l / 3)) continue;
+    const Segment run{fs.from(e), fs.to(e)};
+    sides.push_back({fs.ref(f), fs.ref(l / 3), flip[f] > 0 ? run : Segment{run.b, run.a}});
+  }
+  if (sides.empty()) return;
+  std::stable_sort(sides.begin(), sides.end(),
+                   [](const Side& p, const Side& q) { return p.ref < q.ref; });
+  // Each reference's loops: their sides, their edges (sorted, to find a loop taken twice) and
+  // the reference across them.
+  struct Loop {
+    int ref, other;
+    std::vector<int64_t> edges;
+    std::vector<Segment> seg;
+  };
+  std::vector<Loop> loops;
+  std::vector<Segment> seg;
+  std::vector<int> at;
+  for (std::size_t i = 0; i < sides.size();) {
+    std::size_t j = i;
+    while (j < sides.size() && sides[j].ref == sides[i].ref) ++j;
+    seg.clear();
+    for (std::size_t u = i; u < j; ++u) seg.push_back(sides[u].seg);
+    LoopLinks links = link_loops(seg);
+    at.assign(seg.size(), -1);
+    for (std::size_t u = 0; u < seg.size(); ++u) {
+      const int r = links.loop.find(static_cast<int>(u));
+      const Side& side = sides[i + u];
+      if (at[r] < 0) {
+        at[r] = static_cast<int>(loops.size());
+        loops.push_back({side.ref, side.other, {}, {}});
+      }
+      Loop& l = loops[at[r]];
+      if (l.other != side.other) l.other = 0;
+      l.seg.push_back(side.seg);
+      const int a = std::min(side.seg.a, side.seg.b), b = std::max(side.seg.a, side.seg.b);
+      l.edges.push_back(static_cast<int64_t>(a) << 32 | b);
+    }
+    i = j;
+  }
+  std::vector<int> order(loops.size());
+  std::iota(order.begin(), order.end(), 0);
+  for (Loop& l : loops) std::sort(l.edges.begin(), l.edges.end());
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int p, int q) { return loops[p].edges < loops[q].edges; });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && loops[order[k]].edges == loops[order[k - 1]].edges) continue;
+    const Loop& l = loops[order[k]];
+    border_loops(fs, l.seg, s, PartKind::kSurfaceLoop, {l.ref, l.other});
+  }
 }
 
 // The orientable components of a surface in space, or of a volume's boundary: each is oriented
@@ -362,6 +444,9 @@ void surface_parts(const FaceSet& fs, BoundaryShape& s) {
         add_point(s, fs.corner(i, k), part[r]);
       }
   }
+  std::vector<char> skip(static_cast<std::size_t>(n), 0);
+  for (int i = 0; i < n; ++i) skip[i] = bad[comp.find(i)];
+  surface_loops(fs, flip, skip, s);
 }
 
 // The point c of a face or border edge against the nearest item of the given kind in oct, in
@@ -430,14 +515,20 @@ void border_drift(const BoundaryShape& given, const BoundaryShape& now, const do
   QtlFreeOctree(oct);
 }
 
-// Each part of now counts for the given part of its kind (a loop, or a part of the surface)
-// nearest to one of its vertices; a given part that none reaches encloses nothing now.
+// Parts of a surface, loops of a border, loops of a surface.
+int kind_class(PartKind k) {
+  return k == PartKind::kLoop ? 1 : k == PartKind::kSurfaceLoop ? 2 : 0;
+}
+
+// Each part of now counts for the given part of its kind (a part of the surface, a loop of a
+// border, or a loop between the same surfaces) nearest to one of its vertices; a given part
+// that none reaches encloses nothing now.
 void part_drift(const BoundaryShape& given, const BoundaryShape& now, BoundaryDrift& d) {
   if (given.parts.empty()) return;
   std::vector<double> reached(given.parts.size(), 0.0), points;
   std::vector<int> owner;
-  for (const bool loops : {false, true}) {
-    auto kind = [&](const BoundaryPart& p) { return (p.kind == PartKind::kLoop) == loops; };
+  for (const int cls : {0, 1, 2}) {
+    auto kind = [&](const BoundaryPart& p) { return kind_class(p.kind) == cls; };
     points.clear();
     owner.clear();
     for (std::size_t i = 0; i < given.point_part.size(); ++i) {
@@ -457,7 +548,22 @@ void part_drift(const BoundaryShape& given, const BoundaryShape& now, BoundaryDr
       double dist = 0;
       V3 at = p.at;
       const int near = QtlGetNearest(oct, kVertices, at.data(), &dist, 0);
-      if (near >= 1 && near <= np) reached[owner[near - 1]] += p.measure;
+      if (near < 1 || near > np) continue;
+      int to = owner[near - 1];
+      // A loop between other surfaces lies near (the other rim of a thin plate's hole): the
+      // nearest point of a loop between the same ones.
+      if (given.parts[to].surfaces != p.surfaces) {
+        to = -1;
+        double best = HUGE_VAL;
+        for (int i = 0; i < np; ++i) {
+          if (given.parts[owner[i]].surfaces != p.surfaces) continue;
+          const V3 q{points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+          const double dd = norm(q - at);
+          if (dd < best) best = dd, to = owner[i];
+        }
+        if (to < 0) continue;
+      }
+      reached[to] += p.measure;
     }
     QtlFreeOctree(oct);
   }
@@ -469,7 +575,12 @@ void part_drift(const BoundaryShape& given, const BoundaryShape& now, BoundaryDr
     const double excess =
         std::max(std::min(0.0, allow) - kShare - change, change - std::max(0.0, allow) - kShare);
     if (excess > 0)
-      off.push_back({excess, {.kind = g.kind, .measure = g.measure, .change = change, .at = g.at}});
+      off.push_back({excess,
+                     {.kind = g.kind,
+                      .surfaces = g.surfaces,
+                      .measure = g.measure,
+                      .change = change,
+                      .at = g.at}});
   }
   std::stable_sort(off.begin(), off.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -521,8 +632,10 @@ BoundaryDrift measure_boundary_drift(const BoundaryShape& given, const ReadOnly<
   face_drift(mesh, bnd, met, back, d);
   border_drift(given, now, met, d);
   if (given.whole > 0) {
+    // The loops of a surface bound areas, not the volume.
     double chords = 0;
-    for (const BoundaryPart& p : given.parts) chords += std::fabs(p.chords);
+    for (const BoundaryPart& p : given.parts)
+      if (p.kind != PartKind::kSurfaceLoop) chords += std::fabs(p.chords);
     d.whole_change = (now.whole - given.whole) / given.whole;
     d.whole_allowed = kShare + chords / given.whole;
     d.whole_off = std::fabs(d.whole_change) > d.whole_allowed;

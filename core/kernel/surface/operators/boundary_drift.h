@@ -15,12 +15,16 @@ namespace dravik::detail {
 
 // A part of a boundary: an orientable component of the boundary triangles, closed (it encloses
 // a volume) or open (it encloses the volume it makes closed over its border loops, each by a
-// fan from the loop's centre), or a loop of the border of a plane mesh or of an open surface
-// (it encloses the area of its vector area).
-enum class PartKind { kClosed, kOpen, kLoop };
+// fan from the loop's centre), a loop of the border of a plane mesh or of an open surface, or a
+// loop where the faces of one reference meet others on a surface in space (the rim of a hole
+// through a plate, where its wall meets a face). A loop encloses the area of its vector area.
+enum class PartKind { kClosed, kOpen, kLoop, kSurfaceLoop };
 
 struct BoundaryPart {
   PartKind kind = PartKind::kClosed;
+  // A surface loop: the reference of the faces it bounds, and the one reference of the faces
+  // across it (0 when they have several).
+  std::array<int, 2> surfaces{};
   // What it encloses.
   double measure = 0;
   // How much that grows (< 0: shrinks) as its facets or segments give way to the smooth surface
@@ -67,6 +71,7 @@ struct BoundaryDrift {
   // it enclosed, one of its vertices, its relative change.
   struct PartChange {
     PartKind kind = PartKind::kClosed;
+    std::array<int, 2> surfaces{};
     double measure = 0, change = 0;
     std::array<double, 3> at{};
   };

@@ -22,18 +22,19 @@ using P = std::array<double, 3>;
 constexpr double kPi = std::numbers::pi;
 
 // A mesh of boundary triangles alone (bface with 4 rows, the fourth unused), or with
-// tetrahedra.
+// tetrahedra; each face with its reference (0 unless given).
 struct Built {
   std::vector<double> coord;
-  std::vector<int> bface, intmat;
+  std::vector<int> bface, intmat, lfasu;
   int npoin = 0, nface = 0, nelem = 0, nboun = 0;
 
   int add(const P& p) {
     coord.insert(coord.end(), p.begin(), p.end());
     return ++npoin;
   }
-  void face(int a, int b, int c) {
+  void face(int a, int b, int c, int ref = 0) {
     bface.insert(bface.end(), {a, b, c, 0});
+    lfasu.push_back(ref);
     ++nface;
   }
   ReadOnly<VolumeMesh> mesh() const {
@@ -46,7 +47,7 @@ struct Built {
             .coord = coord.data(),
             .intmat = intmat.data()};
   }
-  ReadOnly<Boundary> boundary() const { return {.bface = bface.data()}; }
+  ReadOnly<Boundary> boundary() const { return {.bface = bface.data(), .lfasu = lfasu.data()}; }
   BoundaryShape shape() const { return measure_boundary_shape(mesh(), boundary()); }
 };
 
@@ -253,6 +254,119 @@ TEST(BoundaryShape, OpenSurfacesEncloseWhatTheyCloseOverTheirBorderAndTheirLoops
     EXPECT_EQ(loops, 2);
     EXPECT_EQ(s.border.size(), 6u * 2 * n);
   }
+}
+
+// A round plate of thickness t with a hole: the annuli between the circles about the z axis of
+// radii hole[0] < r1 at z = 0 and hole[1] < r1 at z = t, and the walls between them, every
+// circle of n segments; the circles at z = 0 turned by `low` and those at z = t by `high` (in
+// segments). References: 1 the top, 2 the bottom, 3 the outer wall, 4 the hole's wall (its
+// second half 5 when split).
+Built holed_plate(int n, std::array<double, 2> hole, double r1, double t, double low, double high,
+                  bool split = false) {
+  Built b;
+  auto ring = [&](double r, double z, double turn) {
+    const int first = b.npoin;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * kPi * (i + turn) / n;
+      b.add({r * std::cos(a), r * std::sin(a), z});
+    }
+    return first;
+  };
+  const int in0 = ring(hole[0], 0, low), out0 = ring(r1, 0, low), in1 = ring(hole[1], t, high),
+            out1 = ring(r1, t, high);
+  auto at = [&](int first, int i) { return first + i % n + 1; };
+  for (int i = 0; i < n; ++i) {
+    b.face(at(in1, i), at(out1, i), at(out1, i + 1), 1);
+    b.face(at(in1, i), at(out1, i + 1), at(in1, i + 1), 1);
+    b.face(at(in0, i), at(out0, i + 1), at(out0, i), 2);
+    b.face(at(in0, i), at(in0, i + 1), at(out0, i + 1), 2);
+  }
+  // A wall from the circle turned less (behind) to the one turned more (ahead).
+  const bool up = high >= low;
+  auto wall = [&](int lower, int upper, int ref, int half_ref) {
+    const int behind = up ? lower : upper, ahead = up ? upper : lower;
+    for (int i = 0; i < n; ++i) {
+      const int r = split && 2 * i >= n ? half_ref : ref;
+      b.face(at(behind, i), at(behind, i + 1), at(ahead, i), r);
+      b.face(at(behind, i + 1), at(ahead, i + 1), at(ahead, i), r);
+    }
+  };
+  wall(out0, out1, 3, 3);
+  wall(in0, in1, 4, 5);
+  return b;
+}
+
+// A closed surface whose faces carry references is a part, and each loop where the faces of
+// one reference meet others is one too, taken once: a plate's hole and outer edge give four
+// circles (a face and a wall on each side of each), each enclosing its polygon with its
+// circle's room, and named by the two references. A hole whose wall is split in two is still
+// bounded by a circle around each face's hole (named by that face alone, the wall having two
+// references there), and each half of the wall is bounded by a loop of its own. Without
+// references there are no loops.
+TEST(BoundaryShape, LoopsWhereReferencesMeetArePartsTakenOnce) {
+  const int n = 32;
+  const double r0 = 0.3, r1 = 1;
+  struct Case {
+    bool split;
+    std::map<std::array<int, 2>, double> circles;  // the references of each: its radius
+    int others;                                    // loops that bound a half of the wall
+  };
+  const std::vector<Case> cases = {
+      {false, {{{1, 3}, r1}, {{2, 3}, r1}, {{1, 4}, r0}, {{2, 4}, r0}}, 0},
+      {true, {{{1, 3}, r1}, {{2, 3}, r1}, {{1, 0}, r0}, {{2, 0}, r0}}, 2},
+  };
+  for (const Case& c : cases) {
+    const BoundaryShape s = holed_plate(n, {r0, r0}, r1, 0.2, 0.5, 0, c.split).shape();
+    int closed = 0, others = 0;
+    std::map<std::array<int, 2>, int> seen;
+    for (const BoundaryPart& p : s.parts) {
+      if (p.kind == PartKind::kClosed) {
+        ++closed;
+        continue;
+      }
+      ASSERT_EQ(p.kind, PartKind::kSurfaceLoop);
+      ++seen[p.surfaces];
+      const auto circle = c.circles.find(p.surfaces);
+      if (circle == c.circles.end()) {
+        ++others;
+        EXPECT_TRUE(c.split && (p.surfaces == std::array{4, 0} || p.surfaces == std::array{5, 0}))
+            << p.surfaces[0] << " " << p.surfaces[1];
+        continue;
+      }
+      const double r = circle->second, rest = kPi * r * r - polygon(n, r);
+      EXPECT_NEAR(p.measure, polygon(n, r), 1e-12) << p.surfaces[0] << " " << p.surfaces[1];
+      EXPECT_NEAR(p.chords, rest, 0.02 * rest) << p.surfaces[0] << " " << p.surfaces[1];
+      EXPECT_NEAR(std::hypot(p.at[0], p.at[1]), r, 1e-12);
+    }
+    EXPECT_EQ(closed, 1) << c.split;
+    EXPECT_EQ(others, c.others) << c.split;
+    for (const auto& [refs, r] : c.circles) EXPECT_EQ(seen[refs], 1) << refs[0] << " " << refs[1];
+  }
+  Built plain = holed_plate(n, {r0, r0}, r1, 0.2, 0.5, 0);
+  std::fill(plain.lfasu.begin(), plain.lfasu.end(), 1);
+  EXPECT_EQ(plain.shape().parts.size(), 1u);
+}
+
+// A thin plate whose hole shrinks at the top by a tenth of its radius, remeshed with its
+// circles turned: each new rim lies nearer the given rim on the other side of the plate than
+// the given one on its own, yet counts for the given rim between the same surfaces. The top rim
+// of the hole is named with its change; its bottom rim and the outer rims, only turned, are
+// not. The plate as given is no drift.
+TEST(BoundaryDrift, EachRimCountsForTheGivenRimBetweenTheSameSurfaces) {
+  const int n = 24;
+  const Built given = holed_plate(n, {0.3, 0.3}, 1, 0.01, 0.5, 0);
+  const Built now = holed_plate(n, {0.3, 0.27}, 1, 0.01, 0, 0.5);
+  const BoundaryShape g = given.shape();
+  EXPECT_FALSE(measure_boundary_drift(g, given.mesh(), given.boundary(), nullptr, {}).off());
+  const BoundaryDrift d = measure_boundary_drift(g, now.mesh(), now.boundary(), nullptr, {});
+  std::map<std::array<int, 2>, double> named;
+  for (const auto& p : d.parts_off) {
+    if (p.kind != PartKind::kSurfaceLoop) continue;
+    named[p.surfaces] = p.change;
+    EXPECT_NEAR(p.measure, polygon(n, 0.3), 1e-12);
+  }
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_NEAR(named[(std::array{1, 4})], 0.81 - 1, 1e-12);
 }
 
 // A hole that shrinks by a fifth of its radius: the whole grows by what the hole lost, and the
