@@ -1155,10 +1155,14 @@ extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
     std::string copy = cmdLine != nullptr ? cmdLine : "";
     std::vector<char*> words = dravik::detail::split_words(copy.data());
     const int n = static_cast<int>(words.size());
-    // Initialised first, so that the caller may free the record of a refused string.
     dravik_IniParser(par);
-    // A word the parse would ignore, or read in part, ends the run before it starts.
-    if (dravik_checkOptions(0, n, words.data()) != 0) dravik_invalidusage();
+    // A word the parse would ignore, or read in part, ends the run before it starts. The record
+    // holds nothing then, so that a caller who frees it anyway (or one whose frame the exit
+    // leaves) loses nothing.
+    if (dravik_checkOptions(0, n, words.data()) != 0) {
+      dravik_FreeParser(par);
+      dravik_invalidusage();
+    }
     dravik_Parser0(0, n, words.data(), par);
   });
 }
