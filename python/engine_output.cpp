@@ -141,10 +141,20 @@ StandIn stand_ins[kStandIns];
 std::atomic<int> nstand{0};
 pthread_mutex_t making = PTHREAD_MUTEX_INITIALIZER;
 
+// A child forked while a call runs on another thread has no such call: its lines pass on, and
+// the locks, which a thread it does not have may have held, start free.
+void forked_child() {
+  taking = PTHREAD_MUTEX_INITIALIZER;
+  making = PTHREAD_MUTEX_INITIALIZER;
+  capture = nullptr;
+}
+
 // The stand-in of stream k in front of `stream`, made at its first use; `stream` itself when it
 // is a stand-in already; null when none can be made.
 FILE* stand_in(FILE* stream, int k) {
   pthread_mutex_lock(&making);
+  static bool fork_handled = false;
+  if (!fork_handled) fork_handled = pthread_atfork(nullptr, nullptr, forked_child) == 0;
   FILE* found = nullptr;
   const int n = nstand.load();
   for (int i = 0; i < n && found == nullptr; ++i) {
