@@ -80,6 +80,24 @@ void on_interrupt(int) {
 
 void unlock(AdaptCall* c) { c->unlocked = PyEval_SaveThread(); }
 
+// Whether the calling thread is the interpreter's main thread; true when that cannot be told.
+bool on_main_thread() {
+  PyObject *type, *value, *trace;
+  PyErr_Fetch(&type, &value, &trace);
+  bool main = true;
+  if (PyObject* threading = PyImport_ImportModule("threading")) {
+    PyObject* thread = PyObject_CallMethod(threading, "main_thread", nullptr);
+    PyObject* ident = thread != nullptr ? PyObject_GetAttrString(thread, "ident") : nullptr;
+    if (ident != nullptr) main = PyLong_AsUnsignedLong(ident) == PyThread_get_thread_ident();
+    Py_XDECREF(ident);
+    Py_XDECREF(thread);
+    Py_DECREF(threading);
+  }
+  PyErr_Clear();
+  PyErr_Restore(type, value, trace);
+  return main;
+}
+
 void relock(AdaptCall* c) {
   if (c->unlocked == nullptr) return;
   PyEval_RestoreThread(c->unlocked);
@@ -112,8 +130,12 @@ int check_options(PyObject* opts) {
   for (const char* key : kNumberKeys) {
     PyObject* v = PyDict_GetItemString(opts, key);
     if (v == nullptr) continue;
-    const double d = PyUnicode_Check(v) || PyBytes_Check(v) ? -1.0 : PyFloat_AsDouble(v);
-    if (PyUnicode_Check(v) || PyBytes_Check(v) || (d == -1.0 && PyErr_Occurred())) {
+    // A truth value converts to 1.0 or 0.0, which no caller means as a size.
+    const bool not_number =
+        PyUnicode_Check(v) || PyBytes_Check(v) || PyBool_Check(v) || PyArray_IsScalar(v, Bool) ||
+        (PyArray_Check(v) && PyArray_TYPE(reinterpret_cast<PyArrayObject*>(v)) == NPY_BOOL);
+    const double d = not_number ? -1.0 : PyFloat_AsDouble(v);
+    if (not_number || (d == -1.0 && PyErr_Occurred())) {
       PyErr_Clear();
       fail(PyExc_TypeError, "option \"%s\" takes a real number, not %s", key, Py_TYPE(v)->tp_name);
       return -1;
@@ -302,7 +324,7 @@ int take_solution(AdaptCall* c) {
   if (obj == nullptr) return 0;
   c->solution = real_array(obj, "solution");
   if (c->solution == nullptr) {
-    std::printf("  ** error : cannot read your solution for interpolation \n");
+    std::fprintf(stderr, "  ** error : cannot read your solution for interpolation \n");
     return -1;
   }
   const npy_intp k = PyArray_NDIM(c->solution) < 2 ? 1 : cols(c->solution);
@@ -441,8 +463,10 @@ int adapt_road(AdaptCall* c) {
   return 0;
 }
 
-// The lines of a fatal exit code; the first of them follows an empty line.
-void print_fatal(int code) {
+// The lines of a fatal exit code; the first of them follows an empty line. A failed run that
+// said nothing where errors go says there, as the host does, the line in which it said why (the
+// run's report holds it) and how it ended; an early normal end (3) is no failure.
+void print_fatal(int code, const EngineOutput& out) {
   const char* l1 = nullptr;
   const char* l2 = nullptr;
   switch (code) {
@@ -495,14 +519,19 @@ void print_fatal(int code) {
       break;
   }
   std::fflush(stderr);
-  if (l1 != nullptr) {
-    std::printf("\n%s\n", l1);
-  } else {
-    std::printf("\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE %d \n", code);
+  const bool say_why = code != DRAVIK_EXIT_NORMAL && !out.error_seen;
+  for (FILE* stream : {stdout, stderr}) {
+    if (stream == stderr && !say_why) break;
+    if (stream == stderr && out.last[0] != '\0') std::fprintf(stream, "  %s \n", out.last);
+    if (l1 != nullptr) {
+      std::fprintf(stream, "\n%s\n", l1);
+    } else {
+      std::fprintf(stream, "\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE %d \n", code);
+    }
+    if (l2 != nullptr) std::fprintf(stream, "%s\n", l2);
+    if (stream == stdout) std::printf("\n  Thank you for using dravik \n\n");
+    std::fflush(stream);
   }
-  if (l2 != nullptr) std::printf("%s\n", l2);
-  std::printf("\n  Thank you for using dravik \n\n");
-  std::fflush(stdout);
 }
 
 // Restores the streams and releases everything but the result.
@@ -529,12 +558,13 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   PyObject* options = nullptr;
   if (!PyArg_ParseTuple(args, "OO:adapt_mesh", &mesh, &options)) return nullptr;
   if (!PyDict_Check(mesh)) {
-    say("  ** error : pykro: Please provide a dictionary on input to adapt the mesh \n");
+    say_error("  ** error : pykro: Please provide a dictionary on input to adapt the mesh \n");
     PyErr_SetString(PyExc_TypeError, "adapt_mesh takes the mesh as a dictionary of arrays");
     return nullptr;
   }
   if (!PyDict_Check(options)) {
-    say("  ** error : pykro: Please provide a dictionary on input to provide adaptation "
+    say_error(
+        "  ** error : pykro: Please provide a dictionary on input to provide adaptation "
         "parameters \n");
     PyErr_SetString(PyExc_TypeError, "adapt_mesh takes its options as a dictionary");
     return nullptr;
@@ -576,7 +606,7 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
     relock(c);
     // The engine printed its own lines; these close them, where those went.
     if (!c->output.running) pykro_TeeStart(&c->output, !log_took_streams(c));
-    print_fatal(code);
+    print_fatal(code, c->output);
   }
   release(c);
   dravik_interrupt(0);
@@ -588,12 +618,16 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   std::free(c);
   if (interrupted) {
     // What the interpreter's handler makes of the signal (KeyboardInterrupt) replaces the rest.
+    // That handler runs on the main thread alone: a call on another thread was stopped all the
+    // same, and raises KeyboardInterrupt while the main thread gets the signal as Python gives it.
     interrupted = 0;
     PyObject *type, *value, *trace;
     PyErr_Fetch(&type, &value, &trace);
-    if (PyErr_SetInterruptEx(SIGINT) == 0 && PyErr_CheckSignals() < 0) {
+    const bool main_thread = on_main_thread();
+    if (PyErr_SetInterruptEx(SIGINT) == 0 && (PyErr_CheckSignals() < 0 || !main_thread)) {
       Py_XDECREF(type), Py_XDECREF(value), Py_XDECREF(trace);
       Py_DECREF(result);
+      if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
       return nullptr;
     }
     PyErr_Restore(type, value, trace);

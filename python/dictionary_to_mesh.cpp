@@ -93,15 +93,11 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     Py_DECREF(a);
     return -1;
   }
-  const double* c = reals(a);
-  for (int i = 0; i < n * dim; ++i) {
-    if (std::isfinite(c[i])) continue;
-    const double v = c[i];
+  if (coordinates_finite(a, dim, key) < 0) {
     Py_DECREF(a);
-    // No pass can place such a vertex: the tetrahedra around it would pass for flat ones.
-    return refuse(key, DRAVIK_EXIT_IO, "\"%s\" row %d holds %g; coordinates must be finite", key,
-                  i / dim + 1, v);
+    return -1;
   }
+  const double* c = reals(a);
   for (int i = 0; i < n; ++i) {
     msh->crd[i][0] = c[i * dim];
     msh->crd[i][1] = c[i * dim + 1];
@@ -314,7 +310,7 @@ bool record_vertices_valid(const DravikMesh* msh, int NbrVer) {
 int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
   PyArrayObject* a = real_array(obj, "metric");
   if (a == nullptr) {
-    std::printf("  ** error : cannot read your metric \n");
+    std::fprintf(stderr, "  ** error : cannot read your metric \n");
     return 0;
   }
   const npy_intp n = rows(a);
@@ -343,7 +339,8 @@ int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
     return 0;
   }
   if (msh->usrmet1 == nullptr || msh->lpoin == nullptr || !record_vertices_valid(msh, NbrVer)) {
-    std::printf(
+    std::fprintf(
+        stderr,
         "  ** error : internal: some arrays are not allocatedwhile reading the metric tensor  \n");
     Py_DECREF(a);
     PyErr_SetString(PyExc_RuntimeError, "the mesh record holds no metric array");
@@ -373,7 +370,7 @@ int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
 int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
   PyArrayObject* a = real_array(obj, "sensor");
   if (a == nullptr) {
-    std::printf("  ** error : cannot read your solution \n");
+    std::fprintf(stderr, "  ** error : cannot read your solution \n");
     return 0;
   }
   const npy_intp k = PyArray_NDIM(a) < 2 ? 1 : cols(a);

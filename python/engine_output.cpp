@@ -1,34 +1,41 @@
-// The standard streams during a run pass through pipes: a thread hands every byte on and
-// keeps the "## ERROR" line that opened the last run of them, so that the exception of a failed
-// run can say what the engine said. The bytes go where Python's sys.stdout and sys.stderr go:
-// straight on when those are the process's own descriptors 1 and 2 (so a terminal shows the run as
-// it goes); held, and written to the Python objects once the streams are given back, when they are
-// anything else (io.StringIO, a notebook, a capture), since a Python object may be written
-// only under the interpreter lock, which the run does not hold. A log file takes everything
-// as it comes.
-#include <fcntl.h>
-#include <poll.h>
+// A run's lines reach Python's streams. For the length of a call the C streams stdout and stderr,
+// which the engine prints on, are stand-ins: what the call's thread (and the engine's workers)
+// print there is the run's, and goes where Python's sys.stdout and sys.stderr go; what any other
+// thread of the process prints passes on to the stream stood in for, as if no call ran. The
+// process's descriptors 1 and 2 are left alone, so that other threads' writes never land in a
+// call's text. The run's bytes go straight on when Python's stream is the process's descriptor
+// 1 or 2 (so a terminal shows the run as it goes); they are held, and written to the Python
+// object once the call gives the streams back, when it is anything else (io.StringIO, a
+// notebook, a capture), since a Python object may be written only under the interpreter lock,
+// which the run does not hold. A log file (descriptors 1 and 2) takes everything as it comes.
 #include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/foundation/logio.h"
 #include "pykro.h"
 
 namespace {
 
-// Where the thread sends a stream besides the saved descriptors 0 and 1 (route >= 0).
+// Where the run's lines of a stream go besides descriptors 1 and 2 (route >= 0).
 constexpr int kHold = -1;  // kept for the Python object
 constexpr int kDrop = -2;  // sys.stdout (sys.stderr) is None
 
-// This thread's call has the process's streams in the pipes.
+// This thread's call takes the run's lines.
 thread_local bool tee_here = false;
+
+// The call whose lines the stand-ins take, and its thread; guarded by `taking`, which also
+// serialises the bytes of the call's thread and of the workers.
+pthread_mutex_t taking = PTHREAD_MUTEX_INITIALIZER;
+EngineOutput* capture = nullptr;
+pthread_t capturer;
 
 void write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -46,6 +53,8 @@ void end_line(EngineOutput* t, int k) {
   char* s = t->partial[k];
   s[t->plen[k]] = '\0';
   t->plen[k] = 0;
+  if (k == 1 && (std::strstr(s, "ERROR") != nullptr || std::strstr(s, "** error") != nullptr))
+    t->error_seen = 1;
   const bool error = std::strstr(s, "## ERROR") != nullptr;
   const bool follows = t->in_errors[k] != 0;
   t->in_errors[k] = error ? 1 : 0;
@@ -84,65 +93,97 @@ void hold(EngineOutput* t, int k, const char* p, size_t n) {
   t->nheld[k] += n;
 }
 
-// Passes on what stream k holds: the bytes read, 0 at its end, -1 when none could be read.
-ssize_t pass_on(EngineOutput* t, int k) {
-  char buf[65536];
-  const ssize_t r = read(t->read_end[k], buf, sizeof buf);
-  if (r > 0) {
-    const size_t n = static_cast<size_t>(r);
-    if (t->route[k] >= 0) {
-      write_all(t->saved[t->route[k]], buf, n);
-    } else if (t->route[k] == kHold) {
-      hold(t, k, buf, n);
-    }
-    scan(t, k, buf, n);
+// n bytes of the run on stream k.
+void take(EngineOutput* t, int k, const char* p, size_t n) {
+  if (t->route[k] >= 0) {
+    write_all(t->route[k] + 1, p, n);
+  } else if (t->route[k] == kHold) {
+    hold(t, k, p, n);
   }
-  return r;
+  scan(t, k, p, n);
 }
 
-void* tee_thread(void* arg) {
-  auto* t = static_cast<EngineOutput*>(arg);
-  bool open[2] = {true, true};
-  while (open[0] || open[1]) {
-    pollfd fds[3] = {
-        {t->read_end[0], POLLIN, 0}, {t->read_end[1], POLLIN, 0}, {t->stop[0], POLLIN, 0}};
-    for (int k = 0; k < 2; ++k)
-      if (!open[k]) fds[k].fd = -1;
-    if (poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int k = 0; k < 2; ++k) {
-      if (!open[k] || (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      const ssize_t r = pass_on(t, k);
-      open[k] = r > 0 || (r < 0 && errno == EINTR);
-    }
-    if (fds[2].revents != 0) {
-      // The streams went back: what the pipes still hold are the run's last words.
-      for (int k = 0; k < 2; ++k) {
-        if (!open[k]) continue;
-        fcntl(t->read_end[k], F_SETFL, fcntl(t->read_end[k], F_GETFL) | O_NONBLOCK);
-        while (pass_on(t, k) > 0) {
-        }
-      }
-      break;
-    }
-  }
-  for (int k = 0; k < 2; ++k)
-    if (t->plen[k] > 0) end_line(t, k);
-  return nullptr;
+// Writes n bytes to the stream a stand-in stands for: straight to its descriptor, so that
+// nothing waits in a second buffer; a stream without one takes them whole.
+ssize_t pass_to(FILE* saved, const char* p, size_t n) {
+  const int fd = fileno(saved);
+  if (fd < 0)
+    return std::fwrite(p, 1, n, saved) == n && std::fflush(saved) == 0 ? static_cast<ssize_t>(n)
+                                                                       : -1;
+  write_all(fd, p, n);
+  return static_cast<ssize_t>(n);
 }
 
-void close_fd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
+// A stand-in for stream k (0 stdout, 1 stderr) in front of `saved`. A thread may have read the
+// global stream while a call had it replaced and write to it later: a stand-in is never closed,
+// lives as long as the process, and serves every later call in front of the same stream.
+struct StandIn {
+  FILE* saved;
+  int k;
+  FILE* stream;
+};
+
+ssize_t stand_in_write(void* cookie, const char* p, size_t n) {
+  const StandIn* s = static_cast<const StandIn*>(cookie);
+  pthread_mutex_lock(&taking);
+  EngineOutput* t = capture;
+  if (t != nullptr && (pthread_equal(pthread_self(), capturer) != 0 || dravik_onworker() != 0)) {
+    take(t, s->k, p, n);
+    pthread_mutex_unlock(&taking);
+    return static_cast<ssize_t>(n);
+  }
+  pthread_mutex_unlock(&taking);
+  return pass_to(s->saved, p, n);
+}
+
+constexpr int kStandIns = 16;
+StandIn stand_ins[kStandIns];
+std::atomic<int> nstand{0};
+pthread_mutex_t making = PTHREAD_MUTEX_INITIALIZER;
+
+// A child forked while a call runs on another thread has no such call: its lines pass on, and
+// the locks, which a thread it does not have may have held, start free.
+void forked_child() {
+  taking = PTHREAD_MUTEX_INITIALIZER;
+  making = PTHREAD_MUTEX_INITIALIZER;
+  capture = nullptr;
+}
+
+// The stand-in of stream k in front of `stream`, made at its first use; `stream` itself when it
+// is a stand-in already; null when none can be made.
+FILE* stand_in(FILE* stream, int k) {
+  pthread_mutex_lock(&making);
+  static bool fork_handled = false;
+  if (!fork_handled) fork_handled = pthread_atfork(nullptr, nullptr, forked_child) == 0;
+  FILE* found = nullptr;
+  const int n = nstand.load();
+  for (int i = 0; i < n && found == nullptr; ++i) {
+    const StandIn& s = stand_ins[i];
+    if (s.stream == stream && s.k == k) found = stream;
+    if (s.saved == stream && s.k == k) found = s.stream;
+  }
+  if (found == nullptr && n < kStandIns) {
+    StandIn& s = stand_ins[n];
+    s.saved = stream;
+    s.k = k;
+    const cookie_io_functions_t io{nullptr, &stand_in_write, nullptr, nullptr};
+    s.stream = fopencookie(&s, "w", io);
+    if (s.stream != nullptr) {
+      // Unbuffered: the thread that prints is the one whose bytes the stand-in sees.
+      std::setvbuf(s.stream, nullptr, _IONBF, 0);
+      nstand.store(n + 1);
+      found = s.stream;
+    }
+  }
+  pthread_mutex_unlock(&making);
+  return found;
 }
 
 PyObject* python_stream(int k) { return PySys_GetObject(k == 0 ? "stdout" : "stderr"); }
 
-// Where stream k goes: the saved descriptor 0 or 1 when Python's stream writes to the
-// process's descriptor 1 or 2, else held for it (dropped for None). Python's stream is
-// flushed first, so that what Python printed before the run comes first.
+// Where stream k goes: descriptor 1 or 2 (route 0 or 1) when Python's stream writes to the
+// process's descriptor 1 or 2, else held for it (dropped for None). Python's stream is flushed
+// first, so that what Python printed before the run comes first.
 int python_route(int k) {
   PyObject* stream = python_stream(k);
   if (stream == nullptr || stream == Py_None) return kDrop;
@@ -190,24 +231,39 @@ void give_held(EngineOutput* t) {
   }
 }
 
-}  // namespace
-
-void pykro::say(const char* fmt, ...) {
+// A line of the module on stream k: among the run's lines while this thread's call takes them,
+// else on Python's stream.
+void say_on(int k, const char* fmt, va_list ap) {
   // Callers report errno after the line; Python's printing may change it.
   const int reason = errno;
   char line[1024];
-  va_list ap;
-  va_start(ap, fmt);
   const int n = std::vsnprintf(line, sizeof line, fmt, ap);
-  va_end(ap);
   if (n < 0) return;
   if (tee_here) {
-    std::fputs(line, stdout);
+    FILE* stream = k == 0 ? stdout : stderr;
     std::fflush(stdout);
+    std::fputs(line, stream);
+    std::fflush(stream);
   } else {
-    to_python(0, line, std::min(static_cast<size_t>(n), sizeof line - 1));
+    to_python(k, line, std::min(static_cast<size_t>(n), sizeof line - 1));
   }
   errno = reason;
+}
+
+}  // namespace
+
+void pykro::say(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  say_on(0, fmt, ap);
+  va_end(ap);
+}
+
+void pykro::say_error(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  say_on(1, fmt, ap);
+  va_end(ap);
 }
 
 void pykro_TeeStart(EngineOutput* t, int for_python) {
@@ -217,36 +273,21 @@ void pykro_TeeStart(EngineOutput* t, int for_python) {
   PyErr_Fetch(&type, &value, &trace);
   for (int k = 0; k < 2; ++k) t->route[k] = for_python ? python_route(k) : k;
   PyErr_Restore(type, value, trace);
-  int out[2] = {-1, -1}, err[2] = {-1, -1};
-  t->saved[0] = t->saved[1] = t->read_end[0] = t->read_end[1] = t->stop[0] = t->stop[1] = -1;
   std::fflush(stdout);
   std::fflush(stderr);
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(t->stop, O_CLOEXEC) != 0 ||
-      (t->saved[0] = fcntl(1, F_DUPFD_CLOEXEC, 3)) < 0 ||
-      (t->saved[1] = fcntl(2, F_DUPFD_CLOEXEC, 3)) < 0) {
-    for (int fd : {out[0], out[1], err[0], err[1]})
-      if (fd >= 0) close(fd);
-    close_fd(t->saved[0]), close_fd(t->saved[1]), close_fd(t->stop[0]), close_fd(t->stop[1]);
-    return;  // output goes on untouched, without the error line
+  FILE* const now[2] = {stdout, stderr};
+  for (int k = 0; k < 2; ++k) {
+    t->saved[k] = now[k];
+    t->stand[k] = stand_in(now[k], k);
+    // Without a stand-in the run's lines go on untouched, without the error line.
+    if (t->stand[k] == nullptr) return;
   }
-  t->read_end[0] = out[0];
-  t->read_end[1] = err[0];
-  // The thread takes no signal: an interruption belongs to the run's thread.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  const bool started = pthread_create(&t->thread, nullptr, tee_thread, t) == 0;
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (!started) {
-    close(out[1]), close(err[1]);
-    close_fd(t->read_end[0]), close_fd(t->read_end[1]), close_fd(t->saved[0]),
-        close_fd(t->saved[1]), close_fd(t->stop[0]), close_fd(t->stop[1]);
-    return;
-  }
-  dup2(out[1], 1);
-  dup2(err[1], 2);
-  close(out[1]);
-  close(err[1]);
+  pthread_mutex_lock(&taking);
+  capture = t;
+  capturer = pthread_self();
+  pthread_mutex_unlock(&taking);
+  stdout = t->stand[0];
+  stderr = t->stand[1];
   t->running = 1;
   tee_here = true;
 }
@@ -255,14 +296,14 @@ void pykro_TeeStop(EngineOutput* t) {
   if (!t->running) return;
   std::fflush(stdout);
   std::fflush(stderr);
-  dup2(t->saved[0], 1);
-  dup2(t->saved[1], 2);
-  const char go = 1;
-  while (write(t->stop[1], &go, 1) < 0 && errno == EINTR) {
-  }
-  pthread_join(t->thread, nullptr);
-  close_fd(t->saved[0]), close_fd(t->saved[1]), close_fd(t->read_end[0]), close_fd(t->read_end[1]),
-      close_fd(t->stop[0]), close_fd(t->stop[1]);
+  // A stream that another caller replaced meanwhile stays theirs.
+  if (stdout == t->stand[0]) stdout = t->saved[0];
+  if (stderr == t->stand[1]) stderr = t->saved[1];
+  pthread_mutex_lock(&taking);
+  capture = nullptr;
+  pthread_mutex_unlock(&taking);
+  for (int k = 0; k < 2; ++k)
+    if (t->plen[k] > 0) end_line(t, k);
   t->running = 0;
   tee_here = false;
   give_held(t);

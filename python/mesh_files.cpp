@@ -53,7 +53,7 @@ PyObject* cannot_read(const char* what, const char* name) {
 int64_t open_input(const char* name, const char* what, int* ver, int* dim) {
   const int64_t h = ZmfOpenMesh(name, ZmfRead, ver, dim);
   if (h != 0) return h;
-  say(" ** error : pykro: cannot open %s %s \n", what, name);
+  say_error(" ** error : pykro: cannot open %s %s \n", what, name);
   cannot_read(what, name);
   return 0;
 }
@@ -347,7 +347,7 @@ int take_arrays(PyObject* dict, Written& w) {
     return refuse(ckey, DRAVIK_EXIT_IO, "\"%s\" must have shape [n, %d]", ckey, w.dim);
   }
   const npy_intp nv = rows(w.xyz);
-  if (count32(nv, ckey) < 0) return -1;
+  if (count32(nv, ckey) < 0 || coordinates_finite(w.xyz, w.dim, ckey) < 0) return -1;
   if (PyObject* refs = PyDict_GetItemString(dict, kVertexReferences)) {
     if ((w.refs = int_array(refs, kVertexReferences)) == nullptr) return -1;
     if (rows(w.refs) != nv || cols(w.refs) > 1) {
@@ -415,7 +415,8 @@ std::string metric_name(const std::string& mesh) {
 }
 
 PyObject* cannot_create(const char* name) {
-  say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
+  say_error("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n",
+            name);
   if (errno != 0) return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
   PyErr_Format(PyExc_OSError, "cannot create file %s, valid extensions are .mesh or .meshb", name);
   return nullptr;
@@ -480,7 +481,8 @@ bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   // The version the host's metric writer takes for as many values.
   f.h = create(name, true, n > INT_MAX ? 3 : GetFilVerSol(static_cast<int>(n), ncomp), dim);
   if (f.h == 0) {
-    say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
+    say_error("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n",
+              name);
     return false;
   }
   const int type = ZmfSymMat;
@@ -514,7 +516,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   if (!PyArg_ParseTuple(args, "OO&:write_mesh", &dict, PyUnicode_FSConverter, &name.bytes))
     return nullptr;
   if (!PyDict_Check(dict)) {
-    say("  ** error : pykro: Please provide a dictionary on input to write a mesh \n");
+    say_error("  ** error : pykro: Please provide a dictionary on input to write a mesh \n");
     PyErr_SetString(PyExc_TypeError, "write_mesh takes a dictionary of the mesh's arrays");
     return nullptr;
   }

@@ -20,11 +20,12 @@ const char help_pykro[] =
     "a ValueError, names in `key` the dictionary entry that caused it. __version__ is the\n"
     "version of the engine library.\n\n"
     "Output: the engine's report (some 340 lines for a small run) and the module's messages go\n"
-    "to sys.stdout, the engine's error lines to sys.stderr, so that contextlib.redirect_stdout,\n"
-    "notebooks and test captures take them. While sys.stdout (sys.stderr) is the process's own\n"
-    "standard output (error), a terminal or a pipe, the lines appear as the run goes; any other\n"
-    "stream receives them when the call returns; a stream set to None drops them. The option\n"
-    "\"logfile\" sends a run's lines to that file instead.";
+    "to sys.stdout, the error lines (the engine's and the module's) to sys.stderr, a failed\n"
+    "run's cause and end among them, so that contextlib.redirect_stdout, notebooks and test\n"
+    "captures take them. While sys.stdout (sys.stderr) is the process's own standard output\n"
+    "(error), a terminal or a pipe, the lines appear as the run goes; any other stream receives\n"
+    "them when the call returns; a stream set to None drops them. What other threads print\n"
+    "meanwhile stays theirs. The option \"logfile\" sends a run's lines to that file instead.";
 
 const char help_read_mesh[] =
     "read_mesh(name) -> dict\n\n"
@@ -52,8 +53,9 @@ const char help_write_mesh[] =
     "\"VertexReferences\"); a \"metric\" goes to the .sol or .solb file\n"
     "beside it. Both files take the version the host writes for a mesh of that size (2, or 3\n"
     "beyond some 1.5 GB). \"solution\" and \"sensor\" are not written; any other key, or an\n"
-    "array of a shape or a vertex number the file cannot hold, raises pykro.InputError naming\n"
-    "it, before any file is touched. File names other than .mesh and .meshb raise OSError.\n\n"
+    "array of a shape or a vertex number the file cannot hold, or a coordinate that is not\n"
+    "finite, raises pykro.InputError naming it, before any file is touched. File names other\n"
+    "than .mesh and .meshb raise OSError.\n\n"
     "    pykro.write_mesh(m, \"cube.o.meshb\")  # and cube.o.solb when m has \"metric\"";
 
 const char help_read_sol[] =
@@ -76,8 +78,8 @@ const char help_adap_mesh[] =
     "what -hmin, -hmax, -p, -c, -nproc take, and \"gradation\" (the largest size ratio between\n"
     "neighbours, 1.01 when below) what -hgrad takes: a value out of its option's range is refused\n"
     "as the word would be (a size of at least 1e-30, hmin not above hmax, Lp and gradation at\n"
-    "least 1, target above 0, nproc at least 0); \"logfile\" a file that\n"
-    "takes the run's output; \"options\" command-line words (-wucad and -in refused, and -out but "
+    "least 1, target above 0, nproc at least 0; True and False raise TypeError); \"logfile\"\n"
+    "a file that takes the run's output; \"options\" command-line words (-wucad and -in refused, and -out but "
     "for\n"
     "a CAD model meshed from {}); \"gen2d\" and\n"
     "\"meshallsubdomains\" act by their presence. Numbers given as keys are read in single\n"
@@ -92,7 +94,8 @@ const char help_adap_mesh[] =
     "is not finite, a negative triangle reference, an empty coordinate array or a value it\n"
     "would misread raises pykro.InputError (a ValueError) or TypeError naming the key, before\n"
     "any work; an engine failure raises pykro.Error with the exit code, its meaning and the\n"
-    "engine's last error line. Ctrl-C stops the run and raises KeyboardInterrupt. The run holds\n"
+    "engine's last error line. Ctrl-C stops the run and raises KeyboardInterrupt (on any\n"
+    "thread; the main thread gets the signal as Python gives it). The run holds\n"
     "no interpreter lock; runs of several threads take turns. Its report goes to sys.stdout\n"
     "(see the module's documentation).\n\n"
     "An empty mesh {} with \"-cad model\" in \"options\" meshes the CAD model instead: the\n"

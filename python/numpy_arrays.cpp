@@ -1,5 +1,6 @@
 // Conversions between Python objects and the plain arrays of the module, and its failures.
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,7 @@ namespace {
 // The message of fmt into msg, printed as the module's error line.
 void error_line(char (&msg)[1024], const char* fmt, va_list ap) {
   std::vsnprintf(msg, sizeof msg, fmt, ap);
-  say("  ** error : pykro: %s \n", msg);
+  say_error("  ** error : pykro: %s \n", msg);
 }
 
 // Raises type (Error or InputError) with msg and the attributes code, meaning, line and key
@@ -178,6 +179,20 @@ bool vertices_in_range(const int* d, npy_intp n, npy_intp stride, int nvert, npy
       }
     }
   return true;
+}
+
+int coordinates_finite(PyArrayObject* xyz, int dim, const char* key) {
+  const double* c = reals(xyz);
+  const npy_intp stride = cols(xyz);
+  for (npy_intp i = 0; i < rows(xyz); ++i)
+    for (int j = 0; j < dim; ++j) {
+      const double v = c[i * stride + j];
+      if (std::isfinite(v)) continue;
+      // No pass can place such a vertex, and no reader takes it back.
+      return refuse(key, DRAVIK_EXIT_IO, "\"%s\" row %lld holds %g; coordinates must be finite",
+                    key, static_cast<long long>(i + 1), v);
+    }
+  return 0;
 }
 
 int check_keys(PyObject* dict, const char* const* names, int code, const char* what) {

@@ -12,10 +12,10 @@
 #define NO_IMPORT_ARRAY
 #endif
 #include <numpy/arrayobject.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/mesh/mesh_record.h"
 
@@ -27,12 +27,13 @@ namespace pykro {
 extern PyObject* Error;
 extern PyObject* InputError;
 
-// Prints a line of the module on Python's sys.stdout; while this thread's call passes the
-// process's streams through the pipes (pykro_TeeStart), on the process's standard output, so
-// that it keeps its place among the engine's lines.
+// Prints a line of the module on Python's sys.stdout; while this thread's call takes the run's
+// lines (pykro_TeeStart), among them, so that it keeps its place.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same for an error line, on sys.stderr.
+void say_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Prints "  ** error : pykro: <message> " (say) and sets `type` with the message.
+// Prints "  ** error : pykro: <message> " (say_error) and sets `type` with the message.
 // Returns null, so that a method can `return fail(...)`.
 PyObject* fail(PyObject* type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Prints the message as fail() does and sets pykro.Error with code (no key). Returns null.
@@ -72,6 +73,10 @@ int count32(npy_intp n, const char* key);
 bool vertices_in_range(const int* d, npy_intp n, npy_intp stride, int nvert, npy_intp nv,
                        npy_intp* row, int* vertex);
 
+// 0 when the first dim columns of the coordinates xyz (float64 [n, dim or more]) are finite,
+// else -1 with InputError naming key and the first row that is not (the file code).
+int coordinates_finite(PyArrayObject* xyz, int dim, const char* key);
+
 // The entry of a mesh dictionary that holds the vertex references of a file, int32 [n].
 inline constexpr char kVertexReferences[] = "VertexReferences";
 
@@ -85,31 +90,31 @@ int check_keys(PyObject* dict, const char* const* names, int code, const char* w
 
 }  // namespace pykro
 
-// The standard streams of a run, passed on through pipes by a thread that keeps the line
-// holding "## ERROR" that opened the last run of such lines (the cause; the lines after it tell
-// what the failure left undone), as the host takes its reason. Plain data: it lives in records
-// that the engine's jump may abandon.
+// The run's lines on the C streams stdout and stderr, taken from the thread of the call and the
+// engine's workers while other threads' lines pass on untouched. The line holding "## ERROR"
+// that opened the last run of such lines is kept (the cause; the lines after it tell what the
+// failure left undone), as the host takes its reason. Plain data: it lives in records that the
+// engine's jump may abandon.
 struct EngineOutput {
   int running;
-  int saved[2];     // where fd 1 and 2 went before
-  int read_end[2];  // the pipes that fd 1 and 2 write into
-  int stop[2];
-  int route[2];  // stream k goes to saved[route[k]], or is held for Python, or dropped
-  pthread_t thread;
+  FILE* saved[2];  // the streams stood in for, given back at the stop
+  FILE* stand[2];  // the stand-ins put in their place
+  int route[2];    // stream k goes to descriptor route[k] + 1, or is held for Python, or dropped
   size_t plen[2];
   char partial[2][512];
   char last[512];
   int in_errors[2];  // the last finished line of stream k was an error line
+  int error_seen;    // an error line of the run went to standard error
   char* held[2];     // what the streams hold for sys.stdout and sys.stderr
   size_t nheld[2], room[2], lost[2];
 };
-// Puts the pipes in place (t zeroed at first, `last` kept from an earlier start); when that
-// cannot be done the streams stay as they are (running 0). With for_python the streams go
-// where sys.stdout and sys.stderr go, else where descriptors 1 and 2 went (a log file).
-// Under the interpreter lock.
+// Takes the run's lines (t zeroed at first, `last` kept from an earlier start); when that
+// cannot be done the streams stay as they are (running 0). With for_python the lines go where
+// sys.stdout and sys.stderr go, else to descriptors 1 and 2 (a log file). Under the interpreter
+// lock.
 void pykro_TeeStart(EngineOutput* t, int for_python);
-// Gives fd 1 and 2 back, ends the thread once it has passed everything on, and writes what
-// it held to sys.stdout and sys.stderr. Under the interpreter lock.
+// Gives the streams back and writes what was held to sys.stdout and sys.stderr. Under the
+// interpreter lock.
 void pykro_TeeStop(EngineOutput* t);
 
 // The methods of the module (positional arguments only).

@@ -91,6 +91,8 @@ extern "C" void dravik_interrupt(int request) {
   dravik::detail::interrupt_request.store(request != 0 ? 1 : 0);
 }
 
+extern "C" int dravik_onworker(void) { return dravik::detail::on_worker() ? 1 : 0; }
+
 extern "C" void dravik_catchsignals(int yes) {
   if (yes != 1) return;
   const int sigs[] = {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV};

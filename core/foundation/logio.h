@@ -13,6 +13,9 @@ void fEXIT(int end);
    interruption line; 0 withdraws a request that no run has taken yet. Async-signal-safe, so
    that a host's signal handler may ask. */
 void dravik_interrupt(int request);
+/* 1 on a worker thread of the engine's pools, else 0. A worker prints for the run that set it
+   to work: a host that takes a run's lines by the thread that prints them takes these too. */
+int dravik_onworker(void);
 
 #ifdef __cplusplus
 }

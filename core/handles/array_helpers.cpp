@@ -31,10 +31,9 @@ bool has_word(const char* options, const char* word) {
 }  // namespace
 
 LocalParser::LocalParser(const char* options) {
-  // The parse initialises the record itself. Words it would ignore or read partly end the run
-  // before it starts.
-  if (options != nullptr && check_option_string(options) != 0) dravik_invalidusage();
-  // The parse itself would write the file and end the call as a success, nothing adapted.
+  // The parse initialises the record itself; words it would ignore or read partly end the run
+  // there, before it starts. It would also write the -wucad file and end the call as a
+  // success, nothing adapted.
   if (options != nullptr && has_word(options, "-wucad")) {
     std::fflush(stdout);
     std::fprintf(stderr,

@@ -24,12 +24,13 @@ void dravik_ReadMesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, int* Int
 /* The same from arrays (1-based vertex numbers, caller's numbering): nbv vertices crd with
    references crdref, nbf triangles tri (first three integers of each row) with tri_ref, nbt
    tetrahedra tet with tet_ref, nbe edges efr (two vertices, reference), nbc corners cor and
-   nbr required vertices req. Everything is copied; the arrays are only read. The files par
-   names beside the mesh are read as dravik_ReadMesh reads them, on the vertices in the arrays'
-   order: the metric (-met, -met-from, the -back metric), the solution fields (-sol), the
-   directions (-dir), the sizing sources (-source), the CAD model (-cad), the periodicity files
-   and the points to insert (-insert); a missing one ends the run with code 14, before any
-   work. */
+   nbr required vertices req. A list whose count is positive must be there, references too
+   (code 15 naming it otherwise; vertex and tetrahedron references may be 0, triangle references
+   are at least 1). Everything is copied; the arrays are only read. The files par names beside
+   the mesh are read as dravik_ReadMesh reads them, on the vertices in the arrays' order: the
+   metric (-met, -met-from, the -back metric), the solution fields (-sol), the directions
+   (-dir), the sizing sources (-source), the CAD model (-cad), the periodicity files and the
+   points to insert (-insert); a missing one ends the run with code 14, before any work. */
 void dravik_MeshFromArray(DravikParser* par, DravikMesh* msh, int NbrIntSrf, int* IntSrf, int dim,
                           int nbv, int nbf, int nbt, int nbe, int nbc, int nbr,
                           const kro_double3* crd, const int* crdref, const kro_int4* tri,

@@ -120,6 +120,33 @@ class TriangleInput {
   int nbad_ = 0;
 };
 
+// A list that a positive count says holds rows and that is not there: the rows would be dropped
+// (the tetrahedra without their references, the mesh adapted as a surface) or made up.
+void refuse_missing_arrays(int nbv, int nbf, int nbt, int nbe, int nbc, int nbr,
+                           const kro_double3* crd, const int* crdref, const kro_int4* tri,
+                           const int* tri_ref, const kro_int4* tet, const int* tet_ref,
+                           const kro_int3* efr, const int* cor, const int* req) {
+  const struct {
+    const void* list;
+    const char* name;
+    int count;
+    const char* count_name;
+  } lists[] = {{crd, "crd", nbv, "nbv"}, {crdref, "crdref", nbv, "nbv"},
+               {tri, "tri", nbf, "nbf"}, {tri_ref, "tri_ref", nbf, "nbf"},
+               {tet, "tet", nbt, "nbt"}, {tet_ref, "tet_ref", nbt, "nbt"},
+               {efr, "efr", nbe, "nbe"}, {cor, "cor", nbc, "nbc"},
+               {req, "req", nbr, "nbr"}};
+  for (const auto& l : lists) {
+    if (l.list != nullptr || l.count < 1) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: dravik_MeshFromArray: %s IS NULL, AND %s = %d SAYS IT HOLDS "
+                 "%d ROWS \n",
+                 l.name, l.count_name, l.count, l.count);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
 void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* IntSrf, int dim,
                      int nbv, int nbf, int nbt, int nbe, int nbc, int nbr, const kro_double3* crd,
                      const int* crdref, const kro_int4* tri, const int* tri_ref,
@@ -144,18 +171,14 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   m.npoin = nbv;
   m.nelem = nbt;
   m.nface = nbf;
-  if (nbv < 1 || crd == nullptr || crdref == nullptr) {
+  refuse_missing_arrays(nbv, nbf, nbt, nbe, nbc, nbr, crd, crdref, tri, tri_ref, tet, tet_ref, efr,
+                        cor, req);
+  if (nbv < 1) {
     std::fflush(stdout);
     std::fprintf(stderr, "  ## ERROR: NO VERTEX. IGNORED\n");
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
   refuse_unusable_coordinates(&crd[0][0], nbv, nullptr);
-  // A count without its array is taken as no entity of that kind.
-  if (tet == nullptr || tet_ref == nullptr) nbt = 0;
-  if (tri == nullptr || tri_ref == nullptr) nbf = 0;
-  if (efr == nullptr) nbe = 0;
-  if (cor == nullptr) nbc = 0;
-  if (req == nullptr) nbr = 0;
   if (nbt < 1) {
     std::fprintf(stderr, "  ## WARNING: NO TETRAHEDRON\n");
     m.nelem = nbt = 0;

@@ -980,12 +980,6 @@ const char* list_without_values(const DravikParser& par) {
   return nullptr;
 }
 
-int check_option_string(const char* cmdLine) {
-  std::string copy = cmdLine != nullptr ? cmdLine : "";
-  std::vector<char*> words = split_words(copy.data());
-  return dravik_checkOptions(0, static_cast<int>(words.size()), words.data());
-}
-
 }  // namespace dravik::detail
 
 extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
@@ -1160,7 +1154,15 @@ extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
     // The words are parsed, then dropped: the record keeps copies of what it needs.
     std::string copy = cmdLine != nullptr ? cmdLine : "";
     std::vector<char*> words = dravik::detail::split_words(copy.data());
+    const int n = static_cast<int>(words.size());
     dravik_IniParser(par);
-    dravik_Parser0(0, static_cast<int>(words.size()), words.data(), par);
+    // A word the parse would ignore, or read in part, ends the run before it starts. The record
+    // holds nothing then, so that a caller who frees it anyway (or one whose frame the exit
+    // leaves) loses nothing.
+    if (dravik_checkOptions(0, n, words.data()) != 0) {
+      dravik_FreeParser(par);
+      dravik_invalidusage();
+    }
+    dravik_Parser0(0, n, words.data(), par);
   });
 }

@@ -15,7 +15,8 @@ void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt);
    model prints the usage (usage, or the built-in text when null) and ends the run with code 3. */
 void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void));
 /* Initialises par and parses the blank-separated words of cmdLine, quotes as the launch reads
-   them. */
+   them. Words dravik_checkOptions refuses end the run with code 15 before the parse, par left
+   holding nothing (freeing it again is harmless). */
 void dravik_ParseString(DravikParser* par, const char* cmdLine);
 /* Checks argv[icur .. argc-1] against the parser's option table before any work: the first word
    no option takes (with the nearest option name when one is close), or the first value that does
@@ -46,7 +47,5 @@ int parser_words(const char** words, int capacity);
 // The option word of the first list of par that counts values and holds none (a record filled
 // by hand); nullptr when every list holds what it counts.
 const char* list_without_values(const DravikParser& par);
-// dravik_checkOptions on the blank-separated words of cmdLine, as dravik_ParseString cuts them.
-int check_option_string(const char* cmdLine);
 }  // namespace dravik::detail
 #endif

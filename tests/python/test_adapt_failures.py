@@ -107,6 +107,10 @@ REFUSED = {
     "xy and xyz": (lambda m, nv: dict(xy=m["xyz"][:, :2].copy()), {}, pykro.InputError, "xyz", None),
     "unknown option key": (lambda m, nv: {}, {"hmaxx": 0.1}, pykro.InputError, "hmaxx", None),
     "option of a string": (lambda m, nv: {}, {"hmax": "0.1"}, TypeError, "hmax", None),
+    # A truth value would run as the size 1.0 (or 0.0).
+    "option of a truth value": (lambda m, nv: {}, {"hmax": True}, TypeError, "hmax", None),
+    "option of a numpy truth value":
+        (lambda m, nv: {}, {"nproc": np.bool_(True)}, TypeError, "nproc", None),
     "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, pykro.InputError, "hmin", None),
     # A number key is refused as the word it stands for would be: the same range, the engine's
     # line naming the option.
@@ -270,7 +274,9 @@ def test_vertex_numbers_outside_the_mesh_are_refused_naming_the_key(workdir, cub
 def test_non_dictionary_raises_type_error(capfd, mesh, options, message):
     with pytest.raises(TypeError):
         pykro.adapt_mesh(mesh, options)
-    assert message in capfd.readouterr().out
+    said = capfd.readouterr()
+    # An error line: where errors go, and not in the report.
+    assert message in said.err and message not in said.out
 
 
 @pytest.mark.parametrize("words, line", [

@@ -2,6 +2,7 @@
 # comes back interpolated, and the run leaves the working folder and the streams as it found
 # them.
 import contextlib
+import ctypes
 import io
 import itertools
 import os
@@ -134,11 +135,50 @@ def test_report_goes_where_python_streams_go(workdir, capfd, cube):
     report = out.getvalue().splitlines()
     assert len(report) > 100
     assert " dravik_Python2Mesh : leaving with 141 ver. 254 tri. 48 edg. " in report
-    assert "  ** error : pykro: Please provide a dictionary on input to adapt the mesh " in report
-    assert "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) " in \
-        err.getvalue().splitlines()
+    # Error lines, the module's own among them, go where errors go.
+    errors = err.getvalue().splitlines()
+    assert "  ** error : pykro: Please provide a dictionary on input to adapt the mesh " in errors
+    assert "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) " in errors
+    assert not [line for line in report if "** error" in line or "## ERROR" in line]
     # Nothing went past Python to the process's own descriptors.
     assert capfd.readouterr() == ("", "")
+
+
+def test_other_threads_writes_stay_out_of_the_calls_text(workdir, capfd, cube):
+    # While a call runs, what other threads write on descriptors 1 and 2, or print through the C
+    # library's streams, is theirs: it reaches the descriptors, never the call's text.
+    libc = ctypes.CDLL(None)
+    started, done = threading.Event(), threading.Event()
+
+    def other():
+        while not done.is_set():
+            os.write(1, b"OTHER ON 1\n")
+            os.write(2, b"OTHER ON 2\n")
+            libc.puts(b"OTHER PRINTED")
+            started.set()
+            time.sleep(0.001)
+
+    out, err = io.StringIO(), io.StringIO()
+    writer = threading.Thread(target=other)
+    writer.start()
+    try:
+        started.wait()
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+            r = adapt(cube, {})
+            with pytest.raises(pykro.Error):
+                pykro.adapt_mesh(cube, {"options": "-hmaxx 0.1"})
+    finally:
+        done.set()
+        writer.join()
+    libc.fflush(None)
+    assert "OTHER" not in out.getvalue() + err.getvalue()
+    assert " dravik_Python2Mesh : leaving with 141 ver. 254 tri. 48 edg. " in out.getvalue()
+    assert "UNKNOWN OPTION -hmaxx" in err.getvalue()
+    said = capfd.readouterr()
+    assert said.out.count("OTHER ON 1") > 10 and said.err.count("OTHER ON 2") > 10
+    assert said.out.count("OTHER PRINTED") == said.out.count("OTHER ON 1")
+    assert "dravik_Python2Mesh" not in said.out and "## ERROR" not in said.err
+    assert tet_volumes(r).min() > 0
 
 
 def test_streams_set_to_none_take_nothing(workdir, capfd, cube, monkeypatch):
@@ -333,8 +373,11 @@ def test_options_act_as_on_the_command_line(workdir, data, words, keys):
     np.testing.assert_array_equal(r["VertexReferences"], line["VertexReferences"])
 
 
-def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir):
-    # A run of some 65000 vertices, interrupted once its surface stage has begun.
+@pytest.mark.parametrize("on_thread", [False, True])
+def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir, on_thread):
+    # A run of some 65000 vertices, interrupted once its surface stage has begun; on the main
+    # thread, or on another while the main thread waits for it (the interpreter gives the main
+    # thread the signal: both raise KeyboardInterrupt).
     code = """if True:
         import os, signal, threading, time
         import numpy, pykro
@@ -347,22 +390,36 @@ def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir):
                 time.sleep(0.05)
             sent.append(time.monotonic())
             os.kill(os.getpid(), signal.SIGINT)
+        def call():
+            try:
+                pykro.adapt_mesh(m, {"hmax": 0.03, "options": "-imem 1", "logfile": "long.log"})
+                print("NOT INTERRUPTED")
+            except KeyboardInterrupt:
+                print("INTERRUPTED AFTER %%.3f" %% (time.monotonic() - sent[0]))
+            except Exception as e:
+                print("RAISED", repr(e))
         threading.Thread(target=ring, daemon=True).start()
-        try:
-            pykro.adapt_mesh(m, {"hmax": 0.03, "options": "-imem 1", "logfile": "long.log"})
-            print("NOT INTERRUPTED")
-        except KeyboardInterrupt:
-            print("INTERRUPTED AFTER %%.3f" %% (time.monotonic() - sent[0]))
+        if %r:
+            t = threading.Thread(target=call)
+            t.start()
+            try:
+                t.join()
+            except KeyboardInterrupt:
+                print("MAIN INTERRUPTED")
+                t.join()
+        else:
+            call()
         sq = {"xy": numpy.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}
         nxt = pykro.adapt_mesh(sq, {"hmax": 0.2, "options": "-imem 1", "logfile": "next.log"})
         print("NEXT", len(nxt["xy"]))
-    """ % str(DATA / "cube.mesh")
+    """ % (str(DATA / "cube.mesh"), on_thread)
     done = run_python(code, workdir)
     assert done.returncode == 0, done.stdout + done.stderr
     lines = done.stdout.split("\n")
     late = [float(l.split()[-1]) for l in lines if l.startswith("INTERRUPTED AFTER")]
     assert late and late[0] < 5.0, done.stdout  # a generous bound: it takes well under a second
+    assert ("MAIN INTERRUPTED" in lines) == on_thread, done.stdout
     assert int(next(l for l in lines if l.startswith("NEXT")).split()[1]) > 20
     log = open("long.log").read()
     assert "  ## ERROR: DRAVIK: INTERRUPTION SIGNAL DETECTED." in log

@@ -296,7 +296,8 @@ def test_read_sol_of_a_file_without_solution_is_empty(data):
 def test_missing_file_raises_file_not_found(workdir, capfd, method):
     with pytest.raises(FileNotFoundError):
         method("nowhere.meshb")
-    assert "** error : pykro: cannot open" in capfd.readouterr().out
+    # An error line: where errors go.
+    assert "** error : pykro: cannot open" in capfd.readouterr().err
 
 
 def test_existing_file_of_another_kind_raises_os_error(workdir):
@@ -308,8 +309,8 @@ def test_existing_file_of_another_kind_raises_os_error(workdir):
 def test_write_mesh_to_another_extension_raises(workdir, capfd):
     with pytest.raises(OSError):
         pykro.write_mesh(small_tet_mesh(), "case.txt")
-    out = capfd.readouterr().out
-    assert "  ** error : pykro: cannot create file case.txt, valid extensions are .mesh or .meshb" in out
+    err = capfd.readouterr().err
+    assert "  ** error : pykro: cannot create file case.txt, valid extensions are .mesh or .meshb" in err
     assert os.listdir(workdir) == []
 
 
@@ -321,7 +322,7 @@ def test_write_mesh_into_a_missing_folder_raises(workdir):
 def test_write_mesh_refuses_a_non_dictionary(workdir, capfd):
     with pytest.raises(TypeError):
         pykro.write_mesh([1, 2], "t.meshb")
-    assert "Please provide a dictionary on input to write a mesh" in capfd.readouterr().out
+    assert "Please provide a dictionary on input to write a mesh" in capfd.readouterr().err
 
 
 def bad_dictionaries():
@@ -339,6 +340,11 @@ def bad_dictionaries():
         "real elements": (dict(base, Tetrahedra=np.ones((1, 5))), TypeError),
         "metric of 3 columns in 3D": (dict(base, metric=np.ones((4, 3))), pykro.InputError),
         "metric of wrong rows": (dict(base, metric=np.ones((5, 6))), pykro.InputError),
+        # No reader takes such a file back.
+        "NaN coordinate": (dict(base, xyz=base["xyz"] * [1, 1, np.nan]), pykro.InputError),
+        "infinite plane coordinate": (dict(xy=np.array([[0.0, 0], [1, 0], [0, np.inf]]),
+                                           Triangles=np.array([[1, 2, 3, 1]], np.int32)),
+                                      pykro.InputError),
     }
     return [pytest.param(d, e, id=k) for k, (d, e) in cases.items()]
 
@@ -348,6 +354,18 @@ def test_write_mesh_refuses_before_writing(workdir, mesh, error):
     with pytest.raises(error):
         pykro.write_mesh(mesh, "t.meshb")
     assert os.listdir(workdir) == []
+
+
+def test_write_mesh_names_the_coordinate_that_is_not_finite(workdir):
+    m = small_tet_mesh()
+    m["xyz"][2, 1] = np.nan
+    with pytest.raises(pykro.InputError) as e:
+        pykro.write_mesh(m, "t.mesh")
+    assert e.value.key == "xyz" and "row 3 holds nan; coordinates must be finite" in str(e.value)
+    # Finite coordinates beside the ones written (a fourth column) are written as ever.
+    m["xyz"] = np.column_stack([small_tet_mesh()["xyz"], np.full(4, np.nan)])
+    pykro.write_mesh(m, "t.mesh")
+    np.testing.assert_array_equal(pykro.read_mesh("t.mesh")["xyz"], small_tet_mesh()["xyz"])
 
 
 @pytest.mark.parametrize("key, values, edges, message", [

@@ -1,6 +1,8 @@
 # What adapt_mesh says when it will not or cannot adapt, as the host says it: a word it cannot
 # use is refused before any work, a sensor needs its target as a solution file does, and the
 # exception of a failed run carries the engine's cause with its advice, not the consequence.
+import contextlib
+import io
 import os
 
 import numpy as np
@@ -63,3 +65,25 @@ def test_a_sensor_with_its_target_runs(workdir, cube, words):
                          {"options": "-imem 1 -hmax 0.5 " + words, "Lp": 2, "target": 300})
     assert len(r["Tetrahedra"]) > 0
     assert os.listdir(workdir) == []
+
+
+# The engine says why among its report, on sys.stdout; a failure also says it where errors go,
+# as the host's standard error has it: the cause, then how the run ended. A cause the engine
+# printed there itself is not repeated.
+@pytest.mark.parametrize("change, words, code, said", [
+    (sensor, "", 15, ["  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE ",
+                      "  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP "]),
+    (lambda m: dict(m, metric=np.full(len(m["xyz"]), 1e-4)), "", 5,
+     ["  ## ERROR: KR_LPADAP: THE METRIC ASKS FOR ABOUT 1.41e+12 VERTICES, THE MESH CAN HOLD "
+      "100000 ",
+      "  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY OR ALLOCATION FAILURE EXCEPTIONS "]),
+    (lambda m: m, "-hmaxx 1", 15, ["  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) "]),
+])
+def test_the_cause_of_a_failure_goes_where_errors_go(workdir, cube, change, words, code, said):
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        with pytest.raises(pykro.Error) as e:
+            pykro.adapt_mesh(change(cube), {"options": "-imem 1 " + words})
+    assert e.value.code == code
+    assert [line for line in err.getvalue().splitlines() if "ERROR" in line] == said
+    assert said[0] in out.getvalue().splitlines() or said[0] in err.getvalue()

@@ -313,6 +313,65 @@ TEST(MeshFromArray, OutOfRangeRequiredVerticesAndCornersAreSkipped) {
   EXPECT_EQ(m.nboun, 129);
 }
 
+// A list that its count says holds rows is there, or the call is refused naming it: a missing
+// list was taken as no rows (the cube's tetrahedra without their references dropped, the mesh
+// adapted as a surface; a plane mesh without triangle references left empty). Null lists of no
+// rows stay allowed.
+TEST(MeshFromArray, ListsACountAsksForAreThereOrRefusedByName) {
+  struct Case {
+    int dim;
+    const char* missing;  // the argument given as null; null for none
+    int nbc, nbr;         // corners and required vertices asked for (their lists are null)
+    int code;
+  };
+  const Case cases[] = {
+      {3, "crd", 0, 0, 15},     {3, "crdref", 0, 0, 15}, {3, "tri", 0, 0, 15},
+      {3, "tri_ref", 0, 0, 15}, {3, "tet", 0, 0, 15},    {3, "tet_ref", 0, 0, 15},
+      {3, "efr", 0, 0, 15},     {3, nullptr, 1, 0, 15},  {3, nullptr, 0, 1, 15},
+      {2, "tri_ref", 0, 0, 15}, {3, nullptr, 0, 0, 0},   {2, nullptr, 0, 0, 0},
+  };
+  // The unit square as two triangles.
+  const std::vector<double> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const std::vector<int> square_ref(4, 0), square_tri = {1, 2, 3, 0, 1, 3, 4, 0},
+                                           square_tri_ref = {1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dim) + "D, " + (c.missing != nullptr ? c.missing : "none"));
+    CubeArrays a;
+    const bool plane = c.dim == 2;
+    const auto gone = [&](const char* name, const void* p) {
+      return c.missing != nullptr && std::string(c.missing) == name ? nullptr : p;
+    };
+    InputRun run;
+    std::string err;
+    const int code = run_captured(
+        [&] {
+          dravik_MeshFromArray(
+              &run.par, &run.msh, 0, nullptr, c.dim, plane ? 4 : a.nbv, plane ? 2 : a.nbf,
+              plane ? 0 : a.nbt, plane ? 0 : a.nbe, c.nbc, c.nbr,
+              static_cast<const kro_double3*>(gone("crd", plane ? square.data() : a.crd.data())),
+              static_cast<const int*>(gone("crdref", plane ? square_ref.data() : a.crdref.data())),
+              static_cast<const kro_int4*>(gone("tri", plane ? square_tri.data() : a.tri.data())),
+              static_cast<const int*>(
+                  gone("tri_ref", plane ? square_tri_ref.data() : a.triref.data())),
+              static_cast<const kro_int4*>(gone("tet", plane ? nullptr : a.tet.data())),
+              static_cast<const int*>(gone("tet_ref", plane ? nullptr : a.tetref.data())),
+              static_cast<const kro_int3*>(gone("efr", plane ? nullptr : a.efr.data())), nullptr,
+              nullptr);
+        },
+        nullptr, &err);
+    EXPECT_EQ(code, c.code) << err;
+    if (c.code != 0) {
+      const std::string name = c.missing != nullptr ? c.missing : c.nbc > 0 ? "cor" : "req";
+      EXPECT_NE(err.find("dravik_MeshFromArray: " + name + " IS NULL"), std::string::npos) << err;
+      continue;
+    }
+    EXPECT_EQ(run.msh.npoin, plane ? 4 : 141);
+    EXPECT_EQ(run.msh.nelem, plane ? 0 : 390);
+    EXPECT_EQ(run.msh.nface, plane ? 2 : 254);
+  }
+}
+
+
 TEST(MeshFromArray, WritesNoDumpByDefault) {
   const std::string dir = temp_dir();
   char here[4096];

@@ -1058,6 +1058,35 @@ int host_parse_string(DravikParser* p, const char* line) {
   return code;
 }
 
+// The string form checks its words as the host and the handles do: a word no option takes, or a
+// value that does not read as its option's, ends the run with the usage code and the record
+// initialised (the caller frees it); the words it takes are parsed as before.
+TEST(ExitOnParse, StringFormRefusesTheWordsItWouldIgnore) {
+  const struct {
+    const char* line;
+    int code;
+    const char* said;  // in standard error
+  } cases[] = {
+      {"-sool x.sol", 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -sool (DID YOU MEAN -sol ?) \n"},
+      {"-hmx 0.2", 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmx (DID YOU MEAN -hmax ?) \n"},
+      {"-hmax 0.2 -hmin", 15, "NO VALUE GIVEN FOR -hmin"},
+      {"-hmax 0.2 -sol x.sol -v 0", 0, ""},
+  };
+  for (const auto& c : cases) {
+    DravikParser p;
+    int code = -1;
+    const std::string err =
+        dravik::test::capture_stderr([&] { code = host_parse_string(&p, c.line); });
+    EXPECT_EQ(code, c.code) << c.line << "\n" << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.line << "\n" << err;
+    if (c.code == 0) {
+      EXPECT_EQ(p.hmax, 0.2);
+      EXPECT_STREQ(p.SolNam, "x.sol");
+    }
+    dravik_FreeParser(&p);
+  }
+}
+
 // Runs fn inside a fresh temporary directory, the working directory restored after.
 void in_temp_dir(const std::function<void(const std::string&)>& fn) {
   char here[4096];

@@ -69,6 +69,9 @@ const Row kRows[] = {
     // neither adapts.
     {"-wucad", kFileRoad, 15, 15},
     {"-gen3d -hmax 0.5", 15, 15, 15},
+    // A misspelt word is refused on every road, as the host refuses it: never ignored.
+    {"-sool field.sol -p 2 -c 100", 15, 15, 15},
+    {"-hmx 0.2", 15, 15, 15},
 };
 
 std::vector<std::string> split(const std::string& s) {
@@ -219,7 +222,10 @@ TEST_F(ArrayWords, EachWordActsAsOnTheFileRoadOrIsRefused) {
   ASSERT_TRUE(in.ok);
   write_inputs(in);
   for (const Row& r : kRows) {
-    const End road = file_road(r.words);
+    // The file road runs only for the rows that compare with it.
+    const bool compared = r.array_run == kFileRoad || r.handle_run == kFileRoad ||
+                          r.handle_metric == kFileRoad || r.handle_smoothing == kFileRoad;
+    const End road = compared ? file_road(r.words) : End{};
     expect_cell("dravik_runarray", r, r.array_run, array_run(in, r.words), road, true);
     expect_cell("kroi_adapmesh", r, r.handle_run, handle_road(in, r.words, HandleCall::kAdaptation),
                 road, false);
