@@ -121,11 +121,12 @@ extern "C" void dravik_help(void) {
       " -fit-memory        : size the mesh arrays to the input mesh alone (enough to coarsen or "
       "optimise, not to refine)",
       " -rmax float        : largest ratio of a vertex's sizes (>= 1; 1 gives an isotropic "
-      "metric). A metric made from a solution, with -sol or -fun, keeps it within its "
-      "complexity -c, in place of the default ratio: 100 on tetrahedra, 1000 on a mesh of "
-      "triangles alone. Any other metric, from -met, -back, -hmsh or the curvature sizes of "
-      "-geoapp or -cad, is cut afterwards: its smallest size stays and the longer ones shorten, "
-      "so the vertex count grows (with 1, the smallest size everywhere)",
+      "metric). A metric made from solution fields, from -sol or from -fun 10 and above, keeps "
+      "it within its complexity -c, in place of the default ratio: 100 on tetrahedra, 1000 on "
+      "a mesh of triangles alone. Any other metric, from -met, -back, -hmsh, -fun below 10 or "
+      "the curvature sizes of -geoapp or -cad, is cut afterwards: its smallest size stays and "
+      "the longer ones shorten, so the vertex count grows (with 1, the smallest size "
+      "everywhere)",
       " -hnor float, -hnor-min, -hnor-max, -hnor-mean : size normal to the surface, or its rule",
       " -hmsh-surf, -hmsh-line : -hmsh on the surface, on the lines",
       " -nohtar, -no-htar  : no control of the tetrahedra heights",

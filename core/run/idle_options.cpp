@@ -137,7 +137,8 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     return std::string(word) +
            " ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE: GIVE THE FIELD "
            "WITH -sol (\"sensor\" ON AN ARRAY RUN)";
-  if (par.NbrRmaxSol > 0 && !estimates_a_field(par, msh))
+  // An analytic metric (-fun below 10) has no field either.
+  if (par.NbrRmaxSol > 0 && msh.nuref <= 0)
     return "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS "
            "RUN HAS NONE: GIVE THE FIELDS WITH -sol (\"sensor\" ON AN ARRAY RUN), OR THE RATIO "
            "WITH -rmax";
