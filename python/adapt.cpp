@@ -28,6 +28,7 @@
 #include "core/input/command_line.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
+#include "core/input/solution_input.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 #include "core/run/cad_surface_mesher.h"
@@ -444,6 +445,9 @@ int adapt_road(AdaptCall* c) {
     return -1;
   }
   if (take_solution(c) < 0) return -1;
+  // The sensor's fields take the per-field words as the fields of a -sol file do.
+  if (PyDict_GetItemString(c->mesh, "sensor") != nullptr)
+    dravik_setsoloptions(c->msh.nuref, &c->par, &c->msh);
   dravik_warnWithoutSize(&c->par, PyDict_GetItemString(c->mesh, "metric") != nullptr ||
                                       PyDict_GetItemString(c->mesh, "sensor") != nullptr);
 

@@ -120,7 +120,13 @@ extern "C" void dravik_help(void) {
       " -mem int           : same as -imem",
       " -fit-memory        : size the mesh arrays to the input mesh alone (enough to coarsen or "
       "optimise, not to refine)",
-      " -rmax float        : maximal anisotropic ratio (>= 1; 1 gives an isotropic metric)",
+      " -rmax float        : largest ratio of a vertex's sizes (>= 1; 1 gives an isotropic "
+      "metric). A metric made from solution fields, from -sol or from -fun 10 and above, keeps "
+      "it within its complexity -c, in place of the default ratio: 100 on tetrahedra, 1000 on "
+      "a mesh of triangles alone. Any other metric, from -met, -back, -hmsh, -fun below 10 or "
+      "the curvature sizes of -geoapp or -cad, is cut afterwards: its smallest size stays and "
+      "the longer ones shorten, so the vertex count grows (with 1, the smallest size "
+      "everywhere)",
       " -hnor float, -hnor-min, -hnor-max, -hnor-mean : size normal to the surface, or its rule",
       " -hmsh-surf, -hmsh-line : -hmsh on the surface, on the lines",
       " -nohtar, -no-htar  : no control of the tetrahedra heights",
@@ -149,7 +155,10 @@ extern "C" void dravik_help(void) {
       " -fun int, -dirfun int : analytic test function, analytic direction field",
       " -exact-grad, -exact-hess : exact gradients or Hessians of the -fun field",
       " -active-fields, -normalize-fields, -complexity-fields, -hmax-fields, -hmin-fields, "
-      "-rmax-fields, -lp-fields, -error-fields list : per solution field",
+      "-lp-fields, -error-fields list : per solution field",
+      " -rmax-fields list  : -rmax of each solution field's metric, one ratio >= 1 per field, in "
+      "place of -rmax or the default (-rmax, when given, still cuts the metric of the fields "
+      "together)",
       " -recover-surf-ids list, -recover-allsurf-ids : recover the surface metric on these "
       "patches, on all",
       " -geoapp-surf-ids list, -geoapp-allsurf-ids : geometric surface metric on these patches, on "

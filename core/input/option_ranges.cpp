@@ -48,6 +48,8 @@ const Range kRanges[] = {
     {"-err", 0.0, true, DBL_MAX, false, "AN ERROR LEVEL > 0", &P::err},
     {"-p", 1.0, false, DBL_MAX, false, "A NORM EXPONENT >= 1", &P::nrm},
     {"-rmax", 1.0, false, DBL_MAX, false, "A RATIO >= 1", &P::rmax},
+    // A list: each of its values.
+    {"-rmax-fields", 1.0, false, DBL_MAX, false, "A RATIO >= 1 FOR EACH FIELD"},
     {"-cfac", 0.0, true, DBL_MAX, false, "A FACTOR > 0", &P::cfac},
     {"-cfacaniso", 0.0, true, DBL_MAX, false, "A FACTOR > 0", &P::cfacaniso},
     {"-geotol", 1e-4, false, 0.05, false, "A TOLERANCE IN [0.0001, 0.05]", &P::GeoTol},
@@ -149,6 +151,8 @@ int option_record_refusal(const DravikParser& par) {
   }
   dravik_FreeParser(&fresh);
   if (code != 0) return code;
+  for (int k = 0; par.RmaxSol != nullptr && k < par.NbrRmaxSol; ++k)
+    if (!option_value_accepted("-rmax-fields", par.RmaxSol[k])) return DRAVIK_EXIT_USAGE;
   if (!option_sizes_ordered(par.hmin, par.hmax)) return DRAVIK_EXIT_USAGE;
   // Layers grow from a wall; a symmetry plane is what their columns slide along.
   for (int i = 0; par.BlSurfId != nullptr && par.BlSymId != nullptr && i < par.NbrBlSurf; ++i)

@@ -899,9 +899,24 @@ struct Sizes {
   double hmax = 1e30;
 };
 
+// Every value of the real list w within the range of its option (rows without a range take
+// any), each judged by check.
+bool list_in_range(const Entry& e, const char* w, bool (*check)(const char*, double)) {
+  double* list = nullptr;
+  int n = 0;
+  dravik::detail::ListRefusal why;
+  if (!dravik::detail::read_real_list(w, &list, &n, &why)) return true;  // refused as unread
+  bool in = true;
+  for (int k = 0; k < n && in; ++k) in = check(e.word, list[k]);
+  free(list);
+  return in;
+}
+
 // The value word w of a single-value row e (read whole as its kind) within its option's range;
 // the sizes are noted for the check of their order.
 bool value_in_range(const Entry& e, const Shape& s, const char* w, Sizes* sizes) {
+  if (s.count == 1 && s.kind == Value::real_list)
+    return list_in_range(e, w, dravik::detail::option_value_accepted);
   if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
       s.kind == Value::real_list || s.kind == Value::none)
     return true;
@@ -928,6 +943,8 @@ bool names_nothing(const Entry& e, const char* w) {
 // option's range), without a message.
 bool value_refused(const Entry& e, const Shape& s, const char* w) {
   if (!reads_as(s.kind, w) || names_nothing(e, w)) return true;
+  if (s.count == 1 && s.kind == Value::real_list)
+    return !list_in_range(e, w, dravik::detail::option_value_in_range);
   if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
       s.kind == Value::real_list || s.kind == Value::none)
     return false;

@@ -137,6 +137,16 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     return std::string(word) +
            " ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE: GIVE THE FIELD "
            "WITH -sol (\"sensor\" ON AN ARRAY RUN)";
+  // An analytic metric (-fun below 10) has no field either.
+  if (par.NbrRmaxSol > 0 && msh.nuref <= 0)
+    return "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS "
+           "RUN HAS NONE: GIVE THE FIELDS WITH -sol (\"sensor\" ON AN ARRAY RUN), OR THE RATIO "
+           "WITH -rmax";
+  // Fields a caller put in the record by hand take their ratios from its rmaxref.
+  if (par.NbrRmaxSol > 0 && msh.rmaxref == nullptr)
+    return "-rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE (-sol): THE FIELDS OF THIS "
+           "RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE RECORD'S rmaxref, WHICH IT DOES NOT "
+           "HOLD";
   if (par.HesTyp == 4)
     return "-zz: THE ZZ HESSIAN RECOVERY IS NOT BUILT; -l2proj, -green OR -lsq RECOVER THE "
            "HESSIANS";

@@ -167,6 +167,8 @@ TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
       {base + "-nproc -2", 15, "-nproc TAKES A THREAD COUNT >= 0, NOT -2 \n"},
       {base + "-gmem -1", 15, "-gmem TAKES A MEMORY SIZE IN GB > 0, NOT -1 \n"},
       {base + "-geotol 0.5", 15, "-geotol TAKES A TOLERANCE IN [0.0001, 0.05], NOT 0.5 \n"},
+      {base + "-rmax-fields 2,0.5", 15,
+       "-rmax-fields TAKES A RATIO >= 1 FOR EACH FIELD, NOT 0.5 \n"},
       {layers + "-bl-initial-spacing 0 -bl-grow-factor 1.2", 15,
        "-bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 0 \n"},
       {layers + "-bl-initial-spacing 1e-300 -bl-grow-factor 1.2", 15,

@@ -159,6 +159,70 @@ TEST_F(Host, SolveAdaptCyclesSettle) {
   EXPECT_GT(last.second, 0.5 * fresh.second);
 }
 
+// The L2 error of the linear interpolant of f on a mesh of triangles in the plane z = 0: each
+// triangle cut in four, with the seven-point rule of degree 5 on each quarter.
+double plane_interpolation_error(const dravik::test::MeshFile& m,
+                                 double (*f)(const std::array<double, 3>&)) {
+  static const double kRule[7][4] = {{1.0 / 3, 1.0 / 3, 1.0 / 3, 0.225},
+                                     {0.0597158717, 0.4701420641, 0.4701420641, 0.1323941527},
+                                     {0.4701420641, 0.0597158717, 0.4701420641, 0.1323941527},
+                                     {0.4701420641, 0.4701420641, 0.0597158717, 0.1323941527},
+                                     {0.7974269853, 0.1012865073, 0.1012865073, 0.1259391805},
+                                     {0.1012865073, 0.7974269853, 0.1012865073, 0.1259391805},
+                                     {0.1012865073, 0.1012865073, 0.7974269853, 0.1259391805}};
+  // The quarters in barycentric coordinates of the triangle.
+  static const double kQuarter[4][3][3] = {{{1, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}},
+                                           {{0, 1, 0}, {0, 0.5, 0.5}, {0.5, 0.5, 0}},
+                                           {{0, 0, 1}, {0.5, 0, 0.5}, {0, 0.5, 0.5}},
+                                           {{0.5, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}}};
+  double sum = 0;
+  for (const auto& t : m.tri) {
+    const auto &a = m.ver[t[0] - 1], &b = m.ver[t[1] - 1], &c = m.ver[t[2] - 1];
+    const double fa = f(a), fb = f(b), fc = f(c);
+    const double area =
+        std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2;
+    for (const auto& q : kQuarter)
+      for (const auto& r : kRule) {
+        double w[3];
+        for (int k = 0; k < 3; ++k) w[k] = r[0] * q[0][k] + r[1] * q[1][k] + r[2] * q[2][k];
+        const std::array<double, 3> x{w[0] * a[0] + w[1] * b[0] + w[2] * c[0],
+                                      w[0] * a[1] + w[1] * b[1] + w[2] * c[1], 0.0};
+        const double e = w[0] * fa + w[1] * fb + w[2] * fc - f(x);
+        sum += r[3] * area / 4 * e * e;
+      }
+  }
+  return std::sqrt(sum);
+}
+
+// A wake along the chord line of an airfoil asks for sizes thousands of times longer along it
+// than across. A plane mesh follows it about as well as with no bound on the ratio of sizes,
+// while a ratio of 100, the bound of tetrahedra, makes its error half as large again. -rmax
+// and -rmax-fields replace the ratio within the complexity: the vertex count stays.
+TEST_F(Host, PlaneMetricsFollowAWakeAlongItsLength) {
+  const auto wake = [](const std::array<double, 3>& x) { return std::exp(-x[1] * x[1] / 0.001); };
+  fs::copy_file(dravik::test::data_path("naca0012.mesh"), dir_ / "c0.mesh");
+  // A first cycle samples the wake finer than the airfoil's mesh can.
+  write_scalar_field(dir_ / "c0.mesh", dir_ / "f.sol", wake);
+  const Result first = run("-in c0 -sol f -p 2 -c 1500 -imem 1 -out c1");
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  write_scalar_field(dir_ / "c1.mesh", dir_ / "f.sol", wake);
+  const char* const words[] = {"", "-rmax 100000", "-rmax 100", "-rmax-fields 100"};
+  std::vector<std::pair<double, double>> runs;  // vertices, error
+  for (const char* w : words) {
+    const Result r = run(std::string("-in c1 -sol f -p 2 -c 1500 -imem 1 -out o ") + w);
+    ASSERT_EQ(r.status, 0) << w << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(m.ok) << w;
+    runs.emplace_back(m.ver.size(), plane_interpolation_error(m, wake));
+  }
+  const double error = runs[0].second, unbounded = runs[1].second;
+  EXPECT_LT(error, 1.15 * unbounded);
+  EXPECT_GT(runs[2].second, 1.3 * error);
+  EXPECT_GT(runs[3].second, 1.3 * error);
+  for (size_t k = 1; k < runs.size(); ++k)
+    EXPECT_NEAR(runs[k].first / runs[0].first, 1.0, 0.1) << words[k];
+}
+
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:
 // the run says so where a caller looks.
 TEST_F(Host, FlatFieldIsSaidOnStandardError) {

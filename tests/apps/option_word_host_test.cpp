@@ -42,6 +42,20 @@ class OptionWordHost : public Host {
     }
     f << "End\n";
   }
+
+  // How far the metric of an adapted mesh is from isotropic: the largest off-diagonal or
+  // diagonal difference relative to the diagonal, over the vertices.
+  double anisotropy(const char* sol) const {
+    const auto met = dravik::test::read_metric_file((dir_ / sol).string());
+    EXPECT_FALSE(met.empty()) << sol;
+    double worst = 0;
+    for (const auto& m : met) {
+      const double d = std::max({m[0], m[2], m[5]});
+      for (double off : {m[1], m[3], m[4], m[0] - m[2], m[2] - m[5], m[0] - m[5]})
+        worst = std::max(worst, std::fabs(off) / d);
+    }
+    return worst;
+  }
 };
 
 // Words that would leave the run as it is without them, or that this program does not build,
@@ -71,6 +85,11 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
       {"-bl-surf-ids 1 -discard-hessian-yplus 10", 15,
        "-discard-hessian-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"},
       {"-pk 2", 15, "CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"},
+      // The ratio of each field's metric needs fields; the run's ratio cuts a given metric.
+      {"-rmax-fields 3", 15,
+       "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS RUN HAS "
+       "NONE"},
+      {"-rmax 3", 0, nullptr},
   };
   for (const auto& c : cases) {
     fs::remove(dir_ / "o.mesh");
@@ -89,19 +108,6 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
 
 // -rmax bounds the ratio of the largest to the smallest size; 1 asks for an isotropic metric.
 TEST_F(OptionWordHost, RatioOneGivesAnIsotropicMetric) {
-  // How far the metric of the adapted mesh is from isotropic: the largest off-diagonal or
-  // diagonal difference relative to the diagonal, over the vertices.
-  const auto anisotropy = [&](const char* sol) {
-    const auto met = dravik::test::read_metric_file((dir_ / sol).string());
-    EXPECT_FALSE(met.empty()) << sol;
-    double worst = 0;
-    for (const auto& m : met) {
-      const double d = std::max({m[0], m[2], m[5]});
-      for (double off : {m[1], m[3], m[4], m[0] - m[2], m[2] - m[5], m[0] - m[5]})
-        worst = std::max(worst, std::fabs(off) / d);
-    }
-    return worst;
-  };
   // -hmin keeps the isotropic run, sized by the smallest size everywhere, small.
   const Result free_run = run("-in cube -met cube -hmin 0.15 -out a -imem 1");
   ASSERT_EQ(free_run.status, 0) << free_run.out << free_run.err;
@@ -110,6 +116,29 @@ TEST_F(OptionWordHost, RatioOneGivesAnIsotropicMetric) {
   // cube.sol asks for about 0.3 along x and 0.1 across.
   EXPECT_GT(anisotropy("a.sol"), 0.5);
   EXPECT_LT(anisotropy("b.sol"), 1e-6);
+}
+
+// On a metric made from a solution the ratio acts within the complexity: -rmax 1, or
+// -rmax-fields 1 for the one field, make the field's metric isotropic at about the vertex count
+// of the anisotropic one.
+TEST_F(OptionWordHost, RatioOneOfAFieldGivesAnIsotropicMetricOfItsComplexity) {
+  write_solution("f.sol", 1);
+  const struct {
+    const char* words;
+    bool isotropic;
+  } cases[] = {{"", false}, {"-rmax 1", true}, {"-rmax-fields 1", true}};
+  double first = 0;
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in cube -sol f -p 2 -c 500 -out o -imem 1 ") + c.words);
+    ASSERT_EQ(r.status, 0) << c.words << r.out << r.err;
+    if (c.isotropic)
+      EXPECT_LT(anisotropy("o.sol"), 1e-6) << c.words;
+    else
+      EXPECT_GT(anisotropy("o.sol"), 0.5) << c.words;
+    const double nv = dravik::test::read_mesh_file((dir_ / "o.mesh").string()).ver.size();
+    if (first == 0) first = nv;
+    EXPECT_NEAR(nv / first, 1.0, 0.15) << c.words;
+  }
 }
 
 // -hmsh-surf sizes a volume mesh's surface from its triangles: with nothing sizing the inside,

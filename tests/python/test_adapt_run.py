@@ -272,6 +272,28 @@ def test_solve_adapt_cycles_on_a_sensor_settle(workdir, data):
     assert runs[-1][1] > 0.6 * runs[0][1], runs
 
 
+def test_a_ratio_of_one_for_the_sensor_gives_an_isotropic_metric(workdir, cube):
+    """-rmax-fields gives each field of the sensor its ratio, as for the fields of a -sol file:
+    with 1 the metric is isotropic, at about the vertex count of the anisotropic one."""
+    del cube["metric"]
+    x = cube["xyz"]
+    cube["sensor"] = np.column_stack([np.tanh(10 * (x[:, 0] - 0.5))])
+
+    def anisotropy(words):
+        r = adapt(cube, {"options": "-imem 1 " + words, "Lp": 2, "target": 500})
+        m = r["metric"]
+        d = m[:, [0, 2, 5]].max(axis=1)
+        off = np.abs(np.column_stack([m[:, 1], m[:, 3], m[:, 4], m[:, 0] - m[:, 2],
+                                      m[:, 2] - m[:, 5], m[:, 0] - m[:, 5]]))
+        return (off.max(axis=1) / d).max(), len(r["xyz"])
+
+    free, n_free = anisotropy("")
+    iso, n_iso = anisotropy("-rmax-fields 1")
+    assert free > 0.5
+    assert iso < 1e-6
+    assert abs(n_iso / n_free - 1) < 0.15, (n_iso, n_free)
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}

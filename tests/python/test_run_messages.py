@@ -39,6 +39,10 @@ CASES = {
     "-yplus without a field": (
         lambda m: m, {"options": "-imem 1 -hmax 0.5 -bl-surf-ids 1 -yplus 1e-4"}, pykro.Error,
         15, "-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"),
+    "-rmax-fields without a field": (
+        lambda m: m, {"options": "-imem 1 -hmax 0.5 -rmax-fields 3"}, pykro.Error, 15,
+        "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS RUN "
+        "HAS NONE"),
     # The cause names the layer and what to change; the line after it only that it failed.
     "layer that does not fit": (lambda m: m, {
         "options": "-imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 "
@@ -59,7 +63,8 @@ def test_refusals_and_failures_say_why(workdir, cube, name):
     assert sorted(os.listdir(workdir)) == ["cube.mesh"]
 
 
-@pytest.mark.parametrize("words", ["", "-bl-surf-ids 1 -bl-hessian-correction"])
+@pytest.mark.parametrize("words", ["", "-bl-surf-ids 1 -bl-hessian-correction",
+                                   "-rmax-fields 3"])
 def test_a_sensor_with_its_target_runs(workdir, cube, words):
     r = pykro.adapt_mesh(sensor(cube),
                          {"options": "-imem 1 -hmax 0.5 " + words, "Lp": 2, "target": 300})

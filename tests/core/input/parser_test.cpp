@@ -1306,6 +1306,11 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
        15,
        "  ## ERROR: DRAVIK: -bl-prepro TAKES A LAYER COUNT >= 0, NOT -2 \n"},
       {{"-tunit", "1.5"}, 15, "  ## ERROR: DRAVIK: -tunit TAKES A VALUE IN [0, 1], NOT 1.5 \n"},
+      // Each field's ratio is judged as -rmax is.
+      {{"-rmax-fields", "1,300"}, 0, ""},
+      {{"-rmax-fields", "3,0.5,2"},
+       15,
+       "  ## ERROR: DRAVIK: -rmax-fields TAKES A RATIO >= 1 FOR EACH FIELD, NOT 0.5 \n"},
       {{"-htar", "0"}, 15, "  ## ERROR: DRAVIK: -htar TAKES A FINITE SIZE >= 1e-30, NOT 0 \n"},
       {{"-surf", "0"},
        15,

@@ -16,6 +16,7 @@
 #include "core/handles/handles.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/launch_state.h"
 #include "host_jump.h"
@@ -127,6 +128,75 @@ TEST_F(RunFolder, MemoryRoadRefusesACountedListTheRecordDoesNotHold) {
   EXPECT_EQ(msh.npoin, 0);
   par.NbrBlSym = 0;
   dravik_FreeParser(&par);
+}
+
+// Fields a caller puts in the record by hand carry their settings in it (rmaxref for the
+// ratios): -rmax-fields is read with a solution file only, so a record without ratios refuses
+// it, naming it, and one with them runs.
+TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  std::vector<int> tri(4 * in.tri.size()), tet(4 * in.tet.size());
+  for (size_t i = 0; i < in.tri.size(); ++i)
+    for (int k = 0; k < 3; ++k) tri[4 * i + k] = in.tri[i][k];
+  for (size_t i = 0; i < in.tet.size(); ++i)
+    for (int k = 0; k < 4; ++k) tet[4 * i + k] = in.tet[i][k];
+  for (const bool ratios : {false, true}) {
+    DravikParser par{};
+    dravik_IniParser(&par);
+    par.nrm = 2;
+    par.cmp = 300;
+    par.RmaxSol = static_cast<double*>(std::malloc(sizeof(double)));
+    par.RmaxSol[0] = 3.0;
+    par.NbrRmaxSol = 1;
+    par.MemCoef = 1;
+    DravikMesh msh{};
+    int code = -1;
+    const std::string err = dravik::test::capture_stderr([&] {
+      capture_stdout([&] {
+        code = host_jump([&] {
+          dravik_IniMesh(&par, &msh);
+          dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
+                               static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0,
+                               0, 0, reinterpret_cast<const kro_double3*>(in.ver.data()),
+                               in.verref.data(), reinterpret_cast<const kro_int4*>(tri.data()),
+                               in.triref.data(), reinterpret_cast<const kro_int4*>(tet.data()),
+                               in.tetref.data(), nullptr, nullptr, nullptr);
+          // One field, as a caller fills it: the record owns the arrays.
+          msh.nuref = msh.netot = 1;
+          msh.luref = static_cast<int*>(std::malloc(sizeof(int)));
+          msh.luref[0] = -1;
+          msh.ruref = static_cast<double*>(std::calloc(1, sizeof(double)));
+          msh.nhrbx = msh.ntype = msh.neqns = msh.nttur = 0;
+          msh.lhrbx = static_cast<kro_int3*>(std::calloc(1, sizeof(kro_int3)));
+          msh.chrbx = static_cast<kro_double7*>(std::calloc(1, sizeof(kro_double7)));
+          msh.untur = static_cast<double*>(std::calloc(1, sizeof(double)));
+          msh.unkno = static_cast<double*>(std::calloc(msh.mpoin, sizeof(double)));
+          for (int v = 1; v <= msh.npoin; ++v)
+            msh.unkno[v - 1] = std::tanh(10 * (msh.coord[v - 1][0] - 0.5));
+          if (ratios) {
+            msh.rmaxref = static_cast<double*>(std::malloc(sizeof(double)));
+            msh.rmaxref[0] = 3.0;
+          }
+          msh.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] = 1;
+          dravik_runarray(par, &msh);
+        });
+      });
+    });
+    if (ratios) {
+      EXPECT_EQ(code, 0) << err;
+      EXPECT_GT(msh.npoin, static_cast<int>(in.ver.size()));
+    } else {
+      EXPECT_EQ(code, 15);
+      EXPECT_EQ(err,
+                "  ## ERROR: DRAVIK: -rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE "
+                "(-sol): THE FIELDS OF THIS RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE "
+                "RECORD'S rmaxref, WHICH IT DOES NOT HOLD \n");
+      EXPECT_EQ(msh.npoin, static_cast<int>(in.ver.size()));
+    }
+    dravik_FreeMesh(&msh);
+    dravik_FreeParser(&par);
+  }
 }
 
 // ---- the same options through the command line and a handle ---------------------------------
@@ -368,6 +438,13 @@ TEST_F(RunFolder, FileRoadRefusesRecordValuesOutOfRange) {
       {[](DravikParser& p) { p.NbrNrmSol = 1; }, 15,
        "  ## ERROR: DRAVIK: THE OPTION RECORD COUNTS VALUES OF -normalize-fields AND HOLDS NO "
        "LIST OF THEM \n"},
+      {[](DravikParser& p) {
+         p.RmaxSol = static_cast<double*>(std::malloc(2 * sizeof(double)));
+         p.RmaxSol[0] = 3.0;
+         p.RmaxSol[1] = 0.5;
+         p.NbrRmaxSol = 2;
+       },
+       15, "  ## ERROR: DRAVIK: -rmax-fields TAKES A RATIO >= 1 FOR EACH FIELD, NOT 0.5 \n"},
   };
   for (const auto& c : cases) {
     DravikParser par =
@@ -404,6 +481,8 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
        "  ## ERROR: DRAVIK: -hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ FROM A FILE "
        "KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE (RUN dravik -in ON ITS FILE, OR "
        "LEAVE THE OPTION OUT) \n"},
+      {"-hmax 0.2 -rmax-fields 0.5", 15,
+       "  ## ERROR: DRAVIK: -rmax-fields TAKES A RATIO >= 1 FOR EACH FIELD, NOT 0.5 \n"},
       {"-hmax 0.2 -bl-data nosuch.txt", 14,
        "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
       {"-hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 4-5 -bl-initial-spacing 0.01", 15,
@@ -428,7 +507,8 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
 }
 
 // Words that would leave the mesh as it is without them are refused on a handle's run as on the
-// host, before the caller's mesh is touched; the cube has one domain and no field.
+// host, before the caller's mesh is touched, and the words beside them run; the cube has one
+// domain and no field.
 TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
@@ -436,7 +516,7 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
       " ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE: GIVE THE FIELD WITH -sol "
       "(\"sensor\" ON AN ARRAY RUN) \n";
   const struct {
-    std::string options, says;
+    std::string options, says;  // no line: the run goes on
   } cases[] = {
       {"-hmax 0.3 -geodev 1",
        "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED WITH "
@@ -448,6 +528,11 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
       {"-hmax 0.3 -bl-surf-ids 1 -yplus 1e-4", std::string("-yplus") + kNoField},
       {"-hmax 0.3 -bl-surf-ids 1 -discard-hessian-yplus 10",
        std::string("-discard-hessian-yplus") + kNoField},
+      // A handle's run has no field to give a ratio of its own; the run's ratio cuts its metric.
+      {"-hmax 0.3 -rmax-fields 3",
+       "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS RUN HAS "
+       "NONE: GIVE THE FIELDS WITH -sol (\"sensor\" ON AN ARRAY RUN), OR THE RATIO WITH -rmax \n"},
+      {"-hmax 0.3 -rmax 3", ""},
   };
   for (const auto& c : cases) {
     kroi_api k = fed_handle(in, 20000, 20000, 100000);
@@ -455,9 +540,14 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
     std::string out;
     const std::string err =
         dravik::test::capture_stderr([&] { code = adapted(k, c.options.c_str(), out); });
-    EXPECT_EQ(code, 15) << c.options << out;
-    EXPECT_EQ(err, "  ## ERROR: DRAVIK: " + c.says) << c.options;
-    EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size())) << c.options;
+    if (c.says.empty()) {
+      EXPECT_EQ(code, 0) << c.options << out << err;
+      EXPECT_EQ(err.find("## ERROR"), std::string::npos) << c.options << err;
+    } else {
+      EXPECT_EQ(code, 15) << c.options << out;
+      EXPECT_EQ(err, "  ## ERROR: DRAVIK: " + c.says) << c.options;
+      EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size())) << c.options;
+    }
     kroi_free(k);
   }
 }

@@ -62,8 +62,8 @@ void fields_to_metric(int64_t* izor, const ReadOnly<Options>& opt, const ReadOnl
   double usrgrad = dp(DRAVIK_DOPT_GRADATION);
   const double target = lpcmp;
   int aniso = io(DRAVIK_IOPT_ANISOTROPIC), hestype = io(DRAVIK_IOPT_HESSIAN_METHOD);
-  // rmax is looked up with the other per-field values; the Lp driver takes its own.
-  double rmax = 0.0;
+  // The largest size ratio of each field's metric: the run's, or the field's own.
+  double rmax = dp(DRAVIK_DOPT_MAX_RATIO);
   int doit = 0, nfields = 0, nintersections = 0;
 
   // The last box is not examined.
@@ -143,7 +143,8 @@ void fields_to_metric(int64_t* izor, const ReadOnly<Options>& opt, const ReadOnl
                      .error = lperr,
                      .complexity = lpcmp,
                      .hmax = usrhmax,
-                     .aniso = aniso},
+                     .aniso = aniso,
+                     .ratio = rmax},
                     mesh, hook, bnd, lines, stamps, edges_read, nedge, cor, wall, est);
   };
   const auto values = dravik::table(sol.unkno, std::max(*sol.netot, 1));

@@ -28,11 +28,13 @@ namespace {
 using dravik::detail::say;
 
 constexpr int kStdout = 6;
-// The anisotropy the builder allows, as a floor on the eigenvalue ratio: a size ratio of 100.
-// A front resolved across has a Hessian of rank one; without a floor its tangential sizes run
-// to the largest size, wall to wall, each solve-adapt cycle spends the target thinning the
-// front further, and the mesh loses its inside.
-constexpr double kIsotropicRatio = 1.0, kAnisotropicRatio = 1e-4;
+// The anisotropy the builder allows, as a floor on the eigenvalue ratio. A front resolved
+// across has a Hessian of rank one; without a floor its tangential sizes run to the largest
+// size, wall to wall, and each solve-adapt cycle spends the target thinning the front further.
+// Tetrahedra hold a size ratio of 100: at 300 the cycles on a box minus a ball still grew by a
+// third and emptied the inside. Triangles hold 1000: there the cycles settle, and a wake loses
+// a quarter of its accuracy at 100.
+constexpr double kIsotropicRatio = 1.0, kVolumeRatio = 1e-4, kPlaneRatio = 1e-6;
 constexpr double kDefaultComplexity = 1000.0;
 constexpr char kHookLibrary[] = "adap.so";
 
@@ -173,6 +175,14 @@ void hessblcor(const int*, const int* npoin, const int*, const int* nedge, const
 }  // extern "C"
 
 namespace dravik::detail {
+
+// A ratio the run was given bounds the metric inside the normalisation, not after it, where
+// the truncation would add to the target what the ratio takes from the front.
+double lp_ratio_floor(const LpChoice& lp, bool tetrahedra) {
+  if (lp.aniso == 0) return kIsotropicRatio;
+  if (lp.ratio >= 1.0) return 1.0 / (lp.ratio * lp.ratio);
+  return tetrahedra ? kVolumeRatio : kPlaneRatio;
+}
 
 void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
                      const ReadOnly<VolumeMesh>& mesh, const HessianHook& hook,
@@ -335,11 +345,7 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
       (dravik::ffmt::List() << ncorr << "  vertices corrected ").write();
     }
 
-    // A ratio the run was given bounds the metric inside the normalisation, not after it,
-    // where the truncation would add to the target what the ratio takes from the front.
-    double rmax = lp.aniso == 0 ? kIsotropicRatio : kAnisotropicRatio;
-    const double ratio = dp(DRAVIK_DOPT_MAX_RATIO);
-    if (lp.aniso != 0 && ratio >= 1.0) rmax = 1.0 / (ratio * ratio);
+    double rmax = lp_ratio_floor(lp, *mesh.nelem > 0);
     int ierro = 0;
     if (*mesh.nelem > 0) {
       kr_setlpmet(mesh.npoin, est.d0dep, est.d2dep, est.unggp, &p, &cmp, &err, &rmax, &hmax,
@@ -377,7 +383,8 @@ void getmetlp(int64_t* izor, const int* nopt, const int* iopt, const double* dop
        .error = *lperr,
        .complexity = *lpcmp,
        .hmax = *usrhmax,
-       .aniso = *aniso},
+       .aniso = *aniso,
+       .ratio = dopt[DRAVIK_DOPT_MAX_RATIO - 1]},
       {.ndimn = *ndimn,
        .nnode = *nnode,
        .nconi = *nconi,

@@ -56,12 +56,19 @@ void hessblcor(const int* ndimn, const int* npoin, const int* nelem, const int* 
 namespace dravik::detail {
 
 // The Lp estimate's choices: the Hessian method (KRO_HESS_GIVEN: d2dep holds it already), the
-// norm, the error or complexity target (an error wins), the largest size and the anisotropy.
+// norm, the error or complexity target (an error wins), the largest size, the anisotropy and
+// the largest size ratio asked (below 1: the builder's own).
 struct LpChoice {
   int ihess = 0;
   double norm = 0.0, error = 0.0, complexity = 0.0, hmax = 0.0;
   int aniso = 0;
+  double ratio = 0.0;
 };
+
+// The floor on a vertex's eigenvalue ratio that the Lp metric of a field keeps: 1 for an
+// isotropic metric, 1 / ratio^2 for a ratio asked, else the builder's own for tetrahedra or
+// for triangles.
+double lp_ratio_floor(const LpChoice& lp, bool tetrahedra);
 
 // The working mesh as the user's Hessian hook "hackhess" receives it: writable, since the hook
 // is free to change it. The same arrays as the estimate's read-only mesh and boundary.
