@@ -448,7 +448,7 @@ set(DRAVIK_USES_core/kernel/layers/boundary_layer core/foundation trellio
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved/curved_adaptation)
-set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/base/common core/kernel/base/options core/mesh
+set(DRAVIK_USES_core/kernel/driver core/foundation trellio core/kernel/base/common core/kernel/base/options core/mesh
     core/io core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
     core/kernel/services/report core/kernel/services/mesh_walks core/kernel/metric/surface_metric core/kernel/metric/estimate
     core/kernel/metric/sources core/kernel/volume/volume_services core/kernel/surface/operators core/kernel/surface/surface_pass

@@ -20,8 +20,9 @@ struct LocalParser {
 };
 
 // A word of par naming a file that `call` would take and drop (every one but `read`, or null),
-// or asking for the generator, which writes files and adapts nothing, ends the call with code
-// 15, naming the word and the call that does its work.
+// or asking for the generator or a mode that writes files beside an output and adapts nothing
+// (-reeb, -pkgeom), ends the call with code 15, naming the word and the call that does its work;
+// a user CAD library named and not opened, with code 14.
 void refuse_unread_files(const DravikParser& par, const char* call, const char* read);
 
 // A handle kroi_new made and kroi_free has not released: calls on any other address touch

@@ -12,6 +12,7 @@
 #include "core/input/analytic_metric.h"
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
@@ -115,6 +116,8 @@ void refuse_unread_files(const DravikParser& par, const char* call, const char* 
       "THE HANDLE HOLDS THE METRIC A RUN ADAPTS TO (kroi_setithmetric, kroi_setmeshmetric -met)";
   static const char* const kGenerator =
       "THE GENERATOR WRITES ITS MESHES BESIDE AN OUTPUT FILE, AND ADAPTS NOTHING (dravik_run)";
+  static const char* const kBesideOutput =
+      "THE MODE WRITES ITS MESHES BESIDE AN OUTPUT FILE, AND ADAPTS NOTHING (dravik_run)";
   const struct {
     const char* word;
     bool given;
@@ -137,10 +140,14 @@ void refuse_unread_files(const DravikParser& par, const char* call, const char* 
       {"-out", par.OutNam != nullptr, "kroi_writemesh AND kroi_writemetric WRITE THE MESH"},
       {"-logfile", par.logFile != nullptr,
        "THE CALLS PRINT ON THE HOST'S STREAMS, WHICH dravik_setlogfile REDIRECTS"},
-      {"-bl-data", par.BLDataFileName[0] != '\0', "THE LAYER WORDS ACT IN kroi_adapmesh"},
+      {"-bl-data", par.BLDataFileName[0] != '\0',
+       "ONLY THE LAYER-KIT RUN (dravik_runbloom) READS IT"},
       {"-gen3d", par.GenVol == 1, kGenerator},
       {"-gen2d", par.GenVol == 2, kGenerator},
+      {"-reeb", par.Reeb == 1, kBesideOutput},
+      {"-pkgeom", par.PkGeom == 1, kBesideOutput},
   };
+  refuse_unopened_user_cad(par);
   for (const auto& w : words) {
     if (!w.given || (read != nullptr && std::strcmp(read, w.word) == 0)) continue;
     std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
+#include "core/io/reeb_graph.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
@@ -189,6 +190,14 @@ void refuse_missing_inputs(const DravikParser* par) {
     raise_exit(DRAVIK_EXIT_IO);
   }
   refuse_missing_side_inputs(par);
+  // Without its graph the mode would write an empty graph and no band, and end as if done.
+  if (par->Reeb == 1 && !readable(DRAVIK_REEB_GRAPH_FILE)) {
+    to_stderr(
+        "  ## ERROR: DRAVIK: REEB GRAPH FILE %s NOT FOUND ! -reeb READS IT FROM THE WORKING "
+        "FOLDER \n",
+        DRAVIK_REEB_GRAPH_FILE);
+    raise_exit(DRAVIK_EXIT_IO);
+  }
 }
 
 void refuse_missing_side_inputs(const DravikParser* par) {

@@ -34,7 +34,8 @@ void refuse_unusable_tetrahedra(const DravikMesh* msh);
 // direction file, the CAD model, the distance file, the periodicity files), before any work,
 // with one message: the input mesh by the rule of mesh input (the name, else name.meshb then
 // name.mesh), a metric or direction file by the rule of their readers (the name, else name.sol
-// then name.solb). An input in another format is named as such, with the way to convert it.
+// then name.solb). An input in another format is named as such, with the way to convert it. The
+// Reeb mode (-reeb) needs its graph file in the working folder.
 void refuse_missing_inputs(const DravikParser* par);
 // The same for the files beside the mesh (metric, direction, CAD model, distance, periodicity),
 // for a mesh given as arrays.

@@ -1,5 +1,7 @@
 #include "core/input/mesh_input_steps.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -597,11 +599,38 @@ void BoundaryMarks::print_required() const {
 
 // ---- metric and options ----------------------------------------------------------------------
 
+namespace {
+
+// Whether something besides -hmax gives sizes that vary, which -hmin may then bound: a metric,
+// a field, sources, the mesh's own sizes, a complexity, a scaling of the metric, the curvature
+// sizes of surfaces or their normal size, a model, layers, the curved road, or the user hook
+// the adaptation calls on the metric.
+bool sizes_may_vary(const DravikParser& par) {
+  DravikParser others = par;
+  others.hmax = 1e30;
+  if (size_given(others, true)) return true;
+  const bool curvature = par.GeoTol > 0.0 && (par.AllGeoMetSurf > 0 || par.NbrGeoMetSurf > 0);
+  return curvature || par.cmpMax > 0.0 || par.cfac != 1.0 || par.cfacaniso != 1.0 ||
+         par.HnorSet == 1 || par.hnor != -1.0 || par.CadNam != nullptr || par.DstNam != nullptr ||
+         par.blSiz > 0.0 || par.GenPk > 1 || par.Bloom == 1 || access("adap.so", F_OK) == 0;
+}
+
+}  // namespace
+
 void warn_without_size(const DravikParser& par, int nelem) {
   const bool sized = size_given(par, true);
   // A front meshed by -gen2d is adapted as well, and -empty adapts the surface.
   const bool remeshes = par.GenVol != 1 && par.Cart3d == 0 && par.Prepo == 0 && par.BLPrepo <= 0;
   if (!remeshes) return;
+  // -hmax alone sizes every element alike, and -hmin is at most -hmax: no size is below it.
+  if (par.hmin > 0.0 && par.hmax > 0.0 && par.hmax < 1e30 && !sizes_may_vary(par)) {
+    warn_flush();
+    std::fprintf(stderr,
+                 "  ## WARNING: DRAVIK: -hmin %g BOUNDS NOTHING: THE ONE SIZE GIVEN IS -hmax %g, "
+                 "THE SAME EVERYWHERE; -hmin BOUNDS THE SIZES OF A METRIC THAT VARIES (-met, -sol, "
+                 "-source, -hmsh, ...) \n",
+                 par.hmin, par.hmax);
+  }
   if (sized && par.hmsh == 2 && nelem > 0) {
     // -hmsh-surf sizes the surface from its triangles: the tetrahedra inside take the size of
     // the whole mesh unless something else sizes them.

@@ -168,7 +168,8 @@ class BoundaryMarks {
 };
 
 // A run of the file road with no size at all adapts to the mesh's largest extent: say so; so
-// does the volume (nelem tetrahedra) of a run sized by its surface alone.
+// does the volume (nelem tetrahedra) of a run sized by its surface alone, and -hmin beside a
+// -hmax that is the only size given, which it cannot bound.
 void warn_without_size(const DravikParser& par, int nelem = 0);
 
 // The input metric: the metric file, else the analytic one; "-met-from"; the default metric;

@@ -87,7 +87,8 @@ extern "C" void dravik_help(void) {
       " -nosurf            : do no adapt the surface mesh ",
       " -novol             : do no adapt the volume  mesh ",
       " -pk   int          : curved mesh: -pk 2 curves the interior edges of a plane mesh, its "
-      "boundary edges stay straight; curving to a geometry needs -cad (degrees 2 to 4)",
+      "boundary edges stay straight; -cad without -in meshes a model's surface curved (degrees 2 "
+      "to 4); no road curves a volume mesh",
       " -gen3d             : embed the points of a closed surface in a box mesh (no boundary "
       "recovery): writes out.box-std.meshb/.solb and out.box-swap.meshb beside the output "
       "(.mesh/.sol when the output is a text mesh), no adapted mesh, exit code 4",
@@ -164,7 +165,8 @@ extern "C" void dravik_help(void) {
       " -geoapp-surf-ids list, -geoapp-allsurf-ids : geometric surface metric on these patches, on "
       "all",
       " -discard-hessian-domn-ids list, -discard-hessian-yplus float, -yplus float : Hessian left "
-      "out in these domains or near walls",
+      "out in these domains, or within -discard-hessian-yplus heights of y+ = 1 (-yplus) of the "
+      "walls (-bl-surf-ids)",
       " -blend-domn-ids list : domains where the metric is blended",
   };
   static const char* const kModes[] = {
@@ -238,11 +240,15 @@ extern "C" void dravik_help(void) {
       "normals",
       " -bl-report         : report rejected layer points",
       " -blprepro, -bl-prepro int : layers of the preprocessing mode",
-      " -bl-data file      : boundary layer data file",
+      " -bl-data file      : data file of the layer-kit run (dravik_runbloom), which alone reads "
+      "it",
   };
   static const char* const kCurved[] = {
       "\n** Curved meshes ",
-      " -fullpk, -pkgeom   : curved test modes (-pkgeom writes meshp2/meshp3 files and stops)",
+      " -fullpk            : with -cad, no -in and -pk 2 to 4: the tessellation of the faces "
+      "takes the degree too",
+      " -pkgeom            : write the cubic surrogate of the boundary beside the output, in its "
+      "format (out.meshp3.meshb, out.meshp2.meshb, out.meshp3c.meshb) and stop, no adapted mesh",
       " -linear-projection, -cubic-projection : surrogate of the boundary (cubic by default)",
   };
   static const char* const kCad[] = {

@@ -165,6 +165,7 @@ int option_record_refusal(const DravikParser& par) {
                    par.BlSurfId[i]);
       return DRAVIK_EXIT_USAGE;
     }
+  if (const int code = user_cad_refusal(par)) return code;
   if (par.BLDataFileName[0] != '\0') {
     FILE* f = std::fopen(par.BLDataFileName, "r");
     if (f == nullptr) {
@@ -194,6 +195,18 @@ bool output_name_accepted(const char* name) {
 
 void refuse_option_record(const DravikParser& par) {
   if (const int code = option_record_refusal(par)) dravik::raise_exit(code);
+}
+
+int user_cad_refusal(const DravikParser& par) {
+  if (par.UcadNam == nullptr || par.ucad == 1) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT OPEN THE USER CAD LIBRARY %s (-ucad) \n",
+               par.UcadNam);
+  return DRAVIK_EXIT_IO;
+}
+
+void refuse_unopened_user_cad(const DravikParser& par) {
+  if (const int code = user_cad_refusal(par)) dravik::raise_exit(code);
 }
 
 }  // namespace dravik::detail

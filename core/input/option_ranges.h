@@ -21,8 +21,9 @@ bool option_sizes_ordered(double hmin, double hmax);
 // The check of a filled option record at a run's door (a record parsed from words, or filled by
 // hand): no value word the parser noted as refused, no list counted and missing, every value that
 // differs from its default lies in its option's range, -hmin is not above -hmax, no surface is both
-// a wall and a symmetry plane, a -bl-data file can be read. The first fault is reported on stderr;
-// its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
+// a wall and a symmetry plane, a user CAD library named (-ucad) opened, a -bl-data file can be
+// read. The first fault is reported on stderr; its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for
+// a file), or 0.
 int option_record_refusal(const DravikParser& par);
 
 // An output name that names a folder (an existing one, or a name ending in '/', ".", "..", or
@@ -32,5 +33,11 @@ bool output_name_accepted(const char* name);
 
 // option_record_refusal, and the exit with its code when it refuses.
 void refuse_option_record(const DravikParser& par);
+
+// A user CAD library that -ucad named and that did not open (the parser keeps its name): the
+// projections a run asks of it would all fail. Code DRAVIK_EXIT_IO with a line on stderr naming
+// it, or 0; the second form ends the run with that code.
+int user_cad_refusal(const DravikParser& par);
+void refuse_unopened_user_cad(const DravikParser& par);
 
 }  // namespace dravik::detail

@@ -369,8 +369,9 @@ int rule_ucad(Cursor& c, const Entry&) {
                    "  ## WARNING: DRAVIK: PARSER: NO USER-FUNCTION GIVEN FOR -ucad option \n");
     return kStop;
   }
+  // The name is kept either way: a run refuses a library it was named and could not open.
+  replace_name(c.o.UcadNam, c.next());
   if (dravik_openUCad(c.next()) == 1) {
-    replace_name(c.o.UcadNam, c.next());
     c.o.ucad = 1;
   } else {
     dravik_pprintf(&c.o, "  ## WARNING: DRAVIK: CANNOT OPEN/LOCATE USER CAD LIBRARY %s \n\n",

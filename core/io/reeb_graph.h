@@ -5,6 +5,9 @@
 // vertex, edge/redge(2, *) the two end positions (1-based) per arc.
 #pragma once
 
+/* The graph file the Reeb mode (-reeb) reads, in the working folder. */
+#define DRAVIK_REEB_GRAPH_FILE "VeldZMF.reeb.small"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -18,6 +18,7 @@
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
 #include "core/input/analytic_metric.h"
+#include "core/input/option_ranges.h"
 #include "core/input/output_checks.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/mesh_writers.h"
@@ -945,6 +946,15 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   if (par->CadNam == nullptr) {
     std::printf("\n  The name of the CAD file is not provided  \n");
     raise_exit(DRAVIK_EXIT_IO);
+  }
+  refuse_unopened_user_cad(*par);
+  // The tessellation takes the degree of the curved surface: straight, there is none to take.
+  if (par->FullPk != 0 && par->GenPk < 2) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -fullpk CURVES THE TESSELLATION OF A MODEL MESHED AT A "
+                 "DEGREE ABOVE 1: GIVE -pk 2 TO 4 \n");
+    raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (dravik_CheckEgadsLib() == 0) {
     std::printf("\n  Your version does not include and cannot load the link to EGADS \n");

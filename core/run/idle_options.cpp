@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ bool kept_domain(const DravikMesh& msh, int ref) {
   return false;
 }
 
+// Why a domain list names ref to no effect: no tetrahedron carries it, or the hybrid part keeps
+// it, which no option of the adaptation reaches; empty when the run adapts it.
+std::string uncarried_domain(const char* word, int ref, const DravikMesh& msh) {
+  if (domain_carried(msh, ref)) return {};
+  return std::string(word) + " NAMES DOMAIN " + std::to_string(ref) +
+         (kept_domain(msh, ref)
+              ? ", A DOMAIN -hybrid-domn-ids KEEPS AS IT IS: THE RUN TOUCHES NONE OF ITS "
+                "TETRAHEDRA"
+              : ", WHICH NO TETRAHEDRON OF THE MESH CARRIES");
+}
+
 // A triangle of the kept hybrid part, the interface with the adapted part included, carries
 // the surface reference.
 bool kept_surface(const DravikMesh& msh, int ref) {
@@ -63,6 +75,13 @@ int uncarried_line(const DravikMesh& msh, const int* ids, int count) {
   }
   std::free(edges);
   return missing;
+}
+
+// Whether a periodic surface condition of msh names the surface ref.
+bool periodic_surface(const DravikMesh& msh, int ref) {
+  for (int c = 1; msh.psrfi != nullptr && c <= msh.npsrf; ++c)
+    if (msh.psrfi[c - 1][0] == ref || msh.psrfi[c - 1][1] == ref) return true;
+  return false;
 }
 
 // The first periodic surface condition whose surfaces the run would adapt apart, each on its
@@ -93,16 +112,46 @@ const char* hessian_word(const DravikParser& par) {
   return nullptr;
 }
 
+// Why the y+ words would leave out no Hessian: the band they leave out lies along the walls
+// (-bl-surf-ids), -discard-hessian-yplus heights of y+ = 1 (-yplus) deep. A layer run's
+// gradation (-blgrad) stands for the height when -yplus is not given. Empty when there is a band.
+std::string idle_wall_band(const DravikParser& par) {
+  const bool height = par.Yplus > 0.0, depth = par.DisHessYplus > 0.0;
+  if (!height && !depth) return {};
+  const char* word = height ? "-yplus" : "-discard-hessian-yplus";
+  if (par.NbrBlSurf <= 0)
+    return std::string(word) +
+           " LEAVES OUT THE HESSIANS IN A BAND ALONG THE WALLS, AND THIS RUN NAMES NONE: NAME "
+           "THEM WITH -bl-surf-ids";
+  if (!depth)
+    return "-yplus IS THE HEIGHT OF y+ = 1 IN WHICH -discard-hessian-yplus GIVES THE DEPTH OF THE "
+           "BAND WHERE THE HESSIANS ARE LEFT OUT: GIVE -discard-hessian-yplus";
+  if (!height && !(par.blSiz > 0.0 && par.blHgra > 0.0))
+    return "-discard-hessian-yplus GIVES THE DEPTH OF THE BAND IN HEIGHTS OF y+ = 1: GIVE THAT "
+           "HEIGHT WITH -yplus";
+  return {};
+}
+
 // Why the run would end having done nothing an option asks; empty when none would.
 std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
-  for (int k = 0; par.AdapDomnId != nullptr && k < par.NbrAdapDomn; ++k)
-    if (!domain_carried(msh, par.AdapDomnId[k]))
-      return "-adap-domn-ids NAMES DOMAIN " + std::to_string(par.AdapDomnId[k]) +
-             ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
+  const struct {
+    const char* word;
+    const int* ids;
+    int count;
+  } domain_lists[] = {{"-adap-domn-ids", par.AdapDomnId, par.NbrAdapDomn},
+                      {"-keep-domn-ids", par.KeepDomnId, par.NbrKeepDomn},
+                      {"-discard-hessian-domn-ids", par.DisHesDomnId, par.NbrDisHesDomn},
+                      {"-blend-domn-ids", par.BlendDomnId, par.NbrBlendDomn}};
+  for (const auto& l : domain_lists)
+    for (int k = 0; l.ids != nullptr && k < l.count; ++k)
+      if (std::string why = uncarried_domain(l.word, l.ids[k], msh); !why.empty()) return why;
   // A front of lines (-gen2d) has its lines tabled only once it is meshed.
   if (msh.nface > 0) {
     if (const int line = uncarried_line(msh, par.AdapLineId, par.NbrAdapLine))
       return "-adap-line-ids NAMES LINE " + std::to_string(line) +
+             ", WHICH NO RIDGE OR LINE EDGE OF THE MESH CARRIES";
+    if (const int line = uncarried_line(msh, par.KeepLineId, par.NbrKeepLine))
+      return "-keep-line-ids NAMES LINE " + std::to_string(line) +
              ", WHICH NO RIDGE OR LINE EDGE OF THE MESH CARRIES";
   }
   // The front mesher meshes a plane inside a front of edges; a volume is no front.
@@ -124,10 +173,6 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
       par.CadNam == nullptr)
     return "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED WITH "
            "-geoapp-surf-ids OR -geoapp-allsurf-ids (WITH -geotol): NONE IS NAMED";
-  for (int k = 0; par.DisHesDomnId != nullptr && k < par.NbrDisHesDomn; ++k)
-    if (!domain_carried(msh, par.DisHesDomnId[k]))
-      return "-discard-hessian-domn-ids NAMES DOMAIN " + std::to_string(par.DisHesDomnId[k]) +
-             ", WHICH NO TETRAHEDRON OF THE MESH CARRIES";
   // With no Hessian left the metric is the size of the whole mesh: the run would coarsen it to
   // its corners.
   if (names_every_domain(msh, par.DisHesDomnId, par.NbrDisHesDomn))
@@ -147,6 +192,7 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
     return "-rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE (-sol): THE FIELDS OF THIS "
            "RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE RECORD'S rmaxref, WHICH IT DOES NOT "
            "HOLD";
+  if (const std::string why = idle_wall_band(par); !why.empty()) return why;
   if (par.HesTyp == 4)
     return "-zz: THE ZZ HESSIAN RECOVERY IS NOT BUILT; -l2proj, -green OR -lsq RECOVER THE "
            "HESSIANS";
@@ -231,9 +277,11 @@ void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option
     if (kept_surface(msh, ids[k]))
       std::fprintf(stderr,
                    "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, A SURFACE OF THE DOMAINS "
-                   "-hybrid-domn-ids KEEPS AS THEY ARE: LAYERS GROW ONLY FROM SURFACES OF THE "
-                   "DOMAINS THE RUN ADAPTS \n",
-                   option, ids[k]);
+                   "-hybrid-domn-ids KEEPS AS THEY ARE: %s \n",
+                   option, ids[k],
+                   std::strncmp(option, "-bl-", 4) == 0
+                       ? "LAYERS GROW ONLY FROM SURFACES OF THE DOMAINS THE RUN ADAPTS"
+                       : "THE RUN TOUCHES NONE OF ITS TRIANGLES");
     else
       std::fprintf(stderr,
                    "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, WHICH NO BOUNDARY TRIANGLE OF THE "
@@ -290,6 +338,17 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
 
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh) {
   refuse_unknown_layer_surfaces(par.AdapSurfId, par.NbrAdapSurf, "-adap-surf-ids", msh);
+  // The input lists among the kept surfaces, on its own, the interface with the kept hybrid
+  // domains (which it may not hold when they are all kept) and the surfaces of its periodic
+  // conditions (-snew; a condition that names a surface no triangle carries is its file's).
+  std::vector<int> kept;
+  for (int k = 0; par.KeepSurfId != nullptr && k < par.NbrKeepSurf; ++k) {
+    const int id = par.KeepSurfId[k];
+    if ((msh.refhy <= 0 || id != msh.refhy) && !periodic_surface(msh, id)) kept.push_back(id);
+  }
+  refuse_unknown_layer_surfaces(kept.data(), static_cast<int>(kept.size()), "-keep-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par.RecMetSurfId, par.NbrRecMetSurf, "-recover-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par.GeoMetSurfId, par.NbrGeoMetSurf, "-geoapp-surf-ids", msh);
   const std::string why = idle_reason(par, msh);
   if (why.empty()) return;
   std::fflush(stdout);

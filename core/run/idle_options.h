@@ -7,12 +7,15 @@
 
 namespace dravik::detail {
 
-// Once the mesh is read: a surface (-adap-surf-ids), line (-adap-line-ids) or domain
-// (-adap-domn-ids) that no element of msh carries, -nosurf on a mesh without tetrahedra, a
-// geometric approximation of the surfaces (-geoapp-surf-ids, -geoapp-allsurf-ids) without its
-// tolerance (-geotol), the verification modules (-err-sphere, -err-sphere-diff, -err-cube),
-// which this program does not run, hybrid domains (-hybrid-domn-ids) that leave no tetrahedron
-// to adapt, and periodic surfaces (-periodic-surf) that the run would adapt apart.
+// Once the mesh is read: a surface (-adap-surf-ids, -keep-surf-ids, -recover-surf-ids,
+// -geoapp-surf-ids), line (-adap-line-ids, -keep-line-ids) or domain (-adap-domn-ids,
+// -keep-domn-ids, -discard-hessian-domn-ids, -blend-domn-ids) that no element of msh carries,
+// -nosurf on a mesh without tetrahedra, a geometric approximation of the surfaces
+// (-geoapp-surf-ids, -geoapp-allsurf-ids) without its tolerance (-geotol), the Hessian words
+// without a field, the y+ words without their walls or without each other, the verification
+// modules (-err-sphere, -err-sphere-diff, -err-cube), which this program does not run, hybrid
+// domains (-hybrid-domn-ids) that leave no tetrahedron to adapt, and periodic surfaces
+// (-periodic-surf) that the run would adapt apart.
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh);
 
 // Options that shape the layers, the record's defaults changed; -bl-surf-ids names where they

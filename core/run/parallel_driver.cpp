@@ -24,6 +24,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
+#include "core/input/option_ranges.h"
 #include "core/io/subdomain_files.h"
 #include "core/kernel/generation/domain_split/domain_split.h"
 #include "core/mesh/mesh_sizing.h"
@@ -422,6 +423,8 @@ class WorkFolder {
 };
 
 void runpara(DravikParser& par) {
+  // Each piece's run would be named the library and fail to open it as well.
+  dravik::detail::refuse_unopened_user_cad(par);
   mytime tsplit, tmesh, tmigr, tgath, twrite;
   for (mytime* t : {&tsplit, &tmesh, &tmigr, &tgath, &twrite}) {
     initTime(t);

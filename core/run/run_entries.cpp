@@ -82,6 +82,15 @@ void refuse_unbuilt_modes(const DravikParser& p) {
         p.GenPk);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
+  // The tessellation of a CAD model meshed without -in is the one place it acts.
+  if (p.FullPk != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -fullpk CURVES THE TESSELLATION OF A CAD MODEL MESHED AT A "
+                 "DEGREE ABOVE 1 (-cad WITHOUT -in, WITH -pk 2 TO 4): THE ADAPTATION OF A MESH "
+                 "DOES NOT READ IT \n");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
   if (p.VolNew != 1 && p.Vol != -1 && !optimise_only) {
     std::fflush(stdout);
     dravik::detail::say_retired_volume_adaptation();
@@ -95,8 +104,12 @@ void refuse_unbuilt_modes(const DravikParser& p) {
 
 void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
   const char* why = nullptr;
+  if (!layer_run && p.BLDataFileName[0] != '\0')
+    why =
+        "-bl-data IS READ BY THE LAYER-KIT RUN (dravik_runbloom) ALONE: THE LAYERS OF THIS RUN "
+        "TAKE THEIR SETTINGS FROM THE -bl- WORDS";
   // The correction scales the Hessians at the walls' vertices: without walls it finds none.
-  if (p.BlHessCor > 0.0 && p.NbrBlSurf <= 0)
+  else if (p.BlHessCor > 0.0 && p.NbrBlSurf <= 0)
     why = "-bl-hessian-correction CORRECTS THE HESSIANS AT THE WALLS: NAME THEM WITH -bl-surf-ids";
   else if (!layer_run && !layers_asked(p))
     return;
@@ -168,6 +181,14 @@ void refuse_unread_array_files(const DravikParser& par, const DravikMesh& msh) {
   const char* why = nullptr;
   if (par.ItpNam != nullptr)
     why = "-itp WRITES THE INTERPOLATED SOLUTION BESIDE AN OUTPUT FILE: NOT IN A RUN ON ARRAYS";
+  else if (par.Reeb == 1)
+    why =
+        "-reeb WRITES THE MESHES OF THE REEB GRAPH BESIDE AN OUTPUT FILE AND ADAPTS NOTHING: NOT "
+        "IN A RUN ON ARRAYS";
+  else if (par.PkGeom == 1)
+    why =
+        "-pkgeom WRITES THE CUBIC SURROGATE OF THE BOUNDARY BESIDE AN OUTPUT FILE AND ADAPTS "
+        "NOTHING: NOT IN A RUN ON ARRAYS";
   else if (par.SolNam != nullptr && msh.nuref <= 0)
     why =
         "-sol NAMES A SOLUTION THAT THE MESH RECORD DOES NOT HOLD: dravik_MeshFromArray READS IT "

@@ -70,15 +70,16 @@ enum class EntryRoad : int;  // core/kernel/driver/kernel_entry.h
 // Right after the options are known, before the mesh is sized or read: a mode this build does
 // not carry yet (curved or cubic-surrogate output, parallel
 // interfaces, the line and global surface road, the retired volume adaptation) ends the run
-// with code 15 and the line the run would print on reaching it.
+// with code 15 and the line the run would print on reaching it; so does -fullpk, which only the
+// meshing of a CAD model reads.
 void refuse_unbuilt_modes(const DravikParser& par);
 
 // Beside it: options that shape boundary layers (-bl, -bl-initial-spacing, -bl-grow-factor,
 // -bl-max-layer, ...) without any wall surface (-bl-surf-ids), in a run that remeshes nothing
 // (-novol with -nosurf), or without a first height (-bl-initial-spacing), end the run with
 // code 15; so does a layer_run (a run that grows layers whatever its options) without a wall or
-// without a first height. -bl-hybrid outside a layer_run (its prisms are the kit's) and
-// -bl-hessian-correction without a wall end it too.
+// without a first height. -bl-hybrid and -bl-data outside a layer_run (its prisms and its data
+// file are the kit's) and -bl-hessian-correction without a wall end it too.
 void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
 
 // A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the
@@ -96,8 +97,9 @@ void refuse_kept_domains(const DravikParser& par, const char* road);
 // record) ends the run with code 15.
 void refuse_unfilled_record(const DravikMesh* msh);
 
-// Words naming files that a run on arrays would take and drop: -itp, whose product is a file,
-// and -sol when the record holds no fields (the filling reads the file) end it with code 15.
+// Words naming files that a run on arrays would take and drop: -itp, -reeb and -pkgeom, whose
+// products are files beside the output, and -sol when the record holds no fields (the filling
+// reads the file) end it with code 15.
 void refuse_unread_array_files(const DravikParser& par, const DravikMesh& msh);
 
 // The background mesh of msh (the -back file or a copy of the input) and the point octree

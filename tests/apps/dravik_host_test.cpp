@@ -1224,18 +1224,30 @@ TEST_F(Host, VolumeGenerationWritesItsBoxMeshesAndNoAdaptedMesh) {
   EXPECT_NE(help.out.find(" -gen3d "), std::string::npos) << help.out;
 }
 
-// The Reeb mode without a graph file: each arc of its list is skipped with a line, the graph (no
-// vertex, no arc) on the surface, the bands (none) and the level lines (none) are written beside
-// the output, named after it, and the run ends normally without an adapted mesh.
-TEST_F(Host, ReebModeWithoutGraphWritesItsFilesAndNoMesh) {
+// The Reeb mode reads its graph from the working folder: without the file the run ends with
+// the file code, naming it, before any work. With a graph of no vertex and no arc, each arc of
+// its list is skipped with a line, the graph on the surface, the bands (none) and the level
+// lines (none) are written beside the output, named after it, and the run ends normally
+// without an adapted mesh.
+TEST_F(Host, ReebModeReadsItsGraphAndWritesBesideTheOutput) {
   fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
   fs::create_directory(dir_ / "sub");
+  std::set<std::string> expected = kInputs;
+  expected.insert({"square.mesh", "sub"});
+  const Result missing = run("-in square -reeb -imem 1 -out sub/r.mesh");
+  EXPECT_EQ(missing.status, 14) << missing.out << missing.err;
+  EXPECT_NE(missing.err.find("  ## ERROR: DRAVIK: REEB GRAPH FILE VeldZMF.reeb.small NOT FOUND ! "
+                             "-reeb READS IT FROM THE WORKING FOLDER \n"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_EQ(files(), expected);
+  EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+  std::ofstream(dir_ / "VeldZMF.reeb.small") << "0\n0\n";
+  expected.insert("VeldZMF.reeb.small");
   const struct {
     const char* out;     // -out, none when null
     const char* prefix;  // of the files written
   } cases[] = {{nullptr, "square.o."}, {"sub/r.mesh", "sub/r."}};
-  std::set<std::string> expected = kInputs;
-  expected.insert({"square.mesh", "sub"});
   for (const auto& c : cases) {
     const Result r =
         run(std::string("-in square -reeb -imem 1") + (c.out ? std::string(" -out ") + c.out : ""));
@@ -1264,6 +1276,54 @@ TEST_F(Host, ReebModeWithoutGraphWritesItsFilesAndNoMesh) {
     const auto bands = dravik::test::read_mesh_file((dir_ / (p + "reeb.mesh.0.meshb")).string());
     ASSERT_TRUE(bands.ok);
     EXPECT_TRUE(bands.tri.empty());
+  }
+}
+
+// The cubic surrogate mode writes the surrogate of the boundary beside the output, named after
+// it and in its format (the cubic mesh, its quadratic reduction and the control net), and ends
+// normally without an adapted mesh; files of the names it used to write in the working folder
+// are left as they are. On the sphere the side nodes of the quadratic mesh lie on the sphere,
+// where the chords' middles do not.
+TEST_F(Host, CubicSurrogateModeWritesBesideTheOutput) {
+  fs::create_directory(dir_ / "sub");
+  const char* const kWritten[] = {"meshp3", "meshp2", "meshp3c"};
+  for (const char* f : kWritten) std::ofstream(dir_ / (std::string(f) + ".meshb")) << "mine";
+  std::set<std::string> expected = files();
+  const struct {
+    const char* out;     // -out, none when null
+    const char* prefix;  // of the files written
+    const char* ext;     // the output's format: the input's when -out has none
+  } cases[] = {{nullptr, "sphere.o.", ".mesh"}, {"sub/s.meshb", "sub/s.", ".meshb"}};
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in sphere -pkgeom -imem 1") +
+                         (c.out ? std::string(" -out ") + c.out : ""));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string p = c.prefix, x = c.ext;
+    EXPECT_NE(r.out.find("files written: " + p + kWritten[0] + x + ", " + p + kWritten[1] + x +
+                         ", " + p + kWritten[2] + x + ";"),
+              std::string::npos)
+        << r.out;
+    for (const char* f : kWritten)
+      if (p.find('/') == std::string::npos) expected.insert(p + f + x);
+    EXPECT_EQ(files(), expected) << p;
+    for (const char* f : kWritten) EXPECT_EQ(slurp(dir_ / (std::string(f) + ".meshb")), "mine");
+
+    const std::string quadratic = (dir_ / (p + "meshp2" + x)).string();
+    const auto mesh = dravik::test::read_mesh_file(quadratic);
+    const auto tri = high_order_test::lines_of<7>(quadratic, ZmfTrianglesP2);
+    ASSERT_TRUE(mesh.ok);
+    ASSERT_FALSE(tri.empty());
+    // Distance to the unit sphere of each side's node, and of its chord's middle.
+    double node = 0, chord = 0;
+    for (const auto& t : tri)
+      for (int k = 0; k < 3; ++k) {
+        const auto& a = mesh.ver[t[k] - 1];
+        const auto& b = mesh.ver[t[(k + 1) % 3] - 1];
+        const auto& m = mesh.ver[t[3 + k] - 1];
+        node += std::fabs(std::hypot(m[0], m[1], m[2]) - 1);
+        chord += std::fabs(std::hypot(a[0] + b[0], a[1] + b[1], a[2] + b[2]) / 2 - 1);
+      }
+    EXPECT_LT(node, 0.2 * chord) << p;
   }
 }
 
@@ -1323,6 +1383,7 @@ TEST_F(Host, EmptyModeCreatesNoVolumePoint) {
 TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
   write_cube_surface(dir_ / "surf.mesh");
   write_square_front(dir_ / "front.mesh", 5, false);
+  fs::copy_file(dravik::test::data_path("two-boxes.mesh"), dir_ / "boxes.mesh");
   const std::set<std::string> inputs = files();
   const std::string e = "  ## ERROR: DRAVIK: ";
   struct Case {
@@ -1338,6 +1399,21 @@ TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
        e + "-adap-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
       {"-in cube -adap-surf-ids 0,7", 15,
        e + "-adap-surf-ids NAMES SURFACE 0, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in cube -keep-domn-ids 1,2", 15,
+       e + "-keep-domn-ids NAMES DOMAIN 2, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-in cube -blend-domn-ids 2", 15,
+       e + "-blend-domn-ids NAMES DOMAIN 2, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
+      {"-in boxes -hybrid-domn-ids 1 -keep-domn-ids 1", 15,
+       e + "-keep-domn-ids NAMES DOMAIN 1, A DOMAIN -hybrid-domn-ids KEEPS AS IT IS: THE RUN "
+           "TOUCHES NONE OF ITS TETRAHEDRA \n"},
+      {"-in cube -keep-surf-ids 99", 15,
+       e + "-keep-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in cube -keep-line-ids 99", 15,
+       e + "-keep-line-ids NAMES LINE 99, WHICH NO RIDGE OR LINE EDGE OF THE MESH CARRIES \n"},
+      {"-in cube -geoapp-surf-ids 99 -geotol 0.05", 15,
+       e + "-geoapp-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
+      {"-in cube -recover-surf-ids 99", 15,
+       e + "-recover-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
       {"-in surf -nosurf", 15,
        e + "-nosurf ON A MESH WITHOUT TETRAHEDRA LEAVES NOTHING TO ADAPT \n"},
       {"-in cube -geoapp-allsurf-ids", 15,
@@ -1362,7 +1438,9 @@ TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
   }
   // The ids the cube carries are taken, and a tolerance makes the approximation run.
   for (const char* args :
-       {"-adap-domn-ids 1 -adap-surf-ids 1-6", "-geoapp-surf-ids 2 -geotol 0.05"}) {
+       {"-adap-domn-ids 1 -adap-surf-ids 1-6", "-geoapp-surf-ids 2 -geotol 0.05",
+        "-keep-surf-ids 1 -keep-line-ids 1 -recover-surf-ids 2 -blend-domn-ids 1",
+        "-keep-domn-ids 1"}) {
     const Result r = run(std::string("-in cube -hmax 0.3 -out o -imem 1 ") + args);
     EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
   }

@@ -151,7 +151,7 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
   } cases[] = {
       {"-in cube -met cube -pk 2 -out p -imem 1", 15, usage,
        "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
-       "TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) \n"},
+       "TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) \n"},
       {"-in cube -sol cube -out q -imem 1", 15, usage,
        "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n"},
       // Said there already: not repeated.

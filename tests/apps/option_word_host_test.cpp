@@ -59,10 +59,14 @@ class OptionWordHost : public Host {
 };
 
 // Words that would leave the run as it is without them, or that this program does not build,
-// are refused before any work, naming why; the runs beside them are taken.
+// are refused before any work, naming why; the runs beside them are taken. A file a word names
+// that cannot be opened ends the run with the file code, naming it.
 TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
+  std::ofstream(dir_ / "layers.txt") << "numberoflayers 3\n";
+  const std::string ucad = std::string("-ucad ") + DRAVIK_TEST_UCAD;
+  const std::string model = "-cad " + dravik::test::data_path("occ-box.step");
   const struct {
-    const char* args;
+    std::string args;
     int status;
     const char* err;  // found in standard error
   } cases[] = {
@@ -84,7 +88,16 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
        "-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"},
       {"-bl-surf-ids 1 -discard-hessian-yplus 10", 15,
        "-discard-hessian-yplus ACTS ON THE HESSIANS OF A SOLUTION FIELD, AND THIS RUN HAS NONE"},
-      {"-pk 2", 15, "CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"},
+      {"-pk 2", 15, "NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad)"},
+      {"-pk 2 " + model, 15, "NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad)"},
+      // Only the layer kit reads its data file.
+      {"-bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-data layers.txt", 15,
+       "-bl-data IS READ BY THE LAYER-KIT RUN (dravik_runbloom) ALONE"},
+      {"-fullpk", 15, "-fullpk CURVES THE TESSELLATION OF A CAD MODEL MESHED AT A DEGREE ABOVE 1"},
+      {"-ucad nosuch.so", 14,
+       "  ## ERROR: DRAVIK: CANNOT OPEN THE USER CAD LIBRARY nosuch.so (-ucad) \n"},
+      {ucad, 0, nullptr},
+      {"-reeb", 14, "  ## ERROR: DRAVIK: REEB GRAPH FILE VeldZMF.reeb.small NOT FOUND ! "},
       // The ratio of each field's metric needs fields; the run's ratio cuts a given metric.
       {"-rmax-fields 3", 15,
        "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS RUN HAS "
@@ -93,7 +106,7 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
   };
   for (const auto& c : cases) {
     fs::remove(dir_ / "o.mesh");
-    const Result r = run(std::string("-in cube -met cube -out o -imem 1 ") + c.args);
+    const Result r = run("-in cube -met cube -out o -imem 1 " + c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     if (c.err != nullptr) {
       EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
@@ -104,6 +117,69 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
   const Result help = run("-h");
   for (const char* word : {"-zz", "-exit-source"})
     EXPECT_EQ(help.out.find(std::string(" ") + word + " "), std::string::npos) << word;
+}
+
+// The y+ words leave out the Hessians of a field in a band along the walls (-bl-surf-ids),
+// -discard-hessian-yplus heights of y+ = 1 (-yplus) deep: without walls, or without either word,
+// there is no band and the run is refused naming why; with both and a wall the band changes the
+// mesh.
+TEST_F(OptionWordHost, TheYplusBandNeedsItsWallsAndBothWords) {
+  write_solution("field.sol", 1);
+  const std::string field = "-in cube -sol field -p 2 -c 300 -imem 1 ";
+  const struct {
+    const char* args;
+    const char* err;  // found in standard error
+  } refused[] = {
+      {"-yplus 1e-3 -discard-hessian-yplus 50",
+       "-yplus LEAVES OUT THE HESSIANS IN A BAND ALONG THE WALLS, AND THIS RUN NAMES NONE: NAME "
+       "THEM WITH -bl-surf-ids"},
+      {"-discard-hessian-yplus 50",
+       "-discard-hessian-yplus LEAVES OUT THE HESSIANS IN A BAND ALONG THE WALLS"},
+      {"-bl-surf-ids 1 -yplus 1e-3",
+       "-yplus IS THE HEIGHT OF y+ = 1 IN WHICH -discard-hessian-yplus GIVES THE DEPTH OF THE "
+       "BAND"},
+      {"-bl-surf-ids 1 -discard-hessian-yplus 50",
+       "-discard-hessian-yplus GIVES THE DEPTH OF THE BAND IN HEIGHTS OF y+ = 1: GIVE THAT HEIGHT "
+       "WITH -yplus"},
+  };
+  for (const auto& c : refused) {
+    const Result r = run(field + "-out o " + c.args);
+    EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+  }
+  const Result plain = run(field + "-out plain");
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  const Result band = run(field + "-out band -bl-surf-ids 1 -yplus 1e-3 -discard-hessian-yplus 50");
+  ASSERT_EQ(band.status, 0) << band.out << band.err;
+  EXPECT_NE(band.out.find("  Yplus Hessian discarded distance "), std::string::npos) << band.out;
+  EXPECT_NE(dravik::test::host::slurp(dir_ / "band.mesh"),
+            dravik::test::host::slurp(dir_ / "plain.mesh"));
+}
+
+// -hmax alone sizes every element alike: -hmin beside it bounds nothing, which the run says on
+// standard error as it goes on. Beside a metric, a field, or a complexity that scales the sizes,
+// it bounds them and nothing is said.
+TEST_F(OptionWordHost, MinimalSizeThatBoundsNothingIsSaid) {
+  write_solution("field.sol", 1);
+  const char* const kSaid =
+      "  ## WARNING: DRAVIK: -hmin 0.1 BOUNDS NOTHING: THE ONE SIZE GIVEN IS "
+      "-hmax 0.3, THE SAME EVERYWHERE";
+  const struct {
+    const char* args;
+    bool said;
+  } cases[] = {
+      {"-hmax 0.3 -hmin 0.1", true},
+      {"-hmax 0.3 -hmin 0.1 -met cube", false},
+      {"-hmax 0.3 -hmin 0.1 -sol field -p 2 -c 300", false},
+      {"-hmax 0.3 -hmin 0.1 -c 500", false},
+      {"-hmax 0.3", false},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
+    EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find(kSaid) != std::string::npos, c.said) << c.args << "\n" << r.err;
+  }
 }
 
 // -rmax bounds the ratio of the largest to the smallest size; 1 asks for an isotropic metric.

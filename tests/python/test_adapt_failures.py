@@ -304,15 +304,20 @@ def test_missing_layer_data_file_ends_with_code_14_naming_it(workdir, capfd, cub
     assert os.listdir(workdir) == []
 
 
-def test_cubic_surrogate_mode_writes_its_meshes_and_ends_early(workdir, capfd, cube):
-    # The mode's output is its three files: no adapted mesh comes back.
+@pytest.mark.parametrize("word", ["-pkgeom", "-reeb"])
+def test_modes_that_write_beside_an_output_are_refused_writing_nothing(workdir, cube, word):
+    # Their product is files named after an output file, which a call on arrays has not: they
+    # adapt nothing, and a user's file of their old fixed names stays as it was.
+    mine = ["iso.meshb", "meshp2.meshb", "reeb-graph.meshb"]
+    for name in mine:
+        with open(name, "w") as f:
+            f.write("mine")
     with pytest.raises(pykro.Error) as e:
-        pykro.adapt_mesh(cube, {"options": "-imem 1 -pkgeom"})
-    assert e.value.code == 3
-    assert "IS NOT AVAILABLE" not in capfd.readouterr().err
-    assert sorted(os.listdir(workdir)) == ["meshp2.meshb", "meshp3.meshb", "meshp3c.meshb"]
-    net = pykro.read_mesh("meshp3c.meshb")
-    assert len(net["Triangles"]) == 3 * len(cube["Triangles"])
+        pykro.adapt_mesh(cube, {"options": "-imem 1 -hmax 0.5 " + word})
+    assert e.value.code == 15
+    assert f"{word} WRITES THE" in e.value.line and "NOT IN A RUN ON ARRAYS" in e.value.line
+    assert sorted(os.listdir(workdir)) == mine
+    assert all(open(name).read() == "mine" for name in mine)
 
 
 def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube, sizing):

@@ -691,23 +691,6 @@ def test_curved_road_returns_p2_triangles_of_the_square(workdir, data):
     assert len(r["metric"]) == len(xy)
 
 
-def test_reeb_mode_without_a_graph_writes_its_files_and_ends_normally(workdir, capfd, data):
-    """The field reaches the Reeb mode: its one maximum, 1.3 at (1, 1), is listed; with no
-    graph file each arc is skipped, the graph, the empty bands and the level lines are written,
-    and the call ends with the normal end (3), which hands back no mesh."""
-    square = pykro.read_mesh(str(data / "square.mesh"))
-    x = square["xyz"]
-    square["sensor"] = np.column_stack([x[:, 0] + 0.3 * x[:, 1]])
-    with pytest.raises(pykro.Error) as e:
-        adapt(square, {"Lp": 2, "target": 1000, "options": SMALL + " -reeb"})
-    assert e.value.code == 3
-    out = capfd.readouterr().out
-    found = re.findall(r"  Critical (\w+) +point found +\d+ iso-value +(\S+)", out)
-    assert [(kind, float(v)) for kind, v in found] == [("max", 1.3)]
-    assert out.count("  ## WARNING: KRO_XTREMISOMSH: NO REEB EDGE") == 4
-    assert sorted(os.listdir(workdir)) == ["iso.meshb", "reeb-graph.meshb", "reeb.mesh.0.meshb"]
-
-
 def warnings_of(text):
     return [l for l in text.splitlines() if "## WARNING: DRAVIK" in l]
 
@@ -716,6 +699,8 @@ def warnings_of(text):
     ("", False, "NO SIZE GIVEN"),
     ("-hmax 0.3 -npart 2", False, "THIS RUN IS SERIAL"),
     ("-hmax 0.3", False, None),
+    ("-hmax 0.3 -hmin 0.1", False, "-hmin 0.1 BOUNDS NOTHING"),
+    ("-hmax 0.3 -hmin 0.1", True, None),
     ("", True, None),
 ])
 def test_module_warns_where_the_host_warns(workdir, capfd, data, words, metric, warned):

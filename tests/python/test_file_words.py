@@ -33,6 +33,8 @@ WORDS = {
     "-periodic-surf nosuch -hmax 0.5": HOST,
     "-periodic-line nosuch -hmax 0.5": HOST,
     "-bl-data nosuch -hmax 0.5": HOST,
+    "-bl-data layers.txt -hmax 0.5": HOST,
+    "-ucad nosuch.so -hmax 0.5": HOST,
     "-logfile run.log -hmax 0.5": HOST,
 }
 SIZING = "-imem 1 -v 0"
@@ -55,6 +57,8 @@ def inputs(workdir, data):
                 "0.31 0.42 0.53 0\n0.62 0.27 0.48 0\n0.45 0.66 0.71 0\nEnd\n")
     with open("sizes.src", "w") as f:
         f.write("surface 1 h 0.2\n")
+    with open("layers.txt", "w") as f:
+        f.write("numberoflayers 3\n")
     return m
 
 

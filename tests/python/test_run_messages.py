@@ -43,6 +43,22 @@ CASES = {
         lambda m: m, {"options": "-imem 1 -hmax 0.5 -rmax-fields 3"}, pykro.Error, 15,
         "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS RUN "
         "HAS NONE"),
+    "-yplus without a wall": (
+        sensor, {"options": "-imem 1 -yplus 1e-3 -discard-hessian-yplus 50", "Lp": 2,
+                 "target": 300}, pykro.Error, 15,
+        "-yplus LEAVES OUT THE HESSIANS IN A BAND ALONG THE WALLS, AND THIS RUN NAMES NONE"),
+    "-yplus without its depth": (
+        sensor, {"options": "-imem 1 -bl-surf-ids 1 -yplus 1e-3", "Lp": 2, "target": 300},
+        pykro.Error, 15, "-yplus IS THE HEIGHT OF y+ = 1 IN WHICH -discard-hessian-yplus"),
+    "-keep-surf-ids of no surface": (
+        lambda m: m, {"options": "-imem 1 -hmax 0.5 -keep-surf-ids 77"}, pykro.Error, 15,
+        "-keep-surf-ids NAMES SURFACE 77, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES"),
+    "-blend-domn-ids of no domain": (
+        lambda m: m, {"options": "-imem 1 -hmax 0.5 -blend-domn-ids 7"}, pykro.Error, 15,
+        "-blend-domn-ids NAMES DOMAIN 7, WHICH NO TETRAHEDRON OF THE MESH CARRIES"),
+    "-fullpk on a mesh": (
+        lambda m: m, {"options": "-imem 1 -hmax 0.5 -fullpk"}, pykro.Error, 15,
+        "-fullpk CURVES THE TESSELLATION OF A CAD MODEL"),
     # The cause names the layer and what to change; the line after it only that it failed.
     "layer that does not fit": (lambda m: m, {
         "options": "-imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 "
@@ -64,7 +80,8 @@ def test_refusals_and_failures_say_why(workdir, cube, name):
 
 
 @pytest.mark.parametrize("words", ["", "-bl-surf-ids 1 -bl-hessian-correction",
-                                   "-rmax-fields 3"])
+                                   "-rmax-fields 3",
+                                   "-bl-surf-ids 1 -yplus 1e-3 -discard-hessian-yplus 50"])
 def test_a_sensor_with_its_target_runs(workdir, cube, words):
     r = pykro.adapt_mesh(sensor(cube),
                          {"options": "-imem 1 -hmax 0.5 " + words, "Lp": 2, "target": 300})

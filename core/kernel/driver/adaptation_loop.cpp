@@ -67,6 +67,7 @@
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/references.h"
+#include "trellio/file_names.h"
 
 namespace {
 
@@ -570,7 +571,9 @@ void AdaptationLoop::run() {
 
 // The cubic Bezier surrogate of the boundary over its ridge lines, its control points appended
 // to the mesh. The linear and second-order loops write the cubic mesh, its quadratic reduction
-// and the control net; the linear loop then ends the run (code 3), the second-order one returns.
+// and the control net beside the output, in its format (o.meshp3.meshb, o.meshp2.meshb,
+// o.meshp3c.meshb for the output o.meshb); the linear loop then ends the run (code 3), the
+// second-order one returns.
 // The local-work-space loop writes nothing and ends the run.
 void AdaptationLoop::cubic_surrogate() {
   report_line("----------------------------------------------");
@@ -598,14 +601,22 @@ void AdaptationLoop::cubic_surrogate() {
              v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, &ierro);
     *lines.nline = nline;
     if (locwk) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
-    check_write(zmfwrtmshp3("meshp3.meshb", &v.mesh.ndimn, v.mesh.npoin, &nline, v.mesh.nface,
+    // The mode's product: beside the output, named after it and in its format, as any output of
+    // the run, never over a file of a fixed name in the working folder.
+    const std::string_view out(layered, layered_len);
+    const std::string stem(dravik::detail::file_stem(out));
+    const char* const ext = out.ends_with(".mesh") ? ".mesh" : ".meshb";
+    const std::string p3 = stem + ".meshp3" + ext, p2 = stem + ".meshp2" + ext,
+                      net = stem + ".meshp3c" + ext;
+    check_write(zmfwrtmshp3(p3.c_str(), &v.mesh.ndimn, v.mesh.npoin, &nline, v.mesh.nface,
                             v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1, v.bnd.bface,
-                            bfaho.get(), v.bnd.lfasu, 12));
-    check_write(zmfwrtmshp3p2("meshp2.meshb", &v.mesh.ndimn, v.mesh.npoin, &npoin, &nline,
-                              v.mesh.nface, v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1,
-                              v.bnd.bface, bfaho.get(), v.bnd.lfasu, 12));
-    check_write(zmfwrtmshp3control("meshp3c.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
-                                   v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu, 13));
+                            bfaho.get(), v.bnd.lfasu, static_cast<int>(p3.size())));
+    check_write(zmfwrtmshp3p2(p2.c_str(), &v.mesh.ndimn, v.mesh.npoin, &npoin, &nline, v.mesh.nface,
+                              v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1, v.bnd.bface,
+                              bfaho.get(), v.bnd.lfasu, static_cast<int>(p2.size())));
+    check_write(zmfwrtmshp3control(net.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
+                                   v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu,
+                                   static_cast<int>(net.size())));
   }
   if (linear) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }

@@ -29,11 +29,12 @@ void refuse_off_the_curved_road(const MeshView& v) {
         .write();
     raise_exit(DRAVIK_EXIT_USAGE);
   }
-  // Its operators work in the plane z = 0 on triangles alone; a volume is curved from its
-  // CAD model.
+  // Its operators work in the plane z = 0 on triangles alone, and nothing else curves
+  // tetrahedra.
   if (*v.mesh.nelem != 0) {
-    (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT "
-               "HAS TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) ")
+    (List()
+     << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT "
+        "HAS TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) ")
         .write();
     raise_exit(DRAVIK_EXIT_USAGE);
   }

@@ -18,8 +18,9 @@ extern "C" {
    "curved.meshb" (plane, degree 2, line edges of reference 1) and "curved.solb" after the
    validity report of its triangles, also when no stage is on; its cycle dumps only from
    verbosity 3. iopt(84) > 0 optimises only (the L-BFGS volume pass; no background mesh for a
-   second-order mesh). iopt(115) = 1 writes "meshp3.meshb", "meshp2.meshb" and "meshp3c.meshb"
-   of the cubic surrogate (npoin grown by its control points) and returns. Failures and
+   second-order mesh). iopt(115) = 1 writes the cubic surrogate beside the output, named after
+   it and in its format ("o.meshp3.meshb", "o.meshp2.meshb" and "o.meshp3c.meshb" for the output
+   o.meshb; npoin grown by its control points) and returns. Failures and
    diagnostic files as kr_lpadap; no CAD deviation report; the final report adds the boundary
    edges in the tangent-plane metric. */
 void kr_lpadap_p2(

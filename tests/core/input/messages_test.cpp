@@ -36,7 +36,8 @@ TEST(Help, BannerThenUsageText) {
            " -prepro            : preprocessing module \n      -surf 1       : use surface error "
            "estimate \n",
            " -pk   int          : curved mesh: -pk 2 curves the interior edges of a plane mesh, "
-           "its boundary edges stay straight; curving to a geometry needs -cad (degrees 2 to 4)\n",
+           "its boundary edges stay straight; -cad without -in meshes a model's surface curved "
+           "(degrees 2 to 4); no road curves a volume mesh\n",
            " -empty             : adapt the surface and create no volume point: the volume keeps "
            "the input's interior points, fills with no new one and needs a size as any run\n\n** "
            "Boundary Layer mesh generation options : \n -bl-surf-ids          : germ "

@@ -1146,13 +1146,14 @@ TEST(UserCad, LibraryIsOpenedFromThePathGiven) {
   EXPECT_EQ(r->warnings(), ignoring("-ucad") + ignoring("x"));
 }
 
+// The parse warns and keeps the name with the library not in use: a run refuses it by name.
 TEST(UserCad, MissingLibraryOrEntryPointIsAWarning) {
   std::unique_ptr<dravik::test::Record> r;
   std::string err = dravik::test::capture_stderr([&] {
     r = parse({"-ucad", "no-such-ucad.so", "-v", "2"});
   });
   EXPECT_EQ(r->p.ucad, 0);
-  EXPECT_EQ(r->p.UcadNam, nullptr);
+  EXPECT_STREQ(r->p.UcadNam, "no-such-ucad.so");
   EXPECT_EQ(r->p.Verbose, 2);
   EXPECT_EQ(r->warnings(),
             "  ## WARNING: DRAVIK: CANNOT OPEN/LOCATE USER CAD LIBRARY no-such-ucad.so \n\n");

@@ -63,6 +63,12 @@ const Row kRows[] = {
     {"-periodic-surf nosuch -hmax 0.5", kFileRoad, 15, 15},
     {"-periodic-line nosuch -hmax 0.5", kFileRoad, 15, 15},
     {"-bl-data nosuch -hmax 0.5", kFileRoad, kFileRoad, 15},
+    // Read by the layer kit alone: refused, where it opens, as on the file road.
+    {"-bl-data layers.txt -hmax 0.5", kFileRoad, kFileRoad, 15},
+    {"-ucad nosuch.so -hmax 0.5", kFileRoad, kFileRoad, 14, 14},
+    // Modes whose product is files beside the output (on the file road the Reeb graph is missing).
+    {"-reeb -hmax 0.5", 15, 15, 15},
+    {"-pkgeom -hmax 0.5", 15, 15, 15},
     // Neither run entry redirects the streams: their host does.
     {"-logfile run.log -hmax 0.5", kFileRoad, 15, 15},
     // The one writes a file at the parse, the other its generator's meshes beside the output:
@@ -192,6 +198,7 @@ void write_inputs(const MeshFile& in) {
          "0.31 0.42 0.53 0\n0.62 0.27 0.48 0\n0.45 0.66 0.71 0\nEnd\n";
   std::ofstream src("sizes.src");
   src << "surface 1 h 0.2\n";
+  std::ofstream("layers.txt") << "numberoflayers 3\n";
 }
 
 // The word of a row (its first), which a refusal names.
@@ -234,6 +241,10 @@ TEST_F(ArrayWords, EachWordActsAsOnTheFileRoadOrIsRefused) {
     expect_cell("kroi_smoothvolumemesh", r, r.handle_smoothing,
                 handle_road(in, r.words, HandleCall::kSmoothing), road, false);
   }
+  // No road wrote a file of a fixed name in the working folder.
+  for (const char* f : {"meshp2.meshb", "meshp3.meshb", "meshp3c.meshb", "reeb-graph.meshb",
+                        "reeb.mesh.0.meshb", "iso.meshb", "dbg-reeb.meshb"})
+    EXPECT_FALSE(std::ifstream(f).good()) << f;
 }
 
 }  // namespace

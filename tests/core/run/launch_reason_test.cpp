@@ -24,7 +24,7 @@ class LaunchInAThreadedHost : public dravik::test::RunFolder {};
 TEST_F(LaunchInAThreadedHost, TheFailedRunsReasonIsItsOwn) {
   const std::string reason =
       "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
-      "TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) \n";
+      "TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) \n";
   const std::string host_line = "  ## ERROR: THE HOST'S OWN LINE \n";
   const struct {
     bool on_stdout, on_stderr;

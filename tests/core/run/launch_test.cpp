@@ -383,7 +383,7 @@ TEST_F(InFolder, LayersBesideAKeptDomainMergeAsOnTheHost) {
 TEST_F(InFolder, AFailedRunsReasonReachesStandardErrorOnce) {
   const char* reason =
       "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
-      "TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) \n";
+      "TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) \n";
   int codes[2] = {0, 0};
   std::string out;
   const std::string err = capture_stderr([&] {
@@ -475,15 +475,16 @@ TEST_F(InFolder, TheGlobalSurfaceRoadShowsItsQuadrilateralsAtVerbosity2) {
   for (const auto& [side, refs] : refs_of_side) EXPECT_EQ(refs.size(), 1u) << side;
 }
 
-// -pkgeom ends the run once the cubic surrogate of the boundary is written; on the cube, flat
-// between its ridge lines, the control net lies on the faces and fans three triangles a face.
+// -pkgeom ends the run once the cubic surrogate of the boundary is written beside the output,
+// named after it and in its format (a text mesh, as the input); on the cube, flat between its ridge
+// lines, the control net lies on the faces and fans three triangles a face.
 TEST_F(InFolder, CubicSurrogateModeWritesItsMeshesAndEndsWell) {
   EXPECT_EQ(launch("dravik -in cube -met cube -imem 1 -out never -pkgeom"), 1);
   const std::string log = slurp("log.txt");
   EXPECT_EQ(log.find("IS NOT AVAILABLE"), std::string::npos) << log;
-  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt", "meshp2.meshb",
-                                            "meshp3.meshb", "meshp3c.meshb"}));
-  const auto net = dravik::test::read_mesh_file("meshp3c.meshb");
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt", "never.meshp2.mesh",
+                                            "never.meshp3.mesh", "never.meshp3c.mesh"}));
+  const auto net = dravik::test::read_mesh_file("never.meshp3c.mesh");
   ASSERT_TRUE(net.ok);
   EXPECT_EQ(net.tri.size(), 3u * 254);
   EXPECT_TRUE(net.tet.empty());

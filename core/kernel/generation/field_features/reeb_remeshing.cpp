@@ -34,7 +34,7 @@ using dravik::detail::IsoFilter;
 using dravik::detail::ReebSurface;
 
 constexpr const char* kRoutine = "KRO_XTREMISOMSH";
-constexpr const char* kGraphFile = "VeldZMF.reeb.small";
+constexpr const char* kGraphFile = DRAVIK_REEB_GRAPH_FILE;
 constexpr int kGraphRoom = 512;         // vertices and arcs of the graph
 constexpr int kArcs[] = {8, 7, 7, 5};   // the arcs remeshed, in this order
 constexpr int kSteps = 10;              // value steps per arc

@@ -306,9 +306,9 @@ TEST(AdaptationLoopModes, TheCurvedRoadRefusesAVolume) {
   p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   p.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
   EXPECT_EQ(p.go(), 15);
-  EXPECT_NE(
-      p.out.find("THE INPUT HAS TETRAHEDRA: CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad)"),
-      std::string::npos)
+  EXPECT_NE(p.out.find("THE INPUT HAS TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT "
+                       "ITS CAD MODEL (-cad)"),
+            std::string::npos)
       << p.out;
 }
 
@@ -322,9 +322,9 @@ int64_t count_of(const std::string& path, int kwd) {
   return n;
 }
 
-// The cubic surrogate mode of the linear loop writes the surrogate three ways and ends the run:
-// the cube's 254 faces as cubic, quadratic and control triangles over the grown point list,
-// the mesh itself untouched.
+// The cubic surrogate mode of the linear loop writes the surrogate three ways beside the output
+// (cube.o.mesh, a text mesh as the input) and ends the run: the cube's 254 faces as cubic,
+// quadratic and control triangles over the grown point list, the mesh itself untouched.
 TEST(AdaptationLoopModes, CubicSurrogateWritesItsMeshesAndEndsTheRun) {
   Prepared p(100.0, 2000);  // room for the control points, no more
   const int npoin = p.msh.npoin, nelem = p.msh.nelem, nface = p.msh.nface;
@@ -336,12 +336,12 @@ TEST(AdaptationLoopModes, CubicSurrogateWritesItsMeshesAndEndsTheRun) {
   // Two control points on each side and one in each face, sides shared: V + E2 + F.
   const int grown = p.msh.npoin;
   EXPECT_EQ(grown, npoin + 2 * (3 * nface / 2) + nface);
-  EXPECT_EQ(count_of(p.dir + "/meshp3.meshb", ZmfVertices), grown);
-  EXPECT_EQ(count_of(p.dir + "/meshp3.meshb", ZmfTrianglesP3), nface);
+  EXPECT_EQ(count_of(p.dir + "/cube.o.meshp3.mesh", ZmfVertices), grown);
+  EXPECT_EQ(count_of(p.dir + "/cube.o.meshp3.mesh", ZmfTrianglesP3), nface);
   // The quadratic reduction: the original points and one node a side.
-  EXPECT_EQ(count_of(p.dir + "/meshp2.meshb", ZmfVertices), npoin + 3 * nface / 2);
-  EXPECT_EQ(count_of(p.dir + "/meshp2.meshb", ZmfTrianglesP2), nface);
-  EXPECT_EQ(count_of(p.dir + "/meshp3c.meshb", ZmfTriangles), 3 * nface);
+  EXPECT_EQ(count_of(p.dir + "/cube.o.meshp2.mesh", ZmfVertices), npoin + 3 * nface / 2);
+  EXPECT_EQ(count_of(p.dir + "/cube.o.meshp2.mesh", ZmfTrianglesP2), nface);
+  EXPECT_EQ(count_of(p.dir + "/cube.o.meshp3c.mesh", ZmfTriangles), 3 * nface);
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }

@@ -132,7 +132,7 @@ TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
       {"line references come first", 1, 1, 0, 0, "", false},
       {"surrogate writes its meshes and returns", 0, 1, 0, 0, " launching kr_cadp3 ! ", true},
       {"curved road on tetrahedra", 0, 0, 2, DRAVIK_EXIT_USAGE,
-       "CURVING A VOLUME MESH NEEDS ITS CAD MODEL (-cad) ", false},
+       "NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) ", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,8 +145,11 @@ TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
     EXPECT_EQ(r.msh.nelem, nelem);
     EXPECT_EQ(r.msh.npoin > npoin, c.grows);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
-    for (const char* file : {"/meshp3.meshb", "/meshp2.meshb", "/meshp3c.meshb"})
-      EXPECT_EQ(std::ifstream(r.dir + file).good(), c.grows) << file;
+    // Beside the output (cube.o.mesh) and in its format, never under the fixed names.
+    for (const char* file : {"meshp3", "meshp2", "meshp3c"}) {
+      EXPECT_EQ(std::ifstream(r.dir + "/cube.o." + file + ".mesh").good(), c.grows) << file;
+      EXPECT_FALSE(std::ifstream(r.dir + "/" + file + ".meshb").good()) << file;
+    }
   }
 }
 
