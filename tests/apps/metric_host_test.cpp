@@ -196,10 +196,10 @@ double interpolation_error(const dravik::test::MeshFile& m,
 }
 
 // lpart-cycle3.mesh is the third of the solve-adapt cycles -c 400 on lpart.mesh with the ring
-// front sampled at each cycle's vertices: its sizes across the front are three times finer
-// than the fresh run's, and the metric of the next cycle asks for more than the half-metre
-// thickness along z there. The next cycle must keep the front: the field's error falls below
-// that of its input, and the mesh follows its own metric about as well as the fresh run does.
+// front sampled at each cycle's vertices: it is finer across the front than the metric of the
+// next cycle is along z, which asks for more than the part's thickness of 0.5 there. The next
+// cycle must keep the front: the field's error falls below that of its input, and the mesh
+// follows its own metric about as well as the fresh run does.
 TEST_F(Host, ACycleOnAMeshOfAnEarlierCycleKeepsTheFront) {
   fs::copy_file(dravik::test::data_path("lpart.mesh"), dir_ / "fresh.mesh");
   fs::copy_file(dravik::test::data_path("lpart-cycle3.mesh"), dir_ / "c3.mesh");
