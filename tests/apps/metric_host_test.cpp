@@ -223,6 +223,73 @@ TEST_F(Host, PlaneMetricsFollowAWakeAlongItsLength) {
     EXPECT_NEAR(runs[k].first / runs[0].first, 1.0, 0.1) << words[k];
 }
 
+double ring_front(const std::array<double, 3>& x) {
+  return std::tanh(20 * (std::hypot(x[0] - 1, x[1] - 1) - 0.4));
+}
+
+// The L2 error of the P1 interpolant of f on the tetrahedra of m (a degree-two rule of four
+// points in each).
+double interpolation_error(const dravik::test::MeshFile& m,
+                           double (*f)(const std::array<double, 3>&)) {
+  const double a = 0.5854101966249685, b = 0.1381966011250105;
+  double sum = 0.0;
+  for (const auto& t : m.tet) {
+    std::array<double, 3> p[4];
+    double v[4];
+    for (int k = 0; k < 4; ++k) p[k] = m.ver[t[k] - 1], v[k] = f(p[k]);
+    double e[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) e[k][c] = p[k + 1][c] - p[0][c];
+    const double vol = std::fabs(e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                                 e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                                 e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
+                       6.0;
+    for (int q = 0; q < 4; ++q) {
+      std::array<double, 3> x{0, 0, 0};
+      double p1 = 0.0;
+      for (int k = 0; k < 4; ++k) {
+        const double w = k == q ? a : b;
+        p1 += w * v[k];
+        for (int c = 0; c < 3; ++c) x[c] += w * p[k][c];
+      }
+      const double d = p1 - f(x);
+      sum += 0.25 * vol * d * d;
+    }
+  }
+  return std::sqrt(sum);
+}
+
+// lpart-cycle3.mesh is the third of the solve-adapt cycles -c 400 on lpart.mesh with the ring
+// front sampled at each cycle's vertices: it is finer across the front than the metric of the
+// next cycle is along z, which asks for more than the part's thickness of 0.5 there. The next
+// cycle must keep the front: the field's error falls below that of its input, and the mesh
+// follows its own metric about as well as the fresh run does.
+TEST_F(Host, ACycleOnAMeshOfAnEarlierCycleKeepsTheFront) {
+  fs::copy_file(dravik::test::data_path("lpart.mesh"), dir_ / "fresh.mesh");
+  fs::copy_file(dravik::test::data_path("lpart-cycle3.mesh"), dir_ / "c3.mesh");
+  struct Run {
+    double error;
+    dravik::test::MeshFigures fig;
+  };
+  auto adapt = [&](const std::string& in) {
+    write_scalar_field(dir_ / (in + ".mesh"), dir_ / "f.sol", ring_front);
+    const Result r = run("-in " + in + " -sol f -p 2 -c 400 -imem 1 -out o");
+    EXPECT_EQ(r.status, 0) << in << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    EXPECT_TRUE(m.ok) << in;
+    const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
+    return Run{interpolation_error(m, ring_front), dravik::test::mesh_figures(m, met, 0.71, 1.41)};
+  };
+  const Run fresh = adapt("fresh");
+  const Run cycle = adapt("c3");
+  const auto input = dravik::test::read_mesh_file((dir_ / "c3.mesh").string());
+  ASSERT_TRUE(input.ok);
+  const double before = interpolation_error(input, ring_front);
+  EXPECT_LT(cycle.error, before) << fresh.error;
+  EXPECT_GT(cycle.fig.unit_share, fresh.fig.unit_share - 0.1) << fresh.fig.unit_share;
+  EXPECT_GT(cycle.fig.worst_quality, 0.1 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
+}
+
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:
 // the run says so where a caller looks.
 TEST_F(Host, FlatFieldIsSaidOnStandardError) {

@@ -294,6 +294,39 @@ def test_a_ratio_of_one_for_the_sensor_gives_an_isotropic_metric(workdir, cube):
     assert abs(n_iso / n_free - 1) < 0.15, (n_iso, n_free)
 
 
+def ring_front(x):
+    return np.tanh(20 * (np.hypot(x[:, 0] - 1, x[:, 1] - 1) - 0.4))
+
+
+def interpolation_error(r, f):
+    """The L2 error of the P1 interpolant of f on the tetrahedra of r (four points in each)."""
+    t = r["Tetrahedra"][:, :4] - 1
+    p = r["xyz"][t]
+    v = f(r["xyz"])[t]
+    e = p[:, 1:] - p[:, :1]
+    vol = np.abs(np.einsum("ij,ij->i", np.cross(e[:, 0], e[:, 1]), e[:, 2])) / 6
+    w = np.full((4, 4), 0.1381966011250105) + np.eye(4) * (0.5854101966249685 - 0.1381966011250105)
+    sq = 0
+    for q in w:
+        x = np.einsum("k,tkc->tc", q, p)
+        sq = sq + 0.25 * vol * (v @ q - f(x)) ** 2
+    return np.sqrt(sq.sum())
+
+
+def test_a_cycle_on_a_mesh_of_an_earlier_cycle_keeps_the_front(workdir, data):
+    """lpart-cycle3.mesh, the third solve-adapt cycle on lpart.mesh: the next cycle keeps the
+    front, as on the host; the field's error falls below its input's and nearly all edges stay
+    within twice the size of the run's own metric."""
+    mesh = pykro.read_mesh(str(data / "lpart-cycle3.mesh"))
+    mesh = {k: mesh[k] for k in ("xyz", "Triangles", "Tetrahedra")}
+    before = interpolation_error(mesh, ring_front)
+    mesh["sensor"] = np.column_stack([ring_front(mesh["xyz"])])
+    r = adapt(mesh, {"options": "-imem 1", "Lp": 2, "target": 400})
+    assert tet_volumes(r).min() > 0
+    assert interpolation_error(r, ring_front) < before
+    assert np.mean(metric_lengths(r) > 2) < 0.01
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}

@@ -36,6 +36,14 @@ constexpr int kPullBacks = 100;
 // Without a height target, the Steiner point's tetrahedra must still stand this high, relative to
 // its distance from the surface: a point that lands on a face of its cavity is refused.
 constexpr double kFlatHeight = 1e-3;
+// The Steiner point is placed a metric size deep. Where the mesh below is much finer than that
+// size (a mesh adapted to an earlier, finer field; a part thinner than the size across it), the
+// point lands many tetrahedra away from the cavity it unblocks, and a cavity grown until the
+// point sees all of it rebuilt thousands of tetrahedra around one point and took out hundreds of
+// the points there. The point's cavity stays within this many tetrahedra (a cavity of an
+// ordinary Steiner point holds a few dozen, rarely three hundred); beyond, the fallback fails as
+// any refused operation does.
+constexpr int kSteinerCavity = 512;
 
 // The squared height target of an operation on the cavity elsup(1:nesup): the caller's target,
 // lowered to the smallest squared height there, or -1 (none).
@@ -246,6 +254,9 @@ int insert_steiner_below(const SteinerMesh& m, int* iiopt, double* diopt, const 
   }
 
   const Operator op = steiner_operator(m, c);
+  const int mesup_alone = std::min(c.mesup, kSteinerCavity);
+  Operator alone = op;
+  alone.mesup = &mesup_alone;
   const double* xins = m.coord + 3 * (c.ipins - 1);
   double* xnew = m.coord + 3 * (ipnew - 1);
   const double* mins = m.met + 6 * (c.ipins - 1);
@@ -315,8 +326,8 @@ int insert_steiner_below(const SteinerMesh& m, int* iiopt, double* diopt, const 
       m.tmark[e - 1] = tstamp;
       c.elsup[(*c.nesup)++] = e;
     }
-    const int ierr = op.run(liopt, ldopt, npoi1, *m.nboun, ipnew, 0, c.gefac, c.nfsup, c.fasup,
-                            c.nesup, c.elsup, imem);
+    const int ierr = alone.run(liopt, ldopt, npoi1, *m.nboun, ipnew, 0, c.gefac, c.nfsup, c.fasup,
+                               c.nesup, c.elsup, imem);
     if (ierr == 0) break;
     if (attempts > 5) return ierr;
     alpha *= 2;
