@@ -49,6 +49,7 @@ static void print_end_line(int status, const char* out, double seconds) {
 }
 
 int main(int argc, char** argv) {
+  host_standard_streams();
   /* Progress reaches a pipe or a file as it is printed, not when a buffer fills. */
   setvbuf(stdout, NULL, _IOLBF, 0);
   /* A fault ends the run with a line and a code; the interruptions then drop the outputs. */

@@ -35,6 +35,7 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
 }
 
 int main(int argc, char** argv) {
+  host_standard_streams();
   setvbuf(stdout, NULL, _IOLBF, 0);
   host_signals();
   RuZarezoParser par;
