@@ -45,22 +45,19 @@ std::string input_clash(const std::string& output, const DravikParser& par) {
                                               {par.CadNam, kReadAsGiven}});
 }
 
-// An output named through a link: the mesh writer replaces the file the link leads to, so the
-// run names that file, and the metric goes beside it rather than beside the link. A link that
-// leads to no file is not written through.
-void follow_output_link(DravikParser& par) {
-  struct stat st;
-  if (::lstat(par.OutNam, &st) != 0 || !S_ISLNK(st.st_mode)) return;
-  char* target = ::realpath(par.OutNam, nullptr);
-  if (target == nullptr) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: CANNOT WRITE %s: IT IS A LINK THAT LEADS TO NO FILE \n",
-                 par.OutNam);
-    dravik::raise_write_failure(par.OutNam);
-  }
-  std::free(par.OutNam);
-  par.OutNam = target;
+// The file output is written in: the file a link leads to (the writers replace that file and
+// keep the link), or output itself.
+std::string written_file(const std::string& output) {
+  char* target = ::realpath(output.c_str(), nullptr);
+  if (target == nullptr) return output;
+  std::string file = target;
+  std::free(target);
+  return file;
+}
+
+std::string folder_of(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
 }
 
 // Why the folder of an output cannot take it ("" when it can): missing (or no folder), or
@@ -90,17 +87,9 @@ namespace dravik::detail {
 void check_outputs(DravikParser& par) {
   if (par.OutNam == nullptr) return;
   if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  follow_output_link(par);
+  // The names stay as given: a link is written through, and the metric goes beside the name
+  // the user gave, not beside the file the link leads to.
   const std::string mesh = par.OutNam;
-  const size_t slash = mesh.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : mesh.substr(0, slash);
-  if (const std::string why = folder_refusal(folder); !why.empty()) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", mesh.c_str(), why.c_str());
-    dravik::raise_write_failure(mesh.c_str());
-  }
   for (const std::string& output : {mesh, metric_beside(mesh)}) {
     const OutputPlace place = output_place(output);
     if (place != OutputPlace::kWritable) {
@@ -110,6 +99,13 @@ void check_outputs(DravikParser& par) {
                    link ? "IT IS A LINK THAT LEADS TO NO FILE" : "IT IS NO PLAIN FILE");
       if (link) dravik::raise_write_failure(output.c_str());
       dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+    const std::string folder = folder_of(written_file(output));
+    if (const std::string why = folder_refusal(folder); !why.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", output.c_str(),
+                   why.c_str());
+      dravik::raise_write_failure(output.c_str());
     }
     const std::string input = input_clash(output, par);
     if (input.empty()) continue;

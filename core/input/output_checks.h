@@ -11,8 +11,8 @@ namespace dravik::detail {
 // ends the run with code 14, as does a file to write that is a link leading to no file; a name
 // that is a folder or no plain file (a device, a pipe, a stream of the process), a file to write
 // that is no plain file, and an output that is one of the run's input files end it with code 15.
-// An output name that is a link is replaced by the path of the file it leads to, so that the
-// mesh and its metric both go there.
+// An output name that is a link is kept: the mesh is written through it, into the file it
+// leads to, and the metric goes beside the name given.
 void check_outputs(DravikParser& par);
 
 // The solution names given without an extension (-met, -dir, -sol), once par.OutNam is the

@@ -33,6 +33,7 @@ class OutputFiles : public Host {
     fs::copy_file(dir_ / "cube.sol", dir_ / "cumet.sol");
     fs::create_directory(dir_ / "real");
     std::ofstream(dir_ / "real" / "t.mesh") << "";
+    std::ofstream(dir_ / "real" / "t.sol") << "a user's file";
     fs::create_symlink("real/t.mesh", dir_ / "link.mesh");
     fs::create_symlink("nowhere.mesh", dir_ / "dangling.mesh");
     fs::create_symlink("loop2.mesh", dir_ / "loop1.mesh");
@@ -89,7 +90,8 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
        {"field.meshb", "field.solb"}},
       {"-in cube -met cumet -out cumet.meshb", 0, "", {"cumet.meshb", "cumet.solb"}},
       {"-in cube -hmax 0.5 -out cube.mesh.meshb", 0, "", {"cube.mesh.meshb", "cube.mesh.solb"}},
-      {"-in cube -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "real/t.sol"}},
+      // A link is written through; the metric goes beside the name given.
+      {"-in cube -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "link.sol"}},
       {"-in cube -sol field -p 2 -c 300 -hmax 0.5 -out field",
        15,
        "OUTPUT FILE field.sol WOULD OVERWRITE THE INPUT FILE field.sol",
@@ -110,7 +112,7 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
       {"-in cube -hmax 0.5 -out dangling.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       {"-in cube -hmax 0.5 -out loop1.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       // The CAD road: the same door.
-      {"-cad box.brep -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "real/t.sol"}},
+      {"-cad box.brep -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "link.sol"}},
       {"-cad box.brep -hmax 0.5 -out dangling.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       {"-cad box.brep -hmax 0.5 -out /dev/null", 15, "IS NO PLAIN FILE", {}},
       {"-cad box.brep -hmax 0.5 -out pipe", 15, "IS NO PLAIN FILE", {}},
@@ -130,6 +132,7 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
     for (const std::string& w : c.writes)
       if (w != "real/t.mesh") fs::remove(dir_ / w);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.mesh"));
+    EXPECT_EQ(slurp(dir_ / "real" / "t.sol"), "a user's file");
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.mesh"));
     EXPECT_EQ(slurp(dir_ / "cube.mesh"), input);
   }
