@@ -12,6 +12,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/output_checks.h"
 #include "core/input/periodic_input.h"
 #include "core/input/solution_input.h"
 #include "core/io/writer_frame.h"
@@ -248,6 +249,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   kro_updateperiodiccdt(par, msh);
   keep_periodic_surfaces(*par, *msh);
 
+  dravik::detail::resolve_bare_inputs(*par);
   input_metric(par, msh, bb);
   if (par->SolNam != nullptr) dravik_ReadSol(par, msh);
   kernel_options(par, msh);

@@ -202,6 +202,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     std::printf("  %s opened\n", f.name.c_str());
   }
 
+  dravik::detail::say_bare_read("-in", par->InpNam, f.name, ".meshb", ".mesh", {});
   // Names: the input file, and the output mesh name derived from it.
   replace_name(par->InpNam, f.name);
   replace_name(par->OutNam, output_name(par->OutNam, f.name));

@@ -117,45 +117,74 @@ void check_outputs(DravikParser& par) {
   set_dump_output(mesh.c_str());
 }
 
+void say_bare_read(const char* word, const char* given, const std::string& read, const char* first,
+                   const char* second, const std::vector<std::string>& written) {
+  if (given == nullptr) return;
+  const std::vector<std::string> files = file_candidates(given, first, second);
+  if (files.size() < 2) return;  // an extension: the file named is the file read
+  const std::string& other = read == files[0] ? files[1] : files[0];
+  if (!present(other)) return;
+  bool ours = false;
+  for (const std::string& w : written) ours = ours || same_file(other, w);
+  std::fflush(stdout);
+  if (ours)
+    std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s: %s IS A FILE THIS RUN WRITES \n", word,
+                 given, read.c_str(), other.c_str());
+  else
+    std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s (%s IS THERE TOO) \n", word, given,
+                 read.c_str(), other.c_str());
+}
+
 void resolve_bare_inputs(DravikParser& par) {
-  if (par.OutNam == nullptr) return;
-  const std::string mesh = par.OutNam;
-  const std::string written[] = {mesh, metric_beside(mesh)};
+  std::vector<std::string> written;
+  if (par.OutNam != nullptr) written = {par.OutNam, metric_beside(par.OutNam)};
+  auto ours = [&](const std::string& c) {
+    for (const std::string& w : written)
+      if (same_file(c, w)) return true;
+    return false;
+  };
+  // Solutions: the name becomes the file read, an earlier run's output never this run's input.
   const struct {
     const char* word;
     char** name;
     const char* first;  // the reader's order
     const char* second;
-  } inputs[] = {{"-met", &par.MetNam, ".sol", ".solb"},
-                {"-dir", &par.DirNam, ".sol", ".solb"},
-                {"-sol", &par.SolNam, ".solb", ".sol"}};
-  for (const auto& in : inputs) {
+  } solutions[] = {{"-met", &par.MetNam, ".sol", ".solb"},
+                   {"-dir", &par.DirNam, ".sol", ".solb"},
+                   {"-sol", &par.SolNam, ".solb", ".sol"},
+                   {"-itp", &par.ItpNam, ".solb", ".sol"}};
+  for (const auto& in : solutions) {
     const char* given = *in.name;
     if (given == nullptr || names_solution_file(given)) continue;
     std::vector<std::string> there;
     for (std::string& c : file_candidates(given, in.first, in.second))
       if (present(c)) there.push_back(std::move(c));
     if (there.size() < 2) continue;  // no choice: the reader finds what is there, or refuses
-    // Of two files, one the run writes: an earlier run's output, never this run's input.
-    auto ours = [&](const std::string& c) {
-      for (const std::string& w : written)
-        if (same_file(c, w)) return true;
-      return false;
-    };
-    const bool first_ours = ours(there[0]), second_ours = ours(there[1]);
-    const std::string& read = first_ours && !second_ours ? there[1] : there[0];
-    const std::string& other = &read == &there[0] ? there[1] : there[0];
-    std::fflush(stdout);
-    if (first_ours != second_ours)
-      std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s: %s IS A FILE THIS RUN WRITES \n",
-                   in.word, given, read.c_str(), other.c_str());
-    else
-      std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s (%s IS THERE TOO) \n", in.word, given,
-                   read.c_str(), other.c_str());
+    const std::string read = ours(there[0]) && !ours(there[1]) ? there[1] : there[0];
+    say_bare_read(in.word, given, read, in.first, in.second, written);
     char* copy = strdup(read.c_str());
     dravik_checkAlloc("file name", copy);
     std::free(*in.name);
     *in.name = copy;
+  }
+  // Meshes, and the metric of their stem: their readers take the first file there.
+  const struct {
+    const char* word;
+    const char* name;
+    const char* metric_first;  // the metric reader's first extension; null: none said
+  } meshes[] = {{"-back", par.BakNam, nullptr},
+                {"-met-from", par.MetFromNam, ".solb"},
+                {"-insert", par.InsNam, ".sol"}};
+  for (const auto& in : meshes) {
+    if (in.name == nullptr) continue;
+    const std::string stem(file_stem(in.name));
+    say_bare_read(in.word, in.name, present(stem + ".meshb") ? stem + ".meshb" : stem + ".mesh",
+                  ".meshb", ".mesh", written);
+    if (in.metric_first == nullptr) continue;
+    const char* second = std::strcmp(in.metric_first, ".sol") == 0 ? ".solb" : ".sol";
+    const std::string first = stem + in.metric_first;
+    say_bare_read(in.word, stem.c_str(), present(first) ? first : stem + second, in.metric_first,
+                  second, written);
   }
 }
 

@@ -163,6 +163,45 @@ TEST_F(OutputFiles, BareSolutionNamesNeverReadTheRunsOwnOutput) {
       << r.err;
 }
 
+// Every name given without an extension says on standard error which file it read where both
+// of its reader's files are there: a mesh an earlier run left beside the input is named, so the
+// metric's refusal that follows is understood. Where one file is there, nothing is said.
+TEST_F(OutputFiles, BareNamesSayWhichFileTheyRead) {
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "stale.mesh");
+  fs::copy_file(dir_ / "cube.sol", dir_ / "stale.sol");
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "bk.mesh");
+  ASSERT_EQ(run("-in stale -hmax 0.5 -imem 1 -v 0 -out stale.meshb").status, 0);
+  fs::copy_file(dir_ / "stale.meshb", dir_ / "bk.meshb");
+  fs::copy_file(dir_ / "stale.solb", dir_ / "bk.solb");
+  const struct {
+    const char* args;
+    int status;
+    std::vector<std::string> says;  // on standard error, in this order
+  } cases[] = {
+      {"-in stale -met stale -out o",
+       11,
+       {"-in stale READS stale.meshb (stale.mesh IS THERE TOO)",
+        "-met stale READS stale.sol (stale.solb IS THERE TOO)", "INVALID INPUT METRIC FILE stale.sol"}},
+      {"-in cube -back bk -hmax 0.5 -out o", 0, {"-back bk READS bk.meshb (bk.mesh IS THERE TOO)"}},
+      {"-in cube -met cube -out o", 0, {}},
+      {"-in stale.mesh -met stale.sol -out o", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(std::string(c.args) + " -imem 1");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.says) {
+      at = r.err.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << r.err;
+      if (at == std::string::npos) break;
+    }
+    if (c.says.empty()) {
+      EXPECT_EQ(r.err.find(" READS "), std::string::npos) << r.err;
+    }
+  }
+}
+
 // A folder the run may not write into is said to be so, not to be missing. Run as root here, so
 // the folder is made read-only by a read-only bind mount in a mount namespace of its own.
 TEST_F(OutputFiles, ReadOnlyFolderIsNoMissingFolder) {
