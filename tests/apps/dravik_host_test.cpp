@@ -76,6 +76,33 @@ TEST_F(Host, AnInvalidMeshFileIsNotCalledMissing) {
   EXPECT_EQ(r.err.find("MESH DATA FILE"), std::string::npos) << r.err;
 }
 
+// A file that is no mesh is refused naming its row: a value that is no number (bytes of a binary
+// integer in a text file, which read as 6 folded the square) ends 14, a list naming no vertex
+// ends 8. The same meshes with sound rows run.
+TEST_F(Host, AMeshFileThatIsNoMeshIsRefusedNamingTheRow) {
+  const struct {
+    const char* mesh;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"square-nul.mesh", 14,
+       "  ## ERROR: DRAVIK: CANNOT READ VERTICES FROM square-nul.mesh: ROW 5 HOLDS A VALUE THAT IS "
+       "NO NUMBER \n"},
+      {"cube-corner-out.mesh", 8,
+       "  ## ERROR: DRAVIK: Corners ROW 2 NAMES VERTEX 999, NOT IN [1, 141] \n"},
+      {"square.mesh", 0, ""},
+      {"cube-required.mesh", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    fs::copy_file(dravik::test::data_path(c.mesh), dir_ / c.mesh,
+                  fs::copy_options::overwrite_existing);
+    const Result r = run(std::string("-in ") + c.mesh + " -hmax 0.3 -out o -imem 1 -v 0");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Host, RunsThatEndEarly) {
   struct Case {
     const char* args;
