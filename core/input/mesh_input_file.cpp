@@ -17,6 +17,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/option_ranges.h"
 #include "core/input/output_checks.h"
 #include "core/input/periodic_input.h"
 #include "core/input/point_insertion.h"
@@ -208,6 +209,10 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     std::printf("  %s opened\n", f.name.c_str());
   }
 
+  // An empty output name would become the hidden ".mesh".
+  if (par->OutNam != nullptr && par->OutNam[0] == '\0' &&
+      !dravik::detail::output_name_accepted(par->OutNam))
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
   dravik::detail::say_bare_read("-in", par->InpNam, f.name, ".meshb", ".mesh", {});
   // Names: the input file, and the output mesh name derived from it.
   replace_name(par->InpNam, f.name);

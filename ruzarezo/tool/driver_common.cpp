@@ -95,7 +95,9 @@ void refuse_output_over_input(const RuZarezoParser* par, const std::string& outp
   const OutputPlace place = output_place(output);
   std::string why;
   int code = DRAVIK_EXIT_USAGE;
-  if (names_folder(output))
+  if (given.empty())
+    why = "THE OUTPUT NAME IS EMPTY: -out TAKES A FILE NAME";
+  else if (names_folder(output))
     why = "THE OUTPUT NAME " + given + " NAMES A FOLDER: -out TAKES A FILE NAME";
   else if (output_place(given) == OutputPlace::kNotAFile)
     why = "THE OUTPUT NAME " + given +

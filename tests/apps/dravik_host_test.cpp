@@ -242,6 +242,12 @@ TEST_F(Host, AnOutputNameThatNamesAFolderIsRefused) {
     EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "sphere.mesh", "sub"}));
     EXPECT_TRUE(fs::is_empty(dir_ / "sub")) << out;
   }
+  // An empty word is no name, and is said to be empty.
+  const Result r = run("-in cube -met cube -imem 1 -out ''");
+  EXPECT_EQ(r.status, 15) << r.out << r.err;
+  EXPECT_NE(r.err.find("  ## ERROR: DRAVIK: -out TAKES A NAME, NOT AN EMPTY WORD \n"),
+            std::string::npos)
+      << r.err;
 }
 
 // The words of the process-parallel run leave a host run serial: one line says so, and where
