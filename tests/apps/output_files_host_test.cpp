@@ -275,8 +275,9 @@ TEST_F(OutputFiles, DumpsGoBesideTheOutputAndReplaceNoFile) {
   EXPECT_FALSE(fs::exists(dir_ / "ww.body-edge.solb"));
 }
 
-// A failed run says why on standard error, in the line that gives the cause; a run that ends
-// well prints no status of the CAD reader.
+// A failed run says why on standard error, in the line that gives the cause, and does not call
+// a model that is there but refused a missing file; a run that ends well prints no status of the
+// CAD reader.
 TEST_F(OutputFiles, FailedRunsSayTheirCauseWhereErrorsGo) {
   std::string step = slurp(dir_ / "occ-box.step");
   const size_t at = step.find("#245 = VECTOR('',#246");
@@ -298,6 +299,7 @@ TEST_F(OutputFiles, FailedRunsSayTheirCauseWhereErrorsGo) {
     const Result r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("NOT FOUND"), std::string::npos) << r.err;
   }
   const Result ok = run("-cad box.brep -hmax 0.5 -imem 1 -out c");
   ASSERT_EQ(ok.status, 0) << ok.out << ok.err;
