@@ -31,6 +31,8 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
       break;
   }
   printf("  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
+  fflush(stdout);
+  fprintf(stderr, "  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
   return DRAVIK_EXIT_USAGE;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/element_kernel/element_maps.h"
@@ -116,7 +117,7 @@ void write_shape(ego face, int ord, int nbrVer, int nbrTri, const double* CrdTot
     double S[18];
     const double uv[2] = {CrdTot[3 * v], CrdTot[3 * v + 1]};
     if (face == nullptr || EG_evaluate(face, uv, S) != CAD_SUCCESS) {
-      std::printf("  ## ERROR: gpk_writeShape: cannot evaluate the CAD face at %lg %lg\n", uv[0],
+      dravik::detail::say_errorf("  ## ERROR: gpk_writeShape: cannot evaluate the CAD face at %lg %lg\n", uv[0],
                   uv[1]);
       end_run(DRAVIK_EXIT_ERROR, "");
     }
@@ -169,7 +170,7 @@ int build_surface(RuZarezoParser* par) {
   }
   // The node rows of the curved triangles are those of degrees 2 and 3.
   if (k < 1 || k > 3) {
-    std::printf("  ## ERROR: RUZAREZO: CURVED SURFACES ARE BUILT AT DEGREE 1, 2 OR 3, NOT %d \n",
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: CURVED SURFACES ARE BUILT AT DEGREE 1, 2 OR 3, NOT %d \n",
                 k);
     end_run(DRAVIK_EXIT_USAGE, "");
   }

@@ -77,9 +77,9 @@ TEST_F(Host, ALayerThatDoesNotFitSaysSoInOneLine) {
 // given back (eight of them were printed as "CMPMSH4: END-POINT/REQUIRED DELETED").
 TEST_F(Host, ColumnsThatStopShortLeaveNoEmptyBoundaryRow) {
   fs::copy_file(dravik::test::data_path("two-boxes-walls.mesh"), dir_ / "two-boxes-walls.mesh");
-  const Result r = run(
-      "-in two-boxes-walls -hmsh -bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
-      "-bl-max-layer 3 -out o -imem 1");
+  const Result r =
+      run("-in two-boxes-walls -hmsh -bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+          "-bl-max-layer 3 -out o -imem 1");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("## WARNING: KR_BLPRISM: 8 COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY"),
             std::string::npos)

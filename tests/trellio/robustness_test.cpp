@@ -408,8 +408,11 @@ TEST(TrellioMalformed, AsciiTokensHoldingNulBytesAreNoNumbers) {
   const struct {
     std::string tok;
     bool read;
-  } cases[] = {{"6", true}, {"6.5", true}, {std::string("6\0\0\0", 4), false},
-               {std::string("\0", 1), false}, {std::string("6.5\0", 4), false}};
+  } cases[] = {{"6", true},
+               {"6.5", true},
+               {std::string("6\0\0\0", 4), false},
+               {std::string("\0", 1), false},
+               {std::string("6.5\0", 4), false}};
   const std::string path = tmp("nul.mesh");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tok.size());
@@ -419,8 +422,8 @@ TEST(TrellioMalformed, AsciiTokensHoldingNulBytesAreNoNumbers) {
     ASSERT_NE(h, 0);
     double x[9];
     int r[3];
-    EXPECT_EQ(ZmfGetBlock(h, ZmfVertices, 1, 3, 0, nullptr, nullptr, ZmfDoubleVec, 3, &x[0],
-                          &x[6], ZmfInt, &r[0], &r[2]),
+    EXPECT_EQ(ZmfGetBlock(h, ZmfVertices, 1, 3, 0, nullptr, nullptr, ZmfDoubleVec, 3, &x[0], &x[6],
+                          ZmfInt, &r[0], &r[2]),
               c.read);
     EXPECT_EQ(dravik::detail::unreadable_line(h), c.read ? 0 : 3);
     if (c.read) {

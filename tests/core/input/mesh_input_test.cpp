@@ -360,12 +360,13 @@ TEST(LineEdgeInput, SkipsUnmappedEndsAndStopsWhenTheHashRefuses) {
   gloinihashefr(&m.imsh, &size, &nobj);
   dravik::detail::LineEdgeInput edges(&m);
   std::string out;
-  ASSERT_EQ(run_captured([&] {
-              edges.take(1, 3, 5, 1);
-              edges.take(1, 2, 6, 2);
-              edges.take(2, 1, 6, 3);  // the same edge again: counted once at its ends
-            },
-            &out),
+  ASSERT_EQ(run_captured(
+                [&] {
+                  edges.take(1, 3, 5, 1);
+                  edges.take(1, 2, 6, 2);
+                  edges.take(2, 1, 6, 3);  // the same edge again: counted once at its ends
+                },
+                &out),
             0);
   EXPECT_EQ(out, "  ON a un serieux probleme ici \n");
   EXPECT_EQ(m.nboun, 2);
@@ -459,7 +460,9 @@ TEST(ReadMeshFailures, ListsNamingNoVertexOrEdgeEndWithCode8NamingTheRow) {
       {{{ZmfRidges, {{nedge + 1}}}},
        8,
        "Ridges ROW 1 NAMES EDGE " + std::to_string(nedge + 1) + ", NOT IN [1, " + edges + "]"},
-      {{{ZmfRequiredEdges, {{0}}}}, 8, "RequiredEdges ROW 1 NAMES EDGE 0, NOT IN [1, " + edges + "]"},
+      {{{ZmfRequiredEdges, {{0}}}},
+       8,
+       "RequiredEdges ROW 1 NAMES EDGE 0, NOT IN [1, " + edges + "]"},
   };
   int k = 0;
   for (const auto& c : cases) {
