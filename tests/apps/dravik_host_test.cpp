@@ -321,7 +321,12 @@ TEST_F(Host, NamesAndWordsReachTheRunWhole) {
        {"a.meshes/cube.o.mesh", "a.meshes/cube.o.sol"}},
       // Without a metric the run warns that it coarsens.
       {"-in box.mesh -out named", 0, kNoSize, "  box.mesh opened\n", {"named.mesh", "named.sol"}},
-      {"-in box -out bare", 0, kNoSize, "  box.meshb opened\n", {"bare.meshb", "bare.solb"}},
+      // The bare name says on standard error which of the two files it read.
+      {"-in box -out bare",
+       0,
+       "  ## INFO: DRAVIK: -in box READS box.meshb (box.mesh IS THERE TOO) \n",
+       "  box.meshb opened\n",
+       {"bare.meshb", "bare.solb"}},
       {"-in cube.meshb", 14, "  ## ERROR: MESH DATA FILE cube.meshb NOT FOUND ! \n", "", {}},
       {"-in 'sp ace/c u;be$x.mesh' -met 'sp ace/c u;be$x' -out 'sp ace/o \"ut'",
        0,
