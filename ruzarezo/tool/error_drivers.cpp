@@ -173,7 +173,8 @@ int error_lp(RuZarezoParser* par) {
 }
 
 [[noreturn]] void evaluation_failed(const double* uv) {
-  dravik::detail::say_errorf("  ## ERROR: RUZAREZO: CANNOT EVALUATE THE CAD FACE AT %lg %lg \n", uv[0], uv[1]);
+  dravik::detail::say_errorf("  ## ERROR: RUZAREZO: CANNOT EVALUATE THE CAD FACE AT %lg %lg \n",
+                             uv[0], uv[1]);
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }

@@ -95,7 +95,8 @@ TEST_F(ErrorMode, Refusals) {
       {{"-surf", "box.brep", "-errlp", "2", "-in", "g4.meshb", "-fun", "1"}, 3, "NO FUNCTION OR"},
       {{"-surf", "missing.brep", "-errlp", "2", "-in", "g4.meshb"}, 2, "CANNOT OPEN CAD"},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "12"}, 15, "UNKNOWN ANALYTICAL FUNCTION 12"},
-      {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-pk", "0"}, 15,
+      {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-pk", "0"},
+       15,
        "-pk TAKES A DEGREE IN [1, 10], NOT 0"},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-out", "nodir/e"}, 14, "nodir/e"},
   };
