@@ -22,16 +22,20 @@ static double seconds_since(const struct timespec* t0) {
 }
 
 /* The mesh the summary counts: the output mesh when the run wrote it, else the last mesh it
- * wrote; -1 when it wrote none. */
+ * wrote; -1 when it wrote none. An output named by a link is listed as the file it leads to. */
 static int counted_mesh(const char* out) {
+  char* target = out != NULL ? realpath(out, NULL) : NULL;
   const int n = ZmfWrittenCount();
-  int last = -1;
-  for (int i = 0; i < n; ++i) {
+  int last = -1, found = -1;
+  for (int i = 0; i < n && found < 0; ++i) {
     if (!ZmfWrittenMesh(i, NULL, NULL)) continue;
     last = i;
-    if (out != NULL && strcmp(ZmfWrittenName(i), out) == 0) return i;
+    const char* name = ZmfWrittenName(i);
+    if ((out != NULL && strcmp(name, out) == 0) || (target != NULL && strcmp(name, target) == 0))
+      found = i;
   }
-  return last;
+  free(target);
+  return found >= 0 ? found : last;
 }
 
 /* The summary of a run: status and meaning, the files completed, what the mesh counted holds
@@ -49,6 +53,7 @@ static void print_end_line(int status, const char* out, double seconds) {
 }
 
 int main(int argc, char** argv) {
+  host_standard_streams();
   /* Progress reaches a pipe or a file as it is printed, not when a buffer fills. */
   setvbuf(stdout, NULL, _IOLBF, 0);
   /* A fault ends the run with a line and a code; the interruptions then drop the outputs. */

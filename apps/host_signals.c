@@ -1,7 +1,10 @@
 #include "host_signals.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "trellio/trellio.h"
 
@@ -35,4 +38,16 @@ void host_signals(void) {
   /* A closed reader is no reason to lose the run: what it no longer reads is lost, the files
    * are written. */
   signal(SIGPIPE, SIG_IGN);
+}
+
+void host_standard_streams(void) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    /* The lowest free descriptor is fd itself: those below it are open by now. */
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
 }

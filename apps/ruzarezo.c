@@ -31,10 +31,13 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
       break;
   }
   printf("  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
+  fflush(stdout);
+  fprintf(stderr, "  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
   return DRAVIK_EXIT_USAGE;
 }
 
 int main(int argc, char** argv) {
+  host_standard_streams();
   setvbuf(stdout, NULL, _IOLBF, 0);
   host_signals();
   RuZarezoParser par;

@@ -365,8 +365,12 @@ int read_ascii(Xfer& x, int64_t BegIdx, int64_t EndIdx) {
   if (!SetFilPos(x.msh, x.kwd->pos)) return 0;
   char tok[AscTokSiz];
   const int64_t skip = (BegIdx - 1) * static_cast<int64_t>(x.fld.size());
-  for (int64_t i = 0; i < skip; ++i)
-    if (GetTok(f, tok, sizeof(tok)) != TokOk) return 0;
+  x.msh->BadLin = 0;
+  for (int64_t i = 0; i < skip; ++i) {
+    if (GetTok(f, tok, sizeof(tok)) == TokOk) continue;
+    x.msh->BadLin = 1 + i / static_cast<int64_t>(x.fld.size());
+    return 0;
+  }
   const int64_t N = EndIdx - BegIdx + 1;
   for (int64_t n = 1; n <= N; ++n) {
     const int64_t r = x.row(n) - 1;
@@ -399,7 +403,10 @@ int read_ascii(Xfer& x, int64_t BegIdx, int64_t EndIdx) {
           break;
         }
       }
-      if (!ok) return 0;
+      if (!ok) {
+        x.msh->BadLin = BegIdx + n - 1;
+        return 0;
+      }
     }
   }
   // Positions of the transfer, as the binary read reports them.
@@ -546,6 +553,15 @@ int ZmfGetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int 
   if (x.fld.empty()) return no_fields(x);
   return is_ascii(msh) ? read_ascii(x, BegIdx, EndIdx) : read_binary(x, BegIdx);
 }
+
+}  // extern "C"
+
+int64_t dravik::detail::unreadable_line(int64_t MshIdx) {
+  const ZmfMshSct* msh = msh_of(MshIdx);
+  return msh != nullptr ? msh->BadLin : 0;
+}
+
+extern "C" {
 
 int ZmfSetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int MapTyp,
                 void* MapTab, ZmfBlkPrc prc, ...) {

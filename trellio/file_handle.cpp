@@ -77,8 +77,9 @@ int GetTok(FILE* f, char* tok, int cap) {
   } while (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v');
   if (c == EOF) return TokEof;
   int n = 0;
-  bool too_long = false;
+  bool too_long = false, nul = false;
   while (c != EOF && !(c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v')) {
+    nul = nul || c == '\0';
     if (n < cap - 1)
       tok[n++] = static_cast<char>(c);
     else
@@ -87,7 +88,7 @@ int GetTok(FILE* f, char* tok, int cap) {
   }
   if (c != EOF) ungetc(c, f);
   tok[n] = '\0';
-  return too_long ? TokLong : TokOk;
+  return too_long ? TokLong : nul ? TokNul : TokOk;
 }
 
 namespace {
@@ -457,7 +458,7 @@ int ScaKwdTab(ZmfMshSct* msh) {
       // A comment however long hides the rest of its line; no keyword is that long.
       if (tok[0] == '#') {
         skip_line(msh->hdl);
-      } else if (r == TokLong) {
+      } else if (r == TokLong || r == TokNul) {
         continue;
       } else if ((tok[0] >= 'a' && tok[0] <= 'z') || (tok[0] >= 'A' && tok[0] <= 'Z')) {
         int KwdCod = find_code(tok);

@@ -53,8 +53,9 @@ inline int fil_typ(const ZmfMshSct* msh, char letter) {
 }
 
 // ASCII tokens. A token is a run of non-blank characters of at most `cap` - 1 characters;
-// a longer one is consumed whole and reported as TokLong. The delimiter stays unread.
-enum TokRes { TokEof = 0, TokOk = 1, TokLong = -1 };
+// a longer one is consumed whole and reported as TokLong, one holding a NUL byte (binary data
+// in a text file, which the C string would cut short) as TokNul. The delimiter stays unread.
+enum TokRes { TokEof = 0, TokOk = 1, TokLong = -1, TokNul = -2 };
 int GetTok(FILE* f, char* tok, int cap);
 
 // One value read from ASCII text as a whole token; 0 when it does not convert.

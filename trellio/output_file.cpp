@@ -100,6 +100,19 @@ bool temporary_name(char* tmp, const char* target) {
   return n > 0 && n < ZmfPthSiz;
 }
 
+// The descriptor of a standard stream is free only when the host closed that stream: a file
+// given it would receive what the engine prints. It takes a higher one, and the stream stays
+// closed. The descriptor to write, or -1 (errno set, `name` removed).
+int above_standard_streams(int fd, const char* name) {
+  if (fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int err = errno;
+  ::close(fd);
+  if (moved < 0) unlink(name);
+  errno = err;
+  return moved;
+}
+
 // A file of an output set, complete under its temporary name.
 struct SetMember {
   int slot;
@@ -280,6 +293,7 @@ FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
     // Published before it exists, so that no moment leaves it out of a handler's reach.
     out->slot = publish(out->slot, out->TmpNam);
     fd = ::open(out->TmpNam, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) fd = above_standard_streams(fd, out->TmpNam);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {

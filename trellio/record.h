@@ -47,6 +47,9 @@ typedef struct {
   int CurKwd;
   int WrtErr;
   int64_t FilSiz;
+  /* Reading: the line (from 1) of the keyword in which the last failed ASCII block read found
+     a value that is no number; 0 when it found none. */
+  int64_t BadLin;
   ZmfOutSct out; /* writing: the temporary file renamed at the close */
 } ZmfMshSct;
 

@@ -287,6 +287,14 @@ int ZmfSetHONodesOrdering(int64_t MshIdx, int KwdCod, int* BasTab, int* OrdTab);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+
+// The line (from 1) of the keyword in which the last failed ZmfGetBlock of a text file found a
+// value that is no number (a word, binary bytes); 0 when that read found none.
+int64_t unreadable_line(int64_t MshIdx);
+
+}  // namespace dravik::detail
 #endif
 
 #endif

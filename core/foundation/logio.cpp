@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,16 +12,38 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/processes.h"
 
+namespace {
+
+// A copy of standard stream fd above the standard streams, so that the redirection cannot
+// overwrite it, or -2 for a stream the host closed.
+int stream_backup(int fd) {
+  const int copy = fcntl(fd, F_DUPFD, 3);
+  return copy < 0 && errno == EBADF ? -2 : copy;
+}
+
+void restore_stream(int fd, int backup) {
+  if (backup >= 0) {
+    dup2(backup, fd);
+    close(backup);
+  } else if (backup == -2) {
+    // Closed again: the host's later lines stay out of the log.
+    close(fd);
+  }
+}
+
+}  // namespace
+
 extern "C" void dravik_setlogfile(const char* logFile, int* stdout_bak, int* stderr_bak) {
   char* name = dvp_mpilogfile(logFile);
   if (name == nullptr) return;
-  *stdout_bak = dup(1);
-  *stderr_bak = dup(2);
+  *stdout_bak = stream_backup(1);
+  *stderr_bak = stream_backup(2);
   int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd >= 0) {
     dup2(fd, 1);
     dup2(fd, 2);
-    close(fd);
+    // Given a closed stream's descriptor, the log stays there.
+    if (fd > 2) close(fd);
   } else {
     // Output stays where it was; say so rather than lose the log silently.
     fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", name);
@@ -32,14 +55,8 @@ extern "C" void dravik_restoreIO(const char* logFile, int stdout_bak, int stderr
   if (logFile == nullptr) return;
   fflush(stdout);
   fflush(stderr);
-  if (stdout_bak >= 0) {
-    dup2(stdout_bak, 1);
-    close(stdout_bak);
-  }
-  if (stderr_bak >= 0) {
-    dup2(stderr_bak, 2);
-    close(stderr_bak);
-  }
+  restore_stream(1, stdout_bak);
+  restore_stream(2, stderr_bak);
 }
 
 namespace {

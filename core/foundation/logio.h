@@ -5,6 +5,8 @@
 extern "C" {
 #endif
 
+/* The backups are descriptors above the standard streams, -2 for a stream the host had
+   closed (dravik_restoreIO closes it again), -1 when none could be made. */
 void dravik_setlogfile(const char* logFile, int* stdout_bak, int* stderr_bak);
 void dravik_restoreIO(const char* logFile, int stdout_bak, int stderr_bak);
 void dravik_catchsignals(int yes);

@@ -13,6 +13,7 @@
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/option_ranges.h"
+#include "core/input/output_checks.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
@@ -172,6 +173,7 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
       dravik_setmetric1(&opt.p, &m, bb, m.npoin, m.usrmet1);
       return 0;
     }
+    dravik::detail::resolve_bare_inputs(opt.p);
     for (int i = 0; i < m.npoin; ++i) m.lpoin[i] = i + 1;
     // Read beside the metric in use, which a file read only in part must not replace.
     std::vector<double> met(6 * static_cast<size_t>(m.npoin));

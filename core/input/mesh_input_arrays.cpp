@@ -12,6 +12,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/output_checks.h"
 #include "core/input/periodic_input.h"
 #include "core/input/solution_input.h"
 #include "core/io/writer_frame.h"
@@ -245,7 +246,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     if (nbe >= 1)
       std::fprintf(stderr, "  ## WARNING: IGNORING %lld EDGES \n", static_cast<long long>(nbe));
   } else {
-    for (int k = 0; k < nbe; ++k) edges.take(efr[k][0], efr[k][1], efr[k][2]);
+    for (int k = 0; k < nbe; ++k) edges.take(efr[k][0], efr[k][1], efr[k][2], k + 1);
     nedges = std::max(nbe, 0);
   }
   set_counts_and_tags(par, msh, nsurf, edges.largest_reference(), NbrIntSrf, IntSrf, false);
@@ -259,18 +260,19 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   surface_geometry(par, msh, InputKind::kArrays);
 
   BoundaryMarks marks(par, msh);
-  for (int k = 0; k < nbr; ++k) marks.required(req[k]);
+  for (int k = 0; k < nbr; ++k) marks.required(req[k], k + 1);
   if (par->NoEdg == 1) {
     if (nbc >= 1)
       std::fprintf(stderr, "  ## WARNING: IGNORING %lld CORNERS  \n", static_cast<long long>(nbc));
   } else {
-    for (int k = 0; k < nbc; ++k) marks.corner(cor[k]);
+    for (int k = 0; k < nbc; ++k) marks.corner(cor[k], k + 1);
     marks.finish_corners();
   }
   marks.print_required();
   kro_updateperiodiccdt(par, msh);
   keep_periodic_surfaces(*par, *msh);
 
+  dravik::detail::resolve_bare_inputs(*par);
   input_metric(par, msh, bb);
   if (par->SolNam != nullptr) dravik_ReadSol(par, msh);
   kernel_options(par, msh);

@@ -17,6 +17,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/option_ranges.h"
 #include "core/input/output_checks.h"
 #include "core/input/periodic_input.h"
 #include "core/input/point_insertion.h"
@@ -72,9 +73,15 @@ struct InputFile {
   dravik::raise_exit(DRAVIK_EXIT_IO);
 }
 
-[[noreturn]] void cannot_read(const char* what, const std::string& name) {
+[[noreturn]] void cannot_read(const char* what, const InputFile& f) {
   warn_flush();
-  std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT READ %s FROM %s \n", what, name.c_str());
+  if (const int64_t row = dravik::detail::unreadable_line(f.h))
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: CANNOT READ %s FROM %s: ROW %lld HOLDS A VALUE THAT IS NO "
+                 "NUMBER \n",
+                 what, f.name.c_str(), static_cast<long long>(row));
+  else
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT READ %s FROM %s \n", what, f.name.c_str());
   dravik::raise_exit(DRAVIK_EXIT_IO);
 }
 
@@ -124,7 +131,7 @@ void read_vertices(const InputFile& f, DravikMesh* msh, int first, int n, int* r
                      &c0[0], &c1[0], ZmfDouble, &c0[1], &c1[1], ZmfDouble, &c0[2], &c1[2], ZmfInt,
                      &r[0], &r[n - 1]);
   }
-  if (ok != 1) cannot_read("VERTICES", f.name);
+  if (ok != 1) cannot_read("VERTICES", f);
   refuse_unusable_coordinates(c0, n, f.name.c_str());
 }
 
@@ -202,6 +209,11 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     std::printf("  %s opened\n", f.name.c_str());
   }
 
+  // An empty output name would become the hidden ".mesh".
+  if (par->OutNam != nullptr && par->OutNam[0] == '\0' &&
+      !dravik::detail::output_name_accepted(par->OutNam))
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  dravik::detail::say_bare_read("-in", par->InpNam, f.name, ".meshb", ".mesh", {});
   // Names: the input file, and the output mesh name derived from it.
   replace_name(par->InpNam, f.name);
   replace_name(par->OutNam, output_name(par->OutNam, f.name));
@@ -343,7 +355,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     KeywordLines lines(f.h, ZmfEdges, 3);
     for (int64_t k = 1; k <= lines.count(); ++k) {
       const int* e = lines.line(k);
-      edges.take(e[0], e[1], e[2]);
+      edges.take(e[0], e[1], e[2], k);
     }
     nedges = lines.count();
   }
@@ -367,7 +379,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   BoundaryMarks marks(par, msh);
   {
     KeywordLines lines(f.h, ZmfRequiredVertices, 1);
-    for (int64_t k = 1; k <= lines.count(); ++k) marks.required(lines.line(k)[0]);
+    for (int64_t k = 1; k <= lines.count(); ++k) marks.required(lines.line(k)[0], k);
   }
   {
     KeywordLines lines(f.h, ZmfCorners, 1);
@@ -376,11 +388,18 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
         std::fprintf(stderr, "  ## WARNING: IGNORING %lld CORNERS  \n",
                      static_cast<long long>(lines.count()));
     } else {
-      for (int64_t k = 1; k <= lines.count(); ++k) marks.corner(lines.line(k)[0]);
+      for (int64_t k = 1; k <= lines.count(); ++k) marks.corner(lines.line(k)[0], k);
       marks.finish_corners();
     }
   }
   marks.print_required();
+  // Not read by the run, but a row naming no edge of the file says it is no mesh.
+  for (const int kwd : {ZmfRidges, ZmfRequiredEdges}) {
+    KeywordLines lines(f.h, kwd, 1);
+    for (int64_t k = 1; k <= lines.count(); ++k)
+      if (const int e = lines.line(k)[0]; e < 1 || e > nbr)
+        refuse_listed_entry(ZmfKwdFmt[kwd][0], k, "EDGE", e, nbr);
+  }
   kro_updateperiodiccdt(par, msh);
   keep_periodic_surfaces(*par, *msh);
 

@@ -346,9 +346,11 @@ void init_edge_hash(DravikMesh* msh, int64_t nedge) {
 
 // ---- line edges ------------------------------------------------------------------------------
 
-void LineEdgeInput::take(int a, int b, int ref) {
+void LineEdgeInput::take(int a, int b, int ref, int64_t row) {
   DravikMesh& m = *msh_;
-  if (a < 1 || a > m.npoin || b < 1 || b > m.npoin || a == b) return;
+  for (const int v : {a, b})
+    if (v < 1 || v > m.npoin) refuse_listed_entry("Edges", row, "VERTEX", v, m.npoin);
+  if (a == b) return;
   const int p = m.lpoin[a - 1], q = m.lpoin[b - 1];
   if (p < 1 || p > m.npoin || q < 1 || q > m.npoin) {
     // Not a vertex of the mesh: the edge cannot be kept.
@@ -542,14 +544,18 @@ void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind) {
 
 // ---- required vertices and corners ---------------------------------------------------------
 
-void BoundaryMarks::required(int v) {
+void refuse_listed_entry(const char* list, int64_t row, const char* entry, int64_t id,
+                         int64_t count) {
+  warn_flush();
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: %s ROW %lld NAMES %s %lld, NOT IN [1, %lld] \n", list,
+               static_cast<long long>(row), entry, static_cast<long long>(id),
+               static_cast<long long>(count));
+  raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+void BoundaryMarks::required(int v, int64_t row) {
   DravikMesh& m = *msh_;
-  if (v < 1 || v > m.npoin) {
-    std::printf("  ## WARNING : INVALID REQUIRED VERTEX ID %d MUST BE IN [%d,%d] \n", v, 1,
-                m.npoin);
-    ++nbad_required_;
-    return;
-  }
+  if (v < 1 || v > m.npoin) refuse_listed_entry("RequiredVertices", row, "VERTEX", v, m.npoin);
   const int w = m.lpoin[v - 1];
   if (w < 1 || w > m.npoin) return;
   ++nrequired_;
@@ -562,12 +568,9 @@ void BoundaryMarks::required(int v) {
   add_boundary_row(msh_, w, 1, -1, 0);
 }
 
-void BoundaryMarks::corner(int v) {
+void BoundaryMarks::corner(int v, int64_t row) {
   DravikMesh& m = *msh_;
-  if (v < 1 || v > m.npoin) {
-    std::printf("  ## WARNING : INVALID CORNERS ID %d MUST BE IN [%d,%d] \n", v, 1, m.npoin);
-    return;
-  }
+  if (v < 1 || v > m.npoin) refuse_listed_entry("Corners", row, "VERTEX", v, m.npoin);
   const int w = m.lpoin[v - 1];
   if (w < 1 || w > m.npoin) return;
   const int ib = m.lpoib[w - 1];

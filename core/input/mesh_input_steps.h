@@ -101,10 +101,11 @@ void init_edge_hash(DravikMesh* msh, int64_t nedge);
 
 // Input line edges (input vertex numbers): into the edge hash with type 1 and their
 // reference, their ends becoming line vertices or corners.
+// An end that is no vertex of the mesh ends the run with code 8, naming the row (from 1).
 class LineEdgeInput {
  public:
   explicit LineEdgeInput(DravikMesh* msh) : msh_(msh) {}
-  void take(int a, int b, int ref);
+  void take(int a, int b, int ref, int64_t row);
   int largest_reference() const { return nline_; }
 
  private:
@@ -151,11 +152,13 @@ int add_line_corners(DravikMesh* msh, RidgeLines& lines);
 void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind);
 
 // Required vertices and corners given by input vertex number.
+// Vertex v of the input, named by row `row` (from 1) of its list: one that is no vertex of the
+// mesh ends the run with code 8, naming the list and the row.
 class BoundaryMarks {
  public:
   BoundaryMarks(DravikParser* par, DravikMesh* msh) : par_(par), msh_(msh) {}
-  void required(int v);
-  void corner(int v);
+  void required(int v, int64_t row);
+  void corner(int v, int64_t row);
   // After the corners: the count of unconnected corners.
   void finish_corners();
   // "Points required" (verbosity 1 and above, with at least one).
@@ -164,8 +167,13 @@ class BoundaryMarks {
  private:
   DravikParser* par_;
   DravikMesh* msh_;
-  int nrequired_ = 0, nloose_ = 0, nbad_required_ = 0;
+  int nrequired_ = 0, nloose_ = 0;
 };
+
+// Row `row` (from 1) of the list `list` names `entry` `id`, which is not in [1, count]: the input
+// is no mesh. Ends the run with code 8.
+[[noreturn]] void refuse_listed_entry(const char* list, int64_t row, const char* entry, int64_t id,
+                                      int64_t count);
 
 // A run of the file road with no size at all adapts to the mesh's largest extent: say so; so
 // does the volume (nelem tetrahedra) of a run sized by its surface alone, and -hmin beside a

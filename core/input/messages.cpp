@@ -390,7 +390,11 @@ bool print_exit_banner(int code, BannerHost host, bool help_shown) {
 void print_exit_reason(int code, const std::string& banner, const std::string& line) {
   fflush(stdout);
   if (!line.empty()) fprintf(stderr, "%s\n", line.c_str());
-  if (!banner.empty()) {
+  // After the line that says what was wrong with a file that is there, the banner of the file
+  // code ("A MANDATORY INPUT FILE IS NOT FOUND") would say it is missing.
+  const bool said = !line.empty() && code == DRAVIK_EXIT_IO &&
+                    banner.find("A MANDATORY INPUT FILE IS NOT FOUND") != std::string::npos;
+  if (!banner.empty() && !said) {
     fputs(banner.c_str(), stderr);
   } else {
     fprintf(stderr, "\n  ## FATAL ERROR: DRAVIK: EXIT CODE %d (%s) \n", code,

@@ -32,7 +32,8 @@ std::string exit_banner(int code, BannerHost host, bool help_shown = true);
 // without one.
 bool print_exit_banner(int code, BannerHost host, bool help_shown = true);
 // The reason a run ended on a failure, on standard error: the line in which the run said why
-// (when there is one), then its banner, or for a code without one the code and its meaning.
+// (when there is one), then its banner, or for a code without one the code and its meaning (so
+// too for a file that the line names as there but unusable: the banner calls it missing).
 void print_exit_reason(int code, const std::string& banner, const std::string& line = "");
 // The closing line every host prints after a fatal exit.
 void print_closing_line();

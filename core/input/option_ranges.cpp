@@ -182,6 +182,11 @@ int option_record_refusal(const DravikParser& par) {
 bool output_name_accepted(const char* name) {
   if (name == nullptr) return true;
   const char* what = nullptr;
+  if (name[0] == '\0') {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: THE OUTPUT NAME IS EMPTY: -out TAKES A FILE NAME \n");
+    return false;
+  }
   if (names_folder(name))
     what = "NAMES A FOLDER";
   else if (output_place(name) == OutputPlace::kNotAFile)

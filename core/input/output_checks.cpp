@@ -45,22 +45,19 @@ std::string input_clash(const std::string& output, const DravikParser& par) {
                                               {par.CadNam, kReadAsGiven}});
 }
 
-// An output named through a link: the mesh writer replaces the file the link leads to, so the
-// run names that file, and the metric goes beside it rather than beside the link. A link that
-// leads to no file is not written through.
-void follow_output_link(DravikParser& par) {
-  struct stat st;
-  if (::lstat(par.OutNam, &st) != 0 || !S_ISLNK(st.st_mode)) return;
-  char* target = ::realpath(par.OutNam, nullptr);
-  if (target == nullptr) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: CANNOT WRITE %s: IT IS A LINK THAT LEADS TO NO FILE \n",
-                 par.OutNam);
-    dravik::raise_write_failure(par.OutNam);
-  }
-  std::free(par.OutNam);
-  par.OutNam = target;
+// The file output is written in: the file a link leads to (the writers replace that file and
+// keep the link), or output itself.
+std::string written_file(const std::string& output) {
+  char* target = ::realpath(output.c_str(), nullptr);
+  if (target == nullptr) return output;
+  std::string file = target;
+  std::free(target);
+  return file;
+}
+
+std::string folder_of(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
 }
 
 // Why the folder of an output cannot take it ("" when it can): missing (or no folder), or
@@ -90,17 +87,9 @@ namespace dravik::detail {
 void check_outputs(DravikParser& par) {
   if (par.OutNam == nullptr) return;
   if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  follow_output_link(par);
+  // The names stay as given: a link is written through, and the metric goes beside the name
+  // the user gave, not beside the file the link leads to.
   const std::string mesh = par.OutNam;
-  const size_t slash = mesh.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : mesh.substr(0, slash);
-  if (const std::string why = folder_refusal(folder); !why.empty()) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", mesh.c_str(), why.c_str());
-    dravik::raise_write_failure(mesh.c_str());
-  }
   for (const std::string& output : {mesh, metric_beside(mesh)}) {
     const OutputPlace place = output_place(output);
     if (place != OutputPlace::kWritable) {
@@ -110,6 +99,13 @@ void check_outputs(DravikParser& par) {
                    link ? "IT IS A LINK THAT LEADS TO NO FILE" : "IT IS NO PLAIN FILE");
       if (link) dravik::raise_write_failure(output.c_str());
       dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+    const std::string folder = folder_of(written_file(output));
+    if (const std::string why = folder_refusal(folder); !why.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", output.c_str(),
+                   why.c_str());
+      dravik::raise_write_failure(output.c_str());
     }
     const std::string input = input_clash(output, par);
     if (input.empty()) continue;
@@ -121,45 +117,74 @@ void check_outputs(DravikParser& par) {
   set_dump_output(mesh.c_str());
 }
 
+void say_bare_read(const char* word, const char* given, const std::string& read, const char* first,
+                   const char* second, const std::vector<std::string>& written) {
+  if (given == nullptr) return;
+  const std::vector<std::string> files = file_candidates(given, first, second);
+  if (files.size() < 2) return;  // an extension: the file named is the file read
+  const std::string& other = read == files[0] ? files[1] : files[0];
+  if (!present(other)) return;
+  bool ours = false;
+  for (const std::string& w : written) ours = ours || same_file(other, w);
+  std::fflush(stdout);
+  if (ours)
+    std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s: %s IS A FILE THIS RUN WRITES \n", word,
+                 given, read.c_str(), other.c_str());
+  else
+    std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s (%s IS THERE TOO) \n", word, given,
+                 read.c_str(), other.c_str());
+}
+
 void resolve_bare_inputs(DravikParser& par) {
-  if (par.OutNam == nullptr) return;
-  const std::string mesh = par.OutNam;
-  const std::string written[] = {mesh, metric_beside(mesh)};
+  std::vector<std::string> written;
+  if (par.OutNam != nullptr) written = {par.OutNam, metric_beside(par.OutNam)};
+  auto ours = [&](const std::string& c) {
+    for (const std::string& w : written)
+      if (same_file(c, w)) return true;
+    return false;
+  };
+  // Solutions: the name becomes the file read, an earlier run's output never this run's input.
   const struct {
     const char* word;
     char** name;
     const char* first;  // the reader's order
     const char* second;
-  } inputs[] = {{"-met", &par.MetNam, ".sol", ".solb"},
-                {"-dir", &par.DirNam, ".sol", ".solb"},
-                {"-sol", &par.SolNam, ".solb", ".sol"}};
-  for (const auto& in : inputs) {
+  } solutions[] = {{"-met", &par.MetNam, ".sol", ".solb"},
+                   {"-dir", &par.DirNam, ".sol", ".solb"},
+                   {"-sol", &par.SolNam, ".solb", ".sol"},
+                   {"-itp", &par.ItpNam, ".solb", ".sol"}};
+  for (const auto& in : solutions) {
     const char* given = *in.name;
     if (given == nullptr || names_solution_file(given)) continue;
     std::vector<std::string> there;
     for (std::string& c : file_candidates(given, in.first, in.second))
       if (present(c)) there.push_back(std::move(c));
     if (there.size() < 2) continue;  // no choice: the reader finds what is there, or refuses
-    // Of two files, one the run writes: an earlier run's output, never this run's input.
-    auto ours = [&](const std::string& c) {
-      for (const std::string& w : written)
-        if (same_file(c, w)) return true;
-      return false;
-    };
-    const bool first_ours = ours(there[0]), second_ours = ours(there[1]);
-    const std::string& read = first_ours && !second_ours ? there[1] : there[0];
-    const std::string& other = &read == &there[0] ? there[1] : there[0];
-    std::fflush(stdout);
-    if (first_ours != second_ours)
-      std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s: %s IS A FILE THIS RUN WRITES \n",
-                   in.word, given, read.c_str(), other.c_str());
-    else
-      std::fprintf(stderr, "  ## INFO: DRAVIK: %s %s READS %s (%s IS THERE TOO) \n", in.word, given,
-                   read.c_str(), other.c_str());
+    const std::string read = ours(there[0]) && !ours(there[1]) ? there[1] : there[0];
+    say_bare_read(in.word, given, read, in.first, in.second, written);
     char* copy = strdup(read.c_str());
     dravik_checkAlloc("file name", copy);
     std::free(*in.name);
     *in.name = copy;
+  }
+  // Meshes, and the metric of their stem: their readers take the first file there.
+  const struct {
+    const char* word;
+    const char* name;
+    const char* metric_first;  // the metric reader's first extension; null: none said
+  } meshes[] = {{"-back", par.BakNam, nullptr},
+                {"-met-from", par.MetFromNam, ".solb"},
+                {"-insert", par.InsNam, ".sol"}};
+  for (const auto& in : meshes) {
+    if (in.name == nullptr) continue;
+    const std::string stem(file_stem(in.name));
+    say_bare_read(in.word, in.name, present(stem + ".meshb") ? stem + ".meshb" : stem + ".mesh",
+                  ".meshb", ".mesh", written);
+    if (in.metric_first == nullptr) continue;
+    const char* second = std::strcmp(in.metric_first, ".sol") == 0 ? ".solb" : ".sol";
+    const std::string first = stem + in.metric_first;
+    say_bare_read(in.word, stem.c_str(), present(first) ? first : stem + second, in.metric_first,
+                  second, written);
   }
 }
 

@@ -2,6 +2,9 @@
 // an extension, which must not resolve to a file the run writes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/mesh/options.h"
 
 namespace dravik::detail {
@@ -11,14 +14,19 @@ namespace dravik::detail {
 // ends the run with code 14, as does a file to write that is a link leading to no file; a name
 // that is a folder or no plain file (a device, a pipe, a stream of the process), a file to write
 // that is no plain file, and an output that is one of the run's input files end it with code 15.
-// An output name that is a link is replaced by the path of the file it leads to, so that the
-// mesh and its metric both go there.
+// An output name that is a link is kept: the mesh is written through it, into the file it
+// leads to, and the metric goes beside the name given.
 void check_outputs(DravikParser& par);
 
-// The solution names given without an extension (-met, -dir, -sol), once par.OutNam is the
-// output mesh: where both files the reader tries are there, the name becomes the one it reads,
-// said on standard error; a file this run writes (the output mesh or its metric) is never the
-// one read while the other is there.
+// The input names given without an extension, once par.OutNam is the output mesh (or null, on
+// the arrays): where both files a reader tries are there, the one it reads is said on standard
+// error. A solution name (-met, -dir, -sol, -itp) becomes that file, and a file this run writes
+// (the output mesh or its metric) is never the one read while the other is there.
 void resolve_bare_inputs(DravikParser& par);
+
+// Where `given`, a name without an extension, finds both given+first and given+second, says on
+// standard error which one the run reads (`read`), and why when the other is one of `written`.
+void say_bare_read(const char* word, const char* given, const std::string& read, const char* first,
+                   const char* second, const std::vector<std::string>& written);
 
 }  // namespace dravik::detail

@@ -1035,7 +1035,7 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
       }
       if (!reads_as(s.kind, argv[i])) {
         fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word, kind_name(s.kind),
-                argv[i]);
+                argv[i][0] != '\0' ? argv[i] : "AN EMPTY WORD");
         return DRAVIK_EXIT_USAGE;
       }
       if (names_nothing(*e, argv[i])) {

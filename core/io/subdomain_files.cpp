@@ -55,8 +55,13 @@ int64_t create(const std::string& name, int version, const char* fmt) {
   return h;
 }
 
+// The file completed, or code 14 naming it on standard error too: the parallel run has no
+// launch to say there why it ended.
 void complete(OutFile& f, const std::string& name) {
-  if (f.finish() != DRAVIK_WRITE_OK) raise_write_failure(name.c_str());
+  if (f.finish() == DRAVIK_WRITE_OK) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: CANNOT WRITE FILE %s \n", name.c_str());
+  raise_write_failure(name.c_str());
 }
 
 uint64_t edge_key(int a, int b) {

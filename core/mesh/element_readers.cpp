@@ -286,8 +286,14 @@ const int* KeywordLines::line(int64_t i) {
     if (ZmfGetBlock(h_, kwd_, first_, last_, 0, nullptr, nullptr, ZmfIntVec, nval_, buf_, end) !=
         1) {
       std::fflush(stdout);
-      std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT READ %s FROM THE MESH FILE \n",
-                   ZmfKwdFmt[kwd_][0]);
+      if (const int64_t row = unreadable_line(h_))
+        std::fprintf(stderr,
+                     "  ## ERROR: DRAVIK: CANNOT READ %s FROM THE MESH FILE: ROW %lld HOLDS A "
+                     "VALUE THAT IS NO NUMBER \n",
+                     ZmfKwdFmt[kwd_][0], static_cast<long long>(row));
+      else
+        std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT READ %s FROM THE MESH FILE \n",
+                     ZmfKwdFmt[kwd_][0]);
       raise_exit(DRAVIK_EXIT_IO);
     }
   }

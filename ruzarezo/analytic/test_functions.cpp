@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
 #include "ruzarezo/element_kernel/pk_polynomial.h"
@@ -22,7 +23,7 @@ double cad_point(const double* x, double* val, ego face) {
   }
   double eval[18];
   if (EG_evaluate(face, x, eval) != 0) {
-    std::printf("  ## ERROR: gpk_anafun: cannot open CAD\n");
+    dravik::detail::say_errorf("  ## ERROR: gpk_anafun: cannot open CAD\n");
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "ruzarezo/element_kernel/element_maps.h"
 #include "ruzarezo/element_kernel/pk_geometry.h"
@@ -182,7 +183,7 @@ static int gpk_GradEntPk_body(int dim, int ordTet, int nbrTetNod, double* GeoTet
   else
     gpk_RefTetMshTetras(k, &nVer, lat.data(), &nSub, sub.data());
   if (nVer != nbrSolNod) {
-    std::printf("## ERROR : wrong number of nodes for a P%d solution\n", ordSol);
+    dravik::detail::say_errorf("## ERROR : wrong number of nodes for a P%d solution\n", ordSol);
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }

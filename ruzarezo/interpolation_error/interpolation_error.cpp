@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/element_kernel/element_maps.h"
@@ -42,7 +43,7 @@ class Output {
   [[noreturn]] void fail() {
     if (h_ > 0) ZmfAbortMesh(h_);
     h_ = 0;
-    std::printf("  ## ERROR: unable to write %s\n", name_.c_str());
+    dravik::detail::say_errorf("  ## ERROR: unable to write %s\n", name_.c_str());
     std::fflush(stdout);
     dravik::raise_write_failure(name_.c_str());
   }
@@ -341,7 +342,7 @@ static void gpk_KickNodes_body(const char* InpMsh, const char* OutMsh) {
   NubIntStatus st;
   nub_NewInterface(&obj);
   if (nub_OpenMesh(obj, InpMsh, &st) != 0) {
-    std::printf("  ## ERROR: gpk_KickNodes: unable to open %s\n", InpMsh);
+    dravik::detail::say_errorf("  ## ERROR: gpk_KickNodes: unable to open %s\n", InpMsh);
     std::fflush(stdout);
     nub_FreeInterface(&obj);
     dravik::raise_exit(DRAVIK_EXIT_IO);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/symmetric_eigen.h"
 #include "ruzarezo/element_kernel/element_maps.h"
@@ -108,9 +109,10 @@ void print_full_matrix(int dim, const double* m, bool hessian) {
                                     poly3d pol, bool hessian) {
   double val[3] = {0, 0, 0}, vec[9];
   gpk_Eigen(dim, met, val, vec);
-  std::printf(hessian ? "  ## ERROR: Invalid Hessian complexity at vertex %d verFlg %d \n"
-                      : "  ## ERROR: Invalid complexity at vertex %d verFlg %d \n",
-              v, flag);
+  dravik::detail::say_errorf(
+      hessian ? "  ## ERROR: Invalid Hessian complexity at vertex %d verFlg %d \n"
+              : "  ## ERROR: Invalid complexity at vertex %d verFlg %d \n",
+      v, flag);
   std::printf("  Complexity %lg Determinant %lg \n", f, gpk_GetDet(dim, met));
   std::printf("  Computed Metric\n");
   print_full_matrix(dim, met, hessian);
@@ -169,11 +171,11 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
                       double Lp, double complexity, double hmax, double maxAni, int shkMod,
                       int* shkFlg, int imprim) {
   if (dim != 2 && dim != 3) {
-    std::printf("  ## ERROR: gpk_ComputePkMet: invalid dimension\n");
+    dravik::detail::say_errorf("  ## ERROR: gpk_ComputePkMet: invalid dimension\n");
     fail(DRAVIK_EXIT_USAGE);
   }
   if (shkMod != 0 && shkMod != 1) {
-    std::printf("  ## ERROR: gpk_ComputePkMet: invalid shock fitting mod\n");
+    dravik::detail::say_errorf("  ## ERROR: gpk_ComputePkMet: invalid shock fitting mod\n");
     fail(DRAVIK_EXIT_USAGE);
   }
   const int k = ordSol, m = 3 * dim - 3;
@@ -279,7 +281,7 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
     double val[3], vec[9];
     gpk_Eigen(dim, met, val, vec);
     if (val[0] <= 0 || val[1] <= 0 || (dim == 3 && val[2] <= 0)) {
-      std::printf("  ## ERROR: Metric %d has negative eigenvalues\n", v);
+      dravik::detail::say_errorf("  ## ERROR: Metric %d has negative eigenvalues\n", v);
       print_matrix_entries(dim, met, val);
       std::printf(dim == 2 ? "  Responsible polynomial: P(x,y) = "
                            : "  Responsible polynomial: P(x,y,z) = ");
@@ -315,7 +317,8 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
   }
   const double alpha = std::pow(complexity / cpx, 2.0 / dim);
   if (!usable(alpha)) {
-    std::printf("  ## ERROR: gpk_ComputePkMet: the metric field has no complexity to scale\n");
+    dravik::detail::say_errorf(
+        "  ## ERROR: gpk_ComputePkMet: the metric field has no complexity to scale\n");
     fail(DRAVIK_EXIT_METRIC);
   }
   for (int v = 1; v <= nbrVer; ++v)
@@ -325,8 +328,9 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
   std::printf("  Complexity                   %lg \n", cpx);
   // A request the doubles cannot scale to: the sizes overflow or vanish.
   if (!usable(cpx)) {
-    std::printf("  ## ERROR: gpk_ComputePkMet: the metric field cannot be scaled to complexity %lg\n",
-                complexity);
+    dravik::detail::say_errorf(
+        "  ## ERROR: gpk_ComputePkMet: the metric field cannot be scaled to complexity %lg\n",
+        complexity);
     fail(DRAVIK_EXIT_METRIC);
   }
   if (shkMod == 1) {
@@ -400,7 +404,8 @@ int gpk_boundMetric(int dim, double* Met, double hmax, double maxAni) {
   gpk_Eigen(dim, Met, val, vec);
   for (int j = 0; j < dim; ++j)
     if (val[j] <= 0) {
-      std::printf("  ## ERROR: gpk_boundMetric: non positive eigenvalue %lg\n", val[j]);
+      dravik::detail::say_errorf("  ## ERROR: gpk_boundMetric: non positive eigenvalue %lg\n",
+                                 val[j]);
       fail(DRAVIK_EXIT_METRIC);
     }
   int res = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/symmetric_eigen.h"
 #include "ruzarezo/element_kernel/element_maps.h"
@@ -43,8 +44,9 @@ double field_complexity(int dim, int ordMsh, double* GeoMsh, int nbrVer, double*
 // A point of the face and its first derivatives; a face that cannot be evaluated ends the run.
 void evaluate(ego face, const double uv[2], double* S) {
   if (face == nullptr || EG_evaluate(face, uv, S) != CAD_SUCCESS) {
-    std::printf("  ## ERROR: gpk_GetLocalPkAdapMetSurf: cannot evaluate the CAD face at %lg %lg\n",
-                uv[0], uv[1]);
+    dravik::detail::say_errorf(
+        "  ## ERROR: gpk_GetLocalPkAdapMetSurf: cannot evaluate the CAD face at %lg %lg\n", uv[0],
+        uv[1]);
     stop_run(DRAVIK_EXIT_ERROR);
   }
 }
@@ -206,7 +208,8 @@ void surface_metric(ego face, int iPoi, int nbrVer, double* CrdIni, double* CrdE
   eigen2(M, val, vec);
   const double f = 1.0 / std::pow(M[0] * M[2] - M[1] * M[1], 1.0 / ((k + 1) * Lp + 2));
   if (!(f > 0) || !std::isfinite(f)) {
-    std::printf("  ## ERROR: Invalid complexity at vertex %d\n  Complexity %lg\n", iPoi + 1, f);
+    dravik::detail::say_errorf("  ## ERROR: Invalid complexity at vertex %d\n  Complexity %lg\n",
+                               iPoi + 1, f);
     std::printf("  Computed Metric  %lg %lg %lg\n  Eigenvalues  %lg %lg", M[0], M[1], M[2], val[0],
                 val[1]);
     std::printf("\n");
@@ -230,7 +233,8 @@ void gpk_NormalizePkMet(int dim, int ordMsh, double* GeoMsh, int nbrVer, double*
     std::printf("  Complexity before normalization %lg \n", cpx);
     const double alpha = std::pow(complexity / cpx, 2.0 / dim);
     if (!(alpha > 0) || !std::isfinite(alpha)) {
-      std::printf("  ## ERROR: gpk_NormalizePkMet: the metric field has no complexity to scale\n");
+      dravik::detail::say_errorf(
+          "  ## ERROR: gpk_NormalizePkMet: the metric field has no complexity to scale\n");
       stop_run(DRAVIK_EXIT_METRIC);
     }
     const int m = 3 * dim - 3;
@@ -242,7 +246,7 @@ void gpk_NormalizePkMet(int dim, int ordMsh, double* GeoMsh, int nbrVer, double*
                            MetIni, MetEnd);
     std::printf("  Complexity %lg \n", cpx);
     if (!(cpx > 0) || !std::isfinite(cpx)) {
-      std::printf(
+      dravik::detail::say_errorf(
           "  ## ERROR: gpk_NormalizePkMet: the metric field cannot be scaled to complexity %lg\n",
           complexity);
       stop_run(DRAVIK_EXIT_METRIC);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/element_kernel/element_maps.h"
@@ -116,8 +117,8 @@ void write_shape(ego face, int ord, int nbrVer, int nbrTri, const double* CrdTot
     double S[18];
     const double uv[2] = {CrdTot[3 * v], CrdTot[3 * v + 1]};
     if (face == nullptr || EG_evaluate(face, uv, S) != CAD_SUCCESS) {
-      std::printf("  ## ERROR: gpk_writeShape: cannot evaluate the CAD face at %lg %lg\n", uv[0],
-                  uv[1]);
+      dravik::detail::say_errorf(
+          "  ## ERROR: gpk_writeShape: cannot evaluate the CAD face at %lg %lg\n", uv[0], uv[1]);
       end_run(DRAVIK_EXIT_ERROR, "");
     }
     for (int k = 0; k < 3; ++k) xyz[3 * (v - 1) + k] = S[k];
@@ -169,8 +170,8 @@ int build_surface(RuZarezoParser* par) {
   }
   // The node rows of the curved triangles are those of degrees 2 and 3.
   if (k < 1 || k > 3) {
-    std::printf("  ## ERROR: RUZAREZO: CURVED SURFACES ARE BUILT AT DEGREE 1, 2 OR 3, NOT %d \n",
-                k);
+    dravik::detail::say_errorf(
+        "  ## ERROR: RUZAREZO: CURVED SURFACES ARE BUILT AT DEGREE 1, 2 OR 3, NOT %d \n", k);
     end_run(DRAVIK_EXIT_USAGE, "");
   }
   const int nbrTriNod = (k + 1) * (k + 2) / 2;

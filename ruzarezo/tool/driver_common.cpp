@@ -32,9 +32,13 @@ MeshCounts mesh_counts(NubObject* obj) {
 bool open_input(NubObject* obj, const char* InpNam, bool usage, MeshCounts& counts, bool& meshb) {
   NubIntStatus st;
   if (nub_OpenMesh(obj, InpNam, &st) != 0) {
-    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
+    std::printf("\n");
+    say_errorf("  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
     if (usage) gpk_usage();
-    return false;
+    if (InpNam == nullptr) return false;
+    std::fflush(stdout);
+    // A missing or unreadable input is the file code, as the other inputs' refusals are.
+    raise_exit(DRAVIK_EXIT_IO);
   }
   meshb = std::strstr(st.InfoMsg, ".meshb") != nullptr;
   std::printf("\n  %% %s OPENED \n", st.InfoMsg);
@@ -95,7 +99,9 @@ void refuse_output_over_input(const RuZarezoParser* par, const std::string& outp
   const OutputPlace place = output_place(output);
   std::string why;
   int code = DRAVIK_EXIT_USAGE;
-  if (names_folder(output))
+  if (given.empty())
+    why = "THE OUTPUT NAME IS EMPTY: -out TAKES A FILE NAME";
+  else if (names_folder(output))
     why = "THE OUTPUT NAME " + given + " NAMES A FOLDER: -out TAKES A FILE NAME";
   else if (output_place(given) == OutputPlace::kNotAFile)
     why = "THE OUTPUT NAME " + given +
@@ -116,23 +122,8 @@ void refuse_output_over_input(const RuZarezoParser* par, const std::string& outp
   raise_exit(code);
 }
 
-void say_error(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
-  std::fputs(line.c_str(), stderr);
-}
-
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void say_errorf(const char* format, ...) {
-  char line[4096];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  say_error(line);
 }
 
 void write_failed(const char* message, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/foundation/error_lines.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/tool/command_line.h"
 #include "utils/nub_interface/nub_interface.h"
@@ -44,7 +45,8 @@ struct MeshCounts {
 
 MeshCounts mesh_counts(NubObject* obj);
 // The input mesh into obj: "OPENED" and its counts, meshb when the file read is a .meshb file;
-// false after the open's message (and the usage when asked) when it cannot be read.
+// false after the open's message (and the usage when asked) when no input is named. A named
+// file that cannot be read ends the run with the file code after its message.
 bool open_input(NubObject* obj, const char* InpNam, bool usage, MeshCounts& counts, bool& meshb);
 // "  Dimension", the vertices, and the element counts that are positive among the first
 // ntri triangle and ntet tetrahedron kinds; the box when known.
@@ -66,12 +68,6 @@ std::string metric_name(const RuZarezoParser* par, bool meshb);
 // under any name) ends the run as a usage error; a link that leads to no file, as a write
 // failure.
 void refuse_output_over_input(const RuZarezoParser* par, const std::string& output);
-
-// An error line (ending in a line break) on standard output among the progress, and on standard
-// error where a caller looks for why the run ended.
-void say_error(const std::string& line);
-// say_error of a printf format.
-void say_errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 double now();
 

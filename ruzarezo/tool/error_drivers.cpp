@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "ruzarezo/analytic/test_functions.h"
 #include "ruzarezo/element_kernel/element_maps.h"
@@ -172,7 +173,8 @@ int error_lp(RuZarezoParser* par) {
 }
 
 [[noreturn]] void evaluation_failed(const double* uv) {
-  std::printf("  ## ERROR: RUZAREZO: CANNOT EVALUATE THE CAD FACE AT %lg %lg \n", uv[0], uv[1]);
+  dravik::detail::say_errorf("  ## ERROR: RUZAREZO: CANNOT EVALUATE THE CAD FACE AT %lg %lg \n",
+                             uv[0], uv[1]);
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/symmetric_eigen.h"
 #include "core/kernel/services/search/octree_wrappers.h"
@@ -157,7 +158,8 @@ void check_and_repack(int dim, int nbrVer, const std::vector<double>& Met,
     const bool ok = val[0] > 0 && val[1] > 0 && (dim == 2 || val[2] > 0) && std::isfinite(val[0]) &&
                     std::isfinite(val[dim - 1]);
     if (!ok) {
-      std::printf("  ## ERROR: INVALID METRIC AT POINT %d NEGATIVE OR NULL EIGENVALUES \n", v);
+      dravik::detail::say_errorf(
+          "  ## ERROR: INVALID METRIC AT POINT %d NEGATIVE OR NULL EIGENVALUES \n", v);
       std::printf("  Met %d ", v);
       std::printf("  eigenvalues %lg %lg", val[0], val[1]);
       if (dim == 3)
@@ -201,7 +203,7 @@ void copy_to_current_mesh(int dim, int nbrVer, double* Crd, const std::vector<do
   MeshObject p1;
   NubIntStatus st;
   if (nub_OpenMesh(p1.get(), kCurrentMesh, &st) != 0) {
-    std::printf("  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
+    dravik::detail::say_errorf("  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
@@ -221,7 +223,8 @@ void copy_to_current_mesh(int dim, int nbrVer, double* Crd, const std::vector<do
     nub_VertexData(p1.get(), w, &nbrVal, x, &ref, &st);
     qtl_nearoctree(&oct, x, &dist, &iclose);
     if (iclose < 1) {
-      std::printf("  ## ERROR: PK-GAVRIN: INVALID ICLOSE %d DMIN %lg\n", iclose, dist);
+      dravik::detail::say_errorf("  ## ERROR: PK-GAVRIN: INVALID ICLOSE %d DMIN %lg\n", iclose,
+                                 dist);
       std::fflush(stdout);
       dravik::raise_exit(DRAVIK_EXIT_ERROR);
     }

@@ -76,6 +76,33 @@ TEST_F(Host, AnInvalidMeshFileIsNotCalledMissing) {
   EXPECT_EQ(r.err.find("MESH DATA FILE"), std::string::npos) << r.err;
 }
 
+// A file that is no mesh is refused naming its row: a value that is no number (bytes of a binary
+// integer in a text file, which read as 6 folded the square) ends 14, a list naming no vertex
+// ends 8. The same meshes with sound rows run.
+TEST_F(Host, AMeshFileThatIsNoMeshIsRefusedNamingTheRow) {
+  const struct {
+    const char* mesh;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"square-nul.mesh", 14,
+       "  ## ERROR: DRAVIK: CANNOT READ VERTICES FROM square-nul.mesh: ROW 5 HOLDS A VALUE THAT IS "
+       "NO NUMBER \n"},
+      {"cube-corner-out.mesh", 8,
+       "  ## ERROR: DRAVIK: Corners ROW 2 NAMES VERTEX 999, NOT IN [1, 141] \n"},
+      {"square.mesh", 0, ""},
+      {"cube-required.mesh", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    fs::copy_file(dravik::test::data_path(c.mesh), dir_ / c.mesh,
+                  fs::copy_options::overwrite_existing);
+    const Result r = run(std::string("-in ") + c.mesh + " -hmax 0.3 -out o -imem 1 -v 0");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Host, RunsThatEndEarly) {
   struct Case {
     const char* args;
@@ -217,6 +244,12 @@ TEST_F(Host, AnOutputNameThatNamesAFolderIsRefused) {
     EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "sphere.mesh", "sub"}));
     EXPECT_TRUE(fs::is_empty(dir_ / "sub")) << out;
   }
+  // An empty word is no name, and is said to be empty.
+  const Result r = run("-in cube -met cube -imem 1 -out ''");
+  EXPECT_EQ(r.status, 15) << r.out << r.err;
+  EXPECT_NE(r.err.find("  ## ERROR: DRAVIK: -out TAKES A NAME, NOT AN EMPTY WORD \n"),
+            std::string::npos)
+      << r.err;
 }
 
 // The words of the process-parallel run leave a host run serial: one line says so, and where
@@ -290,7 +323,12 @@ TEST_F(Host, NamesAndWordsReachTheRunWhole) {
        {"a.meshes/cube.o.mesh", "a.meshes/cube.o.sol"}},
       // Without a metric the run warns that it coarsens.
       {"-in box.mesh -out named", 0, kNoSize, "  box.mesh opened\n", {"named.mesh", "named.sol"}},
-      {"-in box -out bare", 0, kNoSize, "  box.meshb opened\n", {"bare.meshb", "bare.solb"}},
+      // The bare name says on standard error which of the two files it read.
+      {"-in box -out bare",
+       0,
+       "  ## INFO: DRAVIK: -in box READS box.meshb (box.mesh IS THERE TOO) \n",
+       "  box.meshb opened\n",
+       {"bare.meshb", "bare.solb"}},
       {"-in cube.meshb", 14, "  ## ERROR: MESH DATA FILE cube.meshb NOT FOUND ! \n", "", {}},
       {"-in 'sp ace/c u;be$x.mesh' -met 'sp ace/c u;be$x' -out 'sp ace/o \"ut'",
        0,

@@ -2,6 +2,7 @@
 // reason, after a line per layer placed, and none of the per-column tracing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace layer_message_host {
 
 using dravik::test::host::Host;
 using dravik::test::host::Result;
+namespace fs = std::filesystem;
 
 // The lines after the surface stage's closing line up to the first error line, those that do
 // not report a placed layer.
@@ -68,6 +70,22 @@ TEST_F(Host, ALayerThatDoesNotFitSaysSoInOneLine) {
                            << "'";
     EXPECT_EQ(r.out.find("internal reval normal"), std::string::npos) << c.args;
   }
+}
+
+// A sound run whose columns stop short of another boundary says so in its one warning, and
+// reports no lost record at the compaction: the row reserved for a point that finds no room is
+// given back (eight of them were printed as "CMPMSH4: END-POINT/REQUIRED DELETED").
+TEST_F(Host, ColumnsThatStopShortLeaveNoEmptyBoundaryRow) {
+  fs::copy_file(dravik::test::data_path("two-boxes-walls.mesh"), dir_ / "two-boxes-walls.mesh");
+  const Result r =
+      run("-in two-boxes-walls -hmsh -bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+          "-bl-max-layer 3 -out o -imem 1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("## WARNING: KR_BLPRISM: 8 COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("CMPMSH"), std::string::npos);
+  EXPECT_EQ(r.out.find("TOPLOGY MAY HAVE CAHGED"), std::string::npos);
 }
 
 }  // namespace layer_message_host

@@ -186,18 +186,23 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
   }
 }
 
-// An output named through a link: the mesh and its metric both go where the link leads, and the
-// link stays a link; a link that leads nowhere is not written through.
-TEST_F(OptionHost, OutputThroughALinkGoesWhereTheLinkLeads) {
+// An output named through a link: the mesh is written through it into the file it leads to, the
+// link stays a link, and the metric goes beside the name given, leaving the file beside the
+// link's target alone; a link that leads nowhere is not written through.
+TEST_F(OptionHost, OutputThroughALinkWritesItsMetricBesideTheNameGiven) {
   fs::create_directory(dir_ / "away");
   std::ofstream(dir_ / "away" / "target.mesh") << "old\n";
+  std::ofstream(dir_ / "away" / "target.sol") << "a user's file\n";
   fs::create_symlink("away/target.mesh", dir_ / "link.mesh");
   const Result r = run("-in cube -met cube -out link.mesh -imem 1");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.mesh"));
-  EXPECT_TRUE(dravik::test::read_mesh_file((dir_ / "away" / "target.mesh").string()).ok);
-  EXPECT_TRUE(fs::exists(dir_ / "away" / "target.sol"));
-  EXPECT_FALSE(fs::exists(dir_ / "link.sol"));
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "away" / "target.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  EXPECT_EQ(dravik::test::read_metric_file((dir_ / "link.sol").string()).size(), mesh.ver.size());
+  EXPECT_EQ(slurp(dir_ / "away" / "target.sol"), "a user's file\n");
+  // The summary counts the mesh written through the link.
+  EXPECT_NE(r.out.find(std::to_string(mesh.ver.size()) + " vertices"), std::string::npos) << r.out;
 
   fs::create_symlink("away/none.mesh", dir_ / "dangling.mesh");
   const Result d = run("-in cube -met cube -out dangling.mesh -imem 1");

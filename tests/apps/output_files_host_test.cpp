@@ -33,6 +33,7 @@ class OutputFiles : public Host {
     fs::copy_file(dir_ / "cube.sol", dir_ / "cumet.sol");
     fs::create_directory(dir_ / "real");
     std::ofstream(dir_ / "real" / "t.mesh") << "";
+    std::ofstream(dir_ / "real" / "t.sol") << "a user's file";
     fs::create_symlink("real/t.mesh", dir_ / "link.mesh");
     fs::create_symlink("nowhere.mesh", dir_ / "dangling.mesh");
     fs::create_symlink("loop2.mesh", dir_ / "loop1.mesh");
@@ -89,7 +90,8 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
        {"field.meshb", "field.solb"}},
       {"-in cube -met cumet -out cumet.meshb", 0, "", {"cumet.meshb", "cumet.solb"}},
       {"-in cube -hmax 0.5 -out cube.mesh.meshb", 0, "", {"cube.mesh.meshb", "cube.mesh.solb"}},
-      {"-in cube -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "real/t.sol"}},
+      // A link is written through; the metric goes beside the name given.
+      {"-in cube -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "link.sol"}},
       {"-in cube -sol field -p 2 -c 300 -hmax 0.5 -out field",
        15,
        "OUTPUT FILE field.sol WOULD OVERWRITE THE INPUT FILE field.sol",
@@ -110,7 +112,7 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
       {"-in cube -hmax 0.5 -out dangling.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       {"-in cube -hmax 0.5 -out loop1.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       // The CAD road: the same door.
-      {"-cad box.brep -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "real/t.sol"}},
+      {"-cad box.brep -hmax 0.5 -out link.mesh", 0, "", {"real/t.mesh", "link.sol"}},
       {"-cad box.brep -hmax 0.5 -out dangling.mesh", 14, "IT IS A LINK THAT LEADS TO NO FILE", {}},
       {"-cad box.brep -hmax 0.5 -out /dev/null", 15, "IS NO PLAIN FILE", {}},
       {"-cad box.brep -hmax 0.5 -out pipe", 15, "IS NO PLAIN FILE", {}},
@@ -130,6 +132,7 @@ TEST_F(OutputFiles, OutputNamesAreTheFilesTheyName) {
     for (const std::string& w : c.writes)
       if (w != "real/t.mesh") fs::remove(dir_ / w);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.mesh"));
+    EXPECT_EQ(slurp(dir_ / "real" / "t.sol"), "a user's file");
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.mesh"));
     EXPECT_EQ(slurp(dir_ / "cube.mesh"), input);
   }
@@ -158,6 +161,46 @@ TEST_F(OutputFiles, BareSolutionNamesNeverReadTheRunsOwnOutput) {
   r = run("-in cube -sol two -p 2 -c 300 -hmax 0.5 -imem 1 -out other.meshb");
   EXPECT_NE(r.err.find("-sol two READS two.solb (two.sol IS THERE TOO)"), std::string::npos)
       << r.err;
+}
+
+// Every name given without an extension says on standard error which file it read where both
+// of its reader's files are there: a mesh an earlier run left beside the input is named, so the
+// metric's refusal that follows is understood. Where one file is there, nothing is said.
+TEST_F(OutputFiles, BareNamesSayWhichFileTheyRead) {
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "stale.mesh");
+  fs::copy_file(dir_ / "cube.sol", dir_ / "stale.sol");
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "bk.mesh");
+  ASSERT_EQ(run("-in stale -hmax 0.5 -imem 1 -v 0 -out stale.meshb").status, 0);
+  fs::copy_file(dir_ / "stale.meshb", dir_ / "bk.meshb");
+  fs::copy_file(dir_ / "stale.solb", dir_ / "bk.solb");
+  const struct {
+    const char* args;
+    int status;
+    std::vector<std::string> says;  // on standard error, in this order
+  } cases[] = {
+      {"-in stale -met stale -out o",
+       11,
+       {"-in stale READS stale.meshb (stale.mesh IS THERE TOO)",
+        "-met stale READS stale.sol (stale.solb IS THERE TOO)",
+        "INVALID INPUT METRIC FILE stale.sol"}},
+      {"-in cube -back bk -hmax 0.5 -out o", 0, {"-back bk READS bk.meshb (bk.mesh IS THERE TOO)"}},
+      {"-in cube -met cube -out o", 0, {}},
+      {"-in stale.mesh -met stale.sol -out o", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(std::string(c.args) + " -imem 1");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.says) {
+      at = r.err.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << r.err;
+      if (at == std::string::npos) break;
+    }
+    if (c.says.empty()) {
+      EXPECT_EQ(r.err.find(" READS "), std::string::npos) << r.err;
+    }
+  }
 }
 
 // A folder the run may not write into is said to be so, not to be missing. Run as root here, so
@@ -233,8 +276,9 @@ TEST_F(OutputFiles, DumpsGoBesideTheOutputAndReplaceNoFile) {
   EXPECT_FALSE(fs::exists(dir_ / "ww.body-edge.solb"));
 }
 
-// A failed run says why on standard error, in the line that gives the cause; a run that ends
-// well prints no status of the CAD reader.
+// A failed run says why on standard error, in the line that gives the cause, and does not call
+// a model that is there but refused a missing file; a run that ends well prints no status of the
+// CAD reader.
 TEST_F(OutputFiles, FailedRunsSayTheirCauseWhereErrorsGo) {
   std::string step = slurp(dir_ / "occ-box.step");
   const size_t at = step.find("#245 = VECTOR('',#246");
@@ -256,6 +300,7 @@ TEST_F(OutputFiles, FailedRunsSayTheirCauseWhereErrorsGo) {
     const Result r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("NOT FOUND"), std::string::npos) << r.err;
   }
   const Result ok = run("-cad box.brep -hmax 0.5 -imem 1 -out c");
   ASSERT_EQ(ok.status, 0) << ok.out << ok.err;

@@ -1,7 +1,7 @@
 // The host programs and a host of the launch under the signal habits of the places they run
 // in: a reader of their output that stops early, a file size limit, a host that waits for any
-// child in its own SIGCHLD handler. Each run ends with the code it is owed and leaves the
-// files it was asked for, or none and no temporary file.
+// child in its own SIGCHLD handler, a standard output closed by the caller. Each run ends with
+// the code it is owed and leaves the files it was asked for, or none and no temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 struct Habits {
   bool reader_gone = false;  // standard output is a pipe whose reader has left
   rlim_t file_limit = RLIM_INFINITY;
+  bool closed = false;  // standard output is closed, as `>&-` leaves it
 };
 
 // Runs program with words in dir as a shell would, under habits, for at most a minute; its
@@ -42,7 +44,9 @@ Result run_under(const fs::path& dir, const fs::path& logs, const char* program,
     if (h.file_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
     if (!freopen((logs / "err").c_str(), "w", stderr)) _exit(101);
     int gone[2];
-    if (h.reader_gone) {
+    if (h.closed) {
+      close(1);
+    } else if (h.reader_gone) {
       if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(101);
       close(gone[0]);
       close(gone[1]);
@@ -66,7 +70,7 @@ Result run_under(const fs::path& dir, const fs::path& logs, const char* program,
   } else {
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
-  r.out = h.reader_gone ? "" : slurp(logs / "out");
+  r.out = h.reader_gone || h.closed ? "" : slurp(logs / "out");
   r.err = slurp(logs / "err");
   return r;
 }
@@ -83,6 +87,9 @@ class PipesAndSignals : public Host {
 TEST_F(PipesAndSignals, RunsEndWithTheirCodeAndLeaveTheirFilesOrNone) {
   const std::vector<std::string> field = {"-in", "cube.mesh", "-solwrite", "-fun", "1",
                                           "-pk", "2",         "-out",      "field"};
+  const std::vector<std::string> metric = {"-in",  "cube",   "-met",  "cube",
+                                           "-out", "o.mesh", "-imem", "1"};
+  const Habits closed = {false, RLIM_INFINITY, true};
   const struct {
     const char* what;
     const char* program;
@@ -110,6 +117,17 @@ TEST_F(PipesAndSignals, RunsEndWithTheirCodeAndLeaveTheirFilesOrNone) {
        0,
        {"box.mesh", "box.sol"},
        ""},
+      // No output may take the closed stream's descriptor and receive the run's lines: the hosts
+      // open the streams first, the engine keeps its outputs off them for hosts that do not.
+      {"closed streams", DRAVIK_HOST, metric, closed, 0, {"o.mesh", "o.sol"}, ""},
+      {"closed streams", RUZAREZO_HOST, field, closed, 0, {"field.sol"}, ""},
+      {"closed streams",
+       SIGNAL_HOST,
+       {"plain", "-in", "cube", "-met", "cube", "-out", "o.mesh", "-imem", "1"},
+       closed,
+       0,
+       {"o.mesh", "o.sol"},
+       ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.what) + ": " + fs::path(row.program).filename().string());
@@ -121,7 +139,19 @@ TEST_F(PipesAndSignals, RunsEndWithTheirCodeAndLeaveTheirFilesOrNone) {
     for (const std::string& f : files())
       if (before.count(f) == 0) added.insert(f);
     EXPECT_EQ(added, row.written);
-    for (const std::string& f : added) fs::remove(dir_ / f);
+    // The files are those of the same run with its streams open, byte for byte.
+    std::map<std::string, std::string> closed_files;
+    for (const std::string& f : added) {
+      if (row.habits.closed) closed_files[f] = slurp(dir_ / f);
+      fs::remove(dir_ / f);
+    }
+    if (closed_files.empty()) continue;
+    const Result open = run_under(dir_, logs_, row.program, row.words, {});
+    EXPECT_EQ(open.status, 0) << open.err;
+    for (const auto& [f, bytes] : closed_files) {
+      EXPECT_TRUE(slurp(dir_ / f) == bytes) << f << " differs from the run with open streams";
+      fs::remove(dir_ / f);
+    }
   }
 }
 

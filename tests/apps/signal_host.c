@@ -1,6 +1,7 @@
 /* A host of the launch with signal habits of its own, chosen by a first word, followed by the
  * words of a run as dravik takes them:
- *   reap-chld  a SIGCHLD handler that waits for any child, as servers have.
+ *   reap-chld  a SIGCHLD handler that waits for any child, as servers have;
+ *   plain      none: the streams and signals as the caller left them.
  * It closes with "signal host: end with code N" and ends with that code. */
 #include <setjmp.h>
 #include <stdio.h>

@@ -306,6 +306,13 @@ def test_existing_file_of_another_kind_raises_os_error(workdir):
         pykro.read_mesh("case.txt")
 
 
+def test_binary_bytes_in_a_text_mesh_are_no_number(data):
+    # The z of vertex 5 written as the raw bytes of the integer 6: read as 6, it folded the plane.
+    with pytest.raises(OSError, match="cannot read Vertices"):
+        pykro.read_mesh(str(data / "square-nul.mesh"))
+    assert len(pykro.read_mesh(str(data / "square.mesh"))["xyz"]) == 145
+
+
 def test_write_mesh_to_another_extension_raises(workdir, capfd):
     with pytest.raises(OSError):
         pykro.write_mesh(small_tet_mesh(), "case.txt")

@@ -401,6 +401,46 @@ TEST(TrellioMalformed, AsciiRealsBeyondRangeOrNotANumberAreNoValues) {
   }
 }
 
+// Binary bytes in a text file: a token that holds a NUL byte ("6\0\0\0", an integer written as
+// raw bytes) is no number, where the C string of its text would read as 6; the failed block
+// read names its line. Tokens of text alone read.
+TEST(TrellioMalformed, AsciiTokensHoldingNulBytesAreNoNumbers) {
+  const struct {
+    std::string tok;
+    bool read;
+  } cases[] = {{"6", true},
+               {"6.5", true},
+               {std::string("6\0\0\0", 4), false},
+               {std::string("\0", 1), false},
+               {std::string("6.5\0", 4), false}};
+  const std::string path = tmp("nul.mesh");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tok.size());
+    write_text(path, "MeshVersionFormatted 2\nDimension 3\nVertices\n3\n0 0 0 1\n1 0 0 1\n" +
+                         c.tok + " 1 0 1\nCorners\n2\n1\n" + c.tok + "\nEnd\n");
+    int64_t h = open_cut(path);
+    ASSERT_NE(h, 0);
+    double x[9];
+    int r[3];
+    EXPECT_EQ(ZmfGetBlock(h, ZmfVertices, 1, 3, 0, nullptr, nullptr, ZmfDoubleVec, 3, &x[0], &x[6],
+                          ZmfInt, &r[0], &r[2]),
+              c.read);
+    EXPECT_EQ(dravik::detail::unreadable_line(h), c.read ? 0 : 3);
+    if (c.read) {
+      EXPECT_EQ(x[6], std::stod(c.tok));
+    }
+    int v[2];
+    const bool integer = c.tok.find('.') == std::string::npos;
+    EXPECT_EQ(ZmfGetBlock(h, ZmfCorners, 1, 2, 0, nullptr, nullptr, ZmfInt, &v[0], &v[1]),
+              c.read && integer);
+    EXPECT_EQ(dravik::detail::unreadable_line(h), c.read && integer ? 0 : 2);
+    ASSERT_EQ(ZmfGotoKwd(h, ZmfCorners), 1);
+    EXPECT_EQ(ZmfGetLin(h, ZmfCorners, &v[0]), 1);
+    EXPECT_EQ(ZmfGetLin(h, ZmfCorners, &v[1]), c.read && integer);
+    ZmfCloseMesh(h);
+  }
+}
+
 TEST(TrellioMalformed, DevicesAreNoFiles) {
   for (const char* name : {"zero.mesh", "zero.meshb", "dir.mesh"}) {
     const std::string link = tmp(name);

@@ -61,6 +61,31 @@ TEST(LogRedirection, CapturesBothStreamsAndGivesThemBack) {
   EXPECT_EQ(slurp(after), "back on stdout\n");
 }
 
+// A host that closed its standard output: both streams reach the log, and after it the host's
+// own lines reach its standard error again, not the log.
+TEST(LogRedirection, AClosedStandardOutputIsClosedAgainAfterTheLog) {
+  const std::string dir = dravik::test::temp_dir();
+  const std::string log = dir + "/closed.log", err = dir + "/err.txt";
+  int st = in_child([&] {
+    if (!freopen(err.c_str(), "w", stderr)) return 10;
+    close(1);
+    int o = -1, e = -1;
+    dravik_setlogfile(log.c_str(), &o, &e);
+    printf("to stdout\n");
+    fflush(stdout);
+    fprintf(stderr, "to stderr\n");
+    dravik_restoreIO(log.c_str(), o, e);
+    fprintf(stderr, "host after\n");
+    fflush(stderr);
+    printf("lost\n");
+    fflush(stdout);
+    return fcntl(1, F_GETFD) == -1 ? 0 : 11;
+  });
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(slurp(log), "to stdout\nto stderr\n");
+  EXPECT_EQ(slurp(err), "host after\n");
+}
+
 TEST(LogRedirection, SecondRunTruncates) {
   std::string log = dravik::test::temp_dir() + "/again.log";
   for (const char* word : {"first run with a long line\n", "second\n"}) {

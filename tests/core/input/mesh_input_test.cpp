@@ -288,29 +288,46 @@ TEST(MeshFromArray, TwelveZeroReferencesListTenAndEndWithCode7) {
   EXPECT_NE(err.find("  --- NO MORE ERRORS PRINTED \n"), std::string::npos) << err;
 }
 
-TEST(MeshFromArray, OutOfRangeRequiredVerticesAndCornersAreSkipped) {
-  CubeArrays a;
-  std::vector<int> req = {0, 142, 5}, cor = {-3, 500, 9};
-  InputRun run;
-  std::string out;
-  const int code = run_captured(
-      [&] {
-        dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, 3, a.nbv, a.nbf, a.nbt, a.nbe, 3, 3,
-                             reinterpret_cast<const kro_double3*>(a.crd.data()), a.crdref.data(),
-                             reinterpret_cast<const kro_int4*>(a.tri.data()), a.triref.data(),
-                             reinterpret_cast<const kro_int4*>(a.tet.data()), a.tetref.data(),
-                             reinterpret_cast<const kro_int3*>(a.efr.data()), cor.data(),
-                             req.data());
-      },
-      &out);
-  ASSERT_EQ(code, 0);
-  EXPECT_EQ(count_of(out, "INVALID REQUIRED VERTEX ID"), 2) << out;
-  EXPECT_EQ(count_of(out, "INVALID CORNERS ID"), 2) << out;
-  EXPECT_NE(out.find("           1 Points required  \n"), std::string::npos) << out;
-  const DravikMesh& m = run.msh;
-  const int v5 = m.lpoin[4];
-  EXPECT_EQ(m.bconi[m.lpoib[v5 - 1] - 1][3], -2);  // vertex 5 is a corner of the cube
-  EXPECT_EQ(m.nboun, 129);
+// A list that names no vertex of the mesh (0, or past the last) is no mesh: the run ends with
+// code 8 naming the list and its row, on the arrays as on the file road; lists in range run.
+TEST(MeshFromArray, ListsNamingNoVertexEndWithCode8NamingTheRow) {
+  const struct {
+    std::vector<int> req, cor;
+    int edge_end;  // the first end of the tenth edge, 0 to keep it
+    int code;
+    const char* says;
+  } cases[] = {
+      {{5}, {9}, 0, 0, ""},
+      {{0, 5}, {9}, 0, 8, "RequiredVertices ROW 1 NAMES VERTEX 0, NOT IN [1, 141]"},
+      {{5}, {9, 142}, 0, 8, "Corners ROW 2 NAMES VERTEX 142, NOT IN [1, 141]"},
+      {{5}, {-3}, 0, 8, "Corners ROW 1 NAMES VERTEX -3, NOT IN [1, 141]"},
+      {{5}, {9}, 999, 8, "Edges ROW 10 NAMES VERTEX 999, NOT IN [1, 141]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    CubeArrays a;
+    if (c.edge_end != 0) a.efr[3 * 9] = c.edge_end;
+    InputRun run;
+    std::string out, err;
+    const int code = run_captured(
+        [&] {
+          dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, 3, a.nbv, a.nbf, a.nbt, a.nbe,
+                               static_cast<int>(c.cor.size()), static_cast<int>(c.req.size()),
+                               reinterpret_cast<const kro_double3*>(a.crd.data()), a.crdref.data(),
+                               reinterpret_cast<const kro_int4*>(a.tri.data()), a.triref.data(),
+                               reinterpret_cast<const kro_int4*>(a.tet.data()), a.tetref.data(),
+                               reinterpret_cast<const kro_int3*>(a.efr.data()), c.cor.data(),
+                               c.req.data());
+        },
+        &out, &err);
+    EXPECT_EQ(code, c.code) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    if (c.code != 0) continue;
+    EXPECT_NE(out.find("           1 Points required  \n"), std::string::npos) << out;
+    const DravikMesh& m = run.msh;
+    const int v5 = m.lpoin[4];
+    EXPECT_EQ(m.bconi[m.lpoib[v5 - 1] - 1][3], -2);  // vertex 5 is a corner of the cube
+  }
 }
 
 // A list that its count says holds rows is there, or the call is refused naming it: a missing
@@ -402,12 +419,13 @@ TEST(LineEdgeInput, SkipsUnmappedEndsAndStopsWhenTheHashRefuses) {
   gloinihashefr(&m.imsh, &size, &nobj);
   dravik::detail::LineEdgeInput edges(&m);
   std::string out;
-  ASSERT_EQ(run_captured([&] {
-              edges.take(1, 3, 5);
-              edges.take(1, 2, 6);
-              edges.take(2, 1, 6);  // the same edge again: counted once at its ends
-            },
-            &out),
+  ASSERT_EQ(run_captured(
+                [&] {
+                  edges.take(1, 3, 5, 1);
+                  edges.take(1, 2, 6, 2);
+                  edges.take(2, 1, 6, 3);  // the same edge again: counted once at its ends
+                },
+                &out),
             0);
   EXPECT_EQ(out, "  ON a un serieux probleme ici \n");
   EXPECT_EQ(m.nboun, 2);
@@ -416,7 +434,7 @@ TEST(LineEdgeInput, SkipsUnmappedEndsAndStopsWhenTheHashRefuses) {
   EXPECT_EQ(edges.largest_reference(), 6);
 
   m.hshefr = dravik_freeHash3Table(m.hshefr);
-  EXPECT_EQ(run_captured([&] { edges.take(2, 4, 7); }, &out), 5);
+  EXPECT_EQ(run_captured([&] { edges.take(2, 4, 7, 4); }, &out), 5);
   EXPECT_EQ(out, " ***** GROS PROBLEME 2 4 7 \n");
 }
 
@@ -478,6 +496,51 @@ TEST(ReadMeshFailures, EndWithTheirCodes) {
               std::string::npos)
         << err;
   }
+}
+
+// The file road refuses the lists the arrays refuse: a row naming no vertex (or, for Ridges and
+// RequiredEdges, no entry of Edges) ends the run with code 8 naming the keyword and the row;
+// lists in range are read.
+TEST(ReadMeshFailures, ListsNamingNoVertexOrEdgeEndWithCode8NamingTheRow) {
+  const std::string dir = temp_dir();
+  const int nedge = static_cast<int>(int_lines(data_path("cube.mesh"), ZmfEdges, 3).size());
+  const std::string edges = std::to_string(nedge);
+  const struct {
+    std::map<int, std::vector<std::vector<int>>> lists;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{{ZmfCorners, {{5}}}, {ZmfRequiredVertices, {{9}}}, {ZmfRidges, {{1}, {nedge}}}}, 0, ""},
+      {{{ZmfCorners, {{5}, {999}}}}, 8, "Corners ROW 2 NAMES VERTEX 999, NOT IN [1, 141]"},
+      {{{ZmfCorners, {{0}}}}, 8, "Corners ROW 1 NAMES VERTEX 0, NOT IN [1, 141]"},
+      {{{ZmfRequiredVertices, {{9}, {5}, {999}}}},
+       8,
+       "RequiredVertices ROW 3 NAMES VERTEX 999, NOT IN [1, 141]"},
+      {{{ZmfRidges, {{nedge + 1}}}},
+       8,
+       "Ridges ROW 1 NAMES EDGE " + std::to_string(nedge + 1) + ", NOT IN [1, " + edges + "]"},
+      {{{ZmfRequiredEdges, {{0}}}},
+       8,
+       "RequiredEdges ROW 1 NAMES EDGE 0, NOT IN [1, " + edges + "]"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string name = "lists" + std::to_string(++k);
+    variant(dir, name + ".mesh", [&](FileMesh& f) {
+      for (const auto& [kwd, rows] : c.lists) f.rows[kwd] = rows;
+    });
+    InputRun run;
+    std::string err;
+    EXPECT_EQ(read_file(run, dir + "/" + name, nullptr, &err), c.code) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+  // An edge of the file naming vertex 999.
+  variant(dir, "edge.mesh", [](FileMesh& f) { f.rows[ZmfEdges][3][1] = 999; });
+  InputRun run;
+  std::string err;
+  EXPECT_EQ(read_file(run, dir + "/edge", nullptr, &err), 8) << err;
+  EXPECT_NE(err.find("Edges ROW 4 NAMES VERTEX 999, NOT IN [1, 141]"), std::string::npos) << err;
 }
 
 TEST(ReadMesh, MetricFromAnotherMesh) {

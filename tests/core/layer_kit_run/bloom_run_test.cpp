@@ -184,7 +184,7 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
        "THEM \n",
        [](DravikParser& p) { free(p.BlSurfId), p.BlSurfId = nullptr; }},
       {{"-bl-surf-ids", "5"},
-       "  ## ERROR: DRAVIK: THE OUTPUT NAME .mesh NAMES A FOLDER: -out TAKES A FILE NAME \n",
+       "  ## ERROR: DRAVIK: THE OUTPUT NAME IS EMPTY: -out TAKES A FILE NAME \n",
        [](DravikParser& p) { p.OutNam[0] = '\0'; }},
       {{"-bl-surf-ids", "5", "-hybrid-domn-ids", "1"},
        "  ## ERROR: DRAVIK: -hybrid-domn-ids KEEPS DOMAINS AS THEY ARE ONLY WHERE A MESH FILE IS "

@@ -793,7 +793,10 @@ TEST(ReadVolumeElements, DamagedKeywordEndsWithCodeFourteen) {
   ASSERT_NE(m.h, 0);
   const Outcome r = run([&] { dravik_readhex(m.h, &rec.par, &rec.msh); });
   EXPECT_EQ(r.code, DRAVIK_EXIT_IO);
-  EXPECT_EQ(r.err, "  ## ERROR: DRAVIK: CANNOT READ Hexahedra FROM THE MESH FILE \n");
+  // The short second line runs into "End".
+  EXPECT_EQ(r.err,
+            "  ## ERROR: DRAVIK: CANNOT READ Hexahedra FROM THE MESH FILE: ROW 2 HOLDS A VALUE "
+            "THAT IS NO NUMBER \n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,23 @@ TEST_F(ArrayWords, EachWordActsAsOnTheFileRoadOrIsRefused) {
   for (const char* f : {"meshp2.meshb", "meshp3.meshb", "meshp3c.meshb", "reeb-graph.meshb",
                         "reeb.mesh.0.meshb", "iso.meshb", "dbg-reeb.meshb"})
     EXPECT_FALSE(std::ifstream(f).good()) << f;
+}
+
+// A metric named without its extension beside both of its reader's files: every road that reads
+// it says on standard error which one it read, as the file road does.
+TEST_F(ArrayWords, BareNamesSayTheFileTheyReadOnEveryRoad) {
+  const MeshFile in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  std::filesystem::copy_file("cube.sol", "stale.sol");
+  // Never opened: the reader takes the .sol first.
+  std::ofstream("stale.solb") << "an earlier run's";
+  const char* says = "-met stale READS stale.sol (stale.solb IS THERE TOO)";
+  const End ends[] = {file_road("-met stale"), array_run(in, "-met stale"),
+                      handle_road(in, "-met stale", HandleCall::kMetric)};
+  for (const End& e : ends) {
+    EXPECT_EQ(e.code, 0) << e.err;
+    EXPECT_NE(e.err.find(says), std::string::npos) << e.err;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 # blocked (an earlier res.mesh.d/out.meshb, and a folder where its metric would go) | twoboxes
 # (two-boxes.mesh, two domains with an inner boundary between them, copied in) | plane
 # (square.mesh, triangles only, copied in);
-# CODE: the code the run must end with; SHARE: least share of unit edges in the output;
+# CODE: the code the run must end with; SHARE: least share of unit edges in the output; FSIZE:
+# the largest file in kB the run may write (none when empty);
 # SAYS: a text standard error must hold; SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
 # write the same bytes; WAIT: the seconds the run may take (240 by default); LINES: a checker of
 # the output's lines and corners against the cube's ridges (tests/core/run/para_lines_check.cpp). Lists come joined
@@ -55,7 +56,12 @@ endif()
 if(NOT WAIT)
   set(WAIT 240)
 endif()
-execute_process(COMMAND ${HOST} ${ARGS} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc
+set(limit "")
+if(FSIZE)
+  # Files beyond FSIZE kB cannot be written (a full disk): the writes fail, SIGXFSZ ignored.
+  set(limit sh -c "trap '' XFSZ && ulimit -f ${FSIZE} && exec \"$0\" \"$@\"")
+endif()
+execute_process(COMMAND ${limit} ${HOST} ${ARGS} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${WAIT})
 set(report "${out}\n${err}")
 if(NOT rc STREQUAL "${CODE}")

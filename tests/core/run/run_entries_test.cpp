@@ -72,6 +72,22 @@ TEST_F(RunFolder, FileRoadRefusesAnOutputFolderThatDoesNotExist) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
 }
 
+// An empty output name in the record is said to be empty, not a folder (it would have become
+// the hidden ".mesh").
+TEST_F(RunFolder, FileRoadRefusesAnEmptyOutputName) {
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "x", "-imem", "1"});
+  par.OutNam[0] = '\0';
+  int code = -1;
+  const std::string err = dravik::test::capture_stderr(
+      [&] { capture_stdout([&] { code = host_jump([&] { dravik_run(par); }); }); });
+  EXPECT_EQ(code, 15);
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: THE OUTPUT NAME IS EMPTY: -out TAKES A FILE NAME \n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("FOLDER"), std::string::npos) << err;
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
+}
+
 TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);

@@ -90,12 +90,13 @@ TEST_F(ErrorMode, Refusals) {
       {{"-errlp", "2", "-fun", "1"}, 1, "  ## ERROR: RUZAREZO: MISSING INPUT NAME "},
       {{"-in", "g4.meshb", "-errlp", "2", "-sol", "s.sol"}, 1, "NO SOLUTION FILE PROVIDED"},
       {{"-in", "g4.meshb", "-errlp", "2"}, 1, "NO SOLUTION FILE PROVIDED"},
-      {{"-in", "missing.meshb", "-errlp", "2", "-fun", "1"}, 1, "  ## ERROR: RUZAREZO: "},
+      {{"-in", "missing.meshb", "-errlp", "2", "-fun", "1"}, 14, "  ## ERROR: RUZAREZO: "},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-sol", "s.sol"}, 3, "NO FUNCTION OR"},
       {{"-surf", "box.brep", "-errlp", "2", "-in", "g4.meshb", "-fun", "1"}, 3, "NO FUNCTION OR"},
       {{"-surf", "missing.brep", "-errlp", "2", "-in", "g4.meshb"}, 2, "CANNOT OPEN CAD"},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "12"}, 15, "UNKNOWN ANALYTICAL FUNCTION 12"},
-      {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-pk", "0"}, 15,
+      {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-pk", "0"},
+       15,
        "-pk TAKES A DEGREE IN [1, 10], NOT 0"},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-out", "nodir/e"}, 14, "nodir/e"},
   };
@@ -108,10 +109,11 @@ TEST_F(ErrorMode, Refusals) {
   }
   EXPECT_EQ(gpk_ErrorLp(nullptr), 1);
   EXPECT_EQ(gpk_SurfError(nullptr), -1.0);
-  // The surface error of a mesh that cannot be read is no error value.
+  // The surface error of a mesh that cannot be read is no error value: the run ends with the
+  // file code.
   Result r = call({"-in", "missing.meshb", "-errlp", "2", "-surf", "box.brep"},
                   [](RuZarezoParser* p) { return gpk_SurfError(p) < 0 ? 1 : 0; });
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, DRAVIK_EXIT_IO);
   r = call({"-in", "g4.meshb", "-errlp", "2", "-surf", "missing.brep"},
            [](RuZarezoParser* p) { return gpk_SurfError(p) < 0 ? 1 : 0; });
   EXPECT_EQ(r.status, DRAVIK_EXIT_IO);

@@ -134,6 +134,17 @@ TEST_F(MetricMode, Refusals) {
   r = run("-in sq.meshb -fun 11");
   EXPECT_EQ(r.status, 15);
   EXPECT_EQ(files(), inputs);
+  // A missing input ends with the file code, and the errors of a run that ends with a code are
+  // said on standard error too, where its callers look (the program's own test: the driver calls
+  // below see standard output alone).
+  r = run("-in missing.meshb -fun 1");
+  EXPECT_EQ(r.status, DRAVIK_EXIT_IO);
+  EXPECT_NE(r.err.find("  ## ERROR: RUZAREZO: Cannot open mesh file missing.meshb"),
+            std::string::npos)
+      << r.err;
+  r = run("-in sq.meshb -fun 3 -pk 2 -c 1e308");
+  EXPECT_EQ(r.status, DRAVIK_EXIT_METRIC);
+  EXPECT_NE(r.err.find("cannot be scaled to complexity 1e+308"), std::string::npos) << r.err;
   r = run("-in sq.meshb -fun 1 -lp 0");
   EXPECT_EQ(r.status, 15);
   EXPECT_NE(r.out.find("  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT IN [1, 100], NOT 0 \n"),
@@ -146,7 +157,7 @@ TEST_F(MetricMode, Refusals) {
     const char* says;
   } cases[] = {
       {"", 1, "\nusage : ruzarezo -in file [options..]\n"},
-      {"-in missing.meshb -fun 1", 1, "  ## ERROR: RUZAREZO: "},
+      {"-in missing.meshb -fun 1", 14, "  ## ERROR: RUZAREZO: Cannot open mesh file missing.meshb"},
       {"-in sq.meshb", 1, "NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION"},
       {"-in sq.meshb -fun 1 -sol s.sol", 15, "NO FUNCTION OR SOLUTION NAME NEEDED"},
       {"-in sq.meshb -fun 11", 15, "UNKNOWN ANALYTICAL FUNCTION 11"},

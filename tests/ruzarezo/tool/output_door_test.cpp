@@ -47,7 +47,7 @@ TEST_F(OutputDoor, NamesThatAreNoFileToWriteAreRefusedAndLookAlikesRun) {
       {metric + "-out sq.meshb", 0, "", "sq.meshb.solb"},
       {metric + "-out sub/", 15, "THE OUTPUT NAME sub/ NAMES A FOLDER", nullptr},
       {metric + "-out .", 15, "THE OUTPUT NAME . NAMES A FOLDER", nullptr},
-      {metric + "-out ''", 15, "THE OUTPUT NAME  NAMES A FOLDER", nullptr},
+      {metric + "-out ''", 15, "THE OUTPUT NAME IS EMPTY: -out TAKES A FILE NAME", nullptr},
       {metric + "-out /dev/null", 15, "THE OUTPUT NAME /dev/null IS NO PLAIN FILE", nullptr},
       {metric + "-out pipe.solb", 15, "THE OUTPUT NAME pipe.solb IS NO PLAIN FILE", nullptr},
       {metric + "-out dangling.solb", 14, "dangling.solb: IT IS A LINK THAT LEADS TO NO FILE",

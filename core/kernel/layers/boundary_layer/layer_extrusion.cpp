@@ -230,6 +230,9 @@ void extrude_layer(MeshView& v, const ExtrusionStep& s) {
         }
       }
       if (!room_ahead(v, ip, d, step)) {
+        // No point takes the boundary row reserved for it: an empty row would be read as a
+        // record of vertex 0, and reported lost at the compaction.
+        if (ibnew != 0) *v.mesh.nboun = ibnew - 1;
         if (s.crowded != nullptr) ++*s.crowded;
         continue;
       }
