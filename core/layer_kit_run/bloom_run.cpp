@@ -44,8 +44,9 @@ void refuse_kit_growth(KroBlmOptions& o) {
       !dravik::detail::option_value_accepted("-bl-max-layer", o.NbrLay))
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   if (o.NbrLay > dravik::layer::kMaxLayers) {
-    printf("  ## WARNING: DRAVIK: %d BOUNDARY LAYERS ASKED, %d GROWN AT MOST \n", o.NbrLay,
-           dravik::layer::kMaxLayers);
+    fflush(stdout);
+    fprintf(stderr, "  ## WARNING: DRAVIK: %d BOUNDARY LAYERS ASKED, %d GROWN AT MOST \n", o.NbrLay,
+            dravik::layer::kMaxLayers);
     o.NbrLay = dravik::layer::kMaxLayers;
   }
 }

@@ -487,10 +487,11 @@ TEST_F(KitValues, LayeredMeshesConformAndKeepTheLinesAndCorners) {
     }
     EXPECT_EQ(still, c.stuck) << trace;
     if (c.stuck > 0) {
-      EXPECT_NE(o.out.find(std::to_string(c.stuck) + " OF " + std::to_string(wall.size()) +
-                           " WALL VERTICES DO NOT GROW"),
+      // A warning: on the error stream, as the host's.
+      EXPECT_NE(o.err.find("  ## WARNING: LAYER KIT: " + std::to_string(c.stuck) + " OF " +
+                           std::to_string(wall.size()) + " WALL VERTICES DO NOT GROW"),
                 std::string::npos)
-          << trace;
+          << trace << o.err;
     }
 
     // The lines and corners of the cube and of the wall's border, as the host keeps them.

@@ -18,6 +18,8 @@ using dravik::detail::say;
 constexpr int kMaxSideSurfaces = 2000;
 constexpr int kMaxBallFaces = 500;
 constexpr int kCondSide[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+// Faces of one surface whose normals part by more than this (cos 30 degrees) bend along a line.
+constexpr double kSameSurfaceBend = 0.86602540378444;
 
 // One surface without layer around a point: its face most opposed to the normal.
 struct SideSurface {
@@ -75,29 +77,18 @@ void side_surface_condition(int nnode, const double* coord, const int* bface_, c
   }
   if (nlist == 0) return;
 
-  if (nlist == 1) {
-    const SideSurface& s = list[0];
-    double t[3] = {n[0] - s.dot * s.m[0], n[1] - s.dot * s.m[1], n[2] - s.dot * s.m[2]};
-    const double l = std::sqrt(dot3(t, t));
-    // A normal along the side surface's own normal has no direction left in that surface.
-    if (!(l > 1e-12)) {
-      say("  ## ERROR: BLBDRY: CREATING A NULL NORMAL ").write();
-      (say("  IP ") << p).write();
-      dravik::raise_exit(DRAVIK_EXIT_ERROR);
-    }
-    for (int c = 0; c < 3; ++c) n[c] = t[c] / l;
-    blcob(1, in) = 2;
-    blcob(3, in) = s.face;
-    ++*ncors;
-    return;
-  }
-
   for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i], ref = lfasu[f - 1];
     if (blref[ref - 1] == 1 || find(ref) < 0) continue;
     for (int k = 1; k <= 3; ++k) {
       const int g = fsufa(k, f);
-      if (g <= 0 || blref[lfasu[g - 1] - 1] == 1 || lfasu[g - 1] == ref) continue;
+      if (g <= 0 || blref[lfasu[g - 1] - 1] == 1) continue;
+      // Two planes of one surface meet along a line too (the sides of a box under one
+      // reference): the point grows along it, as between two surfaces.
+      const bool line = lfasu[g - 1] != ref
+                            ? nlist >= 2
+                            : dot3(rface + 3 * (f - 1), rface + 3 * (g - 1)) < kSameSurfaceBend;
+      if (!line) continue;
       const int a = bface(kCondSide[k - 1][0], f), b = bface(kCondSide[k - 1][1], f);
       if (a != p && b != p) continue;
       const int q = a == p ? b : a;
@@ -125,6 +116,21 @@ void side_surface_condition(int nnode, const double* coord, const int* bface_, c
       ++*ncorl;
       return;
     }
+  }
+  if (nlist == 1) {
+    const SideSurface& s = list[0];
+    double t[3] = {n[0] - s.dot * s.m[0], n[1] - s.dot * s.m[1], n[2] - s.dot * s.m[2]};
+    const double l = std::sqrt(dot3(t, t));
+    // A normal along the side surface's own normal has no direction left in that surface.
+    if (!(l > 1e-12)) {
+      say("  ## ERROR: BLBDRY: CREATING A NULL NORMAL ").write();
+      (say("  IP ") << p).write();
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+    for (int c = 0; c < 3; ++c) n[c] = t[c] / l;
+    blcob(1, in) = 2;
+    blcob(3, in) = s.face;
+    ++*ncors;
   }
 }
 
