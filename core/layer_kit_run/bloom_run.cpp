@@ -61,6 +61,18 @@ void refuse_unread_value(const dravik::detail::KitDataProblem& unread) {
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
+// Every run keeps the prisms, pyramids and hexahedra of its input as they are and merges them
+// back into the mesh it writes; the kit's merge writes the tetrahedra it was handed alone.
+void refuse_kept_elements(const DravikParser& par, const DravikMesh& msh) {
+  if (msh.npohy < 1) return;
+  fflush(stdout);
+  fprintf(stderr,
+          "  ## ERROR: DRAVIK: THE LAYER-KIT RUN (dravik_runbloom) WOULD DROP THE %d PRISMS, %d "
+          "PYRAMIDS AND %d HEXAHEDRA OF %s: IT GROWS LAYERS IN A MESH OF TETRAHEDRA ALONE \n",
+          msh.nepri, msh.nepyr, msh.nehex, par.InpNam != nullptr ? par.InpNam : "THE INPUT");
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 // The arrays of the exchange record, as one list (the kit may hand others in their place).
 std::vector<void*> exchange_arrays(const KroBloom& k) {
   return {k.ibcibf, k.TfrRef, k.iqibf, k.Tfr,       k.Qfr,       k.TetRef, k.Tet,
@@ -168,6 +180,7 @@ struct BloomRun {
 
     dravik_IniMesh(&par, &msh);
     dravik_ReadMesh(&par, &msh, 0, nullptr);
+    refuse_kept_elements(par, msh);
     std::copy(walls.begin(), walls.end(), par.BlSurfId);
     std::copy(sides.begin(), sides.end(), par.BlSymId);
     par.NbrBlSurf = static_cast<int>(walls.size());

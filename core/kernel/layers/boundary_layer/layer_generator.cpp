@@ -338,8 +338,9 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
       else
         line << " LEFT";
       (line << nthin
-            << " TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; GIVE "
-               "FEWER LAYERS (-bl-max-layer), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
+            << (" TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; " +
+                layer_advice(ilay))
+                   .c_str())
           .write();
     }
     raise_exit(DRAVIK_EXIT_ERROR);
