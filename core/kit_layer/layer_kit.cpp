@@ -938,7 +938,7 @@ int bloom3_merge_bl(void) {
         int q[6];
         for (int j = 0; j < 6; ++j) q[j] = p[kTurn[lo][j]];
         const auto& cut = kPrismCuts[std::min(q[1], q[5]) < std::min(q[2], q[4]) ? 0 : 1];
-        for (const auto& t : cut) add_tet(q[t[0]], q[t[1]], q[t[2]], q[t[3]], ref);
+        for (const auto& tet : cut) add_tet(q[tet[0]], q[tet[1]], q[tet[2]], q[tet[3]], ref);
       }
       for (int j = 0; j < 3; ++j) {
         const int a = t[j], b = t[(j + 1) % 3];
