@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/kernel/layers/normal_links/column_report.h"
 #include "core/kernel/layers/normal_links/layer_heights.h"
 #include "core/kit_layer/layer_kit_hooks.h"
 
@@ -20,6 +21,14 @@ namespace {
 constexpr double kNoDirection2 = 1e-20;
 // Two surface planes whose normals differ by less (squared sine) are one plane.
 constexpr double kSamePlane2 = 1e-12;
+// Largest factor on a step whose direction leans on the wall faces (as on the layer road).
+constexpr double kLeanFactorCap = 1.41;
+// Cosines closer to 1 than this are no lean.
+constexpr double kNoLean = 1e-12;
+// A layer element is grown only where each tetrahedron that may cut it keeps this share of the
+// volume the step would give a straight prism on its wall face: below it the element would be
+// flat or folded.
+constexpr double kMinLayerShare = 0.1;
 
 struct KitParam {
   enum Kind { integer, real, text, list } kind = integer;
@@ -67,6 +76,7 @@ struct KitState {
   std::vector<char> growing;
   std::vector<int> grown;         // layers each wall vertex has completed
   std::vector<double> normal;     // per wall vertex, unit or zero
+  std::vector<double> factor;     // per wall vertex, on the step along the normal
   std::vector<char> pinned;       // per wall vertex: the other surfaces through it left no normal
   std::vector<double> positions;  // layer k, wall vertex w at ((k * nwall) + w) * 3
   std::vector<int> wall_faces;    // 1-based
@@ -154,6 +164,7 @@ void collect_walls(KitState& s) {
   s.growing.assign(nwall, 1);
   s.grown.assign(nwall, 0);
   s.normal.assign(3 * nwall, 0.0);
+  s.factor.assign(nwall, 1.0);
   s.positions.resize(3 * nwall);
   for (size_t w = 0; w < nwall; ++w)
     for (int d = 0; d < 3; ++d) s.positions[3 * w + d] = m.x[s.wall_vertex[w]][d];
@@ -241,6 +252,41 @@ void keep_to_other_surfaces(KitState& s) {
   }
 }
 
+// fn(t, n) for each wall face t of the mesh as it stands, with its unit normal n (Tfr order:
+// into the volume); faces without area are skipped.
+template <class Fn>
+void for_each_wall_face(const KitState& s, Fn fn) {
+  const KitMesh& m = s.mesh;
+  double n[3];
+  for (size_t i = 1; i < s.wall_faces.size(); ++i) {
+    const int* t = m.tri[s.wall_faces[i]];
+    face_normal(m.x[t[0]], m.x[t[1]], m.x[t[2]], n);
+    if (make_unit(n)) fn(t, n);
+  }
+}
+
+// Per wall vertex the factor that keeps a step along its direction the layer's height above
+// the wall faces it leans on: the mean of 1 / cos over those faces, capped. Where walls meet at
+// an edge the columns then stay as far from each wall as the columns beside them.
+void lean_factors(KitState& s) {
+  const size_t nwall = s.wall_vertex.size();
+  std::vector<double> sum(nwall, 0.0);
+  std::vector<int> count(nwall, 0);
+  for_each_wall_face(s, [&](const int* t, const double* n) {
+    for (int j = 0; j < 3; ++j) {
+      const int w = s.wall_of[t[j]] - 1;
+      const double* d = &s.normal[3 * w];
+      const double c = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
+      if (!(c > 0.0)) continue;
+      // A direction along the face's normal, to rounding, leans on it not at all.
+      sum[w] += c > 1.0 - kNoLean ? 1.0 : 1.0 / c;
+      count[w] += 1;
+    }
+  });
+  for (size_t w = 0; w < nwall; ++w)
+    s.factor[w] = count[w] > 0 ? std::min(sum[w] / count[w], kLeanFactorCap) : 1.0;
+}
+
 // Per wall vertex the unit sum of its wall-face normals (Tfr order points into the volume),
 // kept in the planes of the symmetry faces (flag 2) and of the other surfaces (flag 1) through
 // it.
@@ -249,16 +295,13 @@ void wall_normals(KitState& s) {
   const int* flag = m.flags();
   refresh_wall_faces(s);
   std::fill(s.normal.begin(), s.normal.end(), 0.0);
-  double n[3];
-  for (size_t i = 1; i < s.wall_faces.size(); ++i) {
-    const int* t = m.tri[s.wall_faces[i]];
-    face_normal(m.x[t[0]], m.x[t[1]], m.x[t[2]], n);
-    if (!make_unit(n)) continue;
+  for_each_wall_face(s, [&](const int* t, const double* n) {
     for (int j = 0; j < 3; ++j) {
       double* sum = &s.normal[3 * (s.wall_of[t[j]] - 1)];
       sum[0] += n[0], sum[1] += n[1], sum[2] += n[2];
     }
-  }
+  });
+  double n[3];
   for (int f = 1; f <= m.nbface; ++f) {
     if (flag[f] != 2 || m.tri[f][0] < 1) continue;
     const int* t = m.tri[f];
@@ -286,6 +329,7 @@ void wall_normals(KitState& s) {
     s.pinned[w] = s.pinned[w] && none;
     make_unit(d);
   }
+  lean_factors(s);
 }
 
 // Wall vertices that the other surfaces through them left without a direction at the first
@@ -295,20 +339,32 @@ int say_stuck_walls(const KitState& s) {
   const int nwall = static_cast<int>(s.wall_vertex.size());
   const int stuck = static_cast<int>(std::count(s.pinned.begin(), s.pinned.end(), 1));
   if (stuck == 0) return 0;
+  std::fflush(stdout);
   if (stuck < nwall) {
-    std::printf(
+    std::fprintf(
+        stderr,
         "  ## WARNING: LAYER KIT: %d OF %d WALL VERTICES DO NOT GROW: NO DIRECTION OFF THE WALL "
         "KEEPS THEM ON THE OTHER SURFACES THROUGH THEM (AS WHERE THE WALL IS PART OF A PLANE) \n",
         stuck, nwall);
     return 0;
   }
-  std::fflush(stdout);
   std::fprintf(stderr,
                "  ## ERROR: LAYER KIT: NO WALL VERTEX CAN GROW WITHOUT MOVING THE BOUNDARY: NO "
                "DIRECTION OFF THE WALL KEEPS ANY OF ITS %d VERTICES ON THE OTHER SURFACES THROUGH "
                "THEM (AS WHERE THE WALL IS PART OF A PLANE) \n",
                nwall);
   return 2;
+}
+
+// The columns that stopped short of the layers asked, said once when too many did.
+void say_short_columns(const KitState& s) {
+  const int asked = std::max(int_param("nbl", 0), 0);
+  std::vector<long> reached(static_cast<size_t>(asked) + 1, 0);
+  for (int g : s.grown) ++reached[std::clamp(g, 0, asked)];
+  const std::string line = dravik::layer::short_columns_line("LAYER KIT", reached, asked);
+  if (line.empty()) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 int vertex_out_of_range(int n, const int* rows, int width, int nnode) {
@@ -338,10 +394,86 @@ int keep_mesh(int nbface, int nquad, int ntet, int npyr, int npri, int nhex, int
   return 0;
 }
 
+// Orientation-keeping rotations of a prism that bring a chosen vertex first.
+constexpr int kTurn[6][6] = {{0, 1, 2, 3, 4, 5}, {1, 2, 0, 4, 5, 3}, {2, 0, 1, 5, 3, 4},
+                             {3, 5, 4, 0, 2, 1}, {4, 3, 5, 1, 0, 2}, {5, 4, 3, 2, 1, 0}};
+// The tetrahedra of the two cuts of a prism turned by kTurn (its first vertex the smallest):
+// the merge takes one of them, by the numbers of the vertices.
+constexpr int kPrismCuts[2][3][4] = {{{0, 1, 2, 5}, {0, 1, 5, 4}, {0, 4, 5, 3}},
+                                     {{0, 1, 2, 4}, {0, 4, 2, 5}, {0, 4, 5, 3}}};
+
+// The smallest share, over every tetrahedron any cut of the layer element between the levels
+// p[0..2] (a wall face, running into the volume) and p[3..5] may hold, of six times its volume
+// over 2 area h: 1 for a straight prism of height h. A vertex that stays (p[j] = p[j + 3])
+// makes the element a pyramid or a tetrahedron, whose tetrahedra are among those.
+double layer_element_share(const double* const p[6], double area, double h) {
+  double least = 1e30;
+  for (const auto& turn : kTurn)
+    for (const auto& cut : kPrismCuts)
+      for (const auto& t : cut) {
+        const double* q[4] = {p[turn[t[0]]], p[turn[t[1]]], p[turn[t[2]]], p[turn[t[3]]]};
+        bool flat = false;
+        for (int i = 0; i < 4; ++i)
+          for (int j = i + 1; j < 4; ++j) flat = flat || q[i] == q[j];
+        if (!flat) least = std::min(least, tet_volume6(q[0], q[1], q[2], q[3]) / (2 * area * h));
+      }
+  return least;
+}
+
 uint64_t edge_key(int a, int b) {
   const uint32_t lo = static_cast<uint32_t>(std::min(a, b));
   const uint32_t hi = static_cast<uint32_t>(std::max(a, b));
   return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+
+// Columns whose next step would fold or flatten a layer element stop before it: per wall face,
+// the element between where its vertices stand and where they would step, judged as the merge
+// may cut it. Of a face that fails, the rising vertex whose direction leans most on it stops,
+// and the faces are judged again; the element that is left is one of the tetrahedra judged.
+void stop_folding_columns(KitState& s) {
+  const KitMesh& m = s.mesh;
+  const size_t nwall = s.wall_vertex.size();
+  std::vector<double> top(3 * nwall);
+  auto rises = [&](size_t w) {
+    const double* n = &s.normal[3 * w];
+    return s.growing[w] && (n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0);
+  };
+  for (size_t w = 0; w < nwall; ++w) {
+    const double* x = m.x[s.wall_vertex[w]];
+    const double step = rises(w) ? s.height * s.factor[w] : 0.0;
+    for (int d = 0; d < 3; ++d) top[3 * w + d] = x[d] + step * s.normal[3 * w + d];
+  }
+  for (bool stopped = true; stopped;) {
+    stopped = false;
+    for (size_t i = 1; i < s.wall_faces.size(); ++i) {
+      const int* t = m.tri[s.wall_faces[i]];
+      const size_t w[3] = {static_cast<size_t>(s.wall_of[t[0]] - 1),
+                           static_cast<size_t>(s.wall_of[t[1]] - 1),
+                           static_cast<size_t>(s.wall_of[t[2]] - 1)};
+      if (!rises(w[0]) && !rises(w[1]) && !rises(w[2])) continue;
+      double n[3];
+      face_normal(m.x[t[0]], m.x[t[1]], m.x[t[2]], n);
+      const double area2 = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (!(area2 > 0.0)) continue;
+      const double* p[6] = {m.x[t[0]],      m.x[t[1]],      m.x[t[2]],
+                            &top[3 * w[0]], &top[3 * w[1]], &top[3 * w[2]]};
+      // A vertex that stays is the same point on both levels.
+      for (int j = 0; j < 3; ++j)
+        if (!rises(w[j])) p[j + 3] = p[j];
+      if (layer_element_share(p, area2 / 2, s.height) >= kMinLayerShare) continue;
+      int lean = -1;
+      double least = 2.0;
+      for (int j = 0; j < 3; ++j) {
+        if (!rises(w[j])) continue;
+        const double* d = &s.normal[3 * w[j]];
+        const double c = (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) / area2;
+        if (c < least) least = c, lean = j;
+      }
+      s.growing[w[lean]] = 0;
+      for (int d = 0; d < 3; ++d) top[3 * w[lean] + d] = m.x[t[lean]][d];
+      stopped = true;
+    }
+  }
 }
 
 // Vertex of wall vertex w at layer k: a kept position below its last layer, else itself.
@@ -598,12 +730,14 @@ int bloom3_xb_new(int p_order) {
   const KitMesh& m = s.mesh;
   double (*xb)[3] = m.proposed();
   if (!m.set || !xb || s.layer == 0) return 1;
+  stop_folding_columns(s);
   // The boundary vertices as first handed over (numbered first) get a proposal.
   const int nb = std::min(m.nproposed, m.nnode);
   for (int v = 1; v <= nb; ++v) {
-    const double* n = nullptr;
-    if (v < static_cast<int>(s.wall_of.size()) && s.wall_of[v] && s.growing[s.wall_of[v] - 1]) n = &s.normal[3 * (s.wall_of[v] - 1)];
-    for (int d = 0; d < 3; ++d) xb[v][d] = m.x[v][d] + (n ? s.height * n[d] : 0.0);
+    const int w = v < static_cast<int>(s.wall_of.size()) ? s.wall_of[v] - 1 : -1;
+    const double* n = w >= 0 && s.growing[w] ? &s.normal[3 * w] : nullptr;
+    const double step = n ? s.height * s.factor[w] : 0.0;
+    for (int d = 0; d < 3; ++d) xb[v][d] = m.x[v][d] + (n ? step * n[d] : 0.0);
   }
   return 0;
 }
@@ -777,9 +911,6 @@ int bloom3_merge_bl(void) {
       tri_ref.push_back(ref);
     }
   };
-  // Orientation-keeping rotations of a prism that bring a chosen vertex first.
-  static const int kTurn[6][6] = {{0, 1, 2, 3, 4, 5}, {1, 2, 0, 4, 5, 3}, {2, 0, 1, 5, 3, 4},
-                                  {3, 5, 4, 0, 2, 1}, {4, 3, 5, 1, 0, 2}, {5, 4, 3, 2, 1, 0}};
   for (size_t i = 1; i < s.wall_faces.size(); ++i) {
     const int* t = m.tri[s.wall_faces[i]];
     int top = 0;
@@ -806,14 +937,8 @@ int bloom3_merge_bl(void) {
         const int lo = static_cast<int>(std::min_element(p, p + 6) - p);
         int q[6];
         for (int j = 0; j < 6; ++j) q[j] = p[kTurn[lo][j]];
-        if (std::min(q[1], q[5]) < std::min(q[2], q[4])) {
-          add_tet(q[0], q[1], q[2], q[5], ref);
-          add_tet(q[0], q[1], q[5], q[4], ref);
-        } else {
-          add_tet(q[0], q[1], q[2], q[4], ref);
-          add_tet(q[0], q[4], q[2], q[5], ref);
-        }
-        add_tet(q[0], q[4], q[5], q[3], ref);
+        const auto& cut = kPrismCuts[std::min(q[1], q[5]) < std::min(q[2], q[4]) ? 0 : 1];
+        for (const auto& tet : cut) add_tet(q[tet[0]], q[tet[1]], q[tet[2]], q[tet[3]], ref);
       }
       for (int j = 0; j < 3; ++j) {
         const int a = t[j], b = t[(j + 1) % 3];
@@ -844,6 +969,7 @@ int bloom3_merge_bl(void) {
     if (out.quad[i] >= 1) on[out.quad[i]] = 1;
   out.nnodeb = static_cast<int>(std::count(on.begin() + 1, on.end(), 1));
   out.done = true;
+  say_short_columns(s);
   return 0;
 }
 

@@ -44,8 +44,9 @@ void refuse_kit_growth(KroBlmOptions& o) {
       !dravik::detail::option_value_accepted("-bl-max-layer", o.NbrLay))
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   if (o.NbrLay > dravik::layer::kMaxLayers) {
-    printf("  ## WARNING: DRAVIK: %d BOUNDARY LAYERS ASKED, %d GROWN AT MOST \n", o.NbrLay,
-           dravik::layer::kMaxLayers);
+    fflush(stdout);
+    fprintf(stderr, "  ## WARNING: DRAVIK: %d BOUNDARY LAYERS ASKED, %d GROWN AT MOST \n", o.NbrLay,
+            dravik::layer::kMaxLayers);
     o.NbrLay = dravik::layer::kMaxLayers;
   }
 }
@@ -57,6 +58,18 @@ void refuse_unread_value(const dravik::detail::KitDataProblem& unread) {
   fflush(stdout);
   fprintf(stderr, "\n  ## ERROR: DRAVIK: -bl-data FILE %s: THE VALUE OF %s CANNOT BE READ (%s) \n",
           unread.file.c_str(), unread.keyword.c_str(), unread.word.c_str());
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+// Every run keeps the prisms, pyramids and hexahedra of its input as they are and merges them
+// back into the mesh it writes; the kit's merge writes the tetrahedra it was handed alone.
+void refuse_kept_elements(const DravikParser& par, const DravikMesh& msh) {
+  if (msh.npohy < 1) return;
+  fflush(stdout);
+  fprintf(stderr,
+          "  ## ERROR: DRAVIK: THE LAYER-KIT RUN (dravik_runbloom) WOULD DROP THE %d PRISMS, %d "
+          "PYRAMIDS AND %d HEXAHEDRA OF %s: IT GROWS LAYERS IN A MESH OF TETRAHEDRA ALONE \n",
+          msh.nepri, msh.nepyr, msh.nehex, par.InpNam != nullptr ? par.InpNam : "THE INPUT");
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
@@ -167,6 +180,7 @@ struct BloomRun {
 
     dravik_IniMesh(&par, &msh);
     dravik_ReadMesh(&par, &msh, 0, nullptr);
+    refuse_kept_elements(par, msh);
     std::copy(walls.begin(), walls.end(), par.BlSurfId);
     std::copy(sides.begin(), sides.end(), par.BlSymId);
     par.NbrBlSurf = static_cast<int>(walls.size());

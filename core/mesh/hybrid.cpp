@@ -632,6 +632,30 @@ int merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num) {
   return next;
 }
 
+void user_surface_references(const DravikMesh& m, std::vector<int>& refs) {
+  const int nface = std::max(m.nface, 0);
+  refs.assign(m.lfasu, m.lfasu + nface);
+  if (m.npohy < 1 || m.nfahy < 1) return;
+  std::vector<int> num;
+  merged_vertex_numbers(m, num);
+  HashPtr given(uti_NewHybridHashTable(m.nfahy, 2 * m.nfahy));
+  dravik_checkAlloc("hybrid interface table", given.get());
+  for (int t = 0; t < m.nfahy; ++t) {
+    int obj[4] = {m.bfahy[t][0], m.bfahy[t][1], m.bfahy[t][2], m.bfahy[t][3]};
+    std::sort(obj, obj + 3);
+    if (uti_HybridHashTabFind(given.get(), kAnyKey, 3, obj) == nullptr &&
+        uti_AddHybridHashTab(given.get(), kAnyKey, 4, 3, obj) == nullptr)
+      dravik_checkAlloc("hybrid interface table", nullptr);
+  }
+  for (int t = 0; t < nface; ++t) {
+    if (m.bface[t][0] < 1 || m.lfasu[t] != m.refhy) continue;
+    int key[3] = {num[m.bface[t][0]], num[m.bface[t][1]], num[m.bface[t][2]]};
+    std::sort(key, key + 3);
+    if (const UtiHybridHashBucket* b = uti_HybridHashTabFind(given.get(), kAnyKey, 3, key))
+      refs[t] = b->Dat[3];
+  }
+}
+
 }  // namespace dravik::detail
 
 extern "C" {

@@ -56,5 +56,10 @@ namespace dravik::detail {
 // matches vertex for vertex at the same place, ends the run with code 8.
 int merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num);
 
+// The references of the boundary triangles of m (refs[t], t = 0..nface - 1) as the user gave
+// them: an interface triangle (reference refhy) that was a triangle of the input between the
+// kept part and the part adapted takes that triangle's reference; the others keep theirs.
+void user_surface_references(const DravikMesh& m, std::vector<int>& refs);
+
 }  // namespace dravik::detail
 #endif

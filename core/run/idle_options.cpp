@@ -246,6 +246,29 @@ int wall_on_kept_interface(const int* ids, int count, const DravikMesh& msh) {
   return 0;
 }
 
+// What keeps the hybrid part of msh as it is, in the words of a refusal, and the words for it
+// further on: the domains the user named, the elements other than tetrahedra every run keeps,
+// or both.
+struct KeptPart {
+  std::string what, those;
+};
+
+KeptPart kept_part(const DravikParser& par, const DravikMesh& msh) {
+  const bool named = par.HybridDomnId != nullptr && par.NbrHybridDomn > 0;
+  std::vector<const char*> kinds;
+  if (msh.nepri > 0) kinds.push_back("PRISMS");
+  if (msh.nepyr > 0) kinds.push_back("PYRAMIDS");
+  if (msh.nehex > 0) kinds.push_back("HEXAHEDRA");
+  std::string elements;
+  for (size_t k = 0; k < kinds.size(); ++k)
+    elements += (k == 0 ? "" : k + 1 == kinds.size() ? " AND " : ", ") + std::string(kinds[k]);
+  if (kinds.empty()) return {"THE DOMAINS -hybrid-domn-ids KEEPS AS THEY ARE", "THOSE DOMAINS"};
+  if (!named) return {"THE " + elements + " THAT EVERY RUN KEEPS AS THEY ARE", "THOSE ELEMENTS"};
+  return {"THE DOMAINS -hybrid-domn-ids KEEPS AND THE " + elements +
+              " THAT EVERY RUN KEEPS, AS THEY ARE",
+          "THOSE ELEMENTS"};
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -265,8 +288,8 @@ bool layers_asked(const DravikParser& p) {
   return shaped || switched || (p.NbrBlSurf > 0 && !walls_for_metric);
 }
 
-void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
-                                   const DravikMesh& msh) {
+void refuse_unknown_layer_surfaces(const DravikParser& par, const int* ids, int count,
+                                   const char* option, const DravikMesh& msh) {
   if (ids == nullptr || count <= 0) return;
   for (int k = 0; k < count; ++k) {
     bool carried = false;
@@ -275,10 +298,8 @@ void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option
     if (carried) continue;
     std::fflush(stdout);
     if (kept_surface(msh, ids[k]))
-      std::fprintf(stderr,
-                   "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, A SURFACE OF THE DOMAINS "
-                   "-hybrid-domn-ids KEEPS AS THEY ARE: %s \n",
-                   option, ids[k],
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, A SURFACE OF %s: %s \n",
+                   option, ids[k], kept_part(par, msh).what.c_str(),
                    std::strncmp(option, "-bl-", 4) == 0
                        ? "LAYERS GROW ONLY FROM SURFACES OF THE DOMAINS THE RUN ADAPTS"
                        : "THE RUN TOUCHES NONE OF ITS TRIANGLES");
@@ -301,15 +322,17 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
                  par.InpNam != nullptr ? par.InpNam : "THE INPUT");
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
-  refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
-  refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
+  refuse_unknown_layer_surfaces(par, par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par, par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
   if (const int wall = wall_on_kept_interface(par.BlSurfId, par.NbrBlSurf, msh)) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE %d, WHICH MEETS THE DOMAINS "
-                 "-hybrid-domn-ids KEEPS AS THEY ARE: ITS LAYERS WOULD SPLIT THE FACES THOSE "
-                 "DOMAINS SHARE WITH THE ADAPTED ONES \n",
-                 wall);
+    {  // the words are released before the exit
+      const KeptPart kept = kept_part(par, msh);
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE %d, WHICH MEETS %s: ITS LAYERS "
+                   "WOULD SPLIT THE FACES %s SHARE WITH THE ADAPTED ONES \n",
+                   wall, kept.what.c_str(), kept.those.c_str());
+    }
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   // A first layer higher than the whole mesh fits nowhere; far beyond it, the placement of its
@@ -337,7 +360,7 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
 }
 
 void refuse_idle_options(const DravikParser& par, const DravikMesh& msh) {
-  refuse_unknown_layer_surfaces(par.AdapSurfId, par.NbrAdapSurf, "-adap-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par, par.AdapSurfId, par.NbrAdapSurf, "-adap-surf-ids", msh);
   // The input lists among the kept surfaces, on its own, the interface with the kept hybrid
   // domains (which it may not hold when they are all kept) and the surfaces of its periodic
   // conditions (-snew; a condition that names a surface no triangle carries is its file's).
@@ -346,9 +369,10 @@ void refuse_idle_options(const DravikParser& par, const DravikMesh& msh) {
     const int id = par.KeepSurfId[k];
     if ((msh.refhy <= 0 || id != msh.refhy) && !periodic_surface(msh, id)) kept.push_back(id);
   }
-  refuse_unknown_layer_surfaces(kept.data(), static_cast<int>(kept.size()), "-keep-surf-ids", msh);
-  refuse_unknown_layer_surfaces(par.RecMetSurfId, par.NbrRecMetSurf, "-recover-surf-ids", msh);
-  refuse_unknown_layer_surfaces(par.GeoMetSurfId, par.NbrGeoMetSurf, "-geoapp-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par, kept.data(), static_cast<int>(kept.size()), "-keep-surf-ids",
+                                msh);
+  refuse_unknown_layer_surfaces(par, par.RecMetSurfId, par.NbrRecMetSurf, "-recover-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par, par.GeoMetSurfId, par.NbrGeoMetSurf, "-geoapp-surf-ids", msh);
   const std::string why = idle_reason(par, msh);
   if (why.empty()) return;
   std::fflush(stdout);

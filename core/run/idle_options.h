@@ -23,11 +23,13 @@ void refuse_idle_options(const DravikParser& par, const DravikMesh& msh);
 bool layers_asked(const DravikParser& p);
 
 // Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
-// triangle of msh carries ends the run with code 15, naming it (or the kept hybrid domains that
-// carry it). The second form checks the wall and the symmetry lists of par, and refuses layers
-// asked of a mesh without tetrahedra or with a first height above the mesh's extent.
-void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
-                                   const DravikMesh& msh);
+// triangle of msh carries ends the run with code 15, naming it (or the kept hybrid part that
+// carries it, by what keeps it: the domains par names with -hybrid-domn-ids, the prisms,
+// pyramids and hexahedra every run keeps). The second form checks the wall and the symmetry
+// lists of par, and refuses layers asked of a mesh without tetrahedra or with a first height
+// above the mesh's extent.
+void refuse_unknown_layer_surfaces(const DravikParser& par, const int* ids, int count,
+                                   const char* option, const DravikMesh& msh);
 void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
 
 }  // namespace dravik::detail

@@ -142,6 +142,12 @@ TEST_F(LayerRuns, LayersBesideAKeptDomainMergeIntoOneSoundMesh) {
       EXPECT_EQ(col.layers, 2) << name << ": wall vertex " << col.vertex;
     }
     if (name == "o.part.mesh") part_refs.insert(mesh.tetref.begin(), mesh.tetref.end());
+    // The square between the boxes keeps the user's reference 2 in the layered mesh: the run's
+    // own interface reference (8) is no surface of the user's.
+    if (name == "o.bl.mesh") {
+      EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()),
+                (std::set<int>{2, 3, 4, 5, 6, 7}));
+    }
     if (name != "o.mesh") continue;
     // Box 1 is x < 1, box 2 x > 1.
     Mesh box[2];
@@ -176,6 +182,46 @@ TEST_F(LayerRuns, LayersBesideAKeptDomainMergeIntoOneSoundMesh) {
       << x.err;
   EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
   EXPECT_FALSE(fs::exists(dir_ / "o.bl.mesh"));
+}
+
+// prism-box: box 1 three layers of prisms, which every run keeps as they are, box 2 tetrahedra,
+// the square between them surface 10. Layers on box 2's wall: the layered mesh gave the square
+// the run's own interface reference (11), where the merged mesh gives the user's. Layers on a
+// surface of the prisms, or on one that meets them, were refused naming -hybrid-domn-ids, which
+// the user never gave: the refusals name the prisms now.
+TEST_F(LayerRuns, LayersBesideKeptPrismsKeepTheUsersInterfaceAndRefusalsNameThePrisms) {
+  fs::copy_file(dravik::test::data_path("prism-box.mesh"), dir_ / "prism-box.mesh");
+  const std::string layers =
+      " -out o -imem 1 -hmax 0.2 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 2";
+  const Result r = run("-in prism-box -bl-surf-ids 3 -bl-sym-ids 4-7" + layers);
+  ASSERT_EQ(r.status, 0) << tail(r);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = dravik::test::read_mesh_file((dir_ / name).string());
+    ASSERT_TRUE(m.ok) << name;
+    const std::set<int> refs(m.triref.begin(), m.triref.end());
+    EXPECT_EQ(refs.count(10), 1u) << name;
+    EXPECT_EQ(refs.count(11), 0u) << name;
+  }
+  const struct {
+    const char* wall;
+    const char* err;
+  } cases[] = {
+      {"4",
+       "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 4, WHICH MEETS THE PRISMS THAT EVERY RUN "
+       "KEEPS AS THEY ARE: ITS LAYERS WOULD SPLIT THE FACES THOSE ELEMENTS SHARE WITH THE "
+       "ADAPTED ONES \n"},
+      {"10",
+       "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 10, A SURFACE OF THE PRISMS THAT EVERY RUN "
+       "KEEPS AS THEY ARE: LAYERS GROW ONLY FROM SURFACES OF THE DOMAINS THE RUN ADAPTS \n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* f : {"o.mesh", "o.bl.mesh", "o.part.mesh"}) fs::remove(dir_ / f);
+    const Result x = run(std::string("-in prism-box -bl-surf-ids ") + c.wall + layers);
+    EXPECT_EQ(x.status, 15) << c.wall << "\n" << tail(x);
+    EXPECT_NE(x.err.find(c.err), std::string::npos) << c.wall << "\n" << x.err;
+    EXPECT_EQ(x.err.find("-hybrid-domn-ids"), std::string::npos) << x.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.wall;
+  }
 }
 
 // The warning that the local size caps some layers goes where the run's warnings go, as well

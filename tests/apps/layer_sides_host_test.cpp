@@ -18,7 +18,9 @@
 
 namespace layer_sides_host {
 
+using dravik::test::host::column_histogram;
 using dravik::test::host::Host;
+using dravik::test::host::layer_heights;
 using dravik::test::host::nonconforming_faces;
 using dravik::test::host::Result;
 using dravik::test::host::Soundness;
@@ -31,8 +33,9 @@ class LayerSides : public Host {
     Host::SetUp();
     // Gmsh meshes (tests/data, with their .geo): the unit box with its faces as references 1
     // to 6 (x = 0, x = 1, y = 0, y = 1, z = 0, z = 1); the half ball of radius 1, its dome 1 and
-    // its disk 2; the pipe tee, its walls 1 and 2 and its ends 3 to 5.
-    for (const char* f : {"gmsh-box.mesh", "half-ball.mesh", "gmsh-tee.mesh"})
+    // its disk 2; the pipe tee, its walls 1 and 2 and its ends 3 to 5; the box with a post on
+    // its floor against its face x = 0, the floor 1, the post 2, the faces 3 to 7.
+    for (const char* f : {"gmsh-box.mesh", "half-ball.mesh", "gmsh-tee.mesh", "gmsh-post.mesh"})
       fs::copy_file(dravik::test::data_path(f), dir_ / f);
   }
   std::string tail(const Result& r) const {
@@ -251,6 +254,135 @@ TEST_F(LayerSides, LayersBesideATenDegreeEdgeKeepTheirShape) {
     const auto m = read(name);
     ASSERT_TRUE(m.ok) << name;
     EXPECT_GT(soundness(m).thinnest, 1e-2) << name;
+  }
+}
+
+// The wall columns of a run as its warning counts them: how many of how many stop short, and
+// the fewer layers it advises (0 without the line).
+struct ShortColumnsLine {
+  int short_ = 0, walls = 0, asked = 0, advised = 0;
+};
+ShortColumnsLine short_columns_line(const std::string& err) {
+  const std::string tag = "  ## WARNING: KR_BLPRISM: ";
+  ShortColumnsLine l;
+  for (size_t at = err.find(tag); at != std::string::npos; at = err.find(tag, at + 1))
+    if (std::sscanf(err.c_str() + at + tag.size(),
+                    "%d OF %d WALL COLUMNS STOP SHORT OF THE %d LAYERS ASKED", &l.short_, &l.walls,
+                    &l.asked) == 3)
+      break;
+  const size_t advice = err.find("GIVE FEWER LAYERS (-bl-max-layer ");
+  if (l.asked > 0 && advice != std::string::npos)
+    std::sscanf(err.c_str() + advice, "GIVE FEWER LAYERS (-bl-max-layer %d)", &l.advised);
+  return l;
+}
+
+// The tee's walls (1, 2) at size 0.25 with ten layers, and the box with a post standing on its
+// floor against its symmetry plane (walls floor and post) at 0.2 with eight: columns stop short
+// where the walls close in on them (inside the pipe, where the floor meets the post), and the
+// runs ended 0 without a word with 56 % (tee) and 85 % (post) of the columns at the count asked
+// on the final mesh, the log's own count of points saying more. A run now grows at least 90 %
+// of its columns to the count asked, or says on standard error how many stop at which layer and
+// the fewer layers 90 % reach; that advice, taken, gives a run that grows them, and every mesh
+// is sound. Columns are counted on the final mesh, each followed from its wall vertex.
+TEST_F(LayerSides, ColumnsReachTheLayersAskedOrTheRunSaysWhereTheyStop) {
+  const struct {
+    const char* name;
+    const char* words;
+    int layers;
+  } cases[] = {
+      {"gmsh-tee", "-hmax 0.25 -bl-surf-ids 1-2", 10},
+      {"gmsh-post", "-hmax 0.2 -bl-surf-ids 1-2 -bl-sym-ids 3", 8},
+  };
+  for (const auto& c : cases) {
+    const auto in = read((std::string(c.name) + ".mesh").c_str());
+    ASSERT_TRUE(in.ok) << c.name;
+    auto layers = [&](int n) {
+      return run(std::string("-in ") + c.name + " -out o -imem 1 " + c.words +
+                 " -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer " +
+                 std::to_string(n));
+    };
+    const Result r = layers(c.layers);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << tail(r) << r.err;
+    expect_sound(c.name, soundness(in).volume, 5e-3);
+    const std::vector<size_t> reached =
+        column_histogram(read("o.mesh"), {1, 2}, layer_heights(0.01, 1.2, c.layers));
+    size_t walls = 0;
+    for (size_t n : reached) walls += n;
+    ASSERT_GT(walls, 50u) << c.name;
+    const ShortColumnsLine said = short_columns_line(r.err);
+    if (reached.back() >= 0.9 * walls) continue;
+    // Too few columns at the count: the run says so, as the final mesh has it.
+    ASSERT_EQ(said.asked, c.layers) << c.name << "\n" << r.err;
+    EXPECT_EQ(said.walls, static_cast<int>(walls)) << c.name;
+    EXPECT_NEAR(said.short_, static_cast<double>(walls - reached.back()), 0.05 * walls) << c.name;
+    ASSERT_GE(said.advised, 1) << c.name << "\n" << r.err;
+    ASSERT_LT(said.advised, c.layers) << c.name;
+    const Result fewer = layers(said.advised);
+    ASSERT_EQ(fewer.status, 0) << c.name << "\n" << tail(fewer) << fewer.err;
+    EXPECT_EQ(short_columns_line(fewer.err).walls, 0) << c.name << "\n" << fewer.err;
+    expect_sound(c.name, soundness(in).volume, 5e-3);
+    const std::vector<size_t> grown =
+        column_histogram(read("o.mesh"), {1, 2}, layer_heights(0.01, 1.2, said.advised));
+    EXPECT_GE(grown.back(), 0.9 * walls) << c.name << ": " << grown.back() << " of " << walls;
+  }
+}
+
+// sphere.mesh is coarse: its facets sag below the sphere by up to 0.038 (0.013 on average), more
+// than the first height 0.01. At size 0.2 the surface pass puts its new vertices on the sphere
+// itself, and the first points grown from them stood outside the input's facets, where the walk
+// through the background that gives them a metric ended: 178 of its 384 wall vertices grew no
+// layer. Such a point takes the metric of the last background tetrahedron the walk reached, as
+// the points of a curved side do, and every wall vertex grows its layers.
+TEST_F(LayerSides, FirstPointsOfAWallTheSurfacePassCurvedBeyondItsFacetsGrow) {
+  const Result r =
+      run("-in sphere -out o -imem 1 -hmax 0.2 -bl-surf-ids 1 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 2");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  EXPECT_EQ(r.err.find("COULD NOT BE PLACED"), std::string::npos) << r.err;
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const auto m = read(name);
+    ASSERT_TRUE(m.ok) << name;
+    EXPECT_EQ(nonconforming_faces(m), 0u) << name;
+    EXPECT_GT(soundness(m).thinnest, 1e-4) << name;
+    const std::vector<size_t> reached = column_histogram(m, {1}, layer_heights(0.01, 1.2, 2));
+    EXPECT_EQ(reached[0] + reached[1], 0u) << name;
+    EXPECT_GT(reached[2], 300u) << name;
+  }
+}
+
+// The Gmsh box with its four sides and its top under one reference (1), its floor the wall: at
+// the floor's corners two planes of that one surface meet, the first point was placed as a point
+// of the surface, on the line the planes share, which no cavity of a surface point takes, and
+// the four corners grew no layer ("THEIR FIRST POINT COULD NOT BE PLACED"). A point where
+// two planes of one plain surface meet grows along their line, as between two surfaces: every
+// floor vertex has its five layers straight above it, both meshes sound.
+TEST_F(LayerSides, CornersWhereTwoPlanesOfOnePlainSurfaceMeetGrowAlongTheirLine) {
+  const auto box = read("gmsh-box.mesh");
+  ASSERT_TRUE(box.ok);
+  {
+    std::FILE* f = std::fopen((dir_ / "sides.mesh").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "MeshVersionFormatted 2\nDimension 3\nVertices\n%zu\n", box.ver.size());
+    for (const auto& p : box.ver) std::fprintf(f, "%.17g %.17g %.17g 0\n", p[0], p[1], p[2]);
+    std::fprintf(f, "Triangles\n%zu\n", box.tri.size());
+    for (size_t i = 0; i < box.tri.size(); ++i)
+      std::fprintf(f, "%d %d %d %d\n", box.tri[i][0], box.tri[i][1], box.tri[i][2],
+                   box.triref[i] == 5 ? 5 : 1);
+    std::fprintf(f, "Tetrahedra\n%zu\n", box.tet.size());
+    for (const auto& t : box.tet) std::fprintf(f, "%d %d %d %d 1\n", t[0], t[1], t[2], t[3]);
+    std::fprintf(f, "End\n");
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  const Result r =
+      run("-in sides -out o -imem 1 -hmax 0.3 -bl-surf-ids 5 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 5");
+  ASSERT_EQ(r.status, 0) << tail(r);
+  EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+  expect_sound("sides", 1.0, 1e-12);
+  for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+    const ShortColumns c = short_columns(read(name), 5);
+    EXPECT_EQ(c.short_, 0u) << name << ": " << c.corners << " corners among them";
+    EXPECT_GE(c.floor, 20u) << name;
   }
 }
 

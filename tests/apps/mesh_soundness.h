@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh_readback.h"
@@ -83,6 +84,22 @@ inline Conformity conformity(const dravik::test::MeshFile& m) {
   return c;
 }
 
+// The vertices of the triangles of references `walls`, and per vertex those it shares a
+// tetrahedron with.
+inline std::pair<std::vector<bool>, std::vector<std::set<int>>> wall_vertices_and_neighbours(
+    const dravik::test::MeshFile& m, const std::set<int>& walls) {
+  std::vector<bool> wall(m.ver.size(), false);
+  for (size_t t = 0; t < m.tri.size(); ++t)
+    if (walls.count(m.triref[t]) != 0)
+      for (int v : m.tri[t]) wall[v - 1] = true;
+  std::vector<std::set<int>> near(m.ver.size());
+  for (const auto& t : m.tet)
+    for (int a : t)
+      for (int b : t)
+        if (a != b) near[a - 1].insert(b);
+  return {wall, near};
+}
+
 // The layer columns standing on the vertices of the triangles of references `walls`, walked
 // through the tetrahedra's edges: from the wall vertex, step k goes to a vertex off the walls at
 // distance heights[k] (within tol) from the last one. Per wall vertex, in vertex order: the
@@ -97,15 +114,7 @@ struct Column {
 inline std::vector<Column> layer_columns(const dravik::test::MeshFile& m,
                                          const std::set<int>& walls,
                                          const std::vector<double>& heights, double tol) {
-  std::vector<bool> wall(m.ver.size(), false);
-  for (size_t t = 0; t < m.tri.size(); ++t)
-    if (walls.count(m.triref[t]) != 0)
-      for (int v : m.tri[t]) wall[v - 1] = true;
-  std::vector<std::set<int>> near(m.ver.size());
-  for (const auto& t : m.tet)
-    for (int a : t)
-      for (int b : t)
-        if (a != b) near[a - 1].insert(b);
+  const auto [wall, near] = wall_vertices_and_neighbours(m, walls);
   auto length = [&](int a, int b) {
     double d2 = 0.0;
     for (int c = 0; c < 3; ++c)
@@ -134,6 +143,85 @@ inline std::vector<Column> layer_columns(const dravik::test::MeshFile& m,
   }
   return columns;
 }
+
+// Per layer count k = 0 .. heights.size(), how many vertices of the triangles of references
+// `walls` have a column that reaches k layers. The column is followed from its wall vertex
+// through the tetrahedra's edges: step k goes to a vertex off the walls not yet on it, from 0.8
+// to 1.6 times heights[k] away (the height factor at ridges and on curved walls, a step the
+// local size keeps at the one below), the one most in line with the step below it and within
+// 72 degrees of it (the layers' interface work slides points along the layer).
+inline std::vector<size_t> column_histogram(const dravik::test::MeshFile& m,
+                                            const std::set<int>& walls,
+                                            const std::vector<double>& heights) {
+  const auto [wall, near] = wall_vertices_and_neighbours(m, walls);
+  std::vector<size_t> reached(heights.size() + 1, 0);
+  for (int v = 1; v <= static_cast<int>(m.ver.size()); ++v) {
+    if (!wall[v - 1]) continue;
+    std::set<int> walked{v};
+    std::array<double, 3> below{0.0, 0.0, 0.0};
+    size_t k = 0;
+    for (int at = v; k < heights.size(); ++k) {
+      // The first step nearest its height; the others most in line, from cos 72 degrees.
+      int next = 0;
+      double best = k == 0 ? -1.0 : 0.3;
+      std::array<double, 3> step{};
+      for (int u : near[at - 1]) {
+        if (wall[u - 1] || walked.count(u) != 0) continue;
+        std::array<double, 3> d;
+        double len = 0.0;
+        for (int c = 0; c < 3; ++c) {
+          d[c] = m.ver[u - 1][c] - m.ver[at - 1][c];
+          len += d[c] * d[c];
+        }
+        len = std::sqrt(len);
+        if (len < 0.8 * heights[k] || len > 1.6 * heights[k]) continue;
+        for (double& c : d) c /= len;
+        const double score = k == 0 ? -std::fabs(len / heights[0] - 1.0)
+                                    : d[0] * below[0] + d[1] * below[1] + d[2] * below[2];
+        if (score < best) continue;
+        best = score;
+        next = u;
+        step = d;
+      }
+      if (next == 0) break;
+      walked.insert(next);
+      at = next;
+      below = step;
+    }
+    ++reached[k];
+  }
+  return reached;
+}
+
+// Faces two tetrahedra share while lying on the same side of them: where the mesh folds over
+// itself, though each tetrahedron on its own may be positive. ver and the rows of tets as in a
+// mesh file (1-based).
+inline size_t folded_faces(const std::vector<std::array<double, 3>>& ver,
+                           const std::vector<std::array<int, 4>>& tets) {
+  std::map<std::array<int, 3>, std::vector<int>> apex;  // the vertex opposite, per tetrahedron
+  for (const auto& t : tets)
+    for (int skip = 0; skip < 4; ++skip) {
+      std::array<int, 3> f{};
+      for (int k = 0, n = 0; k < 4; ++k)
+        if (k != skip) f[n++] = t[k];
+      std::sort(f.begin(), f.end());
+      apex[f].push_back(t[skip]);
+    }
+  auto side = [&](const std::array<int, 3>& f, int p) {
+    const auto &a = ver[f[0] - 1], &b = ver[f[1] - 1], &c = ver[f[2] - 1], &d = ver[p - 1];
+    double e[3][3];
+    for (int k = 0; k < 3; ++k) e[0][k] = b[k] - a[k], e[1][k] = c[k] - a[k], e[2][k] = d[k] - a[k];
+    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+           e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+           e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+  };
+  size_t folded = 0;
+  for (const auto& [f, opposite] : apex)
+    folded += opposite.size() == 2 && side(f, opposite[0]) * side(f, opposite[1]) > 0.0;
+  return folded;
+}
+
+inline size_t folded_faces(const dravik::test::MeshFile& m) { return folded_faces(m.ver, m.tet); }
 
 // The heights of n layers from `first`, each `growth` times the one below.
 inline std::vector<double> layer_heights(double first, double growth, int n) {

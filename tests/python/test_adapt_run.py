@@ -567,6 +567,27 @@ def test_layer_corners_between_a_symmetry_plane_and_a_plain_side_grow(workdir, d
     assert os.listdir(workdir) == []
 
 
+def test_columns_that_stop_short_are_said_on_arrays_as_on_the_host(workdir, capfd, data):
+    """Ten layers on the tee's walls at size 0.25: inside the pipe the walls close in on the
+    columns and fewer than 90 % reach the ten layers. The run said nothing; on the arrays road as
+    on the host, standard error says how many stop at which layer and the fewer layers that 90 %
+    of them reach."""
+    r = adapt(pykro.read_mesh(str(data / "gmsh-tee.mesh")),
+              {"options": SMALL + " -hmax 0.25 -bl-surf-ids 1-2 -bl-initial-spacing 0.01 "
+                          "-bl-grow-factor 1.2 -bl-max-layer 10"})
+    check_valid(r)
+    err = capfd.readouterr().err
+    line = re.search(r"## WARNING: KR_BLPRISM: (\d+) OF (\d+) WALL COLUMNS STOP SHORT OF THE 10 "
+                     r"LAYERS ASKED: .*; (\d+) REACH (\d+): GIVE FEWER LAYERS \(-bl-max-layer "
+                     r"(\d+)\)", err)
+    assert line, err
+    stopped, walls, reach, fewer, advised = map(int, line.groups())
+    assert stopped > 0.1 * walls
+    assert reach >= 0.9 * walls
+    assert fewer == advised < 10
+    assert os.listdir(workdir) == []
+
+
 def test_a_wall_no_vertex_of_which_can_grow_ends_with_code_4(workdir, capfd, data):
     """One triangle inside the cube's face x = 0 as the wall: no direction off it keeps its
     vertices in the face. The arrays road refuses it as the host does."""

@@ -299,8 +299,11 @@ TEST_F(LayerKit, ProposalsFollowWallNormalsKeptInSymmetryPlanes) {
   ASSERT_EQ(in.hand_over(), 0);
   ASSERT_EQ(bloom3_grow_bl(1), 0);
   ASSERT_EQ(bloom3_xb_new(1), 0);
-  const double h = 0.1, s = h / std::sqrt(2.0);
-  const std::array<double, 3> want[] = {{0, 0, h}, {1, 0, h}, {0, 1 - s, 1 + s}, {0, 0, -1}};
+  // a and b, kept in y = 0, lean 45 degrees on the wall face: their step is 1.41 times the
+  // height (capped short of the square root of 2), so that they stand that height above it.
+  const double h = 0.1, s = h / std::sqrt(2.0), lean = 1.41 * h;
+  const std::array<double, 3> want[] = {
+      {0, 0, lean}, {1, 0, lean}, {0, 1 - s, 1 + s}, {0, 0, -1}};
   for (int v = 1; v <= 4; ++v)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(in.xb_new[v][k], want[v - 1][k], 1e-15) << v << k;
   int nblis = 0, *faces = nullptr, ibl = 0, nblnodeb = 0, *map = nullptr;
@@ -318,11 +321,14 @@ TEST_F(LayerKit, LayerHeightsFollowTheGrowthLaw) {
              {{"nbl", 6}, {"iblri", 2}});
   KitInput in = corner_tet();
   ASSERT_EQ(in.hand_over(), 0);
+  // Vertex 1 climbs the corner's vertical edge; its neighbours slide up the slanted face, their
+  // steps capped 0.3 % short, so the wall face tilts a little and vertex 1 leans on it by
+  // less than 1e-9.
   const double want[] = {1e-4, 1e-4, 1.2e-4, 1.584e-4, 2.299968e-4, 3.449952e-4};
   for (int k = 0; k < 6; ++k) {
     const double z0 = in.x[1][2];
     EXPECT_EQ(one_layer(in), k == 5 ? -1 : 0) << "layer " << k + 1;
-    EXPECT_NEAR(in.x[1][2] - z0, want[k], 1e-16) << "layer " << k + 1;
+    EXPECT_NEAR(in.x[1][2] - z0, want[k], 1e-9 * want[k]) << "layer " << k + 1;
   }
   EXPECT_EQ(dravik::detail::kit_layers_grown(), 6);
 }
@@ -426,7 +432,9 @@ TEST_F(LayerKit, WallFacesAreFoundWhereverTheRemeshingPutsThem) {
   in.flag[1] = 0;
   ASSERT_EQ(refresh(in), 0);
   ASSERT_EQ(one_layer(in), -1);
-  EXPECT_NEAR(in.x[1][2], 0.2, 1e-15);
+  // Two layers of 0.1 up the corner's vertical edge (the wall face tilts by the 0.3 % its
+  // neighbours' capped steps fall short).
+  EXPECT_NEAR(in.x[1][2], 0.2, 1e-7);
   const Merged m = merge(in);
   EXPECT_EQ(m.npri, 2);
   EXPECT_EQ(m.flag[5], -1);
@@ -440,8 +448,9 @@ TEST_F(LayerKit, AVertexLeftShortStopsGrowingAndTheMergeStaysConforming) {
   ASSERT_EQ(one_layer(in), 0);
   ASSERT_EQ(one_layer(in, 2), 0);  // vertex 2 stays at its first-layer height
   ASSERT_EQ(one_layer(in, 2), -1);
-  // Where it stopped: one step along the line where y = 0 meets the slanted face.
-  const double step = 0.1 / std::sqrt(2.0);
+  // Where it stopped: one step along the line where y = 0 meets the slanted face, 1.41 times
+  // the height as it leans 45 degrees on the wall face.
+  const double step = 1.41 * 0.1 / std::sqrt(2.0);
   EXPECT_NEAR(in.x[2][0], 1.0 - step, 1e-15);
   EXPECT_NEAR(in.x[2][2], step, 1e-15);
   const Merged m = merge(in);

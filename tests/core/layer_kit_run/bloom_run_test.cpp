@@ -287,13 +287,16 @@ TEST_F(BloomRun, ALayerCountPastTheBoundIsBounded) {
   DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
                              "-bl-initial-spacing", "0.01", "-bl-max-layer", "2147483647"});
   int code = -1;
+  std::string err;
   const std::string out = capture_stdout(
-      [&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+      [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
   dravik::detail::kit_fail_at(dravik::detail::KitCall::grow_bl, 0, 0);
   EXPECT_EQ(code, 4);
+  // A warning: on the error stream.
   EXPECT_NE(
-      out.find("  ## WARNING: DRAVIK: 2147483647 BOUNDARY LAYERS ASKED, 100 GROWN AT MOST \n"),
-      std::string::npos);
+      err.find("  ## WARNING: DRAVIK: 2147483647 BOUNDARY LAYERS ASKED, 100 GROWN AT MOST \n"),
+      std::string::npos)
+      << err;
   EXPECT_NE(out.find("##### LAYER 2 #####"), std::string::npos);
 }
 

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "host_jump.h"
 #include "hybrid_readback.h"
 #include "mesh_readback.h"
+#include "tests/apps/mesh_soundness.h"
 #include "tests/core/run/run_folder.h"
 #include "trellio/trellio.h"
 
@@ -177,18 +180,14 @@ int unmatched_faces(const Hybrid& h) {
 }
 
 // Every element cut into tetrahedra, each quadrilateral through its smallest vertex so that two
-// elements on one quadrilateral cut it alike: their volumes (sixfold).
-std::vector<double> split_volumes(const Hybrid& h) {
-  const auto& x = h.ver;
-  std::vector<double> v;
-  auto tet = [&](int a, int b, int c, int d) {
-    v.push_back(volume6(x[a - 1], x[b - 1], x[c - 1], x[d - 1]));
-  };
-  for (const auto& t : h.tet) tet(t[0], t[1], t[2], t[3]);
+// elements on one quadrilateral cut it alike.
+std::vector<std::array<int, 4>> split_tets(const Hybrid& h) {
+  std::vector<std::array<int, 4>> t;
+  for (const auto& e : h.tet) t.push_back({e[0], e[1], e[2], e[3]});
   for (const auto& p : h.pyr) {
     const int k = static_cast<int>(std::min_element(p.begin(), p.begin() + 4) - p.begin());
     const int a = p[k], b = p[(k + 1) % 4], c = p[(k + 2) % 4], d = p[(k + 3) % 4];
-    tet(a, b, c, p[4]), tet(a, c, d, p[4]);
+    t.push_back({a, b, c, p[4]}), t.push_back({a, c, d, p[4]});
   }
   // A prism turned to start at its smallest vertex, keeping its orientation.
   static const int kTurn[6][6] = {{0, 1, 2, 3, 4, 5}, {1, 2, 0, 4, 5, 3}, {2, 0, 1, 5, 3, 4},
@@ -198,10 +197,34 @@ std::vector<double> split_volumes(const Hybrid& h) {
     int q[6];
     for (int j = 0; j < 6; ++j) q[j] = p[w[j]];
     if (std::min(q[1], q[5]) < std::min(q[2], q[4]))
-      tet(q[0], q[1], q[2], q[5]), tet(q[0], q[1], q[5], q[4]);
+      t.push_back({q[0], q[1], q[2], q[5]}), t.push_back({q[0], q[1], q[5], q[4]});
     else
-      tet(q[0], q[1], q[2], q[4]), tet(q[0], q[4], q[2], q[5]);
-    tet(q[0], q[4], q[5], q[3]);
+      t.push_back({q[0], q[1], q[2], q[4]}), t.push_back({q[0], q[4], q[2], q[5]});
+    t.push_back({q[0], q[4], q[5], q[3]});
+  }
+  return t;
+}
+
+// The volumes (sixfold) of the tetrahedra of split_tets.
+std::vector<double> split_volumes(const Hybrid& h) {
+  std::vector<double> v;
+  for (const auto& t : split_tets(h))
+    v.push_back(volume6(h.ver[t[0] - 1], h.ver[t[1] - 1], h.ver[t[2] - 1], h.ver[t[3] - 1]));
+  return v;
+}
+
+// The volume the boundary triangles and quadrilaterals enclose, each quadrilateral cut as the
+// elements cut it (positive for faces running outward).
+double enclosed(const Hybrid& h) {
+  const std::array<double, 3> o{0.0, 0.0, 0.0};
+  double v = 0.0;
+  auto add = [&](int a, int b, int c) {
+    v += volume6(o, h.ver[a - 1], h.ver[b - 1], h.ver[c - 1]) / 6.0;
+  };
+  for (const auto& t : h.tri) add(t[0], t[1], t[2]);
+  for (const auto& q : h.quad) {
+    const int k = static_cast<int>(std::min_element(q.begin(), q.begin() + 4) - q.begin());
+    add(q[k], q[(k + 1) % 4], q[(k + 2) % 4]), add(q[k], q[(k + 2) % 4], q[(k + 3) % 4]);
   }
   return v;
 }
@@ -298,6 +321,59 @@ TEST_F(KitValues, AWallThatIsPartOfAFaceKeepsTheBoundaryAndTheReferences) {
     EXPECT_LT(worst, 1e-12) << c.name;
     std::filesystem::remove("layers.mesh");
   }
+}
+
+// gmsh-post: the unit box with a post on its floor against its symmetry plane x = 0, the floor
+// and the post the walls, five layers. Where the floor meets the post the columns lean on both;
+// the kit stepped them only the layer's height along their directions, the layer elements beside
+// the edge sheared flat and over, and the run ended 0 with 14 faces of the tetrahedra folded
+// over (2.4e-5 more volume than the boundary encloses), with -bl-hybrid prisms and a pyramid
+// turned inside out where the merge cuts them. A column that leans on the walls steps 1.41 times
+// further, as on the layer road, and one whose next step would fold or flatten a layer element
+// stops before it: the elements, cut as the merge cuts them, are positive and fold nowhere, and
+// fill the box less the post once, with every face matched.
+TEST_F(KitValues, ColumnsAtAConcaveWallEdgeStopBeforeALayerFolds) {
+  std::filesystem::copy_file(dravik::test::data_path("gmsh-post.mesh"), "gmsh-post.mesh");
+  const double volume = 1.0 - 0.15 * 0.3 * 0.4;
+  for (const bool hybrid : {false, true}) {
+    std::istringstream line(
+        std::string("dravik -in gmsh-post -out layers.mesh -imem 1 -hmax 0.2 -bl-surf-ids 1-2 "
+                    "-bl-sym-ids 3 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+                    "-bl-max-layer 5") +
+        (hybrid ? " -bl-hybrid" : ""));
+    const std::vector<std::string> words{std::istream_iterator<std::string>(line), {}};
+    const Outcome o = run_kit(words);
+    ASSERT_EQ(o.code, 0) << hybrid << o.err;
+    const Hybrid h = read_hybrid("layers.mesh");
+    ASSERT_TRUE(h.ok) << hybrid;
+    std::filesystem::remove("layers.mesh");
+    EXPECT_EQ(h.pri.empty(), !hybrid);
+    EXPECT_EQ(unmatched_faces(h), 0) << hybrid;
+    const std::vector<double> parts = split_volumes(h);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_GT(*std::min_element(parts.begin(), parts.end()), 0.0) << hybrid;
+    EXPECT_EQ(dravik::test::host::folded_faces(h.ver, split_tets(h)), 0u) << hybrid;
+    double total = 0.0;
+    for (double v : parts) total += v / 6.0;
+    EXPECT_NEAR(total, enclosed(h), 1e-12) << hybrid;
+    EXPECT_NEAR(total, volume, 1e-12) << hybrid;
+  }
+}
+
+// A mesh whose prisms every run keeps as they are (prism-box: box 1 prisms, box 2 tetrahedra):
+// the kit merged the tetrahedra alone and wrote box 2 without box 1, and the run ended 0. It
+// is refused with 15, saying what would be dropped, and nothing is written.
+TEST_F(KitValues, AMeshWithPrismsIsRefusedRatherThanWrittenWithoutThem) {
+  std::filesystem::copy_file(dravik::test::data_path("prism-box.mesh"), "prism-box.mesh");
+  const Outcome o = run_kit({"dravik", "-in", "prism-box", "-out", "layers.mesh", "-imem", "1",
+                             "-hmax", "0.2", "-bl-surf-ids", "3", "-bl-sym-ids", "4-7",
+                             "-bl-initial-spacing", "0.01", "-bl-max-layer", "2"});
+  EXPECT_EQ(o.code, 15) << o.err;
+  EXPECT_NE(o.err.find("  ## ERROR: DRAVIK: THE LAYER-KIT RUN (dravik_runbloom) WOULD DROP THE 78 "
+                       "PRISMS, 0 PYRAMIDS AND 0 HEXAHEDRA OF prism-box"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(files().count("layers.mesh"), 0u);
 }
 
 // cube.mesh without its tetrahedra.
@@ -487,10 +563,11 @@ TEST_F(KitValues, LayeredMeshesConformAndKeepTheLinesAndCorners) {
     }
     EXPECT_EQ(still, c.stuck) << trace;
     if (c.stuck > 0) {
-      EXPECT_NE(o.out.find(std::to_string(c.stuck) + " OF " + std::to_string(wall.size()) +
-                           " WALL VERTICES DO NOT GROW"),
+      // A warning: on the error stream, as the host's.
+      EXPECT_NE(o.err.find("  ## WARNING: LAYER KIT: " + std::to_string(c.stuck) + " OF " +
+                           std::to_string(wall.size()) + " WALL VERTICES DO NOT GROW"),
                 std::string::npos)
-          << trace;
+          << trace << o.err;
     }
 
     // The lines and corners of the cube and of the wall's border, as the host keeps them.

@@ -18,6 +18,7 @@
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/layers/boundary_layer/layer_generator.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
+#include "core/mesh/hybrid.h"
 #include "core/mesh/references.h"
 #include "trellio/output_file.h"
 
@@ -104,21 +105,27 @@ void finish_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, 
   for (int d = ndom0 + 1; d <= *lines.ndomn; ++d) lines.tagvol[d - 1] = 0;
   if (run_in_memory()) return;
   const DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
-  std::vector<int> refs;
+  std::vector<int> refs, surfaces;
   if (msh != nullptr) {
     refs.resize(static_cast<size_t>(std::max(*v.mesh.nelem, 1)));
     for (int e = 0; e < *v.mesh.nelem; ++e) refs[e] = user_domain(*msh, v.meas.coltet[e]);
+    // The triangles between the kept domains and the adapted ones carry the run's own
+    // interface reference; the layered mesh gives them the user's.
+    if (msh->npohy >= 1 && msh->lfasu == v.bnd.lfasu && msh->nface == *v.mesh.nface &&
+        msh->npoin == *v.mesh.npoin)
+      user_surface_references(*msh, surfaces);
   }
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
   const bool written =
       zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
                          v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
-                         v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
-                         v.bnd.bconr, v.meas.colpoi, refs.empty() ? v.meas.coltet : refs.data(),
-                         inpnam_len) == kWritten;
+                         v.bnd.bface, v.bnd.fsufa, surfaces.empty() ? v.bnd.lfasu : surfaces.data(),
+                         v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, v.meas.colpoi,
+                         refs.empty() ? v.meas.coltet : refs.data(), inpnam_len) == kWritten;
   // The exit leaves this frame without its destructors.
   std::vector<int>().swap(refs);
+  std::vector<int>().swap(surfaces);
   if (!written) raise_exit(DRAVIK_EXIT_IO);
 }
 

@@ -24,6 +24,7 @@
 #include "core/kernel/layers/layer_insertion/layer_detail.h"
 #include "core/kernel/layers/layer_insertion/layer_insertion.h"
 #include "core/kernel/layers/layer_normals/layer_normals.h"
+#include "core/kernel/layers/normal_links/column_report.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
@@ -248,6 +249,41 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
   said.write(stderr);
 }
 
+// Per number of layers, the wall vertices whose column reached it (up to `asked`): a column
+// climbs from its wall vertex through the points each grew from, while they stand in the mesh.
+// Points the interface work removed end their column below them.
+std::vector<long> wall_column_heights(const dravik::detail::MeshView& v, const int* blref,
+                                      const int* blprv, int asked) {
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
+  const int npoin = *v.mesh.npoin;
+  std::vector<char> live(static_cast<size_t>(npoin) + 1, 0);
+  for (int e = 1; e <= *v.mesh.nelem; ++e)
+    if (im(1, e) > 0)
+      for (int k = 1; k <= 4; ++k) live[im(k, e)] = 1;
+  // -1 off the walls, else the layers reached.
+  std::vector<int> height(static_cast<size_t>(npoin) + 1, -1);
+  for (int f = 1; f <= *v.mesh.nface; ++f) {
+    const int r = v.bnd.lfasu[f - 1];
+    if (bf(1, f) <= 0 || r < 1 || r > *v.lines.nsurf || blref[r - 1] != ly::kLayerSurface) continue;
+    for (int k = 1; k <= 3; ++k) height[bf(k, f)] = 0;
+  }
+  for (int q = 1; q <= npoin; ++q) {
+    if (!live[q] || height[q] >= 0) continue;
+    int at = q, steps = 0;
+    while (steps <= asked && blprv[at - 1] >= 1 && live[blprv[at - 1]] && height[at] < 0) {
+      at = blprv[at - 1];
+      ++steps;
+    }
+    if (at != q && height[at] >= 0 && blprv[q - 1] >= 1)
+      height[at] = std::max(height[at], std::min(steps, asked));
+  }
+  std::vector<long> reached(static_cast<size_t>(asked) + 1, 0);
+  for (int q = 1; q <= npoin; ++q)
+    if (height[q] >= 0 && live[q]) ++reached[height[q]];
+  return reached;
+}
+
 // What would let layer ilay fit: at the first layer only a smaller first height; above it,
 // stopping below this layer too.
 std::string layer_advice(int ilay) {
@@ -302,8 +338,9 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
       else
         line << " LEFT";
       (line << nthin
-            << " TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; GIVE "
-               "FEWER LAYERS (-bl-max-layer), A SMALLER -bl-initial-spacing OR -bl-grow-factor ")
+            << (" TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; " +
+                layer_advice(ilay))
+                   .c_str())
           .write();
     }
     raise_exit(DRAVIK_EXIT_ERROR);
@@ -643,6 +680,12 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
     refuse_flat_layer(waiting, *v.mesh.nelem, v.mesh.intmat, v.mesh.coord, walls_meet);
   }
   if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
+  const std::string short_columns = ly::short_columns_line(
+      "KR_BLPRISM", wall_column_heights(v, p.g.blref, la.blprv, p.nlayer), p.nlayer);
+  if (!short_columns.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", short_columns.c_str());
+  }
   if (crowded > 0) {
     std::fflush(stdout);
     std::fprintf(stderr,

@@ -300,7 +300,8 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
       if (berr == 0)
         side_surface_condition(m.mesh.nnode, m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu,
                                s.blref, ip, 1, nside, side_ball.data(), kSideRows, side, cob, &size,
-                               side_normals.data(), &ncors, &ncorl, trace);
+                               side_normals.data(), &ncors, &ncorl, trace,
+                               {.lpoib = m.bnd.lpoib, .bconi = m.bnd.bconi, .nconi = m.mesh.nconi});
       // The symmetry plane alone keeps the mirrored direction as it is.
       if (cob[0] != layer::kIntoVolume && (nfsym == 0 || cob[0] == layer::kAlongLine)) {
         kind = cob[0];

@@ -108,9 +108,11 @@ int complete_layer_point(int64_t* izor, int iucad, const ReadOnly<VolumeMesh>& m
   double bary[4];
   kr_search0(&m.ndimn, &m.nnode, &q, x, &bkm.gerbk[parent - 1], bkm.npobk, bkm.nelbk, bkm.coobk,
              bkm.intbk, bkm.esubk, bkm.tmrbk, bkm.marbk, &inear, bary, &ibdry, &err);
-  // A point of a curved surface may stand just outside the coarser background: it takes the
-  // metric of the background tetrahedron it left through the boundary.
-  if (err != 0 && !(p.ibnew != 0 && inear >= 1 && ibdry != 0)) return err;
+  // A point of a curved surface may stand just outside the coarser background, and so may a
+  // first point grown from a wall vertex that the surface pass placed on the curved surface, by
+  // more than the first height off the background's facets: it takes the metric of the
+  // background tetrahedron it left through the boundary.
+  if (err != 0 && !(inear >= 1 && ibdry != 0)) return err;
   // A walk that ends just outside its tetrahedron still weighs the four metrics convexly.
   const double sum = std::abs(bary[0]) + std::abs(bary[1]) + std::abs(bary[2]) + std::abs(bary[3]);
   for (double& w : bary) w = std::abs(w) / sum;

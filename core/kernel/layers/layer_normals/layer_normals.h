@@ -290,14 +290,22 @@ void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
 // point's normal is no side to slide in: it continues the wall rather than bounds it.
 inline constexpr double kSideSurfaceLean = 0.70710678118654;
 
+// The boundary vertex records, where a caller has them: they tell the lines of the boundary.
+struct BoundaryKinds {
+  const int* lpoib = nullptr;
+  const int* bconi = nullptr;
+  int nconi = 0;
+};
+
 // blbdry's condition on normal inor of point ip, the mesh boundary faces fasup(1..nfsup) around
 // it and their unit normals into the domain rface(3, face): its line for an alignment with a
-// ridge is printed only when trace is set.
+// ridge is printed only when trace is set. With the boundary records, a line where two planes of
+// one surface meet is taken as a line between two surfaces.
 void side_surface_condition(int nnode, const double* coord, const int* bface, const int* fsufa,
                             const int* lfasu, const int* blref, int ip, int inor, int nfsup,
                             const int* fasup, int nlcob, double* blnor, int* blcob,
                             const double* blsiz, const double* rface, int* ncors, int* ncorl,
-                            bool trace);
+                            bool trace, const BoundaryKinds& kinds = {});
 
 }  // namespace dravik::detail
 #endif

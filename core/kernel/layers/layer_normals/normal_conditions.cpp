@@ -18,6 +18,10 @@ using dravik::detail::say;
 constexpr int kMaxSideSurfaces = 2000;
 constexpr int kMaxBallFaces = 500;
 constexpr int kCondSide[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+// Faces of one surface whose normals part by more than this (cos 30 degrees) bend along a line.
+constexpr double kSameSurfaceBend = 0.86602540378444;
+// Faces whose normals part by less than this (cos 0.8 degrees) lie in one plane.
+constexpr double kOnePlane = 0.9999;
 
 // One surface without layer around a point: its face most opposed to the normal.
 struct SideSurface {
@@ -33,6 +37,31 @@ struct BallFaces : dravik::WorkUse<int> {
 
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// Whether the faces of surface ref among fasup(1..nfsup) lie in the plane of face f or of face
+// g (unit normals rface), and those two planes bend sharply.
+bool two_planes(const double* rface, int ref, int f, int g, int nfsup, const int* fasup,
+                const int* lfasu) {
+  const double* nf = rface + 3 * (f - 1);
+  const double* ng = rface + 3 * (g - 1);
+  if (dot3(nf, ng) >= kSameSurfaceBend) return false;
+  for (int i = 0; i < nfsup; ++i) {
+    const int h = fasup[i];
+    if (lfasu[h - 1] != ref) continue;
+    const double* nh = rface + 3 * (h - 1);
+    if (dot3(nh, nf) < kOnePlane && dot3(nh, ng) < kOnePlane) return false;
+  }
+  return true;
+}
+
+// A vertex of a line of the boundary (a line point, or a corner or end point of lines).
+bool line_vertex(const dravik::detail::BoundaryKinds& k, int v) {
+  if (k.lpoib == nullptr || k.bconi == nullptr) return false;
+  const int ib = k.lpoib[v - 1];
+  if (ib < 1) return false;
+  const int kind = k.bconi[k.nconi * (ib - 1) + 3];
+  return kind == 1 || kind == 0 || kind == -2;
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -41,7 +70,7 @@ void side_surface_condition(int nnode, const double* coord, const int* bface_, c
                             const int* lfasu, const int* blref, int p, int in, int nfsup,
                             const int* fasup, int nlcob, double* blnor, int* blcob_,
                             const double* blsiz, const double* rface, int* ncors, int* ncorl,
-                            bool trace) {
+                            bool trace, const BoundaryKinds& kinds) {
   const auto bface = dravik::table(bface_, nnode);
   const auto fsufa = dravik::table(fsufa_, nnode);
   const auto blcob = dravik::table(blcob_, nlcob);
@@ -75,32 +104,23 @@ void side_surface_condition(int nnode, const double* coord, const int* bface_, c
   }
   if (nlist == 0) return;
 
-  if (nlist == 1) {
-    const SideSurface& s = list[0];
-    double t[3] = {n[0] - s.dot * s.m[0], n[1] - s.dot * s.m[1], n[2] - s.dot * s.m[2]};
-    const double l = std::sqrt(dot3(t, t));
-    // A normal along the side surface's own normal has no direction left in that surface.
-    if (!(l > 1e-12)) {
-      say("  ## ERROR: BLBDRY: CREATING A NULL NORMAL ").write();
-      (say("  IP ") << p).write();
-      dravik::raise_exit(DRAVIK_EXIT_ERROR);
-    }
-    for (int c = 0; c < 3; ++c) n[c] = t[c] / l;
-    blcob(1, in) = 2;
-    blcob(3, in) = s.face;
-    ++*ncors;
-    return;
-  }
-
   for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i], ref = lfasu[f - 1];
     if (blref[ref - 1] == 1 || find(ref) < 0) continue;
     for (int k = 1; k <= 3; ++k) {
       const int g = fsufa(k, f);
-      if (g <= 0 || blref[lfasu[g - 1] - 1] == 1 || lfasu[g - 1] == ref) continue;
+      if (g <= 0 || blref[lfasu[g - 1] - 1] == 1) continue;
       const int a = bface(kCondSide[k - 1][0], f), b = bface(kCondSide[k - 1][1], f);
       if (a != p && b != p) continue;
       const int q = a == p ? b : a;
+      // Two planes of one surface meet along a line too (the sides of a box under one
+      // reference): the point grows along it, as between two surfaces. Round p the surface is
+      // those two planes and nothing else: the facets of a coarse curved surface bend as much,
+      // and their edges are no line to grow along.
+      const bool line = lfasu[g - 1] != ref ? nlist >= 2
+                                            : line_vertex(kinds, q) &&
+                                                  two_planes(rface, ref, f, g, nfsup, fasup, lfasu);
+      if (!line) continue;
       const double* xp = coord + 3 * (p - 1);
       const double* xq = coord + 3 * (q - 1);
       double e[3] = {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]};
@@ -125,6 +145,21 @@ void side_surface_condition(int nnode, const double* coord, const int* bface_, c
       ++*ncorl;
       return;
     }
+  }
+  if (nlist == 1) {
+    const SideSurface& s = list[0];
+    double t[3] = {n[0] - s.dot * s.m[0], n[1] - s.dot * s.m[1], n[2] - s.dot * s.m[2]};
+    const double l = std::sqrt(dot3(t, t));
+    // A normal along the side surface's own normal has no direction left in that surface.
+    if (!(l > 1e-12)) {
+      say("  ## ERROR: BLBDRY: CREATING A NULL NORMAL ").write();
+      (say("  IP ") << p).write();
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+    for (int c = 0; c < 3; ++c) n[c] = t[c] / l;
+    blcob(1, in) = 2;
+    blcob(3, in) = s.face;
+    ++*ncors;
   }
 }
 
