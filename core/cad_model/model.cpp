@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
+#include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -38,6 +40,7 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Reader.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -47,10 +50,14 @@
 #include <Standard_Failure.hxx>
 #include <Standard_Version.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
+#include <TCollection_HAsciiString.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Wire.hxx>
+#include <TransferBRep.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <algorithm>
 #include <cctype>
@@ -84,6 +91,10 @@ constexpr double kRangeSlack = 0.01;
 constexpr double kEdgeSlack = 10.0;
 constexpr double kEdgeShare = 1e-4;
 constexpr int kEdgeSamples = 8;
+// A tolerance counts up to this share of the body's size: the STEP and IGES readers widen an
+// edge's tolerance to whatever gap they find under it (0.43 on a cone of size 2 whose radius
+// was damaged, infinity for a radius of 1e300), which would pass any surface.
+constexpr double kToleranceShare = 1e-3;
 
 template <class T>
 ego new_object(int oclass, int mtype, ego owner, T* impl, ModelData* model) {
@@ -209,6 +220,12 @@ void kernel_messages_coloured_on_terminal() {
 // Without squares: points of a damaged radius (1e300) are still some finite distance apart.
 double apart(const gp_Pnt& a, const gp_Pnt& b) {
   return std::hypot(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
+}
+
+// The gap a body of this size lets pass between two representations of one point, under an
+// entity of this tolerance. NaN and infinite tolerances count as the cap.
+double allowed_gap(double tolerance, double size) {
+  return std::max(kEdgeShare * size, std::min(kToleranceShare * size, kEdgeSlack * tolerance));
 }
 
 bool finite3(const gp_Pnt& p) {
@@ -345,7 +362,7 @@ bool edges_on_face(const FaceData& fd, const TopTools_IndexedMapOfShape& emap, d
     TopExp::Vertices(edge, v1, v2);
     if (degenerate && v1.IsNull()) continue;
     const bool same = BRep_Tool::SameParameter(edge) == Standard_True;
-    const double limit = std::max(kEdgeSlack * BRep_Tool::Tolerance(edge), kEdgeShare * size);
+    const double limit = allowed_gap(BRep_Tool::Tolerance(edge), size);
     double worst = 0;
     for (int k = 0; k <= kEdgeSamples; ++k) {
       const double t = f + (l - f) * k / kEdgeSamples;
@@ -374,16 +391,107 @@ bool edges_on_face(const FaceData& fd, const TopTools_IndexedMapOfShape& emap, d
   return true;
 }
 
-// Every face of a body within its surface's range and through its edges.
-bool body_faces_agree(const BodyData& bd, int ibody, std::string& why) {
+// The ends of each edge's curve against the nodes it names: the mesher starts the edge at its
+// nodes, so a node moved off its edges puts a mesh vertex off the model.
+bool nodes_on_edges(const BodyData& bd, double size, int ibody, std::string& why) {
+  for (size_t i = 0; i < bd.edges.size(); ++i) {
+    const auto* ed = data_of<EdgeData>(bd.edges[i], CAD_EDGE);
+    if (ed->curve.IsNull()) continue;
+    TopoDS_Vertex v[2];
+    TopExp::Vertices(TopoDS::Edge(ed->edge.Oriented(TopAbs_FORWARD)), v[0], v[1]);
+    for (int end = 0; end < 2; ++end) {
+      if (v[end].IsNull()) continue;
+      const double gap = apart(BRep_Tool::Pnt(v[end]), ed->curve->Value(ed->range[end]));
+      if (gap <= allowed_gap(BRep_Tool::Tolerance(v[end]), size)) continue;
+      int inode = 0;
+      for (size_t k = 0; k < bd.nodes.size() && inode == 0; ++k)
+        if (data_of<NodeData>(bd.nodes[k], CAD_NODE)->vertex.IsSame(v[end]))
+          inode = static_cast<int>(k) + 1;
+      char text[256];
+      std::snprintf(text, sizeof text,
+                    "BODY %d, NODE %d: IT LIES %.3g FROM THE END OF ITS EDGE %zu: THE NODE AND ITS "
+                    "EDGE'S CURVE DISAGREE",
+                    ibody, inode, gap, i + 1);
+      why = text;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Edges a shell uses an odd number of times (a seam counts twice, a degenerate edge not at all):
+// none in a closed shell. The first such edge, when there is one.
+int unpaired_edges(const TopoDS_Shape& shell, TopoDS_Edge* first) {
+  TopTools_IndexedMapOfShape seen;
+  std::vector<int> uses;
+  for (TopExp_Explorer it(shell.Oriented(TopAbs_FORWARD), TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(it.Current());
+    if (BRep_Tool::Degenerated(e) || e.Orientation() == TopAbs_INTERNAL ||
+        e.Orientation() == TopAbs_EXTERNAL)
+      continue;
+    const int k = seen.Add(e);
+    if (k > static_cast<int>(uses.size())) uses.push_back(0);
+    ++uses[static_cast<size_t>(k - 1)];
+  }
+  int n = 0;
+  for (size_t k = 0; k < uses.size(); ++k) {
+    if (uses[k] % 2 == 0) continue;
+    if (n++ == 0 && first != nullptr) *first = TopoDS::Edge(seen(static_cast<int>(k) + 1));
+  }
+  return n;
+}
+
+// "N OF ITS EDGES BOUND ONE FACE ONLY", in the number's grammar.
+std::string edges_on_one_face(int n) {
+  return std::to_string(n) + (n == 1 ? " OF ITS EDGES BOUNDS" : " OF ITS EDGES BOUND") +
+         " ONE FACE ONLY";
+}
+
+// A solid bounds a volume: an edge of its shell on one face only (an edge written twice, a face
+// lost) gives a surface open where the model says it is closed.
+bool solid_shells_closed(const BodyData& bd, int btype, int ibody, std::string& why) {
+  if (btype != CAD_SOLIDBODY) return true;
+  for (TopExp_Explorer it(bd.shape, TopAbs_SHELL); it.More(); it.Next()) {
+    TopoDS_Edge first;
+    const int n = unpaired_edges(it.Current(), &first);
+    if (n == 0) continue;
+    int iedge = 0;
+    for (size_t k = 0; k < bd.edges.size() && iedge == 0; ++k)
+      if (data_of<EdgeData>(bd.edges[k], CAD_EDGE)->edge.IsSame(first))
+        iedge = static_cast<int>(k) + 1;
+    why = "BODY " + std::to_string(ibody) + ": THE SOLID'S SHELL IS OPEN: " + edges_on_one_face(n) +
+          ", FIRST EDGE " + std::to_string(iedge);
+    return false;
+  }
+  return true;
+}
+
+// The size of a body from its edges' curves alone: neither the tolerances nor a damaged surface
+// (a radius of 1e300) may widen the bound the checks measure gaps against. Not squared, so that
+// such a curve still gives a finite size.
+double body_size(const BodyData& bd) {
+  Bnd_Box box;
+  for (ego e : bd.edges) {
+    const auto* ed = data_of<EdgeData>(e, CAD_EDGE);
+    if (!ed->curve.IsNull()) BndLib_Add3dCurve::Add(BRepAdaptor_Curve(ed->edge), 0.0, box);
+  }
+  if (box.IsVoid())
+    for (ego n : bd.nodes) {
+      const double* x = data_of<NodeData>(n, CAD_NODE)->xyz;
+      box.Add(gp_Pnt(x[0], x[1], x[2]));
+    }
+  if (box.IsVoid()) return 0;
+  double lo[3], hi[3];
+  box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+  return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+}
+
+// Every face of a body within its surface's range and through its edges, every node at its
+// edges' ends, every shell of a solid closed.
+bool body_geometry_agrees(const BodyData& bd, int btype, int ibody, std::string& why) {
   TopTools_IndexedMapOfShape emap;
   TopExp::MapShapes(bd.shape, TopAbs_EDGE, emap);
-  Bnd_Box box;
-  BRepBndLib::Add(bd.shape, box, false);
-  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-  if (!box.IsVoid()) box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
-  // Not squared: a damaged radius of 1e300 would make the size infinite and pass every edge.
-  const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+  const double size = body_size(bd);
   for (size_t i = 0; i < bd.faces.size(); ++i) {
     const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
     const int iface = static_cast<int>(i) + 1;
@@ -391,7 +499,7 @@ bool body_faces_agree(const BodyData& bd, int ibody, std::string& why) {
         !edges_on_face(*fd, emap, size, ibody, iface, why))
       return false;
   }
-  return true;
+  return nodes_on_edges(bd, size, ibody, why) && solid_shells_closed(bd, btype, ibody, why);
 }
 
 ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
@@ -459,9 +567,34 @@ ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
   return body;
 }
 
-// Bodies: solids, then shells outside solids, then faces outside shells.
-int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
+// A file's shape, and the shells the file calls closed as the reader made them (with the file's
+// label of each).
+struct ShapeRead {
+  TopoDS_Shape shape;
+  std::vector<std::pair<std::string, TopoDS_Shape>> closed_shells;
+};
+
+// The STEP reader makes a shell of a solid whose shell it finds open (one edge entity written
+// twice, so two faces no longer share it), and an open shell would mesh with a mere warning. A
+// shell the file calls closed and that reads back open is a damaged model.
+bool declared_shells_closed(const ShapeRead& read, std::string& why) {
+  for (const auto& [label, shape] : read.closed_shells) {
+    for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next()) {
+      const int n = unpaired_edges(it.Current(), nullptr);
+      if (n == 0) continue;
+      why = "ITS CLOSED SHELL " + label + " READS BACK OPEN: " + edges_on_one_face(n) +
+            " (AN EDGE WRITTEN TWICE OR A FACE LOST)";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Bodies: solids, then shells outside solids, then faces outside shells. The more precise causes
+// of a body's checks are said before a shell the file calls closed reads back open.
+int build_model(ego context, const ShapeRead& read, ego* model) {
   std::string& why = data_of<ContextData>(context, CAD_CONTEXT)->why;
+  const TopoDS_Shape& shape = read.shape;
   auto* md = new ModelData;
   md->shape = shape;
   ego m = new_object(CAD_MODEL, 0, context, md, nullptr);
@@ -476,8 +609,12 @@ int build_model(ego context, const TopoDS_Shape& shape, ego* model) {
       const BodyData& bd = *data_of<BodyData>(md->bodies[b], CAD_BODY);
       const int ibody = static_cast<int>(b) + 1;
       if (body_finite(bd, ibody, why) && body_nodes_apart(bd, ibody, why) &&
-          body_faces_agree(bd, ibody, why))
+          body_geometry_agrees(bd, md->bodies[b]->mtype, ibody, why))
         continue;
+      delete_model(m);
+      return CAD_GEOMERR;
+    }
+    if (!declared_shells_closed(read, why)) {
       delete_model(m);
       return CAD_GEOMERR;
     }
@@ -595,10 +732,27 @@ int read_brep_file(const char* name, TopoDS_Shape* shape, std::string& why) {
 void keep_units(STEPControl_Reader& reader) { keep_step_units(reader); }
 void keep_units(IGESControl_Reader&) {}
 
+// The shells a STEP file calls closed (CLOSED_SHELL), as transferred.
+void keep_closed_shells(STEPControl_Reader& reader, ShapeRead* read) {
+  const Handle(Interface_InterfaceModel) model = reader.Model();
+  const Handle(Transfer_TransientProcess) process =
+      reader.WS()->TransferReader()->TransientProcess();
+  if (model.IsNull() || process.IsNull()) return;
+  for (int i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(Standard_Transient)& entity = model->Value(i);
+    if (!entity->IsKind("StepShape_ClosedShell")) continue;
+    const TopoDS_Shape shape = TransferBRep::ShapeResult(process, entity);
+    if (shape.IsNull()) continue;
+    const Handle(TCollection_HAsciiString) label = model->StringLabel(entity);
+    read->closed_shells.emplace_back(label.IsNull() ? "" : label->ToCString(), shape);
+  }
+}
+void keep_closed_shells(IGESControl_Reader&, ShapeRead*) {}
+
 // A reading that reported failures (syntax errors, references to entities that are not there)
 // is refused before its transfer, which would build on the broken entities.
 template <class Reader>
-int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape, std::string& why) {
+int read_exchange_file(const char* name, const char* kind, ShapeRead* read, std::string& why) {
   Reader reader;
   if (reader.ReadFile(name) != IFSelect_RetDone) {
     why = std::string("THE ") + kind + " READER CANNOT PARSE IT";
@@ -610,44 +764,45 @@ int read_exchange_file(const char* name, const char* kind, TopoDS_Shape* shape, 
     return CAD_READERR;
   }
   keep_units(reader);
-  if (reader.TransferRoots() < 1 || (*shape = reader.OneShape()).IsNull()) {
+  if (reader.TransferRoots() < 1 || (read->shape = reader.OneShape()).IsNull()) {
     why = std::string("THE ") + kind + " TRANSFER GIVES NO SHAPE";
     return CAD_READERR;
   }
+  keep_closed_shells(reader, read);
   return CAD_SUCCESS;
 }
 
-int read_exchange_caught(const char* name, Format format, TopoDS_Shape* shape, std::string& why) {
+int read_exchange_caught(const char* name, Format format, ShapeRead* read, std::string& why) {
   try {
     return format == Format::kStep
-               ? read_exchange_file<STEPControl_Reader>(name, "STEP", shape, why)
-               : read_exchange_file<IGESControl_Reader>(name, "IGES", shape, why);
+               ? read_exchange_file<STEPControl_Reader>(name, "STEP", read, why)
+               : read_exchange_file<IGESControl_Reader>(name, "IGES", read, why);
   } catch (const Standard_Failure&) {
     why = format == Format::kStep ? "THE STEP READER FAILED" : "THE IGES READER FAILED";
     return CAD_READERR;
   }
 }
 
-int read_shape_file(const char* name, Format format, TopoDS_Shape* shape, std::string& why) {
-  if (format == Format::kBrep) return read_brep_file(name, shape, why);
+int read_shape_file(const char* name, Format format, ShapeRead* read, std::string& why) {
+  if (format == Format::kBrep) return read_brep_file(name, &read->shape, why);
   if (format != Format::kStep && format != Format::kIges) return CAD_FORMAT;
   struct stat sb {};
   const size_t n = stat(name, &sb) == 0 ? static_cast<size_t>(sb.st_size) : 0;
   if (const int st = dravik::detail::cad_trial_read(
           [&](std::string& child_why) {
-            TopoDS_Shape trial;
+            ShapeRead trial;
             return read_exchange_caught(name, format, &trial, child_why);
           },
           read_time_bound(n), why);
       st != CAD_SUCCESS)
     return st;
-  return read_exchange_caught(name, format, shape, why);
+  return read_exchange_caught(name, format, read, why);
 }
 
 // Readers that need a file read a private copy of the bytes, removed right after.
-int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* shape,
+int read_shape_bytes(const char* bytes, size_t n, Format format, ShapeRead* read,
                      std::string& why) {
-  if (format == Format::kBrep) return read_brep_bytes(bytes, n, shape, why);
+  if (format == Format::kBrep) return read_brep_bytes(bytes, n, &read->shape, why);
   const char* tmp = getenv("TMPDIR");
   std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                      "/dravik-cad-XXXXXX" + (format == Format::kStep ? ".step" : ".iges");
@@ -665,7 +820,7 @@ int read_shape_bytes(const char* bytes, size_t n, Format format, TopoDS_Shape* s
     done += static_cast<size_t>(w);
   }
   if (close(fd) != 0) ok = false;
-  const int status = ok ? read_shape_file(path.c_str(), format, shape, why) : CAD_NOFILE;
+  const int status = ok ? read_shape_file(path.c_str(), format, read, why) : CAD_NOFILE;
   unlink(path.c_str());
   return status;
 }
@@ -727,10 +882,10 @@ int EG_loadModel(ego context, int flags, const char* name, ego* model) {
     why = std::string("IT CANNOT BE OPENED (") + std::strerror(errno) + ")";
     return CAD_NOFILE;
   }
-  TopoDS_Shape shape;
-  const int status = read_shape_file(name, format, &shape, why);
+  ShapeRead read;
+  const int status = read_shape_file(name, format, &read, why);
   if (status != CAD_SUCCESS) return status;
-  return build_model(context, shape, model);
+  return build_model(context, read, model);
 }
 
 int EG_importModel(ego context, size_t nbytes, const char* bytes, ego* model) {
@@ -745,10 +900,10 @@ int EG_importModel(ego context, size_t nbytes, const char* bytes, ego* model) {
     why = "ITS BYTES ARE OF NO FORMAT READ HERE";
     return CAD_FORMAT;
   }
-  TopoDS_Shape shape;
-  const int status = read_shape_bytes(bytes, nbytes, format, &shape, why);
+  ShapeRead read;
+  const int status = read_shape_bytes(bytes, nbytes, format, &read, why);
   if (status != CAD_SUCCESS) return status;
-  return build_model(context, shape, model);
+  return build_model(context, read, model);
 }
 
 int EG_getBoundingBox(ego topo, double* bbox) {

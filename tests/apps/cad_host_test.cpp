@@ -186,6 +186,59 @@ TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) 
   EXPECT_EQ(files(), inputs_and({"bad.brep"}));
 }
 
+// Damaged models (tests/data/damage-cad-models.py): a surface radius 1.6 times its edges'
+// (a mesh of the wrong shape written with success), a radius of 1e300 (the mesher never ended,
+// its log flooding), one EDGE_CURVE written twice (an open surface with a warning), a BRep node
+// moved off its edges (a mesh vertex 0.3 off the box). Each ends at once with the file code
+// naming its cause, meshed alone or beside an input mesh; nothing is written.
+TEST_F(CadModelHost, DamagedModelsEndWithTheFileCodeAtOnce) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"occ-cone-radius.step", "BODY 1, FACE 1: ITS SURFACE PASSES 0.429 FROM ITS EDGE 1"},
+      {"occ-cone-far.step", "BODY 1, FACE 1: ITS SURFACE PASSES 8.94e+299 FROM ITS EDGE 1"},
+      {"occ-hole-far.step", "BODY 1, FACE 7: ITS SURFACE PASSES 1e+300 FROM ITS EDGE 10"},
+      {"occ-box-twin-edge.step", "ITS CLOSED SHELL #16 READS BACK OPEN"},
+      {"occ-box-node.brep", "BODY 1, NODE 1: IT LIES 0.3 FROM THE END OF ITS EDGE 1"},
+  };
+  for (const auto& [file, why] : cases) {
+    SCOPED_TRACE(file);
+    fs::copy_file(dravik::test::data_path(file), dir_ / file);
+    const Result r = run(std::string("-cad ") + file + " -hmax 0.3 -imem 1 -out bad", 30);
+    EXPECT_EQ(r.status, 14) << r.out.substr(0, 3000) << r.err;
+    EXPECT_NE(r.out.find(std::string("  ## ERROR: CAD_MESHMODEL: ") + file + ": " + why),
+              std::string::npos)
+        << r.out.substr(0, 3000);
+    const Result in =
+        run(std::string("-in sphere -cad ") + file + " -hmax 0.3 -imem 1 -out bad", 30);
+    EXPECT_EQ(in.status, 14) << in.err;
+    EXPECT_EQ(in.err.rfind(std::string("  ## ERROR: DRAVIK: THE CAD MODEL ") + file +
+                               " CANNOT BE USED: " + why,
+                           0),
+              0u)
+        << in.err;
+    EXPECT_EQ(files(), inputs_and({file}));
+    fs::remove(dir_ / file);
+  }
+  // The clean models meshed beside them: closed, on the cone's area (pi (0.8 + 0.3) sqrt(1.25)
+  // + pi (0.64 + 0.09)) within the chords' loss.
+  fs::copy_file(dravik::test::data_path("occ-cone.step"), dir_ / "cone.step");
+  const Result r = run("-cad cone.step -hmax 0.3 -imem 1 -out cone.mesh", 30);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "cone.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+  double area = 0;
+  for (const auto& t : mesh.tri) {
+    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    area += 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]);
+  }
+  const double exact = M_PI * 1.1 * std::sqrt(1.25) + M_PI * 0.73;
+  EXPECT_LT(area, exact);
+  EXPECT_GT(area, 0.98 * exact);
+}
+
 // The unit sphere's facets fold by up to 20 degrees: at -rdg-tol 170 many folds are ridges,
 // lines inside the model's one face that follow no CAD edge. The points the adaptation put on
 // them stayed on the chords of the facets (radius down to 0.98); every surface vertex of the

@@ -5,6 +5,7 @@
 import os
 import shutil
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -205,3 +206,34 @@ def test_points_on_ridges_inside_a_face_lie_on_the_model(workdir, data):
     assert len(tri) > 400
     radius = np.linalg.norm(r["xyz"][np.unique(tri)], axis=1)
     assert np.abs(radius - 1).max() < 1e-9
+
+
+@pytest.mark.parametrize("model,why", [
+    ("occ-cone-radius.step", "BODY 1, FACE 1: ITS SURFACE PASSES 0.429 FROM ITS EDGE 1"),
+    ("occ-hole-far.step", "BODY 1, FACE 7: ITS SURFACE PASSES 1e+300 FROM ITS EDGE 10"),
+    ("occ-hole-twin-edge.step", "ITS CLOSED SHELL #16 READS BACK OPEN"),
+    ("occ-box-node.brep", "BODY 1, NODE 1: IT LIES 0.3 FROM THE END OF ITS EDGE 1"),
+])
+def test_a_damaged_model_ends_with_the_file_code_at_once(workdir, data, model, why):
+    """The host's damaged models through the arrays: a radius 1.6 times its edges', a radius of
+    1e300 (the call never ended), an EDGE_CURVE written twice (an open surface came back), a node
+    off its edges. Meshed alone or followed by an input mesh, the call raises the file code naming
+    the cause, within a bound; nothing is written."""
+    shutil.copy(data / model, model)
+    code = ("import pykro\n"
+            f"sphere = pykro.read_mesh({str(data / 'sphere.mesh')!r})\n"
+            "for mesh in ({}, sphere):\n"
+            "    try:\n"
+            f"        pykro.adapt_mesh(mesh, {{'options': '-imem 1 -cad {model} -hmax 0.3'}})\n"
+            "    except pykro.Error as e:\n"
+            "        print('code', e.code)\n")
+    # The log goes to a file: a run that floods it is stopped by the bound, not by the memory.
+    with open("log", "w") as log:
+        run = subprocess.run([sys.executable, "-c", code], cwd=workdir, stdout=log,
+                             stderr=subprocess.PIPE, text=True, timeout=60)
+    out = (workdir / "log").read_text(errors="replace")
+    assert run.returncode == 0, out[-2000:] + run.stderr
+    assert out.count("code 14") == 2, out[-2000:]
+    assert f"{model}: {why}" in out
+    assert f"THE CAD MODEL {model} CANNOT BE USED: {why}" in run.stderr
+    assert sorted(os.listdir(workdir)) == sorted([model, "log"])

@@ -15,8 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/capture.h"
@@ -298,6 +300,73 @@ TEST(CadModel, FacesOutsideTheirSurfaceOrOffTheirEdgesAreRefused) {
     ego model = nullptr;
     EXPECT_EQ(EG_loadModel(context, 0, dravik::test::data_path(kept).c_str(), &model), CAD_SUCCESS)
         << kept << ": " << dravik::detail::cad_read_failure(context);
+  }
+  EG_close(context);
+}
+
+// Damaged models (tests/data/damage-cad-models.py). The STEP reader widens an edge's tolerance
+// to whatever gap it finds under it, and makes a shell of a solid whose shell it finds open: the
+// same damage that a BRep's checks refuse loaded from STEP. Each is refused from its file and
+// from its bytes, naming what disagrees; the clean models they come from load.
+TEST(CadModel, DamagedModelsAreRefusedWhateverTheirFormat) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"occ-cone-radius.step", "BODY 1, FACE 1: ITS SURFACE PASSES 0.429 FROM ITS EDGE 1: "},
+      {"occ-tee-radius.step", "BODY 1, FACE 1: ITS SURFACE PASSES 0.18 FROM ITS EDGE 1: "},
+      {"occ-cone-far.step", "BODY 1, FACE 1: ITS SURFACE PASSES 8.94e+299 FROM ITS EDGE 1: "},
+      {"occ-hole-far.step", "BODY 1, FACE 7: ITS SURFACE PASSES 1e+300 FROM ITS EDGE 10: "},
+      {"occ-box-twin-edge.step",
+       "ITS CLOSED SHELL #16 READS BACK OPEN: 2 OF ITS EDGES BOUND ONE FACE ONLY"},
+      {"occ-hole-twin-edge.step",
+       "ITS CLOSED SHELL #16 READS BACK OPEN: 2 OF ITS EDGES BOUND ONE FACE ONLY"},
+      {"occ-box-node.brep",
+       "BODY 1, NODE 1: IT LIES 0.3 FROM THE END OF ITS EDGE 1: THE NODE AND ITS EDGE'S CURVE "
+       "DISAGREE"},
+      {"occ-box-twin-edge.brep",
+       "BODY 1: THE SOLID'S SHELL IS OPEN: 2 OF ITS EDGES BOUND ONE FACE ONLY, FIRST EDGE 1"},
+  };
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  for (const auto& [file, why] : cases) {
+    SCOPED_TRACE(file);
+    const std::string path = dravik::test::data_path(file);
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_GEOMERR);
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context)).rfind(why, 0), 0u)
+        << dravik::detail::cad_read_failure(context);
+    const std::string bytes = read_all(path);
+    EXPECT_EQ(EG_importModel(context, bytes.size(), bytes.data(), &model), CAD_GEOMERR);
+    EXPECT_EQ(model, nullptr);
+  }
+  // Any of the unit box's twelve edges written twice opens its shell.
+  TempDir dir;
+  const std::string box = read_all(dravik::test::data_path("occ-box.step"));
+  const std::regex edge_curve("\n#([0-9]+) = (EDGE_CURVE\\([^;]*;)");
+  int edges = 0;
+  for (auto it = std::sregex_iterator(box.begin(), box.end(), edge_curve);
+       it != std::sregex_iterator(); ++it, ++edges) {
+    const std::string id = (*it)[1];
+    SCOPED_TRACE("#" + id);
+    const std::string use = "ORIENTED_EDGE('',*,*,#" + id + ",";
+    const size_t second = box.find(use, box.find(use) + 1);
+    ASSERT_NE(second, std::string::npos);
+    std::string text = box;
+    text.replace(second, use.size(), "ORIENTED_EDGE('',*,*,#9999,");
+    text.insert(text.rfind("ENDSEC;"), "#9999 = " + (*it)[2].str() + "\n");
+    const std::string path = dir.file("twin.step");
+    std::ofstream(path, std::ios::binary) << text;
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_GEOMERR);
+    EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context))
+                  .rfind("ITS CLOSED SHELL #16 READS BACK OPEN", 0),
+              0u)
+        << dravik::detail::cad_read_failure(context);
+  }
+  EXPECT_EQ(edges, 12);
+  for (const char* clean : {"occ-cone.step", "occ-tee.step"}) {
+    ego model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, dravik::test::data_path(clean).c_str(), &model), CAD_SUCCESS)
+        << clean << ": " << dravik::detail::cad_read_failure(context);
   }
   EG_close(context);
 }
