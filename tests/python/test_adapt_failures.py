@@ -112,6 +112,12 @@ REFUSED = {
     "option of a numpy truth value":
         (lambda m, nv: {}, {"nproc": np.bool_(True)}, TypeError, "nproc", None),
     "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, pykro.InputError, "hmin", None),
+    # These keys act by their presence and have no off: a false value would read as on.
+    "presence key False": (lambda m, nv: {}, {"gen2d": False}, TypeError, "gen2d", None),
+    "presence key 0": (lambda m, nv: {}, {"meshallsubdomains": 0}, TypeError, "meshallsubdomains",
+                       None),
+    "presence key None": (lambda m, nv: {}, {"MeshAllSubDomains": None}, TypeError,
+                          "MeshAllSubDomains", None),
     # A number key is refused as the word it stands for would be: the same range, the engine's
     # line naming the option.
     "gradation -1": (lambda m, nv: {}, {"gradation": -1}, pykro.InputError, "gradation",
