@@ -258,7 +258,10 @@ def test_coordinates_of_wrong_shape_end_with_code_14(workdir, capfd, cube, sizin
     with pytest.raises(pykro.Error) as e:
         pykro.adapt_mesh(cube, sizing)
     assert e.value.code == 14
-    assert "  ** warning : Invalid shape for xy array, should [nbv , 3] " in capfd.readouterr().out
+    # On standard error, as the host's warnings about what it reads.
+    out, err = capfd.readouterr()
+    assert "  ** warning : Invalid shape for xy array, should [nbv , 3] " in err
+    assert "** warning" not in out
 
 
 @pytest.mark.parametrize("key, vertex", [
