@@ -1244,28 +1244,9 @@ TEST_F(Host, ReebModeReadsItsGraphAndWritesBesideTheOutput) {
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
   // The field of the run, f = -r^2 about the middle, and the graph in the file's numbering
   // (-nosort keeps it).
-  const auto square = dravik::test::read_mesh_file((dir_ / "square.mesh").string());
-  ASSERT_TRUE(square.ok);
-  std::ofstream sol(dir_ / "dome.sol");
-  sol.precision(17);
-  sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << square.ver.size() << "\n1 1\n";
-  size_t top = 0, end = 0;
-  for (size_t i = 0; i < square.ver.size(); ++i) {
-    const auto& x = square.ver[i];
-    auto f = [](const std::array<double, 3>& y) {
-      return -((y[0] - 0.5) * (y[0] - 0.5) + (y[1] - 0.5) * (y[1] - 0.5));
-    };
-    sol << f(x) << "\n";
-    if (f(x) > f(square.ver[top])) top = i;
-    const auto& e = square.ver[end];
-    if (std::hypot(x[0] - 0.5, x[1] - 0.2) < std::hypot(e[0] - 0.5, e[1] - 0.2)) end = i;
-  }
-  sol << "End\n";
-  sol.close();
-  std::ofstream graph(dir_ / "VeldZMF.reeb.small");
-  graph << "2\n" << end + 1 << " s\n" << top + 1 << " Max\n6\n";
-  for (int k = 0; k < 6; ++k) graph << "1 2\n";
-  graph.close();
+  fs::copy_file(dravik::test::data_path("square-dome.sol"), dir_ / "dome.sol");
+  fs::copy_file(dravik::test::data_path("reeb-graphs/dome/VeldZMF.reeb.small"),
+                dir_ / "VeldZMF.reeb.small");
   expected.insert({"dome.sol", "VeldZMF.reeb.small"});
   const struct {
     const char* out;     // -out, none when null
