@@ -144,6 +144,25 @@ int check_options(PyObject* opts) {
     if (!std::isfinite(d))
       return refuse(key, DRAVIK_EXIT_USAGE, "option \"%s\" takes a finite number, not %g", key, d);
   }
+  // These keys act by their presence and have no "off": a false value (False, 0, None) would
+  // read as on. Leaving the key out is the off.
+  for (const char* key : {"gen2d", "meshallsubdomains", "MeshAllSubDomains"}) {
+    PyObject* v = PyDict_GetItemString(opts, key);
+    if (v == nullptr) continue;
+    const int truth = PyObject_IsTrue(v);
+    if (truth < 0) PyErr_Clear();  // no truth value (an array): the presence counts, as ever
+    if (truth == 0) {
+      PyObject* shown = PyObject_Repr(v);
+      const char* text = shown != nullptr ? PyUnicode_AsUTF8(shown) : nullptr;
+      PyErr_Clear();
+      fail(PyExc_TypeError,
+           "option \"%s\" acts by its presence and has no off: give True, or leave the key "
+           "out, not %s",
+           key, text != nullptr ? text : Py_TYPE(v)->tp_name);
+      Py_XDECREF(shown);
+      return -1;
+    }
+  }
   PyObject* line = PyDict_GetItemString(opts, "options");
   if (line != nullptr && !PyUnicode_Check(line)) {
     fail(PyExc_TypeError, "option \"options\" takes a string of words, not %s",

@@ -71,7 +71,7 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
                   key, n, dim, key, dim);
   }
   if (cols(a) != dim) {
-    std::printf("  ** warning : Invalid shape for xy array, should [nbv , %d] \n", dim);
+    say_error("  ** warning : Invalid shape for xy array, should [nbv , %d] \n", dim);
     const long long m = cols(a);
     Py_DECREF(a);
     return refuse(key, 14, "\"%s\" has %lld columns; a %d-D mesh takes [n, %d]", key, m, dim, dim);

@@ -185,8 +185,8 @@ void name_left_out(int64_t h, const char* name) {
       continue;
     const int64_t n = ZmfStatKwd(h, kwd);
     if (n >= 1)
-      say("  ** warning : pykro: read_mesh leaves out %s (%lld lines) of %s \n", ZmfKwdFmt[kwd][0],
-          static_cast<long long>(n), name);
+      say_error("  ** warning : pykro: read_mesh leaves out %s (%lld lines) of %s \n",
+                ZmfKwdFmt[kwd][0], static_cast<long long>(n), name);
   }
 }
 

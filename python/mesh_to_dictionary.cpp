@@ -212,7 +212,7 @@ int pykro_ItpSolution(DravikMesh* msh, PyArrayObject* solution, PyObject* result
     return -1;
   }
   if (lost > 0)
-    std::printf("  ** warning : %d vertices found no background element, their solution is 0 \n",
-                lost);
+    say_error("  ** warning : %d vertices found no background element, their solution is 0 \n",
+              lost);
   return 0;
 }

@@ -30,7 +30,7 @@ extern PyObject* InputError;
 // Prints a line of the module on Python's sys.stdout; while this thread's call takes the run's
 // lines (pykro_TeeStart), among them, so that it keeps its place.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// The same for an error line, on sys.stderr.
+// The same for an error or a warning line, on sys.stderr (the host prints its own there).
 void say_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints "  ** error : pykro: <message> " (say_error) and sets `type` with the message.

@@ -54,7 +54,9 @@ int sulvane_Parser(int argc, char** argv, Sulvane_Options* Opt, void (*usage)(vo
   if (Opt == nullptr) return 0;
   // The names of an earlier parse are let go, not lost.
   dravik_FreeParser(&Opt->par);
-  const int code = dravik::catch_exit([&] { dravik_Parser(argc, argv, &Opt->par, usage); });
+  // Its own words sit among the engine's: the table alone would refuse them.
+  const int code =
+      dravik::catch_exit([&] { dravik::detail::parse_command(argc, argv, &Opt->par, usage); });
   if (code != 0) return code;
   for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
     const char* a = argv[i];

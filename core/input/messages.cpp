@@ -199,8 +199,8 @@ extern "C" void dravik_help(void) {
       " -hybrid-domn-ids list, -split-hybrid-domn : domains kept as they are, the others adapted "
       "(out.part holds the adapted part); split hybrid elements into tetrahedra",
       " -reeb              : Reeb-graph mode: reads the graph file VeldZMF.reeb.small and "
-      "writes, beside -out and named after it, the graph (.reeb-graph.meshb), the bands "
-      "(.reeb.mesh.0.meshb) and the iso-lines (.iso.meshb), not the adapted mesh",
+      "writes, beside -out and named after it, the graph (.reeb-graph.meshb), the bands of its "
+      "arcs 8, 7 and 5 (.reeb.mesh.0.meshb) and the iso-lines (.iso.meshb), not the adapted mesh",
       " -set-ref-line, -sd, -repatch : line references, keep every front domain, repatch "
       "(-prepro)",
       " -domn, -nrun int   : domain file and its run number",

@@ -1139,7 +1139,9 @@ extern "C" void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Op
   });
 }
 
-extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void)) {
+namespace dravik::detail {
+
+void parse_command(int argc, char** argv, DravikParser* Opt, void (*usage)(void)) {
   if (Opt == nullptr) return;
   dravik::run_entry([&] {
     dravik_IniParser(Opt);
@@ -1164,6 +1166,22 @@ extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*u
   }
   if (Opt->Prepo == 1 || Opt->BLPrepo > 0) Opt->NoSort = 1;
   Opt->mpi = dvp_nbrmpi() - 1;
+}
+
+}  // namespace dravik::detail
+
+extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void)) {
+  if (Opt == nullptr) return;
+  dravik::run_entry([&] {
+    // As the string form: a word the parse would ignore, or read in part, ends the run before
+    // it starts, the record initialised and holding nothing.
+    if (argv != nullptr && dravik_checkOptions(1, argc, argv) != 0) {
+      dravik_IniParser(Opt);
+      dravik_FreeParser(Opt);
+      dravik_invalidusage();
+    }
+  });
+  dravik::detail::parse_command(argc, argv, Opt, usage);
 }
 
 extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {

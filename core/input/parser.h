@@ -12,7 +12,9 @@ extern "C" {
    vector. A list value that cannot be read whole is refused with a buffered error. */
 void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt);
 /* Initialises Opt, parses argv[1 ..], derives the output name; without an input mesh and a CAD
-   model prints the usage (usage, or the built-in text when null) and ends the run with code 3. */
+   model prints the usage (usage, or the built-in text when null) and ends the run with code 15.
+   Words dravik_checkOptions refuses end the run with code 15 before the parse, Opt left holding
+   nothing (freeing it again is harmless). */
 void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void));
 /* Initialises par and parses the blank-separated words of cmdLine, quotes as the launch reads
    them. Words dravik_checkOptions refuses end the run with code 15 before the parse, par left
@@ -47,5 +49,8 @@ int parser_words(const char** words, int capacity);
 // The option word of the first list of par that counts values and holds none (a record filled
 // by hand); nullptr when every list holds what it counts.
 const char* list_without_values(const DravikParser& par);
+// dravik_Parser without the check of its words: for word lists the library builds itself (a
+// piece's command line) and for parsers that add words of their own to the table's.
+void parse_command(int argc, char** argv, DravikParser* Opt, void (*usage)(void));
 }  // namespace dravik::detail
 #endif

@@ -22,18 +22,19 @@ class ReebItems {
   // The next item; false at the end of the file.
   bool next() {
     int c = std::fgetc(f_);
-    while (c != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
-      c = std::fgetc(f_);
+    for (; c != EOF && blank(c); c = std::fgetc(f_))
+      if (c == '\n') ++line_;
+    item_line_ = line_;
     if (c == EOF) return false;
     int n = 0;
     too_long_ = false;
-    for (; c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
-         c = std::fgetc(f_)) {
+    for (; c != EOF && !blank(c); c = std::fgetc(f_)) {
       if (n < kCap - 1)
         buf_[n++] = static_cast<char>(c);
       else
         too_long_ = true;
     }
+    if (c == '\n') ++line_;
     buf_[n] = '\0';
     return true;
   }
@@ -60,53 +61,86 @@ class ReebItems {
       }
     return false;
   }
+  // The line of the last item read, or of the end of the file when none was left.
+  int line() const { return item_line_; }
 
  private:
+  static bool blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  }
   static constexpr int kCap = 72;
   std::FILE* f_;
   char buf_[kCap];
   bool too_long_ = false;
+  int line_ = 1, item_line_ = 1;
 };
 
-// Reads the graph; false on missing or malformed data after its error line.
-bool read_graph(ReebItems& in, int mpoin, int* npoin, int medge, int* nedge, int* lpoin,
-                int* edge) {
-  auto vertex_data_fails = [] {
-    say("  ## ERROR: READ_REEBGRAPH: INCOMPLETE VERTEX DATA \n");
+// Reads the graph; false on missing or malformed data after its error line. How it read, and
+// where it stopped, goes to how.
+bool read_graph(ReebItems& in, int mpoin, int* npoin, int medge, int* nedge, int* lpoin, int* edge,
+                ReebGraphRead& how) {
+  auto fails = [&](const char* line, ReebGraphRead::Kind kind, int row, int rows) {
+    say("%s", line);
+    how = {kind, row, rows, in.line()};
     return false;
   };
-  auto edge_data_fails = [] {
-    say("  ## ERROR: READ_REEBGRAPH: INCOMPLETE EDGE DATA \n");
-    return false;
-  };
+  constexpr const char* kVertexData = "  ## ERROR: READ_REEBGRAPH: INCOMPLETE VERTEX DATA \n";
+  constexpr const char* kEdgeData = "  ## ERROR: READ_REEBGRAPH: INCOMPLETE EDGE DATA \n";
   int n = 0;
-  if (!in.integer(n) || n < 0) return vertex_data_fails();
+  if (!in.integer(n) || n < 0) return fails(kVertexData, ReebGraphRead::kNoVertexCount, 0, 0);
   if (n > mpoin) {
     say("  ## WARNING: READ_REEBGRAPH: TOO MANY VERTICES ==> INCREASE LOCAL MEMORY \n");
+    how = {ReebGraphRead::kTooManyVertices, 0, n, in.line()};
     return true;
   }
   *npoin = n;
   auto lp = dravik::table<2>(lpoin);
   for (int i = 1; i <= n; ++i) {
-    if (!in.integer(lp(1, i)) || !in.next()) return vertex_data_fails();
-    in.kind(lp(2, i));
+    if (!in.integer(lp(1, i)) || !in.next())
+      return fails(kVertexData, ReebGraphRead::kBadVertex, i, n);
+    if (!in.kind(lp(2, i)) && how.kind == ReebGraphRead::kWhole)
+      how = {ReebGraphRead::kUnknownKind, i, n, in.line()};
   }
   int m = 0;
-  if (!in.integer(m) || m < 0) return edge_data_fails();
+  if (!in.integer(m) || m < 0) return fails(kEdgeData, ReebGraphRead::kNoArcCount, 0, 0);
   if (m > medge) {
     say("  ## WARNING: READ_REEBGRAPH: TOO MANY EDGES ==> INCREASE LOCAL MEMORY \n");
+    how = {ReebGraphRead::kTooManyArcs, 0, m, in.line()};
     return true;
   }
   auto ed = dravik::table<2>(edge);
   for (int j = 1; j <= m; ++j)
     for (int e = 1; e <= 2; ++e)
       // An arc end names a vertex of the list just read.
-      if (!in.integer(ed(e, j)) || ed(e, j) < 1 || ed(e, j) > n) return edge_data_fails();
+      if (!in.integer(ed(e, j)) || ed(e, j) < 1 || ed(e, j) > n)
+        return fails(kEdgeData, ReebGraphRead::kBadArc, j, m);
   *nedge = m;
   return true;
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+ReebGraphRead read_reeb_graph(const char* file, int mpoin, int* npoin, int medge, int* nedge,
+                              int* lpoin, int* edge) {
+  *npoin = 0;
+  *nedge = 0;
+  ReebGraphRead how;
+  // Only read: a read-only graph file is as good as any.
+  std::FILE* f = std::fopen(file, "r");
+  if (f == nullptr) {
+    how.kind = ReebGraphRead::kUnopened;
+    return how;
+  }
+  say("  %% %s OPENED \n", file);
+  ReebItems in(f);
+  if (!read_graph(in, mpoin, npoin, medge, nedge, lpoin, edge, how)) *npoin = *nedge = 0;
+  std::fclose(f);
+  return how;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -115,13 +149,8 @@ void read_reebgraph(const char* file, const int* mpoin, int* npoin, const int* m
   *npoin = 0;
   *nedge = 0;
   const WriterName name(file, len);
-  // Only read: a read-only graph file is as good as any.
-  std::FILE* f = name.fits() ? std::fopen(name.c_str(), "r") : nullptr;
-  if (f == nullptr) return;
-  say("  %% %s OPENED \n", name.c_str());
-  ReebItems in(f);
-  if (!read_graph(in, *mpoin, npoin, *medge, nedge, lpoin, edge)) *npoin = *nedge = 0;
-  std::fclose(f);
+  if (!name.fits()) return;
+  dravik::detail::read_reeb_graph(name.c_str(), *mpoin, npoin, *medge, nedge, lpoin, edge);
 }
 
 int zmfwrtmshreeb(const char* name, const int* ndimn, const int* mpoin, const int* mface,

@@ -30,4 +30,29 @@ int zmfwrtmshreeb(const char* name, const int* ndimn, const int* mpoin, const in
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+
+// How a graph file read: whole, or what stopped it being a graph, and where.
+struct ReebGraphRead {
+  enum Kind {
+    kWhole,
+    kUnopened,
+    kNoVertexCount,
+    kBadVertex,    // vertex row `row` of `rows` is no mesh vertex followed by a word
+    kUnknownKind,  // vertex row `row` has a word that is no kind (read on, its code untouched)
+    kNoArcCount,
+    kBadArc,           // arc row `row` of `rows` is no two positions in the vertex list
+    kTooManyVertices,  // `rows` vertices, beyond the room
+    kTooManyArcs,      // `rows` arcs, beyond the room
+  } kind = kWhole;
+  int row = 0, rows = 0;
+  int line = 0;  // of the file, where the read stopped or the row lies
+};
+
+// read_reebgraph on a name of its own length and room, telling how the file read.
+ReebGraphRead read_reeb_graph(const char* file, int mpoin, int* npoin, int medge, int* nedge,
+                              int* lpoin, int* edge);
+
+}  // namespace dravik::detail
 #endif

@@ -517,7 +517,8 @@ void dravik_cmdshared(DravikSharedMesh* sha, const char* cmdLine) {
     std::string buf = cmdLine;
     std::vector<char*> argv(2057, nullptr);
     const int argc = dravik::detail::split_words(buf.data(), 2056, argv.data());
-    dravik_Parser(argc, argv.data(), &sha->par, nullptr);
+    // The words are the driver's own, made from a record the run has checked.
+    dravik::detail::parse_command(argc, argv.data(), &sha->par, nullptr);
   });
 }
 

@@ -58,6 +58,22 @@ void release_background(DravikBackMesh& bak, DravikOctree& oct) {
   dravik_FreeOctree(&oct);
 }
 
+// The ratios a caller put in the record's fields by hand meet the rule of -rmax-fields: a ratio
+// below 1 would be dropped for the default by the metric of the field. 0 or below is "none".
+void refuse_unusable_field_ratios(const DravikMesh& m) {
+  for (int k = 0; m.rmaxref != nullptr && k < m.nuref; ++k) {
+    const double r = m.rmaxref[k];
+    if (r <= 0.0 || dravik::detail::option_value_in_range("-rmax-fields", r)) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE MESH RECORD'S rmaxref GIVES FIELD %d THE RATIO %g: "
+                 "rmaxref, AS -rmax-fields, TAKES A RATIO >= 1 FOR EACH FIELD (0 OR BELOW FOR "
+                 "THE RUN'S) \n",
+                 k + 1, r);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -369,6 +385,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
       [&] {
         dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unfilled_record(msh);
+        refuse_unusable_field_ratios(*msh);
         dravik::detail::refuse_unread_array_files(par, *msh);
         dravik::detail::refuse_unbuilt_modes(par);
         dravik::detail::refuse_unusable_layer_request(par);

@@ -28,7 +28,8 @@ void dravik_run(DravikParser par);
    which reads the files its words name (-met, -sol, -back, -insert, -dir, -source, ...) as
    dravik_ReadMesh does; dravik_FreeMesh releases it. A null or unfilled record ends the run with
    code 15, as do -itp (the run writes no file) and a -sol whose fields the record does not
-   hold. */
+   hold, and a field ratio of the record's rmaxref above 0 and below 1 (the rule of
+   -rmax-fields). */
 void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 /* The process-parallel run (-npart pieces, each remeshed in a child process): reads par.InpNam

@@ -1263,10 +1263,10 @@ TEST_F(Host, VolumeGenerationWritesItsBoxMeshesAndNoAdaptedMesh) {
 }
 
 // The Reeb mode reads its graph from the working folder: without the file the run ends with
-// the file code, naming it, before any work. With a graph of no vertex and no arc, each arc of
-// its list is skipped with a line, the graph on the surface, the bands (none) and the level
-// lines (none) are written beside the output, named after it, and the run ends normally
-// without an adapted mesh.
+// the file code, naming it, before any work. With a dome field on the square and a graph whose
+// fifth arc runs from a vertex near radius 0.3 to the top (arcs 8 and 7 absent, each skipped
+// with a line), the graph on the surface, the bands of the arc and the level lines are written
+// beside the output, named after it, and the run ends normally without an adapted mesh.
 TEST_F(Host, ReebModeReadsItsGraphAndWritesBesideTheOutput) {
   fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
   fs::create_directory(dir_ / "sub");
@@ -1280,40 +1280,41 @@ TEST_F(Host, ReebModeReadsItsGraphAndWritesBesideTheOutput) {
       << missing.err;
   EXPECT_EQ(files(), expected);
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
-  std::ofstream(dir_ / "VeldZMF.reeb.small") << "0\n0\n";
-  expected.insert("VeldZMF.reeb.small");
+  // The field of the run, f = -r^2 about the middle, and the graph in the file's numbering
+  // (-nosort keeps it).
+  fs::copy_file(dravik::test::data_path("square-dome.sol"), dir_ / "dome.sol");
+  fs::copy_file(dravik::test::data_path("reeb-graphs/dome/VeldZMF.reeb.small"),
+                dir_ / "VeldZMF.reeb.small");
+  expected.insert({"dome.sol", "VeldZMF.reeb.small"});
   const struct {
     const char* out;     // -out, none when null
     const char* prefix;  // of the files written
   } cases[] = {{nullptr, "square.o."}, {"sub/r.mesh", "sub/r."}};
   for (const auto& c : cases) {
-    const Result r =
-        run(std::string("-in square -reeb -imem 1") + (c.out ? std::string(" -out ") + c.out : ""));
+    const Result r = run(std::string("-in square -sol dome -p 2 -c 100 -nosort -reeb -imem 1") +
+                         (c.out ? std::string(" -out ") + c.out : ""));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::string p = c.prefix;
-    std::set<std::string> written = {p + "reeb-graph.meshb", p + "reeb.mesh.0.meshb",
-                                     p + "iso.meshb"};
+    std::set<std::string> written = {p + "reeb-graph.meshb", p + "reeb.5.meshb",
+                                     p + "reeb.mesh.0.meshb", p + "iso.meshb"};
     for (const std::string& f : written) {
       EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+      EXPECT_NE(r.out.find(" " + f), std::string::npos) << f << "\n" << r.out;
       if (f.find('/') == std::string::npos) expected.insert(f);
     }
     EXPECT_EQ(files(), expected) << p;
-    EXPECT_NE(r.out.find("files written: " + p + "reeb-graph.meshb, " + p + "reeb.mesh.0.meshb, " +
-                         p + "iso.meshb;"),
-              std::string::npos)
-        << r.out;
     std::size_t skipped = 0;
     for (auto at = r.out.find("NO REEB EDGE"); at != std::string::npos;
          at = r.out.find("NO REEB EDGE", at + 1))
       ++skipped;
-    EXPECT_EQ(skipped, 4u) << r.out;
+    EXPECT_EQ(skipped, 3u) << r.out;
     const auto graph = dravik::test::read_mesh_file((dir_ / (p + "reeb-graph.meshb")).string());
     ASSERT_TRUE(graph.ok);
     EXPECT_EQ(graph.ver.size(), 145u);
     EXPECT_EQ(graph.tri.size(), 248u);
     const auto bands = dravik::test::read_mesh_file((dir_ / (p + "reeb.mesh.0.meshb")).string());
     ASSERT_TRUE(bands.ok);
-    EXPECT_TRUE(bands.tri.empty());
+    EXPECT_FALSE(bands.tri.empty());
   }
 }
 

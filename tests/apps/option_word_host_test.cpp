@@ -68,7 +68,8 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
   const struct {
     std::string args;
     int status;
-    const char* err;  // found in standard error
+    const char* err;              // found in standard error
+    const char* graph = nullptr;  // the Reeb graph file of the run, none when null
   } cases[] = {
       {"-zz", 15, "-zz: THE ZZ HESSIAN RECOVERY IS NOT BUILT"},
       {"-lsq", 0, nullptr},
@@ -98,6 +99,26 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
        "  ## ERROR: DRAVIK: CANNOT OPEN THE USER CAD LIBRARY nosuch.so (-ucad) \n"},
       {ucad, 0, nullptr},
       {"-reeb", 14, "  ## ERROR: DRAVIK: REEB GRAPH FILE VeldZMF.reeb.small NOT FOUND ! "},
+      // A graph with no arc of the mode's list (8, 7, 5) has nothing to remesh; one that stops
+      // being a graph is named where it does (a run that meshes bands: Host.ReebMode...).
+      {"-reeb", 15,
+       "  ## ERROR: DRAVIK: -reeb REMESHES ARCS 8, 7 AND 5 OF ITS GRAPH, AND THE REEB GRAPH FILE "
+       "VeldZMF.reeb.small HOLDS 0 ARC(S): NOTHING TO REMESH \n",
+       "0\n0\n"},
+      {"-reeb", 15, "HOLDS 4 ARC(S): NOTHING TO REMESH", "2\n1 s\n2 Max\n4\n1 2\n1 2\n1 2\n1 2\n"},
+      {"-reeb", 14,
+       "  ## ERROR: DRAVIK: -reeb: THE REEB GRAPH FILE VeldZMF.reeb.small CANNOT BE READ: VERTEX "
+       "ROW 2 OF 3 (LINE 3) IS NOT A MESH VERTEX FOLLOWED BY ITS KIND \n",
+       "3\n1 s\nx Max\n3 r\n"},
+      {"-reeb", 14,
+       "  ## ERROR: DRAVIK: -reeb: THE REEB GRAPH FILE VeldZMF.reeb.small CANNOT BE READ: VERTEX "
+       "ROW 2 OF 2 (LINE 3) HAS A KIND NONE OF Max, s, Min AND r \n",
+       "2\n1 s\n2 max\n5\n1 2\n1 2\n1 2\n1 2\n1 2\n"},
+      {"-reeb", 14,
+       "  ## ERROR: DRAVIK: -reeb: THE REEB GRAPH FILE VeldZMF.reeb.small CANNOT BE READ: ARC ROW "
+       "2 "
+       "OF 5 (LINE 6) IS NOT TWO POSITIONS IN THE VERTEX LIST \n",
+       "2\n1 s\n2 Max\n5\n1 2\n1 3\n1 2\n1 2\n1 2\n"},
       // The ratio of each field's metric needs fields; the run's ratio cuts a given metric.
       {"-rmax-fields 3", 15,
        "-rmax-fields BOUNDS THE SIZE RATIO OF THE METRIC OF EACH SOLUTION FIELD, AND THIS RUN HAS "
@@ -106,11 +127,14 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
   };
   for (const auto& c : cases) {
     fs::remove(dir_ / "o.mesh");
+    fs::remove(dir_ / "VeldZMF.reeb.small");
+    if (c.graph != nullptr) std::ofstream(dir_ / "VeldZMF.reeb.small") << c.graph;
     const Result r = run("-in cube -met cube -out o -imem 1 " + c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     if (c.err != nullptr) {
       EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
       EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << c.args;
+      EXPECT_FALSE(fs::exists(dir_ / "o.reeb-graph.meshb")) << c.args;
     }
   }
   // The help no longer offers the words it refuses.

@@ -112,6 +112,12 @@ REFUSED = {
     "option of a numpy truth value":
         (lambda m, nv: {}, {"nproc": np.bool_(True)}, TypeError, "nproc", None),
     "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, pykro.InputError, "hmin", None),
+    # These keys act by their presence and have no off: a false value would read as on.
+    "presence key False": (lambda m, nv: {}, {"gen2d": False}, TypeError, "gen2d", None),
+    "presence key 0": (lambda m, nv: {}, {"meshallsubdomains": 0}, TypeError, "meshallsubdomains",
+                       None),
+    "presence key None": (lambda m, nv: {}, {"MeshAllSubDomains": None}, TypeError,
+                          "MeshAllSubDomains", None),
     # A number key is refused as the word it stands for would be: the same range, the engine's
     # line naming the option.
     "gradation -1": (lambda m, nv: {}, {"gradation": -1}, pykro.InputError, "gradation",
@@ -252,7 +258,10 @@ def test_coordinates_of_wrong_shape_end_with_code_14(workdir, capfd, cube, sizin
     with pytest.raises(pykro.Error) as e:
         pykro.adapt_mesh(cube, sizing)
     assert e.value.code == 14
-    assert "  ** warning : Invalid shape for xy array, should [nbv , 3] " in capfd.readouterr().out
+    # On standard error, as the host's warnings about what it reads.
+    out, err = capfd.readouterr()
+    assert "  ** warning : Invalid shape for xy array, should [nbv , 3] " in err
+    assert "** warning" not in out
 
 
 @pytest.mark.parametrize("key, vertex", [

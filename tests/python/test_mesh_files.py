@@ -120,9 +120,11 @@ def test_keywords_read_mesh_leaves_out_are_named(workdir, capfd):
                "NormalAtVertices\n2\n1 1\n2 2\nEnd\n")
     m = pykro.read_mesh("n.mesh")
     assert list(m) == ["xyz", "VertexReferences", "Triangles"]
-    out = capfd.readouterr().out
+    # On standard error, as the host's warnings about what it leaves out of a file.
+    out, err = capfd.readouterr()
     for key in ("Normals", "NormalAtVertices"):
-        assert f"  ** warning : pykro: read_mesh leaves out {key} (2 lines) of n.mesh " in out
+        assert f"  ** warning : pykro: read_mesh leaves out {key} (2 lines) of n.mesh " in err
+    assert "** warning" not in out
 
 
 def header_version(path):

@@ -1087,6 +1087,41 @@ TEST(ExitOnParse, StringFormRefusesTheWordsItWouldIgnore) {
   }
 }
 
+// The full form, which C hosts call before dravik_run, dravik_runpara or dravik_runbloom, checks
+// its words as the string form does: a refused word ends the run with the usage code, naming
+// it, the record holding nothing (freeing it again is harmless); the words it takes are parsed.
+TEST(ExitOnParse, FullFormRefusesTheWordsItWouldIgnore) {
+  const struct {
+    std::vector<std::string> words;
+    int code;
+    const char* said;  // in standard error
+  } cases[] = {
+      {{"-in", "cube", "-sool", "x.sol"}, 15,
+       "  ## ERROR: DRAVIK: UNKNOWN OPTION -sool (DID YOU MEAN -sol ?) \n"},
+      {{"-in", "cube", "-hmx", "0.2"}, 15,
+       "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmx (DID YOU MEAN -hmax ?) \n"},
+      {{"-in", "cube", "-hmax", "0.2", "-hmin"}, 15, "NO VALUE GIVEN FOR -hmin"},
+      {{"-in", "cube", "-hmax", "0.2", "-npart", "2", "-sol", "x.sol", "-v", "0"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    DravikParser p;
+    int code = -1;
+    const std::string err =
+        dravik::test::capture_stderr([&] { code = full_parse(c.words, &p, nullptr); });
+    EXPECT_EQ(code, c.code) << c.words[2] << "\n" << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.words[2] << "\n" << err;
+    if (c.code == 0) {
+      EXPECT_STREQ(p.InpNam, "cube");
+      EXPECT_EQ(p.hmax, 0.2);
+      EXPECT_EQ(p.npart, 2);
+      EXPECT_STREQ(p.SolNam, "x.sol");
+    } else {
+      EXPECT_EQ(p.InpNam, nullptr);
+    }
+    dravik_FreeParser(&p);
+  }
+}
+
 // Runs fn inside a fresh temporary directory, the working directory restored after.
 void in_temp_dir(const std::function<void(const std::string&)>& fn) {
   char here[4096];

@@ -102,6 +102,42 @@ TEST(ReebGraphReader, AMissingFileGivesEmptyListsSilently) {
   EXPECT_EQ(g.out, "");
 }
 
+// The same read tells its caller what stopped the file being a graph, the row and the line (a
+// row spreads over lines as its items do), and a kind word it did not know though it read on.
+TEST(ReebGraphReader, TellsWhereTheFileStopsBeingAGraph) {
+  using R = dravik::detail::ReebGraphRead;
+  const struct {
+    const char* text;
+    R::Kind kind;
+    int row, rows, line;
+  } cases[] = {
+      {"2\n17 Max\n40 Min\n1\n1 2\n", R::kWhole, 0, 0, 0},
+      {"", R::kNoVertexCount, 0, 0, 1},
+      {"2\n1 r\n\n\nx s\n0\n", R::kBadVertex, 2, 2, 5},
+      {"2\n1 r\n2 max\n0\n", R::kUnknownKind, 2, 2, 3},
+      {"2\n1 r\n2 s\n", R::kNoArcCount, 0, 0, 4},
+      {"2\n1 r\n2 s\n2\n1 2\n2\n3\n", R::kBadArc, 2, 2, 7},
+      {"5\n1 r\n2 r\n3 r\n4 r\n5 r\n0\n", R::kTooManyVertices, 0, 5, 1},
+      {"2\n1 r\n2 s\n4\n1 2\n", R::kTooManyArcs, 0, 4, 4},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = graph_file("reeb_how_" + std::to_string(k++) + ".txt", c.text);
+    int npoin = -1, nedge = -1;
+    std::vector<int> lpoin(8), edge(6);
+    R how;
+    dravik::test::capture_stdout([&] {
+      how = dravik::detail::read_reeb_graph(path.c_str(), 4, &npoin, 3, &nedge, lpoin.data(),
+                                            edge.data());
+    });
+    EXPECT_EQ(how.kind, c.kind);
+    EXPECT_EQ(how.row, c.row);
+    EXPECT_EQ(how.rows, c.rows);
+    if (c.kind != R::kWhole) EXPECT_EQ(how.line, c.line);
+  }
+}
+
 // A square of two triangles on 50 vertices, with the graph read above written on it.
 struct ReebMesh {
   int ndimn = 3, mpoin = 50, mface = 2, nrpoi = 2, nredg = 1;

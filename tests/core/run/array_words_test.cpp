@@ -76,9 +76,10 @@ const Row kRows[] = {
     // neither adapts.
     {"-wucad", kFileRoad, 15, 15},
     {"-gen3d -hmax 0.5", 15, 15, 15},
-    // A misspelt word is refused on every road, as the host refuses it: never ignored.
-    {"-sool field.sol -p 2 -c 100", 15, 15, 15},
-    {"-hmx 0.2", 15, 15, 15},
+    // A misspelt word is refused on every road, the file road's parse (dravik_Parser) too, as
+    // the host refuses it: never ignored.
+    {"-sool field.sol -p 2 -c 100", kFileRoad, 15, 15},
+    {"-hmx 0.2", kFileRoad, 15, 15},
 };
 
 std::vector<std::string> split(const std::string& s) {

@@ -148,7 +148,9 @@ TEST_F(RunFolder, MemoryRoadRefusesACountedListTheRecordDoesNotHold) {
 
 // Fields a caller puts in the record by hand carry their settings in it (rmaxref for the
 // ratios): -rmax-fields is read with a solution file only, so a record without ratios refuses
-// it, naming it, and one with them runs.
+// it, naming it, and one with them runs. A ratio of the record meets the rule of the word: one
+// below 1 is refused, naming the field, where the field's metric would drop it for the default;
+// 0 or below is none.
 TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
@@ -157,14 +159,34 @@ TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
     for (int k = 0; k < 3; ++k) tri[4 * i + k] = in.tri[i][k];
   for (size_t i = 0; i < in.tet.size(); ++i)
     for (int k = 0; k < 4; ++k) tet[4 * i + k] = in.tet[i][k];
-  for (const bool ratios : {false, true}) {
+  const struct {
+    bool word;     // -rmax-fields 3 in the option record
+    bool ratios;   // the record holds rmaxref
+    double r;      // its ratio of the one field
+    int code;
+    const char* says;  // standard error
+  } cases[] = {
+      {true, false, 0.0, 15,
+       "  ## ERROR: DRAVIK: -rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE (-sol): THE "
+       "FIELDS OF THIS RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE RECORD'S rmaxref, WHICH "
+       "IT DOES NOT HOLD \n"},
+      {true, true, 3.0, 0, ""},
+      {false, true, 0.5, 15,
+       "  ## ERROR: DRAVIK: THE MESH RECORD'S rmaxref GIVES FIELD 1 THE RATIO 0.5: rmaxref, AS "
+       "-rmax-fields, TAKES A RATIO >= 1 FOR EACH FIELD (0 OR BELOW FOR THE RUN'S) \n"},
+      {false, true, -1.0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ratios ? c.r : 0.0);
     DravikParser par{};
     dravik_IniParser(&par);
     par.nrm = 2;
     par.cmp = 300;
-    par.RmaxSol = static_cast<double*>(std::malloc(sizeof(double)));
-    par.RmaxSol[0] = 3.0;
-    par.NbrRmaxSol = 1;
+    if (c.word) {
+      par.RmaxSol = static_cast<double*>(std::malloc(sizeof(double)));
+      par.RmaxSol[0] = 3.0;
+      par.NbrRmaxSol = 1;
+    }
     par.MemCoef = 1;
     DravikMesh msh{};
     int code = -1;
@@ -190,24 +212,20 @@ TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
           msh.unkno = static_cast<double*>(std::calloc(msh.mpoin, sizeof(double)));
           for (int v = 1; v <= msh.npoin; ++v)
             msh.unkno[v - 1] = std::tanh(10 * (msh.coord[v - 1][0] - 0.5));
-          if (ratios) {
+          if (c.ratios) {
             msh.rmaxref = static_cast<double*>(std::malloc(sizeof(double)));
-            msh.rmaxref[0] = 3.0;
+            msh.rmaxref[0] = c.r;
           }
           msh.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] = 1;
           dravik_runarray(par, &msh);
         });
       });
     });
-    if (ratios) {
-      EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(code, c.code) << err;
+    if (c.code == 0) {
       EXPECT_GT(msh.npoin, static_cast<int>(in.ver.size()));
     } else {
-      EXPECT_EQ(code, 15);
-      EXPECT_EQ(err,
-                "  ## ERROR: DRAVIK: -rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE "
-                "(-sol): THE FIELDS OF THIS RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE "
-                "RECORD'S rmaxref, WHICH IT DOES NOT HOLD \n");
+      EXPECT_EQ(err, c.says);
       EXPECT_EQ(msh.npoin, static_cast<int>(in.ver.size()));
     }
     dravik_FreeMesh(&msh);

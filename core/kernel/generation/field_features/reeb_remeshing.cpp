@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,37 @@ dravik::ffmt::List band_line(const char* text) {
 }
 
 [[noreturn]] void walk_fails() { dravik::raise_exit(DRAVIK_EXIT_ERROR); }
+
+// A graph file that is no graph ends the run with the file code, naming the row and the line
+// where it stops being one; a graph beyond the room with the buffer code. The reader read it as
+// an empty graph, which the mode would take for one with nothing to remesh.
+void refuse_unread_graph(const dravik::detail::ReebGraphRead& how) {
+  using R = dravik::detail::ReebGraphRead;
+  if (how.kind == R::kWhole) return;
+  std::fflush(stdout);
+  const char* const head = "  ## ERROR: DRAVIK: -reeb: THE REEB GRAPH FILE";
+  if (how.kind == R::kTooManyVertices || how.kind == R::kTooManyArcs) {
+    std::fprintf(stderr, "%s %s HOLDS %d %s, ROOM FOR %d: RE-COMPILATION NEEDED \n", head,
+                 kGraphFile, how.rows, how.kind == R::kTooManyArcs ? "ARCS" : "VERTICES",
+                 kGraphRoom);
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  const bool arc = how.kind == R::kBadArc || how.kind == R::kNoArcCount;
+  const char* const row = how.kind == R::kBadVertex ? "IS NOT A MESH VERTEX FOLLOWED BY ITS KIND"
+                          : how.kind == R::kUnknownKind ? "HAS A KIND NONE OF Max, s, Min AND r"
+                          : how.kind == R::kBadArc      ? "IS NOT TWO POSITIONS IN THE VERTEX LIST"
+                                                        : nullptr;
+  if (how.kind == R::kUnopened)
+    std::fprintf(stderr, "%s %s CANNOT BE OPENED \n", head, kGraphFile);
+  else if (row != nullptr)
+    std::fprintf(stderr, "%s %s CANNOT BE READ: %s ROW %d OF %d (LINE %d) %s \n", head, kGraphFile,
+                 arc ? "ARC" : "VERTEX", how.row, how.rows, how.line, row);
+  else
+    std::fprintf(stderr,
+                 "%s %s CANNOT BE READ: LINE %d HOLDS NO %s COUNT (A WHOLE NUMBER, 0 OR MORE) \n",
+                 head, kGraphFile, how.line, arc ? "ARC" : "VERTEX");
+  dravik::raise_exit(DRAVIK_EXIT_IO);
+}
 
 // "<output without its extension>.", or nothing when the run names no output.
 std::string output_prefix(const ReebSurface& r) {
@@ -145,9 +178,9 @@ class ReebBands {
 // The graph, its indices checked against the mesh: the arcs' ends are checked by the reader.
 void ReebBands::read_graph() {
   band_line("  reading reeb-graph ").write();
-  const int room = kGraphRoom;
-  read_reebgraph(kGraphFile, &room, &nrpoi_, &room, &nredg_, rpoin_, redge_,
-                 static_cast<int>(std::strlen(kGraphFile)));
+  const dravik::detail::ReebGraphRead how = dravik::detail::read_reeb_graph(
+      kGraphFile, kGraphRoom, &nrpoi_, kGraphRoom, &nredg_, rpoin_, redge_);
+  refuse_unread_graph(how);
   (band_line(" reeb vertex ") << nrpoi_).write();
   (band_line(" reeb edge   ") << nredg_).write();
   const auto rp = dravik::table<2>(rpoin_);
@@ -163,6 +196,15 @@ void ReebBands::read_graph() {
     (band_line(" rpoin ") << v << rp(2, k) << f(v)).write();
   }
   for (int j = 1; j <= nredg_; ++j) (band_line(" redge ") << re(1, j) << re(2, j)).write();
+  // Without an arc of its list the mode would write the graph and no band, and end as if done.
+  if (nredg_ < *std::min_element(std::begin(kArcs), std::end(kArcs))) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -reeb REMESHES ARCS 8, 7 AND 5 OF ITS GRAPH, AND THE REEB "
+                 "GRAPH FILE %s HOLDS %d ARC(S): NOTHING TO REMESH \n",
+                 kGraphFile, nredg_);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
 }
 
 void ReebBands::run() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "kernel_run.h"
@@ -347,9 +348,9 @@ TEST(AdaptationLoopModes, CubicSurrogateWritesItsMeshesAndEndsTheRun) {
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 // Reeb mode lists the critical points of the field on the surface, then reads the graph: with no
-// graph file it writes the graph, the (empty) bands and the level lines, and ends the run with
-// code 3 having skipped each arc with a line.
-TEST(AdaptationLoopModes, ReebModeWithoutGraphWritesItsFilesAndEnds) {
+// graph file (its host checks it at the door; the kernel meets it alone here) the run ends with
+// the file code, naming it, and writes neither the graph nor bands that would hold nothing.
+TEST(AdaptationLoopModes, ReebModeWithoutGraphEndsWithTheFileCode) {
   Prepared p;
   int top = 0;
   for (int ip = 1; ip <= p.msh.npoin; ++ip) {
@@ -359,25 +360,19 @@ TEST(AdaptationLoopModes, ReebModeWithoutGraphWritesItsFilesAndEnds) {
   }
   ASSERT_GT(top, 0);
   p.iopt(DRAVIK_IOPT_REEB) = 1;
-  EXPECT_EQ(p.go(), 3) << p.out;
+  int code = -1;
+  const std::string err = dravik::test::capture_stderr([&] { code = p.go(); });
+  EXPECT_EQ(code, 14) << p.out;
   const std::string num = std::to_string(top);
   const auto at = p.out.find("  Critical max    point found " + std::string(10 - num.size(), ' ') +
                              num + " iso-value ");
   ASSERT_NE(at, std::string::npos) << p.out;
   EXPECT_LT(at, p.out.find("  reading reeb-graph")) << p.out;
-  for (const char* arc : {"8", "7", "5"})
-    EXPECT_TRUE(std::regex_search(
-        p.out, std::regex(std::string("  ## WARNING: KRO_XTREMISOMSH: NO REEB EDGE +") + arc +
-                          " +IN THE GRAPH")))
-        << arc << p.out;
-  for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
-    EXPECT_TRUE(exists(p.dir + "/cube.o." + f)) << f;
-  for (const char* f : {"cube.o.dbg-reeb.meshb", "cube.o.reeb.8.meshb", "lpadap.out.meshb"})
-    EXPECT_FALSE(exists(p.dir + "/" + f)) << f;
-  const auto bands = section_test::read_sections(p.dir + "/cube.o.reeb.mesh.0.meshb");
-  ASSERT_TRUE(bands.opened);
-  EXPECT_TRUE(bands.of(ZmfQuadrilaterals).empty());
-  EXPECT_TRUE(bands.of(ZmfTriangles).empty());
+  EXPECT_EQ(
+      err, "  ## ERROR: DRAVIK: -reeb: THE REEB GRAPH FILE VeldZMF.reeb.small CANNOT BE OPENED \n");
+  for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb", "dbg-reeb.meshb"})
+    EXPECT_FALSE(exists(p.dir + "/cube.o." + f)) << f;
+  EXPECT_FALSE(exists(p.dir + "/lpadap.out.meshb"));
 }
 
 // A metric file beside the mesh: lambda I at each of n vertices.

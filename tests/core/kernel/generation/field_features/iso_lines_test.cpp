@@ -300,9 +300,10 @@ TEST(IsoLines, ListedLevelsAreWrittenWithTheirRank) {
   EXPECT_TRUE(std::ifstream("iso.meshb").good());
 }
 
-// The band mesher's own entry with no graph file in its folder: nothing is walked, the graph,
-// the bands and the lines (none of them) are written, and the run ends normally.
-TEST(ReebBands, WithoutGraphFileWritesItsFilesAndEndsNormally) {
+// The band mesher's own entry with no graph file in its folder: nothing is walked and nothing
+// written (an empty graph, bands and lines would say the mode ran); the run ends with the file
+// code, naming the file.
+TEST(ReebBands, WithoutGraphFileEndsWithTheFileCodeAndWritesNothing) {
   Level s(square_mesh(), bowl);
   InFolder here(temp_dir());
   std::vector<int> iopt(400, 0), ledg1(s.medge, 0);
@@ -310,25 +311,29 @@ TEST(ReebBands, WithoutGraphFileWritesItsFilesAndEndsNormally) {
   int nopt = 400, npedg = -1, melem = 0, nelem = 0;
   s.nedge = 7;
   int code = 0;
+  std::string err;
   s.out = capture_stdout([&] {
-    code = host_jump([&] {
-      kro_xtremisomsh(&s.izor, &nopt, iopt.data(), dopt.data(), &s.ndimn, &s.m.nnode, &s.nconi,
-                      &s.nconr, &s.mpoin, &s.mboun, &s.m.nface, &melem, &s.m.npoin, &s.nboun,
-                      &s.m.nface, &nelem, s.m.coord.data(), met.data(), s.m.lpoib.data(),
-                      s.lpoin.data(), s.bconi.data(), s.bconr.data(), s.m.bf(), s.m.fs(),
-                      s.m.lfasu.data(), &s.z, &s.z, &s.dz, &s.dz, &s.dz, &s.dz, &s.dz, &s.m.mark,
-                      s.m.base.data(), s.m.pmark.data(), s.m.fmark.data(), &s.z, &s.z, &s.z, &s.z,
-                      &s.z, s.field.data(), &s.dz, &npedg, &s.medge, &s.nedge, s.inpoed.data(),
-                      s.ledge.data(), ledg1.data());
+    err = capture_stderr([&] {
+      code = host_jump([&] {
+        kro_xtremisomsh(&s.izor, &nopt, iopt.data(), dopt.data(), &s.ndimn, &s.m.nnode, &s.nconi,
+                        &s.nconr, &s.mpoin, &s.mboun, &s.m.nface, &melem, &s.m.npoin, &s.nboun,
+                        &s.m.nface, &nelem, s.m.coord.data(), met.data(), s.m.lpoib.data(),
+                        s.lpoin.data(), s.bconi.data(), s.bconr.data(), s.m.bf(), s.m.fs(),
+                        s.m.lfasu.data(), &s.z, &s.z, &s.dz, &s.dz, &s.dz, &s.dz, &s.dz, &s.m.mark,
+                        s.m.base.data(), s.m.pmark.data(), s.m.fmark.data(), &s.z, &s.z, &s.z, &s.z,
+                        &s.z, s.field.data(), &s.dz, &npedg, &s.medge, &s.nedge, s.inpoed.data(),
+                        s.ledge.data(), ledg1.data());
+      });
     });
   });
-  EXPECT_EQ(code, 3) << s.out;
+  EXPECT_EQ(code, 14) << s.out;
+  EXPECT_EQ(
+      err, "  ## ERROR: DRAVIK: -reeb: THE REEB GRAPH FILE VeldZMF.reeb.small CANNOT BE OPENED \n");
   EXPECT_EQ(npedg, s.npoin0);
   EXPECT_EQ(s.nedge, 0);
   EXPECT_EQ(s.m.npoin, s.npoin0);
-  for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb"})
-    EXPECT_TRUE(std::ifstream(f).good()) << f;
-  EXPECT_FALSE(std::ifstream("dbg-reeb.meshb").good());
+  for (const char* f : {"reeb-graph.meshb", "reeb.mesh.0.meshb", "iso.meshb", "dbg-reeb.meshb"})
+    EXPECT_FALSE(std::ifstream(f).good()) << f;
 }
 
 }  // namespace
