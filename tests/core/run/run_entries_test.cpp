@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +11,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/logio.h"
 #include "core/handles/handles.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/launch_state.h"
+#include "held_call.h"
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"
@@ -71,29 +75,35 @@ TEST_F(RunFolder, FileRoadRefusesAnOutputFolderThatDoesNotExist) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
 }
 
-TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
-  const auto in = dravik::test::read_mesh_file("cube.mesh");
-  ASSERT_TRUE(in.ok);
-  DravikParser par{};
+// An option record of size hmax and a mesh record filled with in, as a host of the road on
+// arrays makes them.
+void fill_record(const dravik::test::MeshFile& in, double hmax, DravikParser& par,
+                 DravikMesh& msh) {
   dravik_IniParser(&par);
-  par.hmax = 0.2;
+  par.hmax = hmax;
   par.MemCoef = 1;  // the default takes most of the host's memory, and time with it
-  DravikMesh msh{};
   std::vector<int> tri(4 * in.tri.size()), tet(4 * in.tet.size());
   for (size_t i = 0; i < in.tri.size(); ++i)
     for (int k = 0; k < 3; ++k) tri[4 * i + k] = in.tri[i][k];
   for (size_t i = 0; i < in.tet.size(); ++i)
     for (int k = 0; k < 4; ++k) tet[4 * i + k] = in.tet[i][k];
+  dravik_IniMesh(&par, &msh);
+  dravik_MeshFromArray(
+      &par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()), static_cast<int>(in.tri.size()),
+      static_cast<int>(in.tet.size()), 0, 0, 0, reinterpret_cast<const kro_double3*>(in.ver.data()),
+      in.verref.data(), reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(),
+      reinterpret_cast<const kro_int4*>(tet.data()), in.tetref.data(), nullptr, nullptr, nullptr);
+}
+
+TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  DravikParser par{};
+  DravikMesh msh{};
   int code = -1;
   capture_stdout([&] {
     code = host_jump([&] {
-      dravik_IniMesh(&par, &msh);
-      dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
-                           static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0, 0,
-                           0, reinterpret_cast<const kro_double3*>(in.ver.data()), in.verref.data(),
-                           reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(),
-                           reinterpret_cast<const kro_int4*>(tet.data()), in.tetref.data(), nullptr,
-                           nullptr, nullptr);
+      fill_record(in, 0.2, par, msh);
       dravik_runarray(par, &msh);
     });
   });
@@ -107,6 +117,59 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   EXPECT_NEAR(msh.usrmet1[msh.npoin - 1][0], 25.0, 1e-9);
   dravik_FreeMesh(&msh);
   dravik_FreeParser(&par);
+}
+
+// Two threads on the road on arrays, the second setting the host's jump point while the first
+// runs: the first, failing (interrupted), goes back to its own caller's point, and the second
+// then runs and gets its own result.
+TEST_F(RunFolder, AFailingRunGoesBackToItsOwnCallerWhileAnotherThreadWaits) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  DravikParser pars[2] = {};
+  DravikMesh recs[2] = {};
+  int fill_code = -1;
+  capture_stdout([&] {
+    fill_code = host_jump([&] {
+      for (int k = 0; k < 2; ++k) fill_record(in, 0.3, pars[k], recs[k]);
+    });
+  });
+  ASSERT_EQ(fill_code, 0);
+  int codes[2] = {-1, -1};
+  std::atomic<bool> second_set{false};
+  std::atomic<pid_t> second_tid{0};
+  bool waited = false;
+  capture_stdout([&] {
+    dravik::test::HeldRuns held;
+    std::thread first([&] { codes[0] = host_jump([&] { dravik_runarray(pars[0], &recs[0]); }); });
+    if (held.arrived()) {
+      std::thread second([&] {
+        second_tid = dravik::test::thread_number();
+        volatile int code = setjmp(ex_buf__);
+        if (code == 0) {
+          second_set = true;
+          dravik_runarray(pars[1], &recs[1]);
+        }
+        codes[1] = code;
+      });
+      while (!second_set) std::this_thread::yield();
+      waited = dravik::test::waits_in(second_tid, SYS_futex, 10);
+      dravik_interrupt(1);
+      held.let_go();
+      first.join();
+      second.join();
+    } else {
+      held.let_go();
+      first.join();
+    }
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(codes[0], DRAVIK_EXIT_INTERNAL);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_NE(recs[1].npoin, 141);
+  for (int k = 0; k < 2; ++k) {
+    dravik_FreeMesh(&recs[k]);
+    dravik_FreeParser(&pars[k]);
+  }
 }
 
 // The road on arrays refuses a record that counts list values it does not hold, as the file
