@@ -237,15 +237,18 @@ TEST(ForkLocks, AChildFindsFreeTheLocksAnotherThreadHeld) {
     SCOPED_TRACE(exclusive ? "written" : "read");
     std::atomic<int> stage{0};
     std::thread holder([&] {
-      std::unique_lock<std::mutex> p(plain);
-      std::optional<std::unique_lock<std::shared_mutex>> w;
-      std::optional<std::shared_lock<std::shared_mutex>> r;
-      if (exclusive)
-        w.emplace(shared);
-      else
-        r.emplace(shared);
-      stage = 1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      {
+        std::unique_lock<std::mutex> p(plain);
+        std::optional<std::unique_lock<std::shared_mutex>> w;
+        std::optional<std::shared_lock<std::shared_mutex>> r;
+        if (exclusive)
+          w.emplace(shared);
+        else
+          r.emplace(shared);
+        stage = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      while (stage != 2) std::this_thread::yield();
     });
     while (stage != 1) std::this_thread::yield();
     const int status = in_child([] {
@@ -254,6 +257,7 @@ TEST(ForkLocks, AChildFindsFreeTheLocksAnotherThreadHeld) {
       plain.unlock();
       return 0;
     });
+    stage = 2;
     holder.join();
     EXPECT_EQ(status, 0);
   }

@@ -668,12 +668,13 @@ struct CubeHandle : Handle {
 namespace nested {
 kroi_api other = nullptr;
 DravikInterface* launcher = nullptr;
-std::atomic<bool> done{false};
+std::atomic<bool> reached{false}, done{false};
 int adapted = -1, launched = -1, jumped = -1;
 bool made = true;
 
 void call_the_engine(int) {
-  if (done || dravik::detail::entry_depth() == 0) return;
+  if (reached || dravik::detail::entry_depth() == 0) return;
+  reached = true;
   adapted = kroi_adapmesh(other, "-hmax 0.3");
   kroi_api h = kroi_new();
   made = h != nullptr;
@@ -703,7 +704,7 @@ TEST(HandleSignals, ACallFromAHandlerOnTheRunningThreadIsRefusedAndTheRunGoesOn)
   std::atomic<bool> running{false}, over{false};
   std::thread bell([&] {
     while (!running) std::this_thread::yield();
-    while (!over && !nested::done) {
+    while (!over && !nested::reached) {
       pthread_kill(runner, SIGUSR1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -718,7 +719,8 @@ TEST(HandleSignals, ACallFromAHandlerOnTheRunningThreadIsRefusedAndTheRunGoesOn)
   });
   bell.join();
   sigaction(SIGUSR1, &was, nullptr);
-  ASSERT_TRUE(nested::done) << "no signal came while the run was inside the engine";
+  ASSERT_TRUE(nested::reached) << "no signal came while the run was inside the engine";
+  ASSERT_TRUE(nested::done) << "the handler's calls did not all come back to it";
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(snapshot(outer.h) == snapshot(alone.h)) << "the interrupted run changed";
   EXPECT_EQ(nested::adapted, DRAVIK_EXIT_INTERNAL);
