@@ -17,7 +17,8 @@
 // that interrupted it) is refused before it touches anything (dravik_run then leaves the
 // record's strings to the caller): "  ## ERROR: DRAVIK: <entry> REFUSED: THIS THREAD IS ALREADY
 // RUNNING THE ENGINE (NESTED CALL) " on standard error and code 13 at ex_buf__, which the
-// handler set for its call; the interrupted run goes on and ends as it would have.
+// handler set for its call; the interrupted run goes on and ends as it would have. The engine's
+// other exported routines are not for such a handler.
 //
 // Fork: a child forked while another thread runs the engine finds it free, and its calls run.
 #pragma once
