@@ -691,7 +691,7 @@ void call_the_engine(int) {
 TEST(HandleSignals, ACallFromAHandlerOnTheRunningThreadIsRefusedAndTheRunGoesOn) {
   CubeHandle alone, outer, other;
   int alone_code = -1;
-  capture_stdout([&] { alone_code = kroi_adapmesh(alone.h, "-hmax 0.1"); });
+  capture_stdout([&] { alone_code = kroi_adapmesh(alone.h, "-hmax 0.15"); });
   ASSERT_EQ(alone_code, 0);
   nested::other = other.h;
   nested::launcher = dravik_NewInterface();
@@ -713,7 +713,7 @@ TEST(HandleSignals, ACallFromAHandlerOnTheRunningThreadIsRefusedAndTheRunGoesOn)
   const std::string err = capture_stderr([&] {
     capture_stdout([&] {
       running = true;
-      code = kroi_adapmesh(outer.h, "-hmax 0.1");
+      code = kroi_adapmesh(outer.h, "-hmax 0.15");
       over = true;
     });
   });
