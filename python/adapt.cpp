@@ -11,17 +11,21 @@
 // it: the signal asks the engine to stop at its next safe point, and the call then raises what
 // the interpreter's own handler raises (KeyboardInterrupt). One run at a time: the jump buffer
 // and the standard streams are the process's.
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
@@ -71,8 +75,60 @@ struct AdaptCall {
   struct sigaction handlers[kNbrSignals];
 };
 
-std::mutex run_lock;
 volatile sig_atomic_t interrupted = 0;
+
+// One call at a time: the thread whose call runs (0: none), and the count of ended calls that
+// the calls of other threads sleep on.
+std::atomic<std::uintptr_t> turn_owner{0};
+std::atomic<int> turn_ends{0};
+// What the running call took of the process, for a child forked meanwhile by another thread
+// (the call's thread, which would give it back, is not in the child): its record (the signal
+// handlers it found) and the descriptors 1 and 2 from before its pipes and log took them.
+AdaptCall* running_call = nullptr;
+int host_out = -1, host_err = -1;
+
+std::uintptr_t this_thread() { return static_cast<std::uintptr_t>(pthread_self()); }
+
+bool take_turn() {
+  std::uintptr_t none = 0;
+  return turn_owner.compare_exchange_strong(none, this_thread());
+}
+
+void wait_turn() {
+  for (;;) {
+    const int seen = turn_ends.load(std::memory_order_acquire);
+    if (take_turn()) return;
+    turn_ends.wait(seen, std::memory_order_acquire);
+  }
+}
+
+void end_turn() {
+  turn_owner.store(0, std::memory_order_release);
+  turn_ends.fetch_add(1, std::memory_order_release);
+  turn_ends.notify_all();
+}
+
+void close_kept(int& fd) {
+  const int kept = fd;
+  fd = -1;
+  if (kept >= 0) close(kept);
+}
+
+void forked_child() {
+  const std::uintptr_t owner = turn_owner.load(std::memory_order_relaxed);
+  if (owner == 0 || owner == this_thread()) return;
+  if (host_out >= 0) dup2(host_out, 1);
+  if (host_err >= 0) dup2(host_err, 2);
+  close_kept(host_out);
+  close_kept(host_err);
+  if (running_call != nullptr)
+    for (int k = 0; k < kNbrSignals; ++k)
+      sigaction(kSignals[k], &running_call->handlers[k], nullptr);
+  running_call = nullptr;
+  interrupted = 0;
+  dravik_interrupt(0);
+  turn_owner.store(0, std::memory_order_relaxed);
+}
 
 void on_interrupt(int) {
   interrupted = 1;
@@ -603,13 +659,18 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
     std::free(c);
     return nullptr;
   }
-  if (!run_lock.try_lock()) {
+  static const bool watched = pthread_atfork(nullptr, nullptr, forked_child) == 0;
+  (void)watched;
+  if (!take_turn()) {
     // Another thread's run holds the engine; wait for it without the interpreter lock.
     PyThreadState* waiting = PyEval_SaveThread();
-    run_lock.lock();
+    wait_turn();
     PyEval_RestoreThread(waiting);
   }
   for (int k = 0; k < kNbrSignals; ++k) sigaction(kSignals[k], nullptr, &c->handlers[k]);
+  running_call = c;
+  host_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  host_err = fcntl(2, F_DUPFD_CLOEXEC, 3);
   interrupted = 0;
   dravik_interrupt(0);
   // Ctrl-C asks the engine to stop, unless the interpreter's own handler is not in place.
@@ -633,7 +694,10 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   }
   release(c);
   dravik_interrupt(0);
-  run_lock.unlock();
+  close_kept(host_out);
+  close_kept(host_err);
+  running_call = nullptr;
+  end_turn();
   PyObject* result = c->result;
   const char* key = c->blame_code == code ? c->blame_key : nullptr;
   char line[sizeof c->output.last];

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/fork_locks.h"
 #include "trellio/file_names.h"
 
 namespace dravik::detail {
@@ -15,6 +16,7 @@ namespace dravik::detail {
 namespace {
 
 struct DumpRecord {
+  DumpRecord() { free_in_forked_child(lock); }
   std::mutex lock;
   unsigned run = 0;  // the run the output is of; 0 for none
   std::string stem = "dravik";

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "core/foundation/fork_locks.h"
 #include "core/foundation/process_stops.h"
 #include "core/foundation/room_notes.h"
 #include "trellio/trellio.h"
@@ -32,7 +34,20 @@ std::atomic<int> engine_releases{0};
 
 std::uintptr_t self() { return static_cast<std::uintptr_t>(pthread_self()); }
 
+// A child forked while another thread held the engine has no such thread: the hold, and the
+// interruption asked of that thread's run, are let go there. The run's own records stay where
+// its frames left them, unreachable; the state runs share is per run or behind locks that the
+// fork takes (fork_locks.h).
+void forked_child() {
+  const std::uintptr_t holder = host_thread.load(std::memory_order_relaxed);
+  if (holder == 0 || holder == self()) return;
+  host_thread.store(0, std::memory_order_relaxed);
+  detail::interrupt_request.store(0, std::memory_order_relaxed);
+}
+
 void hold_engine() {
+  static const bool watched = pthread_atfork(nullptr, nullptr, forked_child) == 0;
+  (void)watched;
   const std::uintptr_t me = self();
   for (;;) {
     const int seen = engine_releases.load(std::memory_order_acquire);
@@ -49,13 +64,25 @@ void let_go_engine() {
   engine_releases.notify_all();
 }
 
-// The frames between here and the host's setjmp are left behind by the jump.
-void abandon_frames() {
-  if (detail::entry_depth() > 0) {
-    detail::entry_depth() = 0;
-    let_go_engine();
+// The thread's innermost jump point (null: ex_buf__ as it stands), and the host's point kept at
+// its outermost entry.
+thread_local detail::JumpPoint* innermost_point = nullptr;
+thread_local detail::JumpPoint host_point;
+
+// The frames between here and the point the run goes back to are left behind by the jump, with
+// the entries they were in, and the engine when the point is outside it. The point's buffer.
+jmp_buf& abandon_frames() {
+  detail::JumpPoint* const p = innermost_point;
+  const int depth = p != nullptr ? p->depth : 0;
+  if (detail::entry_depth() > depth) {
+    detail::entry_depth() = depth;
+    if (depth == 0) let_go_engine();
   }
   ++detail::jump_epoch();
+  if (p == nullptr) return ex_buf__;
+  // Back in the host, its kept point is spent; the engine's own points are popped by their frames.
+  if (p == &host_point) innermost_point = nullptr;
+  return p->buf;
 }
 
 }  // namespace
@@ -98,6 +125,7 @@ void note_short_of_room() {
 namespace {
 // The first lines of the shortages said in the run `run`, with the number of times each was.
 struct SaidRoomLines {
+  SaidRoomLines() { free_in_forked_child(lock); }
   std::mutex lock;
   unsigned run = 0;
   std::map<std::string, long> times;
@@ -133,6 +161,7 @@ void note_short_of_room(const std::string& lines) {
 
 namespace {
 struct RunCause {
+  RunCause() { free_in_forked_child(lock); }
   std::mutex lock;
   unsigned run = 0;
   std::string line;
@@ -219,6 +248,44 @@ bool on_host_thread() {
   return syscall(SYS_gettid) == getpid();
 }
 
+void push_jump_point(JumpPoint& p) {
+  p.depth = entry_depth();
+  p.outer = innermost_point;
+  innermost_point = &p;
+}
+
+void pop_jump_point(JumpPoint& p) {
+  if (innermost_point == &p) innermost_point = p.outer;
+}
+
+HostArrival::HostArrival() : kept_(false) {
+  if (entry_depth() != 0 || on_worker() || innermost_point != nullptr) return;
+  std::memcpy(host_point.buf, ex_buf__, sizeof(jmp_buf));
+  host_point.depth = 0;
+  host_point.outer = nullptr;
+  innermost_point = &host_point;
+  kept_ = true;
+}
+
+HostArrival::~HostArrival() {
+  if (kept_ && innermost_point == &host_point) innermost_point = nullptr;
+}
+
+bool nested_entry(const char* entry) {
+  if (entry_depth() == 0) return false;
+  // Composed by hand: a signal handler may be the caller.
+  char line[256];
+  size_t n = 0;
+  for (const char* part : {"  ## ERROR: DRAVIK: ", entry != nullptr ? entry : "AN ENTRY",
+                           " REFUSED: THIS THREAD IS ALREADY RUNNING THE ENGINE (NESTED CALL) \n"})
+    for (; *part != '\0' && n < sizeof line; ++part) line[n++] = *part;
+  ssize_t r = write(2, line, n);
+  (void)r;
+  return true;
+}
+
+void jump_from_nested_entry() { longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL); }
+
 void signal_exit(int sig) {
   // The run ends here: the outputs and work folders it had not finished go with it.
   ZmfDropPendingFiles();
@@ -229,8 +296,7 @@ void signal_exit(int sig) {
   sigemptyset(&set);
   sigaddset(&set, sig);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  abandon_frames();
-  longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
+  longjmp(abandon_frames(), DRAVIK_EXIT_INTERNAL);
 }
 }  // namespace detail
 
@@ -257,8 +323,7 @@ void clear_write_failure() { failed_output().clear(); }
 
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};
-  abandon_frames();
-  longjmp(ex_buf__, code);
+  longjmp(abandon_frames(), code);
 }
 
 }  // namespace dravik

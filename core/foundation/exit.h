@@ -104,6 +104,44 @@ void note_operator_failure();
 // True once an operator of the current run has called note_operator_failure.
 bool operator_failed();
 
+// A point that this thread's run goes back to on a fatal exit or a caught signal, in place of
+// ex_buf__ as it stands then: the host's point as the thread's outermost entry found it, or one
+// of the engine's own (the launch's). The innermost set point of the thread is the one taken.
+struct JumpPoint {
+  jmp_buf buf;
+  int depth = 0;  // the thread's entry depth there
+  JumpPoint* outer = nullptr;
+};
+// Sets p (at the thread's entry depth now) as the thread's point: the caller then fills p.buf
+// with setjmp in the frame that stays alive while p is set, and pops it before that frame ends,
+// also after a jump there.
+void push_jump_point(JumpPoint& p);
+void pop_jump_point(JumpPoint& p);
+
+// At the start of a thread's outermost entry (no worker, no point set): keeps ex_buf__ as the
+// host set it before the call, so that the run goes back to its own caller even when another
+// thread sets ex_buf__ meanwhile. Gives the point up at the end of its scope.
+class HostArrival {
+ public:
+  HostArrival();
+  ~HostArrival();
+  HostArrival(const HostArrival&) = delete;
+  HostArrival& operator=(const HostArrival&) = delete;
+
+ private:
+  bool kept_;
+};
+
+// At the door of an entry a host calls to start a run (the run entries, the launch, the handle
+// calls): true when this thread is inside the engine already, having said so on standard error,
+// naming entry. Such a call comes from a signal handler that interrupted the engine, or from a
+// hook the engine called: running it would change the run it interrupted. Async-signal-safe.
+bool nested_entry(const char* entry);
+// The end of a refused nested call of an entry that reports through the host's jump point: the
+// jump with code 13 to ex_buf__ (where the caller set it for this call), leaving the run it
+// interrupted as it was.
+[[noreturn]] void jump_from_nested_entry();
+
 // Set by dravik_interrupt. A safe point is a place where the run may end by an exit anyway
 // (a lease whose allocation may fail): there, a request ends the run, once.
 extern std::atomic<int> interrupt_request;
@@ -162,9 +200,11 @@ int catch_exit(Body&& body) {
 }
 
 // The guard of an exported entry point: runs body; on an exit, calls release() and then
-// hands the code on to the host (longjmp, or rethrow when an outer entry is active).
+// hands the code on to the host (longjmp to the point the call found, or rethrow when an outer
+// entry is active).
 template <class Body, class Release>
 void run_entry(Body&& body, Release&& release) {
+  const detail::HostArrival arrival;
   int code = catch_exit(std::forward<Body>(body));
   if (code != 0) {
     std::forward<Release>(release)();

@@ -31,18 +31,20 @@ bool live_handle(const kroi_api_t* code);
 
 // Runs body holding the engine and gives the exit code it ended with, 0 when it returned (an
 // early normal end too): a handle call never jumps to the host, whose jump buffer another of
-// its threads may have set since.
+// its threads may have set since. A call on a thread that is running the engine already (from
+// a signal handler) is refused with code 13 before it touches anything; entry names the call.
 template <class Body>
-int handle_call(Body&& body) {
+int handle_call(Body&& body, const char* entry = __builtin_FUNCTION()) {
+  if (nested_entry(entry)) return DRAVIK_EXIT_INTERNAL;
   const int code = dravik::catch_exit(std::forward<Body>(body));
   return code == DRAVIK_EXIT_NORMAL ? 0 : code;
 }
 
 // handle_call of a body that gives the call's own code (an int): that code when it returned.
 template <class Body>
-int handle_result(Body&& body) {
+int handle_result(Body&& body, const char* entry = __builtin_FUNCTION()) {
   int result = 0;
-  const int exit = handle_call([&] { result = std::forward<Body>(body)(); });
+  const int exit = handle_call([&] { result = std::forward<Body>(body)(); }, entry);
   return exit != 0 ? exit : result;
 }
 

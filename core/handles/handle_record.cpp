@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <unordered_set>
 
+#include "core/foundation/fork_locks.h"
 #include "core/handles/handle_detail.h"
 #include "core/handles/handles.h"
 #include "core/mesh/mesh_sizing.h"
@@ -18,6 +19,7 @@ using dravik::detail::live_handle;
 // The handles made and not yet released. Never destroyed: a host may free its handles from
 // its own exit handlers.
 struct LiveHandles {
+  LiveHandles() { dravik::detail::free_in_forked_child(lock); }
   std::shared_mutex lock;
   std::unordered_set<const kroi_api_t*> set;
 };
@@ -60,10 +62,12 @@ int get_count(kroi_api code, kroi_int* n, int DravikMesh::*field) {
 }
 
 void release(kroi_api code) {
-  (void)handle_call([&] {
-    dravik_FreeMesh(&code->msh);
-    dravik_FreeParser(&code->par);
-  });
+  (void)handle_call(
+      [&] {
+        dravik_FreeMesh(&code->msh);
+        dravik_FreeParser(&code->par);
+      },
+      "kroi_free");
   std::free(code);
 }
 
@@ -85,6 +89,7 @@ extern "C" {
 int kroi_check(kroi_int) { return 0; }
 
 kroi_api kroi_new(void) {
+  if (dravik::detail::nested_entry("kroi_new")) return nullptr;
   auto* code = static_cast<kroi_api>(std::calloc(1, sizeof(kroi_api_t)));
   if (code == nullptr) return nullptr;
   dravik_NullifyMesh(&code->msh);
@@ -105,7 +110,8 @@ kroi_api kroi_new(void) {
 }
 
 kroi_api kroi_free(kroi_api code) {
-  if (code == nullptr) return nullptr;
+  // A nested call leaves the handle live, for the host to free once the run is over.
+  if (code == nullptr || dravik::detail::nested_entry("kroi_free")) return nullptr;
   {
     LiveHandles& live = live_handles();
     std::unique_lock<std::shared_mutex> hold(live.lock);

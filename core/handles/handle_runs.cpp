@@ -65,42 +65,44 @@ enum class Smoothing { kVolume, kSurface };
 int smooth(kroi_api code, const char* options, Smoothing which) {
   if (!set_up(code)) return 1;
   DravikMesh& m = code->msh;
-  return handle_result([&] {
-    LocalParser par(nullptr);
-    if (options != nullptr) {
-      // The slots the string sets stay in the handle's option block for later calls.
-      LocalParser opt(options);
-      refuse_unread_files(
-          opt.p, which == Smoothing::kVolume ? "kroi_smoothvolumemesh" : "kroi_smoothsurfacemesh",
-          nullptr);
-      dravik_Parser2Opt(&opt.p, &m, m.nopt, m.iopt, m.dopt);
-      if (which == Smoothing::kVolume)
-        kro_hashrefdomn(&opt.p, &m);
-      else
-        kro_updateadapsurf(&opt.p, &m, m.nsurf, m.nline);
-    }
-    if (smallest_volume(m) <= 0.0) return 4;
-    background_from_mesh(&par.p, m);
-    double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
-    statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar,
-                &hmsf, &htsf);
-    if (m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] <= 0.0)
-      m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
+  const char* const call =
+      which == Smoothing::kVolume ? "kroi_smoothvolumemesh" : "kroi_smoothsurfacemesh";
+  return handle_result(
+      [&] {
+        LocalParser par(nullptr);
+        if (options != nullptr) {
+          // The slots the string sets stay in the handle's option block for later calls.
+          LocalParser opt(options);
+          refuse_unread_files(opt.p, call, nullptr);
+          dravik_Parser2Opt(&opt.p, &m, m.nopt, m.iopt, m.dopt);
+          if (which == Smoothing::kVolume)
+            kro_hashrefdomn(&opt.p, &m);
+          else
+            kro_updateadapsurf(&opt.p, &m, m.nsurf, m.nline);
+        }
+        if (smallest_volume(m) <= 0.0) return 4;
+        background_from_mesh(&par.p, m);
+        double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
+        statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar,
+                    &hmsf, &htsf);
+        if (m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] <= 0.0)
+          m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
 
-    const int nstat = 20;
-    int iblmet = 0;  // the passes read it only
-    double stat_qua[nstat] = {}, stat_len[nstat] = {};
-    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
-    auto v = dravik::detail::optimisation_view(m, &iblmet, bkm);
-    if (which == Smoothing::kVolume) {
-      dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
-    } else {
-      for (int f = 0; f < m.nface; ++f)
-        if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
-      dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
-    }
-    return 0;
-  });
+        const int nstat = 20;
+        int iblmet = 0;  // the passes read it only
+        double stat_qua[nstat] = {}, stat_len[nstat] = {};
+        dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+        auto v = dravik::detail::optimisation_view(m, &iblmet, bkm);
+        if (which == Smoothing::kVolume) {
+          dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
+        } else {
+          for (int f = 0; f < m.nface; ++f)
+            if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
+          dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
+        }
+        return 0;
+      },
+      call);
 }
 
 int written(int result) { return result == DRAVIK_WRITE_OK ? 0 : 1; }
@@ -204,7 +206,7 @@ int kroi_adapmesh(kroi_api code, const char* options) {
   return handle_call([&] {
     LocalParser opt(options);
     refuse_unread_files(opt.p, "kroi_adapmesh", "-bl-data");
-    dravik_runarray(opt.p, &code->msh);
+    dravik::detail::run_on_arrays(opt.p, &code->msh);
   });
 }
 

@@ -10,13 +10,22 @@
    code (exit.h: 2 a full buffer, 4 an operator failed, 5 memory or the arrays' room, 7 to 16
    the others; an early normal end is 0). A host needs no jump point for these calls.
 
-   Threads: the engine's state is the process's, so it runs one call at a time. A call that
-   needs the engine (every call but the adds, the queries and kroi_check) waits while a call of
-   another thread runs, then runs: concurrent calls each get their own result, one after the
-   other, as do the run entries (run_entries.h) of one other thread. The launch (launch.h)
-   takes the process's standard streams for its length: no handle call runs beside it. A handle
-   belongs to one thread at a time; the adds and queries of different handles may run on
-   several threads at once.
+   Threads: any thread may call them. The engine's state is the process's, so it runs one call
+   at a time: a call that needs the engine (every call but the adds, the queries and kroi_check)
+   waits while another thread's call (a handle call, a run entry, a launch, which holds the
+   process's standard streams for its length) runs, then runs: concurrent calls each get their
+   own result, one after the other. A handle belongs to one thread at a time; the adds and
+   queries of different handles may run on several threads at once.
+
+   Signals: a call that needs the engine, kroi_new or kroi_free, made on a thread that is
+   running the engine already (from a signal handler that interrupted it) is refused before it
+   touches anything, after "  ## ERROR: DRAVIK: <call> REFUSED: THIS THREAD IS ALREADY RUNNING
+   THE ENGINE (NESTED CALL) " on standard error: it returns 13 (kroi_new null; kroi_free leaves
+   the handle live), and the interrupted call goes on and ends as it would have. The adds and
+   queries take a lock the interrupted thread may hold: a signal handler does not call them.
+
+   Fork: a child forked while another thread runs the engine finds it free: its calls run, and
+   the handles it inherits are live in it.
 
    A handle is known from kroi_new to kroi_free: any other address (a freed handle, freed again
    or used after) answers 1 and touches nothing, until kroi_new hands the address out again.

@@ -261,6 +261,7 @@ struct BloomRun {
 extern "C" {
 
 void dravik_runbloom(DravikParser par) {
+  if (dravik::detail::nested_entry("dravik_runbloom")) dravik::detail::jump_from_nested_entry();
   par.Bloom = 1;
   par.ipar = reinterpret_cast<int64_t>(&par);
   BloomRun run(par);

@@ -17,6 +17,7 @@
 
 #include "core/background/background_record.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/fork_locks.h"
 #include "core/foundation/logio.h"
 #include "core/input/command_line.h"
 #include "core/input/final_output.h"
@@ -49,8 +50,18 @@ namespace {
 
 using dravik::detail::flat;
 
-// Every live run state, the most recent first. Launches and queries do not run concurrently.
+// Every live run state, the most recent first, under its lock: hosts make and free interface
+// objects on any thread.
 DravikCode* DravikList = nullptr;
+std::mutex& interfaces_lock() {
+  alignas(std::mutex) static unsigned char room[sizeof(std::mutex)];
+  static std::mutex* const lock = [] {
+    auto* m = new (room) std::mutex;
+    dravik::detail::free_in_forked_child(*m);
+    return m;
+  }();
+  return *lock;
+}
 
 // The words of a launch, the first standing for the program name, ended by a null word.
 struct Words {
@@ -163,10 +174,14 @@ int guarded_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   return code != 0 ? code : DRAVIK_EXIT_INTERNAL;
 }
 
-// The run under the launch's own jump point, where a fatal signal lands; its exit code.
+// The run under the launch's own jump point, where a fatal signal lands; its exit code. The
+// host's ex_buf__ is left alone: another of its threads may be counting on it.
 int under_jump_point(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
-  volatile int code = setjmp(ex_buf__);
+  dravik::detail::JumpPoint point;
+  dravik::detail::push_jump_point(point);
+  volatile int code = setjmp(point.buf);
   if (code == 0) code = guarded_launch(c, w, NbrIntSrf, IntSrf);
+  dravik::detail::pop_jump_point(point);
   return code;
 }
 
@@ -217,6 +232,7 @@ bool runs_for(pthread_t launcher) {
 // run went by (a run that failed says why there, once). One launch at a time per process.
 struct LaunchLines {
   static constexpr size_t kLongest = 1024;  // a longer line is kept cut there
+  LaunchLines() { dravik::detail::free_in_forked_child(lock); }
   std::mutex lock;
   bool active = false;
   pthread_t launcher{};
@@ -277,7 +293,10 @@ ssize_t pass_on(void* cookie, const char* buf, size_t n) {
 FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
   static std::mutex lock;
   // Never destroyed, so that the stand-ins stay reachable after the static destructors too.
-  static auto* const made = new std::vector<Watch*>;
+  static auto* const made = [] {
+    dravik::detail::free_in_forked_child(lock);
+    return new std::vector<Watch*>;
+  }();
   std::lock_guard<std::mutex> hold(lock);
   for (const Watch* w : *made) {
     if (w->saved == stream && w->note == note) return w->stream;
@@ -301,6 +320,59 @@ FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
   return w->stream;
 }
 
+// What the running launch has taken of the process: the descriptors 1 and 2 from before its log
+// took them, and the streams its stand-ins replaced. Written by the launch that holds the engine;
+// a child forked meanwhile by another thread gets them back, since the launch's thread, which
+// would give them back, is not in the child.
+struct TakenStreams {
+  bool taken = false;
+  pthread_t launcher{};
+  int out_bak = -1, err_bak = -1;
+  FILE* out = nullptr;
+  FILE* err = nullptr;
+};
+TakenStreams taken_streams;
+
+void give_back_in_forked_child() {
+  TakenStreams& t = taken_streams;
+  if (!t.taken || pthread_equal(t.launcher, pthread_self()) != 0) return;
+  if (t.out != nullptr) stdout = t.out;
+  if (t.err != nullptr) stderr = t.err;
+  if (t.out_bak >= 0) dup2(t.out_bak, 1), close(t.out_bak);
+  if (t.err_bak >= 0) dup2(t.err_bak, 2), close(t.err_bak);
+  t = TakenStreams{};
+  launch_lines().active = false;
+}
+
+// The standard streams in the launch's log (when it has one) for the scope's length.
+class LogStreams {
+ public:
+  explicit LogStreams(const char* logFile) : log_(logFile) {
+    static const bool watched = pthread_atfork(nullptr, nullptr, give_back_in_forked_child) == 0;
+    (void)watched;
+    taken_streams.launcher = pthread_self();
+    taken_streams.taken = true;
+    if (log_ == nullptr) return;
+    // What the host printed before stays on its own streams.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dravik_setlogfile(log_, &taken_streams.out_bak, &taken_streams.err_bak);
+  }
+  ~LogStreams() {
+    // Forgotten first: a child forked from here on finds its descriptors already given back,
+    // or still the log's, never one closed and reused.
+    const int out = taken_streams.out_bak, err = taken_streams.err_bak;
+    taken_streams.out_bak = taken_streams.err_bak = -1;
+    dravik_restoreIO(log_, out, err);
+    taken_streams.taken = false;
+  }
+  LogStreams(const LogStreams&) = delete;
+  LogStreams& operator=(const LogStreams&) = delete;
+
+ private:
+  const char* log_;
+};
+
 // The process's streams watched for the length of a launch, and given back at its end.
 class LaunchWatches {
  public:
@@ -320,12 +392,13 @@ class LaunchWatches {
     std::fflush(stderr);
     // Without a stand-in the reason stays on standard output alone, or every failed run
     // repeats its reason on standard error.
-    if (FILE* w = watch_over(stdout, note_output)) out_ = stdout, stdout = w;
-    if (FILE* w = watch_over(stderr, note_error)) err_ = stderr, stderr = w;
+    if (FILE* w = watch_over(stdout, note_output)) taken_streams.out = out_ = stdout, stdout = w;
+    if (FILE* w = watch_over(stderr, note_error)) taken_streams.err = err_ = stderr, stderr = w;
   }
   ~LaunchWatches() {
     if (out_ != nullptr) stdout = out_;
     if (err_ != nullptr) stderr = err_;
+    taken_streams.out = taken_streams.err = nullptr;
     LaunchLines& l = launch_lines();
     std::lock_guard<std::mutex> hold(l.lock);
     l.active = false;
@@ -370,27 +443,25 @@ int end_launch(DravikCode& c, int code, const LaunchWatches& watches) {
 }
 
 // A launch of the words w: the log opened (logFile, else the one -logfile names), the run, the
-// streams and the host's jump point given back.
-int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char* logFile) {
-  if (logFile == nullptr) logFile = logfile_option(w);
-  int out_bak = -1, err_bak = -1;
-  if (logFile != nullptr) {
-    // What the host printed before stays on its own streams.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dravik_setlogfile(logFile, &out_bak, &err_bak);
-  }
-  jmp_buf host;
-  std::memcpy(host, ex_buf__, sizeof(jmp_buf));
+// streams given back.
+int launch_held(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char* logFile) {
+  const LogStreams streams(logFile != nullptr ? logFile : logfile_option(w));
   int result = answer_before_run(w);
   if (result < 0) {
     dravik::detail::fault_reported.store(0);
     const LaunchWatches watches;
     result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf), watches);
   }
-  dravik_restoreIO(logFile, out_bak, err_bak);
-  std::memcpy(ex_buf__, host, sizeof(jmp_buf));
   return result;
+}
+
+// The launch holds the engine from before it takes the process's streams until it has given
+// them back: a launch or run of another thread waits, and each launch's log holds its own run.
+int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char* logFile) {
+  int result = DRAVIK_EXIT_INTERNAL;
+  const int code =
+      dravik::catch_exit([&] { result = launch_held(c, w, NbrIntSrf, IntSrf, logFile); });
+  return code != 0 ? code : result;
 }
 
 // Whole balls of the record: grows the lists when a ball does not fit.
@@ -481,6 +552,7 @@ DravikInterface* dravik_NewInterface(void) {
   dravik_NullifyMesh(&c->msh);
   c->ifp = ifp;
   ifp->code = c;
+  std::lock_guard<std::mutex> hold(interfaces_lock());
   c->nxt = DravikList;
   DravikList = c;
   return ifp;
@@ -488,6 +560,7 @@ DravikInterface* dravik_NewInterface(void) {
 
 DravikCode* codeFromInterface(DravikInterface* ifp) {
   if (ifp == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(interfaces_lock());
   for (DravikCode* c = DravikList; c != nullptr; c = c->nxt)
     if (c->ifp == ifp) return c;
   return nullptr;
@@ -502,10 +575,13 @@ DravikInterface* dravik_FreeInterface(DravikInterface* ifp) {
   DravikCode* c = codeFromInterface(ifp);
   if (c == nullptr) return nullptr;
   (void)dravik::catch_exit([&] { release_records(*c); });
-  for (DravikCode** at = &DravikList; *at != nullptr; at = &(*at)->nxt) {
-    if (*at != c) continue;
-    *at = c->nxt;
-    break;
+  {
+    std::lock_guard<std::mutex> hold(interfaces_lock());
+    for (DravikCode** at = &DravikList; *at != nullptr; at = &(*at)->nxt) {
+      if (*at != c) continue;
+      *at = c->nxt;
+      break;
+    }
   }
   std::free(c->ifp);
   std::free(c);
@@ -514,6 +590,7 @@ DravikInterface* dravik_FreeInterface(DravikInterface* ifp) {
 
 int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
                   DravikInterface* ifp) {
+  if (dravik::detail::nested_entry("dravik_launch")) return DRAVIK_EXIT_INTERNAL;
   DravikCode* c = codeFromInterface(ifp);
   if (c == nullptr) return 0;
   Words w;
@@ -527,6 +604,7 @@ int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* l
 
 int dravik_launchArgv(int argc, char** argv, int NbrIntSrf, int* IntSrf, const char* logFile,
                       DravikInterface* ifp) {
+  if (dravik::detail::nested_entry("dravik_launchArgv")) return DRAVIK_EXIT_INTERNAL;
   DravikCode* c = codeFromInterface(ifp);
   if (c == nullptr) return 0;
   Words w;

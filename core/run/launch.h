@@ -55,10 +55,18 @@ const DravikParser* dravik_launchOptions(DravikInterface* ifp);
    kept, both standard streams in logFile when given (else in the file -logfile names), and
    publishes the mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing
    was run (a CAD file without input mesh, or ifp null or unknown: then silently), else the exit
-   code. A second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
-   restored before the return. For the length of the launch the process's stdout and stderr
-   streams are the launch's (what other threads print there passes through unchanged, and is
-   never taken for the run's reason): one launch at a time per process. */
+   code. A second launch on ifp releases what the first left. The launch never jumps to the
+   host, and leaves the host's ex_buf__ as it found it. For the length of the launch the
+   process's stdout and stderr streams are the launch's (what other threads print there passes
+   through unchanged, and is never taken for the run's reason).
+   Threads: any thread may launch, on its own interface object. A launch holds the engine from
+   before it takes the streams until it has given them back: a launch, run or handle call of
+   another thread waits its turn, each launch's log holds its own run, and the host's streams
+   are its own again afterwards. Signals: a launch made on a thread that is running the engine
+   already (from a signal handler that interrupted it) returns 13 at once, after
+   "  ## ERROR: DRAVIK: dravik_launch REFUSED: THIS THREAD IS ALREADY RUNNING THE ENGINE (NESTED
+   CALL) " on standard error. Fork: a child forked while another thread's launch runs gets the
+   standard streams back as they were before that launch, and its calls run. */
 int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
                   DravikInterface* ifp);
 

@@ -601,6 +601,7 @@ void runpara(DravikParser& par) {
 extern "C" {
 
 void dravik_runpara(DravikParser par) {
+  if (dravik::detail::nested_entry("dravik_runpara")) dravik::detail::jump_from_nested_entry();
   dravik::run_entry([&] { runpara(par); });
 }
 

@@ -315,6 +315,7 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
 }  // namespace dravik::detail
 
 extern "C" void dravik_run(DravikParser par) {
+  if (dravik::detail::nested_entry("dravik_run")) dravik::detail::jump_from_nested_entry();
   DravikMesh msh;
   DravikBackMesh bak;
   DravikOctree oct;
@@ -368,7 +369,7 @@ extern "C" void dravik_run(DravikParser par) {
   release();
 }
 
-extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
+void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh) {
   DravikBackMesh bak;
   DravikOctree oct;
   std::memset(static_cast<void*>(&bak), 0, sizeof bak);
@@ -415,4 +416,9 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
       },
       release);
   release();
+}
+
+extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
+  if (dravik::detail::nested_entry("dravik_runarray")) dravik::detail::jump_from_nested_entry();
+  dravik::detail::run_on_arrays(par, msh);
 }

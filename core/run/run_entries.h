@@ -1,10 +1,26 @@
 // The run entry points: one adaptation from an option record, either reading the input mesh
 // named in it and writing the result (file road), or on a mesh record the caller has filled
 // (in-memory road). Neither sets a jump point: the host sets one on ex_buf__ first, and a fatal
-// exit comes back there with its code after the run has released what it built. The jump buffer
-// is one for the process: a host calls these entries from one thread at a time (the kroi_
-// handles return their codes instead, handles.h). A run waits while another thread's call holds
-// the engine.
+// exit comes back with its code, after the run has released what it built, to the point
+// ex_buf__ held when the call came in.
+//
+// Threads: one thread at a time calls these entries (and every exported routine that ends a run
+// by the jump), from its setjmp on ex_buf__ to the end of the call. A call waits while another
+// thread's call holds the engine, and goes back to its own point even when another thread set
+// ex_buf__ while it ran; but the buffer is one for the process, so a thread that sets it after
+// another thread did and before that thread's call came in takes that thread's point, and its
+// failure then lands in a frame that is not its own. A host calling from several threads holds
+// a lock of its own over each setjmp and call, or uses the kroi_ handles (handles.h) or
+// dravik_launch (launch.h), which return their codes and may be called from any thread.
+//
+// Signals: a call made on a thread that is running the engine already (from a signal handler
+// that interrupted it) is refused before it touches anything (dravik_run then leaves the
+// record's strings to the caller): "  ## ERROR: DRAVIK: <entry> REFUSED: THIS THREAD IS ALREADY
+// RUNNING THE ENGINE (NESTED CALL) " on standard error and code 13 at ex_buf__, which the
+// handler set for its call; the interrupted run goes on and ends as it would have. The engine's
+// other exported routines are not for such a handler.
+//
+// Fork: a child forked while another thread runs the engine finds it free, and its calls run.
 #pragma once
 
 #include "core/background/background_record.h"
@@ -67,6 +83,10 @@ void dravik_runbloom(DravikParser par);
 namespace dravik::detail {
 
 enum class EntryRoad : int;  // core/kernel/driver/kernel_entry.h
+
+// dravik_runarray past its door, for an entry that runs it on the engine's own behalf (a handle's
+// adaptation): the same run, exits handed on as there.
+void run_on_arrays(DravikParser par, DravikMesh* msh);
 
 // Right after the options are known, before the mesh is sized or read: a mode this build does
 // not carry yet (curved or cubic-surrogate output, parallel

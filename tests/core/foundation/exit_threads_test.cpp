@@ -2,18 +2,23 @@
 // thread while nobody has; a signal caught anywhere else ends the process with status 13.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 
 #include "capture.h"
 #include "core/foundation/debug_trace.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/fork_locks.h"
 #include "core/foundation/logio.h"
 
 namespace {
@@ -179,6 +184,98 @@ TEST(HostThread, SignalOnTheEnteringThreadJumps) {
   EXPECT_EQ(main_code, DRAVIK_EXIT_INTERNAL);
   signal(SIGFPE, SIG_DFL);
   signal(SIGABRT, SIG_DFL);
+}
+
+// Runs child in a forked process, ended by an alarm if it waits; its exit status, or 128 + the
+// signal that ended it.
+template <class Child>
+int in_child(Child child) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(30);
+    _exit(child());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A child forked while another thread holds the engine has no such thread: it enters at once,
+// and an interruption asked of that thread's run does not end the child's.
+TEST(HostThread, AChildForkedWhileAnotherThreadHoldsTheEngineEntersIt) {
+  std::atomic<int> stage{0};
+  std::thread holder([&] {
+    dravik::EntryScope e;
+    stage = 1;
+    while (stage != 2) std::this_thread::yield();
+  });
+  while (stage != 1) std::this_thread::yield();
+  dravik_interrupt(1);
+  const int status = in_child([] {
+    if (!on_host_thread()) return 1;
+    dravik::EntryScope e;
+    return dravik::detail::interrupt_request.load() == 0 && on_host_thread() ? 0 : 2;
+  });
+  dravik_interrupt(0);
+  stage = 2;
+  holder.join();
+  EXPECT_EQ(status, 0) << (status == 128 + SIGALRM ? "the child waited for the engine" : "");
+}
+
+// The locks given to free_in_forked_child are free in a child forked while another thread held
+// them: the fork waits for them.
+TEST(ForkLocks, AChildFindsFreeTheLocksAnotherThreadHeld) {
+  static std::mutex& plain = *new std::mutex;
+  static std::shared_mutex& shared = *new std::shared_mutex;
+  static const bool given = [] {
+    dravik::detail::free_in_forked_child(plain);
+    dravik::detail::free_in_forked_child(shared);
+    return true;
+  }();
+  ASSERT_TRUE(given);
+  for (bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "written" : "read");
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+      {
+        std::unique_lock<std::mutex> p(plain);
+        std::optional<std::unique_lock<std::shared_mutex>> w;
+        std::optional<std::shared_lock<std::shared_mutex>> r;
+        if (exclusive)
+          w.emplace(shared);
+        else
+          r.emplace(shared);
+        stage = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      while (stage != 2) std::this_thread::yield();
+    });
+    while (stage != 1) std::this_thread::yield();
+    const int status = in_child([] {
+      if (!plain.try_lock() || !shared.try_lock()) return 1;
+      shared.unlock();
+      plain.unlock();
+      return 0;
+    });
+    stage = 2;
+    holder.join();
+    EXPECT_EQ(status, 0);
+  }
+}
+
+// A call from a signal handler on the thread that is inside the engine is refused, naming the
+// entry; on a thread outside it, the call is no nested one.
+TEST(HostThread, ANestedEntryIsRefusedByName) {
+  EXPECT_FALSE(dravik::detail::nested_entry("kroi_adapmesh"));
+  bool nested = false;
+  const std::string err = dravik::test::capture_stderr([&] {
+    dravik::EntryScope e;
+    nested = dravik::detail::nested_entry("kroi_adapmesh");
+  });
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(err,
+            "  ## ERROR: DRAVIK: kroi_adapmesh REFUSED: THIS THREAD IS ALREADY RUNNING THE ENGINE "
+            "(NESTED CALL) \n");
 }
 
 }  // namespace

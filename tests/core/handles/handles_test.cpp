@@ -1,18 +1,31 @@
 #include "core/handles/handles.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
+#include "core/run/launch.h"
+#include "core/run/run_entries.h"
+#include "held_call.h"
 #include "host_jump.h"
+#include "in_folder.h"
 #include "mesh_fixtures.h"
 
 namespace {
@@ -638,6 +651,126 @@ TEST(HandleInvalid, KeptDomainsAreRefusedSayingTheArraysAreAdaptedWhole) {
                      "FROM A FILE KEEPS AS IT IS: A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE"),
             std::string::npos)
       << err;
+}
+
+// ---- threads, signals and forks ------------------------------------------------------------
+
+// A handle holding the cube, set up for a run.
+struct CubeHandle : Handle {
+  CubeHandle() {
+    capture_stdout([&] { fill(h, cube_mesh()); });
+    EXPECT_EQ(set_up(h), 0);
+  }
+};
+
+// A handler that calls the engine, as a host's SIGALRM handler might: once it interrupts the
+// engine on its thread, every entry it calls is refused.
+namespace nested {
+kroi_api other = nullptr;
+DravikInterface* launcher = nullptr;
+std::atomic<bool> reached{false}, done{false};
+int adapted = -1, launched = -1, jumped = -1;
+bool made = true;
+
+void call_the_engine(int) {
+  if (reached || dravik::detail::entry_depth() == 0) return;
+  reached = true;
+  adapted = kroi_adapmesh(other, "-hmax 0.3");
+  kroi_api h = kroi_new();
+  made = h != nullptr;
+  kroi_free(h);
+  kroi_free(other);
+  launched = dravik_launch("dravik -in cube -hmax 0.3 -out never", 0, nullptr, nullptr, launcher);
+  volatile int code = setjmp(ex_buf__);
+  if (code == 0) dravik_runarray(DravikParser{}, nullptr);
+  jumped = code;
+  done = true;
+}
+}  // namespace nested
+
+TEST(HandleSignals, ACallFromAHandlerOnTheRunningThreadIsRefusedAndTheRunGoesOn) {
+  CubeHandle alone, outer, other;
+  int alone_code = -1;
+  capture_stdout([&] { alone_code = kroi_adapmesh(alone.h, "-hmax 0.15"); });
+  ASSERT_EQ(alone_code, 0);
+  nested::other = other.h;
+  nested::launcher = dravik_NewInterface();
+  struct sigaction ring = {}, was = {};
+  ring.sa_handler = nested::call_the_engine;
+  sigemptyset(&ring.sa_mask);
+  sigaction(SIGUSR1, &ring, &was);
+  // The signal comes again and again until it finds the run inside the engine.
+  const pthread_t runner = pthread_self();
+  std::atomic<bool> running{false}, over{false};
+  std::thread bell([&] {
+    while (!running) std::this_thread::yield();
+    while (!over && !nested::reached) {
+      pthread_kill(runner, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  int code = -1;
+  const std::string err = capture_stderr([&] {
+    capture_stdout([&] {
+      running = true;
+      code = kroi_adapmesh(outer.h, "-hmax 0.15");
+      over = true;
+    });
+  });
+  bell.join();
+  sigaction(SIGUSR1, &was, nullptr);
+  ASSERT_TRUE(nested::reached) << "no signal came while the run was inside the engine";
+  ASSERT_TRUE(nested::done) << "the handler's calls did not all come back to it";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(snapshot(outer.h) == snapshot(alone.h)) << "the interrupted run changed";
+  EXPECT_EQ(nested::adapted, DRAVIK_EXIT_INTERNAL);
+  EXPECT_FALSE(nested::made);
+  EXPECT_EQ(nested::launched, DRAVIK_EXIT_INTERNAL);
+  EXPECT_EQ(nested::jumped, DRAVIK_EXIT_INTERNAL);
+  // The handle the handler tried to free is still live, and untouched.
+  EXPECT_EQ(counts(other.h).nv, 141);
+  for (const char* entry :
+       {"kroi_adapmesh", "kroi_new", "kroi_free", "dravik_launch", "dravik_runarray"})
+    EXPECT_NE(err.find(std::string("  ## ERROR: DRAVIK: ") + entry +
+                       " REFUSED: THIS THREAD IS ALREADY RUNNING THE ENGINE (NESTED CALL) \n"),
+              std::string::npos)
+        << entry << "\n"
+        << err;
+  dravik_FreeInterface(nested::launcher);
+}
+
+// A process that forks while another of its threads is inside the engine gives its child a free
+// engine: a handle of the child's own adapts, and the handles it inherited answer. A child that
+// waited would be ended by its alarm.
+TEST(HandleFork, AChildForkedBesideARunInTheEngineRunsItsOwn) {
+  const std::string dir = dravik::test::temp_dir();
+  const dravik::test::InFolder here(dir);
+  CubeHandle busy, own;
+  int busy_code = -1, status = -1;
+  capture_stdout([&] {
+    dravik::test::HeldRuns held;
+    std::thread inside([&] { busy_code = kroi_adapmesh(busy.h, "-hmax 0.3"); });
+    if (held.arrived()) {
+      const pid_t child = fork();
+      if (child == 0) {
+        held.forget();
+        alarm(60);
+        kroi_int inherited = -1;
+        // The cube coarsened: fewer vertices than its 141.
+        const bool ok = kroi_adapmesh(own.h, "-hmax 0.3") == 0 && counts(own.h).nv < 141 &&
+                        kroi_getnbrvertices(busy.h, &inherited) == 0;
+        _exit(ok ? 0 : 1);
+      }
+      waitpid(child, &status, 0);
+    }
+    held.let_go();
+    inside.join();
+  });
+  std::filesystem::remove_all(dir);
+  ASSERT_NE(status, -1) << "the run never came to its hold";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "the child waited until its alarm" : "the child's run failed");
+  EXPECT_EQ(busy_code, 0);
 }
 
 }  // namespace

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/run/launch_state.h"
+#include "held_call.h"
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"
@@ -549,6 +555,104 @@ TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
 }  // namespace
 
 namespace {
+
+// The file behind descriptor fd.
+std::pair<dev_t, ino_t> file_behind(int fd) {
+  struct stat st = {};
+  fstat(fd, &st);
+  return {st.st_dev, st.st_ino};
+}
+
+// Two threads launch at once, the second while the first holds the streams: the second waits
+// its turn, each log holds its own run, and after both the host's streams are the host's.
+TEST_F(InFolder, TwoLaunchesAtOnceKeepTheirLogsAndGiveTheHostItsStreams) {
+  DravikInterface* other = dravik_NewInterface();
+  int first = -1, second = -1;
+  bool waited = false;
+  const auto out_before = file_behind(1);
+  std::pair<dev_t, ino_t> err_during{}, err_after{};
+  const std::string err = capture_stderr([&] {
+    err_during = file_behind(2);
+    dravik::test::HeldRuns held;
+    std::thread a([&] {
+      first = dravik_launch("dravik -in cube -hmax 0.3 -out first -imem 1", 0, nullptr, "first.log",
+                            ifp_);
+    });
+    std::atomic<pid_t> tid{0};
+    std::optional<std::thread> b;
+    if (held.arrived()) {
+      b.emplace([&] {
+        tid = dravik::test::thread_number();
+        second = dravik_launch("dravik -in cube -hmax 0.3 -out second -imem 1", 0, nullptr,
+                               "second.log", other);
+      });
+      while (tid == 0) std::this_thread::yield();
+      waited = dravik::test::waits_in(tid, SYS_futex, 5);
+    }
+    held.let_go();
+    a.join();
+    if (b) b->join();
+    err_after = file_behind(2);
+    std::fprintf(stderr, "THE HOST'S OWN LINE\n");
+  });
+  dravik_FreeInterface(other);
+  EXPECT_TRUE(waited) << "the second launch did not wait for the first";
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(file_behind(1), out_before);
+  EXPECT_EQ(err_after, err_during);
+  EXPECT_NE(err.find("THE HOST'S OWN LINE"), std::string::npos) << err;
+  const std::string a_log = slurp("first.log"), b_log = slurp("second.log");
+  EXPECT_NE(a_log.find("-out  first"), std::string::npos) << a_log;
+  EXPECT_NE(b_log.find("-out  second"), std::string::npos) << b_log;
+  EXPECT_EQ(a_log.find("second"), std::string::npos) << a_log;
+  EXPECT_EQ(b_log.find("first"), std::string::npos) << b_log;
+  for (const std::string* log : {&a_log, &b_log})
+    EXPECT_EQ(log->find("THE HOST'S OWN LINE"), std::string::npos);
+}
+
+// A child forked while another thread's launch holds the streams writes to the host's streams,
+// not into that launch's log, and launches a run of its own. A child that waited would be ended
+// by its alarm.
+TEST_F(InFolder, AChildForkedDuringALaunchHasTheHostsStreamsAndTheEngine) {
+  int held_code = -1, status = -1;
+  std::string out;
+  const std::string err = capture_stderr([&] {
+    out = capture_stdout([&] {
+      dravik::test::HeldRuns held;
+      std::thread a([&] {
+        held_code = dravik_launch("dravik -in cube -hmax 0.3 -out held -imem 1", 0, nullptr,
+                                  "held.log", ifp_);
+      });
+      if (held.arrived()) {
+        const pid_t child = fork();
+        if (child == 0) {
+          held.forget();
+          alarm(60);
+          std::printf("THE CHILD'S OUTPUT\n");
+          std::fflush(stdout);
+          std::fprintf(stderr, "THE CHILD'S ERROR\n");
+          DravikInterface* own = dravik_NewInterface();
+          const int code = dravik_launch("dravik -in cube -hmax 0.3 -out child -imem 1", 0, nullptr,
+                                         "child.log", own);
+          _exit(code == 1 ? 0 : 1);
+        }
+        waitpid(child, &status, 0);
+      }
+      held.let_go();
+      a.join();
+    });
+  });
+  ASSERT_NE(status, -1) << "the launch never came to its hold";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "the child waited until its alarm" : "the child's launch failed");
+  EXPECT_EQ(held_code, 1);
+  EXPECT_NE(out.find("THE CHILD'S OUTPUT"), std::string::npos) << out;
+  EXPECT_NE(err.find("THE CHILD'S ERROR"), std::string::npos) << err;
+  const std::string log = slurp("held.log");
+  EXPECT_EQ(log.find("THE CHILD'S"), std::string::npos) << log;
+  EXPECT_NE(slurp("child.log").find("-out  child"), std::string::npos);
+}
 
 TEST(CommandHelpers, ReparseDropsProgramNamesAndSizeOptions) {
   const struct {

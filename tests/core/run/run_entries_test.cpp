@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,15 +11,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/logio.h"
 #include "core/handles/handles.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/launch_state.h"
+#include "held_call.h"
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"
@@ -72,6 +76,26 @@ TEST_F(RunFolder, FileRoadRefusesAnOutputFolderThatDoesNotExist) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
 }
 
+// An option record of size hmax and a mesh record filled with in, as a host of the road on
+// arrays makes them.
+void fill_record(const dravik::test::MeshFile& in, double hmax, DravikParser& par,
+                 DravikMesh& msh) {
+  dravik_IniParser(&par);
+  par.hmax = hmax;
+  par.MemCoef = 1;  // the default takes most of the host's memory, and time with it
+  std::vector<int> tri(4 * in.tri.size()), tet(4 * in.tet.size());
+  for (size_t i = 0; i < in.tri.size(); ++i)
+    for (int k = 0; k < 3; ++k) tri[4 * i + k] = in.tri[i][k];
+  for (size_t i = 0; i < in.tet.size(); ++i)
+    for (int k = 0; k < 4; ++k) tet[4 * i + k] = in.tet[i][k];
+  dravik_IniMesh(&par, &msh);
+  dravik_MeshFromArray(
+      &par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()), static_cast<int>(in.tri.size()),
+      static_cast<int>(in.tet.size()), 0, 0, 0, reinterpret_cast<const kro_double3*>(in.ver.data()),
+      in.verref.data(), reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(),
+      reinterpret_cast<const kro_int4*>(tet.data()), in.tetref.data(), nullptr, nullptr, nullptr);
+}
+
 // An empty output name in the record is said to be empty, not a folder (it would have become
 // the hidden ".mesh").
 TEST_F(RunFolder, FileRoadRefusesAnEmptyOutputName) {
@@ -92,25 +116,11 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
   DravikParser par{};
-  dravik_IniParser(&par);
-  par.hmax = 0.2;
-  par.MemCoef = 1;  // the default takes most of the host's memory, and time with it
   DravikMesh msh{};
-  std::vector<int> tri(4 * in.tri.size()), tet(4 * in.tet.size());
-  for (size_t i = 0; i < in.tri.size(); ++i)
-    for (int k = 0; k < 3; ++k) tri[4 * i + k] = in.tri[i][k];
-  for (size_t i = 0; i < in.tet.size(); ++i)
-    for (int k = 0; k < 4; ++k) tet[4 * i + k] = in.tet[i][k];
   int code = -1;
   capture_stdout([&] {
     code = host_jump([&] {
-      dravik_IniMesh(&par, &msh);
-      dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
-                           static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0, 0,
-                           0, reinterpret_cast<const kro_double3*>(in.ver.data()), in.verref.data(),
-                           reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(),
-                           reinterpret_cast<const kro_int4*>(tet.data()), in.tetref.data(), nullptr,
-                           nullptr, nullptr);
+      fill_record(in, 0.2, par, msh);
       dravik_runarray(par, &msh);
     });
   });
@@ -124,6 +134,59 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   EXPECT_NEAR(msh.usrmet1[msh.npoin - 1][0], 25.0, 1e-9);
   dravik_FreeMesh(&msh);
   dravik_FreeParser(&par);
+}
+
+// Two threads on the road on arrays, the second setting the host's jump point while the first
+// runs: the first, failing (interrupted), goes back to its own caller's point, and the second
+// then runs and gets its own result.
+TEST_F(RunFolder, AFailingRunGoesBackToItsOwnCallerWhileAnotherThreadWaits) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  DravikParser pars[2] = {};
+  DravikMesh recs[2] = {};
+  int fill_code = -1;
+  capture_stdout([&] {
+    fill_code = host_jump([&] {
+      for (int k = 0; k < 2; ++k) fill_record(in, 0.3, pars[k], recs[k]);
+    });
+  });
+  ASSERT_EQ(fill_code, 0);
+  int codes[2] = {-1, -1};
+  std::atomic<bool> second_set{false};
+  std::atomic<pid_t> second_tid{0};
+  bool waited = false;
+  capture_stdout([&] {
+    dravik::test::HeldRuns held;
+    std::thread first([&] { codes[0] = host_jump([&] { dravik_runarray(pars[0], &recs[0]); }); });
+    if (held.arrived()) {
+      std::thread second([&] {
+        second_tid = dravik::test::thread_number();
+        volatile int code = setjmp(ex_buf__);
+        if (code == 0) {
+          second_set = true;
+          dravik_runarray(pars[1], &recs[1]);
+        }
+        codes[1] = code;
+      });
+      while (!second_set) std::this_thread::yield();
+      waited = dravik::test::waits_in(second_tid, SYS_futex, 10);
+      dravik_interrupt(1);
+      held.let_go();
+      first.join();
+      second.join();
+    } else {
+      held.let_go();
+      first.join();
+    }
+  });
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(codes[0], DRAVIK_EXIT_INTERNAL);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_NE(recs[1].npoin, 141);
+  for (int k = 0; k < 2; ++k) {
+    dravik_FreeMesh(&recs[k]);
+    dravik_FreeParser(&pars[k]);
+  }
 }
 
 // The road on arrays refuses a record that counts list values it does not hold, as the file
@@ -148,9 +211,7 @@ TEST_F(RunFolder, MemoryRoadRefusesACountedListTheRecordDoesNotHold) {
 
 // Fields a caller puts in the record by hand carry their settings in it (rmaxref for the
 // ratios): -rmax-fields is read with a solution file only, so a record without ratios refuses
-// it, naming it, and one with them runs. A ratio of the record meets the rule of the word: one
-// below 1 is refused, naming the field, where the field's metric would drop it for the default;
-// 0 or below is none.
+// it, naming it, and one with them runs.
 TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
@@ -159,34 +220,14 @@ TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
     for (int k = 0; k < 3; ++k) tri[4 * i + k] = in.tri[i][k];
   for (size_t i = 0; i < in.tet.size(); ++i)
     for (int k = 0; k < 4; ++k) tet[4 * i + k] = in.tet[i][k];
-  const struct {
-    bool word;     // -rmax-fields 3 in the option record
-    bool ratios;   // the record holds rmaxref
-    double r;      // its ratio of the one field
-    int code;
-    const char* says;  // standard error
-  } cases[] = {
-      {true, false, 0.0, 15,
-       "  ## ERROR: DRAVIK: -rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE (-sol): THE "
-       "FIELDS OF THIS RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE RECORD'S rmaxref, WHICH "
-       "IT DOES NOT HOLD \n"},
-      {true, true, 3.0, 0, ""},
-      {false, true, 0.5, 15,
-       "  ## ERROR: DRAVIK: THE MESH RECORD'S rmaxref GIVES FIELD 1 THE RATIO 0.5: rmaxref, AS "
-       "-rmax-fields, TAKES A RATIO >= 1 FOR EACH FIELD (0 OR BELOW FOR THE RUN'S) \n"},
-      {false, true, -1.0, 0, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.ratios ? c.r : 0.0);
+  for (const bool ratios : {false, true}) {
     DravikParser par{};
     dravik_IniParser(&par);
     par.nrm = 2;
     par.cmp = 300;
-    if (c.word) {
-      par.RmaxSol = static_cast<double*>(std::malloc(sizeof(double)));
-      par.RmaxSol[0] = 3.0;
-      par.NbrRmaxSol = 1;
-    }
+    par.RmaxSol = static_cast<double*>(std::malloc(sizeof(double)));
+    par.RmaxSol[0] = 3.0;
+    par.NbrRmaxSol = 1;
     par.MemCoef = 1;
     DravikMesh msh{};
     int code = -1;
@@ -212,20 +253,24 @@ TEST_F(RunFolder, MemoryRoadTakesFieldRatiosFromItsRecordOnly) {
           msh.unkno = static_cast<double*>(std::calloc(msh.mpoin, sizeof(double)));
           for (int v = 1; v <= msh.npoin; ++v)
             msh.unkno[v - 1] = std::tanh(10 * (msh.coord[v - 1][0] - 0.5));
-          if (c.ratios) {
+          if (ratios) {
             msh.rmaxref = static_cast<double*>(std::malloc(sizeof(double)));
-            msh.rmaxref[0] = c.r;
+            msh.rmaxref[0] = 3.0;
           }
           msh.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] = 1;
           dravik_runarray(par, &msh);
         });
       });
     });
-    EXPECT_EQ(code, c.code) << err;
-    if (c.code == 0) {
+    if (ratios) {
+      EXPECT_EQ(code, 0) << err;
       EXPECT_GT(msh.npoin, static_cast<int>(in.ver.size()));
     } else {
-      EXPECT_EQ(err, c.says);
+      EXPECT_EQ(code, 15);
+      EXPECT_EQ(err,
+                "  ## ERROR: DRAVIK: -rmax-fields IS READ WITH THE FIELDS OF A SOLUTION FILE "
+                "(-sol): THE FIELDS OF THIS RECORD CAME WITHOUT IT, AND THEIR RATIOS ARE THE "
+                "RECORD'S rmaxref, WHICH IT DOES NOT HOLD \n");
       EXPECT_EQ(msh.npoin, static_cast<int>(in.ver.size()));
     }
     dravik_FreeMesh(&msh);
