@@ -64,15 +64,20 @@ void let_go_engine() {
   engine_releases.notify_all();
 }
 
-// The thread's innermost jump point (null: ex_buf__ as it stands), and the host's point kept at
-// its outermost entry.
-thread_local detail::JumpPoint* innermost_point = nullptr;
-thread_local detail::JumpPoint host_point;
+// What the engine keeps per thread, in one block: each thread's stack pays for static TLS.
+struct ThreadEntry {
+  detail::JumpPoint* point = nullptr;  // the innermost jump point (null: ex_buf__ as it stands)
+  detail::HeldRoomNotes* holder = nullptr;  // the innermost holder of room notes
+  unsigned epoch = 0;                       // jumps the thread took
+  short depth = 0;                          // entries the thread is in
+  bool worker = false;                      // a worker of a run
+};
+thread_local ThreadEntry thread_entry;
 
 // The frames between here and the point the run goes back to are left behind by the jump, with
 // the entries they were in, and the engine when the point is outside it. The point's buffer.
 jmp_buf& abandon_frames() {
-  detail::JumpPoint* const p = innermost_point;
+  detail::JumpPoint* const p = thread_entry.point;
   const int depth = p != nullptr ? p->depth : 0;
   if (detail::entry_depth() > depth) {
     detail::entry_depth() = depth;
@@ -81,25 +86,16 @@ jmp_buf& abandon_frames() {
   ++detail::jump_epoch();
   if (p == nullptr) return ex_buf__;
   // Back in the host, its kept point is spent; the engine's own points are popped by their frames.
-  if (p == &host_point) innermost_point = nullptr;
+  if (p->host) thread_entry.point = nullptr;
   return p->buf;
 }
 
 }  // namespace
 
 namespace detail {
-int& entry_depth() {
-  static thread_local int depth = 0;
-  return depth;
-}
-bool& on_worker() {
-  static thread_local bool worker = false;
-  return worker;
-}
-unsigned& jump_epoch() {
-  static thread_local unsigned epoch = 0;
-  return epoch;
-}
+short& entry_depth() { return thread_entry.depth; }
+bool& on_worker() { return thread_entry.worker; }
+unsigned& jump_epoch() { return thread_entry.epoch; }
 
 namespace {
 std::atomic<unsigned> runs{0};
@@ -110,13 +106,11 @@ unsigned run_serial() { return runs.load(std::memory_order_acquire); }
 namespace {
 // One more than the number of the last run that ran short of room; 0 for none.
 std::atomic<unsigned> short_run{0};
-// The innermost holder of this thread; null when none.
-thread_local HeldRoomNotes* innermost_holder = nullptr;
 }  // namespace
 
 void note_short_of_room() {
-  if (innermost_holder != nullptr) {
-    innermost_holder->noted_ = true;
+  if (thread_entry.holder != nullptr) {
+    thread_entry.holder->noted_ = true;
     return;
   }
   short_run.store(run_serial() + 1, std::memory_order_relaxed);
@@ -152,8 +146,8 @@ void say_room_lines(const std::string& lines) {
 }  // namespace
 
 void note_short_of_room(const std::string& lines) {
-  if (innermost_holder != nullptr)
-    innermost_holder->lines_.push_back(lines);
+  if (thread_entry.holder != nullptr)
+    thread_entry.holder->lines_.push_back(lines);
   else
     say_room_lines(lines);
   note_short_of_room();
@@ -199,10 +193,10 @@ std::string repeated_room_lines() {
   return out;
 }
 
-HeldRoomNotes::HeldRoomNotes() : outer_(innermost_holder) { innermost_holder = this; }
+HeldRoomNotes::HeldRoomNotes() : outer_(thread_entry.holder) { thread_entry.holder = this; }
 
 HeldRoomNotes::~HeldRoomNotes() {
-  innermost_holder = outer_;
+  thread_entry.holder = outer_;
   if (!noted_) return;
   if (outer_ != nullptr) {
     outer_->noted_ = true;
@@ -250,25 +244,26 @@ bool on_host_thread() {
 
 void push_jump_point(JumpPoint& p) {
   p.depth = entry_depth();
-  p.outer = innermost_point;
-  innermost_point = &p;
+  p.outer = thread_entry.point;
+  thread_entry.point = &p;
 }
 
 void pop_jump_point(JumpPoint& p) {
-  if (innermost_point == &p) innermost_point = p.outer;
+  if (thread_entry.point == &p) thread_entry.point = p.outer;
 }
 
 HostArrival::HostArrival() : kept_(false) {
-  if (entry_depth() != 0 || on_worker() || innermost_point != nullptr) return;
-  std::memcpy(host_point.buf, ex_buf__, sizeof(jmp_buf));
-  host_point.depth = 0;
-  host_point.outer = nullptr;
-  innermost_point = &host_point;
+  if (entry_depth() != 0 || on_worker() || thread_entry.point != nullptr) return;
+  std::memcpy(point_.buf, ex_buf__, sizeof(jmp_buf));
+  point_.depth = 0;
+  point_.outer = nullptr;
+  point_.host = true;
+  thread_entry.point = &point_;
   kept_ = true;
 }
 
 HostArrival::~HostArrival() {
-  if (kept_ && innermost_point == &host_point) innermost_point = nullptr;
+  if (kept_ && thread_entry.point == &point_) thread_entry.point = nullptr;
 }
 
 bool nested_entry(const char* entry) {

@@ -74,7 +74,8 @@ const char* write_failure();
 void clear_write_failure();
 
 namespace detail {
-int& entry_depth();
+// Entries this thread is in (a few at most: short, as the static TLS every thread pays for).
+short& entry_depth();
 bool& on_worker();
 // Counts this thread's jumps to the host: a jump abandons every engine frame of the thread, so
 // whatever those frames had taken (work storage leases) is no longer held.
@@ -111,6 +112,7 @@ struct JumpPoint {
   jmp_buf buf;
   int depth = 0;  // the thread's entry depth there
   JumpPoint* outer = nullptr;
+  bool host = false;  // the host's point, kept by a HostArrival
 };
 // Sets p (at the thread's entry depth now) as the thread's point: the caller then fills p.buf
 // with setjmp in the frame that stays alive while p is set, and pops it before that frame ends,
@@ -120,7 +122,8 @@ void pop_jump_point(JumpPoint& p);
 
 // At the start of a thread's outermost entry (no worker, no point set): keeps ex_buf__ as the
 // host set it before the call, so that the run goes back to its own caller even when another
-// thread sets ex_buf__ meanwhile. Gives the point up at the end of its scope.
+// thread sets ex_buf__ meanwhile. Gives the point up at the end of its scope. The copy lives in
+// the entry's frame, not in thread-local storage, which every thread's stack pays for.
 class HostArrival {
  public:
   HostArrival();
@@ -130,6 +133,7 @@ class HostArrival {
 
  private:
   bool kept_;
+  JumpPoint point_;
 };
 
 // At the door of an entry a host calls to start a run (the run entries, the launch, the handle
