@@ -134,7 +134,9 @@ TEST(ReebGraphReader, TellsWhereTheFileStopsBeingAGraph) {
     EXPECT_EQ(how.kind, c.kind);
     EXPECT_EQ(how.row, c.row);
     EXPECT_EQ(how.rows, c.rows);
-    if (c.kind != R::kWhole) EXPECT_EQ(how.line, c.line);
+    if (c.kind != R::kWhole) {
+      EXPECT_EQ(how.line, c.line);
+    }
   }
 }
 
