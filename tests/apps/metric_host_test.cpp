@@ -290,6 +290,42 @@ TEST_F(Host, ACycleOnAMeshOfAnEarlierCycleKeepsTheFront) {
   EXPECT_GT(cycle.fig.worst_quality, 0.1 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
 }
 
+double slanted_front(const std::array<double, 3>& x) {
+  return std::tanh(25 * (x[0] + 0.3 * x[1] - 1.5)) + 0.1 * x[1];
+}
+
+// part-cycle2.mesh is the second of the solve-adapt cycles -c 600 on part.mesh with the slanted
+// front sampled at each cycle's vertices. Its walls carry finer vertices than the tetrahedra
+// behind them, and past the front's tail its edges are long. The next cycle keeps its worst
+// element in the range of the fresh run's and the field's error below both the fresh run's and
+// its input's.
+TEST_F(Host, ACycleOnAnEarlierCyclesMeshKeepsItsWorstElementInTheFreshRunsRange) {
+  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "fresh.mesh");
+  fs::copy_file(dravik::test::data_path("part-cycle2.mesh"), dir_ / "c2.mesh");
+  struct Run {
+    double error;
+    dravik::test::MeshFigures fig;
+  };
+  auto adapt = [&](const std::string& in) {
+    write_scalar_field(dir_ / (in + ".mesh"), dir_ / "f.sol", slanted_front);
+    const Result r = run("-in " + in + " -sol f -p 2 -c 600 -imem 1 -out o");
+    EXPECT_EQ(r.status, 0) << in << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    EXPECT_TRUE(m.ok) << in;
+    const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
+    return Run{interpolation_error(m, slanted_front),
+               dravik::test::mesh_figures(m, met, 0.71, 1.41)};
+  };
+  const Run fresh = adapt("fresh");
+  const Run cycle = adapt("c2");
+  const auto input = dravik::test::read_mesh_file((dir_ / "c2.mesh").string());
+  ASSERT_TRUE(input.ok);
+  EXPECT_LT(cycle.error, interpolation_error(input, slanted_front));
+  EXPECT_LT(cycle.error, fresh.error);
+  // Mean ratios in the metric: 0.011 for the worst element of 874 the correction left.
+  EXPECT_GT(cycle.fig.worst_quality, 0.3 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
+}
+
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:
 // the run says so where a caller looks.
 TEST_F(Host, FlatFieldIsSaidOnStandardError) {
