@@ -135,7 +135,8 @@ void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int n
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
   const auto hes = dravik::table<6>(d2dep);
-  // The pending vertices' own Hessians, which the Green formula leaves without meaning.
+  // The vertices' own Hessians, to judge the front's averages by; the Green formula's mean
+  // nothing at the boundary.
   std::vector<double> own;
   if (!every) own.assign(d2dep, d2dep + 6 * static_cast<std::size_t>(np));
   auto settle = [&](int v, double* h) {
