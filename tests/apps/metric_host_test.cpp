@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -259,6 +260,24 @@ double interpolation_error(const dravik::test::MeshFile& m,
   return std::sqrt(sum);
 }
 
+// One solve-adapt cycle in folder dir: field f at the vertices of in.mesh, then
+// `-sol f -p 2 -c c -imem 1`; the field's error on the result and the result's figures in its
+// metric.
+struct CycleRun {
+  double error;
+  dravik::test::MeshFigures fig;
+};
+CycleRun adapt_cycle(const std::function<Result(const std::string&)>& run, const fs::path& dir,
+                     const std::string& in, double (*f)(const std::array<double, 3>&), int c) {
+  write_scalar_field(dir / (in + ".mesh"), dir / "f.sol", f);
+  const Result r = run("-in " + in + " -sol f -p 2 -c " + std::to_string(c) + " -imem 1 -out o");
+  EXPECT_EQ(r.status, 0) << in << r.out << r.err;
+  const auto m = dravik::test::read_mesh_file((dir / "o.mesh").string());
+  EXPECT_TRUE(m.ok) << in;
+  const auto met = dravik::test::read_metric_file((dir / "o.sol").string());
+  return CycleRun{interpolation_error(m, f), dravik::test::mesh_figures(m, met, 0.71, 1.41)};
+}
+
 // lpart-cycle3.mesh is the third of the solve-adapt cycles -c 400 on lpart.mesh with the ring
 // front sampled at each cycle's vertices: it is finer across the front than the metric of the
 // next cycle is along z, which asks for more than the part's thickness of 0.5 there. The next
@@ -267,27 +286,38 @@ double interpolation_error(const dravik::test::MeshFile& m,
 TEST_F(Host, ACycleOnAMeshOfAnEarlierCycleKeepsTheFront) {
   fs::copy_file(dravik::test::data_path("lpart.mesh"), dir_ / "fresh.mesh");
   fs::copy_file(dravik::test::data_path("lpart-cycle3.mesh"), dir_ / "c3.mesh");
-  struct Run {
-    double error;
-    dravik::test::MeshFigures fig;
-  };
-  auto adapt = [&](const std::string& in) {
-    write_scalar_field(dir_ / (in + ".mesh"), dir_ / "f.sol", ring_front);
-    const Result r = run("-in " + in + " -sol f -p 2 -c 400 -imem 1 -out o");
-    EXPECT_EQ(r.status, 0) << in << r.out << r.err;
-    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
-    EXPECT_TRUE(m.ok) << in;
-    const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
-    return Run{interpolation_error(m, ring_front), dravik::test::mesh_figures(m, met, 0.71, 1.41)};
-  };
-  const Run fresh = adapt("fresh");
-  const Run cycle = adapt("c3");
+  const auto words = [&](const std::string& w) { return run(w); };
+  const CycleRun fresh = adapt_cycle(words, dir_, "fresh", ring_front, 400);
+  const CycleRun cycle = adapt_cycle(words, dir_, "c3", ring_front, 400);
   const auto input = dravik::test::read_mesh_file((dir_ / "c3.mesh").string());
   ASSERT_TRUE(input.ok);
   const double before = interpolation_error(input, ring_front);
   EXPECT_LT(cycle.error, before) << fresh.error;
   EXPECT_GT(cycle.fig.unit_share, fresh.fig.unit_share - 0.1) << fresh.fig.unit_share;
   EXPECT_GT(cycle.fig.worst_quality, 0.1 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
+}
+
+double slanted_front(const std::array<double, 3>& x) {
+  return std::tanh(25 * (x[0] + 0.3 * x[1] - 1.5)) + 0.1 * x[1];
+}
+
+// part-cycle2.mesh is the second of the solve-adapt cycles -c 600 on part.mesh with the slanted
+// front sampled at each cycle's vertices. Its walls carry finer vertices than the tetrahedra
+// behind them, and past the front's tail its edges are long. The next cycle keeps its worst
+// element in the range of the fresh run's and the field's error below both the fresh run's and
+// its input's.
+TEST_F(Host, ACycleOnAnEarlierCyclesMeshKeepsItsWorstElementInTheFreshRunsRange) {
+  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "fresh.mesh");
+  fs::copy_file(dravik::test::data_path("part-cycle2.mesh"), dir_ / "c2.mesh");
+  const auto words = [&](const std::string& w) { return run(w); };
+  const CycleRun fresh = adapt_cycle(words, dir_, "fresh", slanted_front, 600);
+  const CycleRun cycle = adapt_cycle(words, dir_, "c2", slanted_front, 600);
+  const auto input = dravik::test::read_mesh_file((dir_ / "c2.mesh").string());
+  ASSERT_TRUE(input.ok);
+  EXPECT_LT(cycle.error, interpolation_error(input, slanted_front));
+  EXPECT_LT(cycle.error, fresh.error);
+  // Mean ratios in the metric: 0.011 for the worst element of 874 the correction left.
+  EXPECT_GT(cycle.fig.worst_quality, 0.3 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
 }
 
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:

@@ -327,6 +327,41 @@ def test_a_cycle_on_a_mesh_of_an_earlier_cycle_keeps_the_front(workdir, data):
     assert np.mean(metric_lengths(r) > 2) < 0.01
 
 
+def slanted_front(x):
+    return np.tanh(25 * (x[:, 0] + 0.3 * x[:, 1] - 1.5)) + 0.1 * x[:, 1]
+
+
+def worst_mean_ratio(r):
+    """The smallest mean ratio of the result's tetrahedra in the mean of their vertices'
+    metrics (1 for the regular tetrahedron)."""
+    t = r["Tetrahedra"][:, :4] - 1
+    p = r["xyz"][t]
+    m = r["metric"][t]
+    mm = np.zeros((len(t), 3, 3))
+    for k, (i, j) in enumerate([(0, 0), (0, 1), (1, 1), (0, 2), (1, 2), (2, 2)]):
+        mm[:, i, j] = mm[:, j, i] = m[:, :, k].mean(axis=1)
+    squares = sum(np.einsum("ti,tij,tj->t", p[:, b] - p[:, a], mm, p[:, b] - p[:, a])
+                  for a, b in itertools.combinations(range(4), 2))
+    e = p[:, 1:] - p[:, :1]
+    vol = np.einsum("ij,ij->i", np.cross(e[:, 0], e[:, 1]), e[:, 2]) / 6
+    return (12 * (3 * vol * np.sqrt(np.linalg.det(mm))) ** (2 / 3) / squares).min()
+
+
+def test_a_cycle_on_an_earlier_cycles_mesh_keeps_its_worst_element_in_range(workdir, data):
+    """part-cycle2.mesh, the second solve-adapt cycle on part.mesh, through "sensor" with the
+    records read from its file: the next cycle's worst element stays in the range of the fresh
+    run's and the field's error falls below the fresh run's, as on the host."""
+    runs = []
+    for name in ("part", "part-cycle2"):
+        mesh = pykro.read_mesh(str(data / (name + ".mesh")))
+        mesh["sensor"] = np.column_stack([slanted_front(mesh["xyz"])])
+        r = adapt(mesh, {"options": "-imem 1", "Lp": 2, "target": 600})
+        runs.append((interpolation_error(r, slanted_front), worst_mean_ratio(r)))
+    (fresh_error, fresh_worst), (error, worst) = runs
+    assert error < fresh_error, runs
+    assert worst > 0.3 * fresh_worst, runs
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}

@@ -24,6 +24,11 @@ constexpr int kReach = 2;
 
 // The front flags: done (or not concerned) and still to be rebuilt.
 constexpr double kDone = -1.0, kPending = 1.0;
+// A one-sided recovery misses a vertex's Hessian by a factor of order one. A front average this
+// many times larger or smaller than the vertex's own comes from neighbours where the field is
+// another one: the tail of a front sampled by the long edges of an earlier cycle's mesh, the far
+// side of a thin part. The vertex keeps its own Hessian then.
+constexpr double kFrontSpread = 10.0;
 
 // Marks v pending (once); returns 1 when it was not yet.
 int make_pending(double* flag, int v) {
@@ -32,12 +37,17 @@ int make_pending(double* flag, int v) {
   return 1;
 }
 
+struct TakeMean {
+  void operator()(int, double*) const {}
+};
+
 // Front passes over the edge list: every pending vertex next to done ones gets the mean of
-// their contributions (contribute(done, pending, out) writes N values) and is done in turn.
-// values(N, *), flag and count per vertex; n pending vertices, all with cleared values.
-template <int N, class Contribute>
+// their contributions (contribute(done, pending, out) writes N values), which settle(v, mean)
+// may still replace, and is done in turn. values(N, *), flag and count per vertex; n pending
+// vertices, all with cleared values.
+template <int N, class Contribute, class Settle = TakeMean>
 void run_front(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
-               int n, Contribute&& contribute) {
+               int n, Contribute&& contribute, Settle&& settle = Settle{}) {
   const auto edge = dravik::table<2>(inpoed);
   auto val = dravik::table<N>(values);
   for (int pass = 1; pass <= kMaxPasses && n > 0; ++pass) {
@@ -53,6 +63,7 @@ void run_front(int npoin, int nedge, const int* inpoed, double* values, double* 
     for (int v = 1; v <= npoin; ++v) {
       if (!(count[v - 1] > 0.0)) continue;
       for (int s = 1; s <= N; ++s) val(s, v) /= count[v - 1];
+      settle(v, val.col(v));
       count[v - 1] = 0.0;
       flag[v - 1] = kDone;
       --n;
@@ -62,12 +73,12 @@ void run_front(int npoin, int nedge, const int* inpoed, double* values, double* 
 }
 
 // The pending vertices' values cleared, then the front.
-template <int N, class Contribute>
+template <int N, class Contribute, class Settle = TakeMean>
 void rebuild(int npoin, int nedge, const int* inpoed, double* values, double* flag, double* count,
-             int n, Contribute&& contribute) {
+             int n, Contribute&& contribute, Settle&& settle = Settle{}) {
   for (int v = 0; v < npoin; ++v)
     if (flag[v] > 0.0) std::fill(values + N * v, values + N * (v + 1), 0.0);
-  run_front<N>(npoin, nedge, inpoed, values, flag, count, n, contribute);
+  run_front<N>(npoin, nedge, inpoed, values, flag, count, n, contribute, settle);
 }
 
 double length3(const double* g) { return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]); }
@@ -124,7 +135,20 @@ void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int n
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;
   const auto hes = dravik::table<6>(d2dep);
-  rebuild<6>(np, nedge, inpoed, d2dep, d0dep, d2dea, n, [&](int done, int pending, double* c) {
+  // The vertices' own Hessians, to judge the front's averages by; the Green formula's mean
+  // nothing at the boundary.
+  std::vector<double> own;
+  if (!every) own.assign(d2dep, d2dep + 6 * static_cast<std::size_t>(np));
+  auto settle = [&](int v, double* h) {
+    if (own.empty()) return;
+    const double* o = own.data() + 6 * static_cast<std::size_t>(v - 1);
+    const double a2 = dravik::detail::packed_frobenius2(h);
+    const double b2 = dravik::detail::packed_frobenius2(o);
+    const double f2 = kFrontSpread * kFrontSpread;
+    if (a2 <= f2 * b2 && b2 <= f2 * a2) return;
+    std::copy(o, o + 6, h);
+  };
+  auto carry = [&](int done, int pending, double* c) {
     const double* h = hes.col(done);
     const double *gd = grads + 3 * (done - 1), *gp = grads + 3 * (pending - 1);
     const double ld = length3(gd), lp = length3(gp);
@@ -136,7 +160,8 @@ void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int n
     const double up[3] = {gp[0] / lp, gp[1] / lp, gp[2] / lp};
     int ierro = 0;
     kr_alignsurfmet2(ud, up, h, c, &ierro);
-  });
+  };
+  rebuild<6>(np, nedge, inpoed, d2dep, d0dep, d2dea, n, carry, settle);
 }
 
 }  // namespace dravik::detail

@@ -44,7 +44,9 @@ void ana_hessian(const double* lambda, const double* x, const double* y, double*
 namespace dravik::detail {
 // hessrbdry's front. every: all boundary vertices of the live tetrahedra are rebuilt; else those
 // of the tetrahedra that also hold an interior vertex and those within two tetrahedra of them,
-// the others keeping their Hessians and feeding the front as interior vertices do.
+// the others keeping their Hessians and feeding the front as interior vertices do, and a vertex
+// whose front average is more than ten times larger or smaller (in norm) than its own keeps
+// its own.
 void rebuild_boundary_hessians(int imap, bool every, int nelem, int npoin, int nedge,
                                const int* intmat, const int* inpoed, const int* lpoib,
                                const double* grads, double* d2dep, double* d0dep, double* d2dea);

@@ -178,8 +178,7 @@ int clear_roundoff_hessians(int nelem, const int* intmat, int nface, const int* 
   int cleared = 0;
   for (int v = 0; v < np; ++v) {
     double* h = d2dep + static_cast<std::ptrdiff_t>(ld) * v;
-    const double f2 =
-        h[0] * h[0] + h[3] * h[3] + h[5] * h[5] + 2.0 * (h[1] * h[1] + h[2] * h[2] + h[4] * h[4]);
+    const double f2 = packed_frobenius2(h);
     if (!(f2 <= floor[v] * floor[v]) || f2 == 0.0) continue;
     std::fill(h, h + 6, 0.0);
     ++cleared;

@@ -261,10 +261,12 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
           // term. The other methods' one-sided Hessians stay where the interior is far: along
           // an acute edge or across a thin part the front would carry the interior's Hessian
           // there from far off, often from where the field changes.
+          const int recovered_by =
+              lp.ihess == KRO_HESS_GIVEN ? io(DRAVIK_IOPT_HESSIAN_METHOD) : lp.ihess;
           if (io(DRAVIK_IOPT_BOUNDARY_HESSIAN) == 1)
-            rebuild_boundary_hessians(imap, io(DRAVIK_IOPT_HESSIAN_METHOD) == KRO_HESS_GREEN,
-                                      *mesh.nelem, *mesh.npoin, nedge, mesh.intmat, edges.inpoed,
-                                      bnd.lpoib, est.grads, est.d2dep, est.d0dep, est.d2dea);
+            rebuild_boundary_hessians(imap, recovered_by == KRO_HESS_GREEN, *mesh.nelem,
+                                      *mesh.npoin, nedge, mesh.intmat, edges.inpoed, bnd.lpoib,
+                                      est.grads, est.d2dep, est.d0dep, est.d2dea);
           else
             say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
         }

@@ -50,6 +50,11 @@ inline void scale_columns(int npoin, int rows, int ld, double* a, const double* 
 void sum_element_gradients(int nelem, const int* npoin, const int* intmat, const double* coord,
                            const double* unkno, bool with_gradient, double* grads, double* w);
 
+// The squared Frobenius norm of a packed symmetric matrix (xx xy xz yy yz zz).
+inline double packed_frobenius2(const double* h) {
+  return h[0] * h[0] + h[3] * h[3] + h[5] * h[5] + 2.0 * (h[1] * h[1] + h[2] * h[2] + h[4] * h[4]);
+}
+
 // A recovered Hessian whose Frobenius norm is at most kRoundoffFloor * U / h^2, h the shortest
 // edge at its vertex, says nothing but round-off: the field is constant or linear around it. U
 // is the largest |unkno| plus its range, the range scaled up by how far the mesh lies from the
