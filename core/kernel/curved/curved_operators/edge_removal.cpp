@@ -21,6 +21,9 @@ using ffmt::List;
 
 constexpr int kBall = 50000;
 constexpr int kLines = 128;
+// A computed quality is 1 at best, and rounding leaves an ideal face a few ulps below it; a face
+// whose quality was never computed holds -1 or 0.
+constexpr double kQualityRounding = 1e-9;
 
 // The ball of ipoin from face ifa (faces in fasup, tetrahedra in elsup); false on failure.
 struct Ball {
@@ -91,7 +94,8 @@ void collapse_short_edges(const EdgePass& a) {
       }
       for (int i = 0; i < ball.nfsup; ++i) {
         const int f = ball.fasup[i];
-        if (f < 1 || f > *a.mesh.nface || a.v(1, f) < 1 || a.meas.qface[f - 1] < 1) {
+        if (f < 1 || f > *a.mesh.nface || a.v(1, f) < 1 ||
+            a.meas.qface[f - 1] < 1 - kQualityRounding) {
           (List() << " fasup(iff)" << f << "not init " << (f >= 1 ? a.meas.qface[f - 1] : 0.0))
               .write();
           raise_exit(DRAVIK_EXIT_TOPOLOGY);
