@@ -16,6 +16,7 @@
 #include "core/io/reeb_graph.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/meshdb/surface_folds.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
 #include "core/kernel/services/quality/element_geometry.h"
 #include "core/mesh/surface_topology.h"
@@ -224,6 +225,83 @@ void refuse_missing_side_inputs(const DravikParser* par) {
   }
 }
 
+namespace {
+
+// The open edges that the input does not list and the edges of three or more triangles, across
+// local edge j of a triangle (from vertex j+1 to j+2) in links: 0 open, negative crowded. An
+// open edge is the border of an open patch (a plane mesh written in three dimensions) when the
+// input lists it among its edges; one it does not list is a hole.
+void refuse_unlisted_edges(int ntri, const Table<int, 4>& bf, const int* links, int nedge,
+                           const InputTriangle& edge) {
+  const std::unique_ptr<DravikHashTable, void (*)(DravikHashTable*)> listed(
+      dravik_NewHashTable(std::max(nedge, 1), std::max(nedge, 1)),
+      [](DravikHashTable* p) { dravik_FreeHashTable(p); });
+  dravik_checkAlloc("surface check", listed.get());
+  for (int e = 1; e <= nedge; ++e) {
+    const int* v = edge(e);
+    if (dravik_HashTabFindTriVoi(listed.get(), v[0], v[1]) == nullptr)
+      dravik_AddHashTabTriVoi(listed.get(), e, v[0], v[1], 0);
+  }
+  auto fs = table<4>(links, ntri);
+  for (const bool crowded : {true, false})
+    for (int t = 1; t <= ntri; ++t)
+      for (int j = 1; j <= 3; ++j) {
+        const int a = bf(j % 3 + 1, t), b = bf((j + 1) % 3 + 1, t);
+        if (crowded && fs(j, t) < 0)
+          refuse_surface(
+              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] HAS THREE OR MORE "
+              "TRIANGLES \n",
+              t, bf(1, t), bf(2, t), bf(3, t), a, b);
+        if (!crowded && fs(j, t) == 0 && dravik_HashTabFindTriVoi(listed.get(), a, b) == nullptr)
+          refuse_surface(
+              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] IS OPEN (NO OTHER "
+              "TRIANGLE, NOT A LISTED EDGE) \n",
+              t, bf(1, t), bf(2, t), bf(3, t), a, b);
+      }
+}
+
+// Triangles in the input's numbering (4 ints a row), placed through lpoin.
+SurfaceRows input_rows(const DravikMesh& m, int ntri, const int* rows) {
+  return {.ntri = ntri,
+          .stride = 4,
+          .npoin = m.npoin,
+          .rows = rows,
+          .xyz = &m.coord[0][0],
+          .map = m.lpoin};
+}
+
+// The turned-over triangles a refusal lists, at most.
+constexpr int kTurnedListed = 20;
+
+// Code 8 when the triangles fold over themselves, naming the first two that overlap and, in a
+// plane, those turned over. links as the topology routine leaves them, or null to find them.
+void refuse_folds(const SurfaceRows& s, const int* links) {
+  const SurfaceFolds f = links != nullptr ? find_surface_folds(s, links) : find_surface_folds(s);
+  if (f.nfold == 0) return;
+  auto row = [&](int t) { return s.rows + static_cast<size_t>(s.stride) * (t - 1); };
+  const int *p = row(f.tri[0]), *q = row(f.tri[1]);
+  to_stderr(
+      "  ## ERROR: DRAVIK: TRIANGLES %d = [%d %d %d ] AND %d = [%d %d %d ] OVERLAP: THE SURFACE "
+      "FOLDS OVER ITSELF ON THEIR EDGE [%d %d] \n",
+      f.tri[0], p[0], p[1], p[2], f.tri[1], q[0], q[1], q[2], f.edge[0], f.edge[1]);
+  if (!f.turned.empty()) {
+    std::string listed;
+    for (size_t i = 0; i < f.turned.size() && i < kTurnedListed; ++i)
+      listed += " " + std::to_string(f.turned[i]);
+    if (f.turned.size() > kTurnedListed) listed += " ...";
+    to_stderr("  %d OF %d TRIANGLES ARE TURNED OVER ON THEIR NEIGHBOURS:%s \n",
+              static_cast<int>(f.turned.size()), s.ntri, listed.c_str());
+  } else {
+    to_stderr("  THE SURFACE FOLDS ON %d EDGES \n", f.nfold);
+  }
+  to_stderr(
+      "  THE INPUT HAS NO VOLUME ELEMENT: NO RUN MENDS A SURFACE THAT FOLDS; PUT THE VERTICES OF "
+      "THOSE TRIANGLES BACK WHERE THEY BELONG \n");
+  raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+}  // namespace
+
 void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri, int nedge,
                              const InputTriangle& edge) {
   const DravikMesh& m = *msh;
@@ -264,35 +342,32 @@ void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangl
                    nullptr, nullptr, nullptr);
   std::free(open);
   std::free(multi);
-  if (nopen == 0 && nmulti == 0) return;
-  // Across local edge j (from vertex j+1 to j+2): 0 open, negative three or more triangles. An
-  // open edge is the border of an open patch (a plane mesh written in three dimensions) when the
-  // input lists it among its edges; one it does not list is a hole.
-  const std::unique_ptr<DravikHashTable, void (*)(DravikHashTable*)> listed(
-      dravik_NewHashTable(std::max(nedge, 1), std::max(nedge, 1)),
-      [](DravikHashTable* p) { dravik_FreeHashTable(p); });
-  dravik_checkAlloc("surface check", listed.get());
-  for (int e = 1; e <= nedge; ++e) {
-    const int* v = edge(e);
-    if (dravik_HashTabFindTriVoi(listed.get(), v[0], v[1]) == nullptr)
-      dravik_AddHashTabTriVoi(listed.get(), e, v[0], v[1], 0);
+  if (nopen != 0 || nmulti != 0) refuse_unlisted_edges(ntri, bf, links.data(), nedge, edge);
+  refuse_folds(input_rows(m, ntri, rows.data()), links.data());
+}
+
+void refuse_folded_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri) {
+  const DravikMesh& m = *msh;
+  if (ntri < 1 || m.coord == nullptr || m.lpoin == nullptr) return;
+  Scratch<int> rows(4 * static_cast<size_t>(ntri), "surface check");
+  for (int t = 1; t <= ntri; ++t) {
+    const int* v = tri(t);
+    for (int k = 0; k < 3; ++k) rows[4 * (t - 1) + k] = v[k];
+    rows[4 * (t - 1) + 3] = 0;
   }
-  auto fs = table<4>(links.data(), ntri);
-  for (const bool crowded : {true, false})
-    for (int t = 1; t <= ntri; ++t)
-      for (int j = 1; j <= 3; ++j) {
-        const int a = bf(j % 3 + 1, t), b = bf((j + 1) % 3 + 1, t);
-        if (crowded && fs(j, t) < 0)
-          refuse_surface(
-              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] HAS THREE OR MORE "
-              "TRIANGLES \n",
-              t, bf(1, t), bf(2, t), bf(3, t), a, b);
-        if (!crowded && fs(j, t) == 0 && dravik_HashTabFindTriVoi(listed.get(), a, b) == nullptr)
-          refuse_surface(
-              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] IS OPEN (NO OTHER "
-              "TRIANGLE, NOT A LISTED EDGE) \n",
-              t, bf(1, t), bf(2, t), bf(3, t), a, b);
-      }
+  refuse_folds(input_rows(m, ntri, rows.data()), nullptr);
+}
+
+void refuse_folded_record(const DravikMesh* msh) {
+  const DravikMesh& m = *msh;
+  if (m.nelem != 0 || m.nface < 1 || m.bface == nullptr || m.coord == nullptr) return;
+  refuse_folds({.ntri = m.nface,
+                .stride = 4,
+                .npoin = m.npoin,
+                .rows = &m.bface[0][0],
+                .xyz = &m.coord[0][0],
+                .map = nullptr},
+               nullptr);
 }
 
 }  // namespace dravik::detail

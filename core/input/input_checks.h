@@ -50,7 +50,18 @@ using InputTriangle = std::function<const int*(int t)>;
 // the input lists (edge(e): its two vertices, input numbering; the border of an open patch is
 // listed, a hole is not). The message names the first triangle in input order of the first of
 // these faults met (in that order). The vertices' positions are read through lpoin.
+// Then, as refuse_folded_surface, when they fold over themselves.
 void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri, int nedge,
                              const InputTriangle& edge);
+
+// Code 8 when the ntri triangles of an input without volume elements fold over themselves: two
+// triangles of an edge lie on one another (in one plane, on the same side of it). The message
+// names the first two, and in a plane the triangles turned over against their neighbours. A
+// triangle listed in the other order is no fold: the run turns it. Rows that name a vertex out
+// of range or twice are left to the other checks.
+void refuse_folded_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri);
+// The same for the record's own triangles when it has no tetrahedra, named in its numbering: a
+// caller may have moved the vertices of a record it filled.
+void refuse_folded_record(const DravikMesh* msh);
 
 }  // namespace dravik::detail

@@ -180,10 +180,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
   refuse_unusable_coordinates(&crd[0][0], nbv, nullptr);
-  if (nbt < 1) {
-    std::fprintf(stderr, "  ## WARNING: NO TETRAHEDRON\n");
-    m.nelem = nbt = 0;
-  }
+  if (nbt < 1) m.nelem = nbt = 0;
   if (nbf < 1) {
     std::fprintf(stderr, "  ## WARNING: NO BOUNDARY FACES.\n");
     m.nface = nbf = 0;
@@ -199,6 +196,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     Scratch<int> ref(static_cast<size_t>(nbv), "RefVer");
     std::copy(crdref, crdref + nbv, ref.data());
     std::copy(&crd[0][0], &crd[0][0] + 3 * static_cast<size_t>(nbv), &m.coord[0][0]);
+    warn_without_tetrahedra(msh, nbt);
     int three = 3;
     getbb(&three, &m.npoin, &m.coord[0][0], bb);
     if (par->Verbose >= 1)
@@ -224,6 +222,8 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     refuse_unusable_surface(
         msh, nbf, [&](int t) { return &tri[t - 1][0]; }, nbe,
         [&](int e) { return &efr[e - 1][0]; });
+  else if (m.nelem == 0)
+    refuse_folded_surface(msh, nbf, [&](int t) { return &tri[t - 1][0]; });
 
   dravik_checkAlloc("msh->bface", m.bface);
   dravik_checkAlloc("msh->lfasu", m.lfasu);

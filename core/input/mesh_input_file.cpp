@@ -243,7 +243,6 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     std::fprintf(stderr, "  ## ERROR: NO VERTEX. IGNORED\n");
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
-  if (nbe < 1) std::fprintf(stderr, "  ## WARNING: NO TETRAHEDRON\n");
   if (nbf < 1) std::fprintf(stderr, "  ## WARNING: NO BOUNDARY FACES.\n");
   check_capacities(msh);
 
@@ -256,6 +255,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   {
     Scratch<int> ref(static_cast<size_t>(m.npoin), "RefVer");
     read_vertices(f, msh, 1, m.npoin, ref.data());
+    warn_without_tetrahedra(msh, nbe);
     int three = 3;
     getbb(&three, &m.npoin, &m.coord[0][0], bb);
     if (par->Verbose >= 1)
@@ -318,6 +318,10 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     refuse_unusable_surface(
         msh, static_cast<int>(lines.count()), [&](int t) { return lines.line(t); },
         static_cast<int>(edge_lines.count()), [&](int e) { return edge_lines.line(e); });
+  } else if (f.dim == 2 && m.nelem == 0 && hybrid == nullptr && nbq == 0) {
+    KeywordLines lines(f.h, ZmfTriangles, 4);
+    refuse_folded_surface(msh, static_cast<int>(lines.count()),
+                          [&](int t) { return lines.line(t); });
   }
 
   // Boundary triangles: read, or made from the tetrahedra.

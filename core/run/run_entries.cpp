@@ -403,6 +403,7 @@ void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh) {
         if (msh->coord != nullptr)
           dravik::detail::refuse_unusable_coordinates(&msh->coord[0][0], msh->npoin, nullptr);
         dravik::detail::refuse_unusable_tetrahedra(msh);
+        dravik::detail::refuse_folded_record(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);
         dravik::detail::build_background(par, *msh, bak, oct);
         std::fflush(stdout);

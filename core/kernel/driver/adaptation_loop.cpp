@@ -39,6 +39,7 @@
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/meshdb/surface_folds.h"
 #include "core/kernel/services/metric_algebra/density.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/gradation_variants.h"
@@ -251,6 +252,8 @@ class AdaptationLoop {
   void report_edges();
   bool drift_checked() const;
   void surface_drift();
+  dravik::detail::SurfaceFolds surface_folds() const;
+  void fold_check();
 
   MeshView& v;
   LinesSurfaces& lines;  // the layer road reserves its domains in them
@@ -278,6 +281,9 @@ class AdaptationLoop {
   double complexity = 0, errtarget = 0, corners = 0, maxdens = 0;
   // The given boundary's shape, for the drift check of a solution run.
   BoundaryShape given;
+  // Where a given surface without tetrahedra folds over itself: its edges, and in a plane its
+  // triangles turned over.
+  int given_folds = 0, given_turned = 0;
   int itegrad = 0, lawgrad = 0;
   // The gradients and Hessians of the estimate, for the mapped gradation.
   std::vector<double> grapw, hespw;
@@ -358,6 +364,35 @@ void AdaptationLoop::surface_drift() {
                     "WITH -geotol AND -geoapp-allsurf-ids \n";
   dravik::detail::flush_stdout();
   std::fprintf(stderr, "  ## WARNING: %s", text.c_str());
+}
+
+dravik::detail::SurfaceFolds AdaptationLoop::surface_folds() const {
+  return dravik::detail::find_surface_folds({.ntri = *v.mesh.nface,
+                                             .stride = v.mesh.nnode,
+                                             .npoin = *v.mesh.npoin,
+                                             .rows = v.bnd.bface,
+                                             .xyz = v.mesh.coord,
+                                             .map = nullptr});
+}
+
+// A surface without tetrahedra that folds where the given one did not is no adapted mesh: the
+// run ends with the operator code once the mesh is written.
+void AdaptationLoop::fold_check() {
+  if (*v.mesh.nelem != 0) return;
+  const dravik::detail::SurfaceFolds f = surface_folds();
+  const int turned = static_cast<int>(f.turned.size());
+  if (f.nfold <= given_folds && turned <= given_turned) return;
+  const double* a = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(f.edge[0] - 1);
+  const double* b = v.mesh.coord + 3 * static_cast<std::ptrdiff_t>(f.edge[1] - 1);
+  dravik::detail::flush_stdout();
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: THE ADAPTED SURFACE FOLDS OVER ITSELF ON %d EDGES (THE GIVEN "
+               "ONE ON %d), THE FIRST FROM (%.6g, %.6g, %.6g) TO (%.6g, %.6g, %.6g) \n",
+               f.nfold, given_folds, a[0], a[1], a[2], b[0], b[1], b[2]);
+  if (f.plane && turned > 0)
+    std::fprintf(stderr, "  %d OF ITS %d TRIANGLES ARE TURNED OVER (THE GIVEN ONE'S: %d) \n",
+                 turned, *v.mesh.nface, given_turned);
+  dravik::detail::note_operator_failure();
 }
 
 void AdaptationLoop::size_statistics() {
@@ -537,6 +572,10 @@ void AdaptationLoop::run() {
 
   // Only the drift check of solution runs reads it.
   if (drift_checked()) given = dravik::detail::measure_boundary_shape(v.mesh, v.bnd);
+  if (*v.mesh.nelem == 0) {
+    const dravik::detail::SurfaceFolds f = surface_folds();
+    given_folds = f.nfold, given_turned = static_cast<int>(f.turned.size());
+  }
   acquire_metric();
   prepare_metric();
   if (remeshing()) {
@@ -547,6 +586,7 @@ void AdaptationLoop::run() {
       remesh_passes();
     if (verb > 0) mesh_report();
     surface_drift();
+    fold_check();
   } else {
     report_unadapted();
   }
