@@ -25,6 +25,7 @@
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/localisation/metric_input.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/meshdb/surface_folds.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/edge_hash_setup.h"
@@ -73,6 +74,13 @@ void print_input_time(const DravikParser* par, mytime* tim) {
   std::fprintf(stderr, "  %10d Vertex \n  %10d Tetrahedra   \n  %10d Triangles\n", npoin, nelem,
                nface);
   raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+void warn_without_tetrahedra(const DravikMesh* msh, int64_t ntet) {
+  const DravikMesh& m = *msh;
+  if (ntet >= 1 || m.iodim == 2) return;
+  if (points_in_one_plane(m.npoin, [&](int i) { return m.coord[i]; })) return;
+  std::fprintf(stderr, "  ## WARNING: NO TETRAHEDRON\n");
 }
 
 void check_capacities(const DravikMesh* msh) {

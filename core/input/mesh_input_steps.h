@@ -31,6 +31,10 @@ void print_input_time(const DravikParser* par, mytime* tim);
 // nface (as set in the record) pass theirs.
 void check_capacities(const DravikMesh* msh);
 [[noreturn]] void not_enough_memory(int npoin, int nelem, int nface);
+// "NO TETRAHEDRON" on standard error when ntet < 1 and the record's vertices (read) do not lie
+// in one plane: a plane mesh has no tetrahedron by nature.
+void warn_without_tetrahedra(const DravikMesh* msh, int64_t ntet);
+
 // The boundary-row table is full: code 5.
 [[noreturn]] void boundary_rows_full(const DravikMesh* msh);
 
