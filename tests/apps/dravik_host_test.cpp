@@ -2366,65 +2366,71 @@ std::array<double, 6> jacobian_coefficients(const CurvedFile& f, const std::arra
           2 * jac(0.5, 0) - (j2 + j0) / 2};
 }
 
-// The curved road on the square in the metric 400 I (size 0.05): valid P2 triangles covering
-// the square, no loose point, curved line edges on the four sides, a metric per point and most
-// curved edges of unit length; "-snew" has no curved form and is refused.
+// The curved road on the square in the metrics I / h^2: valid P2 triangles covering the square,
+// no loose point, curved line edges on the four sides, a metric per point and most curved edges
+// of unit length; "-snew" has no curved form and is refused. At size 0.3 a face of the
+// square.mesh is ideal in the metric, and the curved road's collapse once took its quality, a
+// rounding below 1, for one never computed: the run ended with the topology code.
 TEST_F(Host, TheCurvedRoadWritesAValidP2MeshOfTheSquare) {
   fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
-  {
-    std::ofstream sol(dir_ / "square.sol");
-    sol << "MeshVersionFormatted 2\nDimension\n3\nSolAtVertices\n145\n1 1\n";
-    for (int p = 0; p < 145; ++p) sol << 0.05 << "\n";
-    sol << "End\n";
-  }
-  const Result r = run("-in square -met square -pk 2 -out sq.o -imem 1");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const CurvedFile m = read_curved(dir_ / "sq.o.mesh");
-  ASSERT_GT(m.tri.size(), 300u);
-  std::vector<int> used(m.ver.size() + 1, 0);
-  double area = 0;
-  const double gauss[3] = {0.5 - std::sqrt(0.15), 0.5, 0.5 + std::sqrt(0.15)};
-  const double weight[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
-  int edges = 0, unit = 0;
-  std::set<std::pair<int, int>> seen;
-  for (const auto& t : m.tri) {
-    for (int k = 0; k < 6; ++k) used[t[k]] = 1;
-    for (double c : jacobian_coefficients(m, t)) EXPECT_GT(c, 0.0);
-    // Green's formula along the three curved sides, exact for cubic integrands.
-    const int side[3][3] = {{0, 3, 1}, {1, 4, 2}, {2, 5, 0}};
-    for (const auto& s : side) {
-      const auto &a = m.ver[t[s[0]] - 1], &n = m.ver[t[s[1]] - 1], &b = m.ver[t[s[2]] - 1];
-      double len = 0;
-      for (int q = 0; q < 3; ++q) {
-        const auto p = on_curve(a, n, b, gauss[q]);
-        area += weight[q] * 0.5 * (p[0] * p[3] - p[1] * p[2]);
-        len += weight[q] * std::hypot(p[2], p[3]) / 0.05;
-      }
-      if (seen.insert({std::min(t[s[0]], t[s[2]]), std::max(t[s[0]], t[s[2]])}).second) {
-        ++edges;
-        unit += len > 0.71 && len < 1.41;
+  for (const double h : {0.05, 0.3}) {
+    SCOPED_TRACE(h);
+    {
+      std::ofstream sol(dir_ / "square.sol");
+      sol << "MeshVersionFormatted 2\nDimension\n3\nSolAtVertices\n145\n1 1\n";
+      for (int p = 0; p < 145; ++p) sol << h << "\n";
+      sol << "End\n";
+    }
+    const Result r = run("-in square -met square -pk 2 -out sq.o -imem 1");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const CurvedFile m = read_curved(dir_ / "sq.o.mesh");
+    // Half the equilateral triangles of side h that tile the square, at least.
+    ASSERT_GT(m.tri.size(), 0.5 / (h * h * std::sqrt(3.0) / 4));
+    std::vector<int> used(m.ver.size() + 1, 0);
+    double area = 0;
+    const double gauss[3] = {0.5 - std::sqrt(0.15), 0.5, 0.5 + std::sqrt(0.15)};
+    const double weight[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
+    int edges = 0, unit = 0;
+    std::set<std::pair<int, int>> seen;
+    for (const auto& t : m.tri) {
+      for (int k = 0; k < 6; ++k) used[t[k]] = 1;
+      for (double c : jacobian_coefficients(m, t)) EXPECT_GT(c, 0.0);
+      // Green's formula along the three curved sides, exact for cubic integrands.
+      const int side[3][3] = {{0, 3, 1}, {1, 4, 2}, {2, 5, 0}};
+      for (const auto& s : side) {
+        const auto &a = m.ver[t[s[0]] - 1], &n = m.ver[t[s[1]] - 1], &b = m.ver[t[s[2]] - 1];
+        double len = 0;
+        for (int q = 0; q < 3; ++q) {
+          const auto p = on_curve(a, n, b, gauss[q]);
+          area += weight[q] * 0.5 * (p[0] * p[3] - p[1] * p[2]);
+          len += weight[q] * std::hypot(p[2], p[3]) / h;
+        }
+        if (seen.insert({std::min(t[s[0]], t[s[2]]), std::max(t[s[0]], t[s[2]])}).second) {
+          ++edges;
+          unit += len > 0.71 && len < 1.41;
+        }
       }
     }
+    EXPECT_NEAR(area, 1.0, 1e-12);
+    EXPECT_EQ(std::count(used.begin() + 1, used.end(), 0), 0);
+    EXPECT_GE(unit, 0.7 * edges) << unit << " of " << edges;
+    // The line edges cover the four sides once, their ends and nodes on them (to 1e-12).
+    double perimeter = 0;
+    for (const auto& e : m.edg) {
+      EXPECT_EQ(e[3], 1);
+      const auto &a = m.ver[e[0] - 1], &b = m.ver[e[1] - 1], &n = m.ver[e[2] - 1];
+      bool on_side = false;
+      for (int c = 0; c < 2; ++c)
+        for (double s : {0.0, 1.0})
+          on_side = on_side || (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
+                                std::abs(n[c] - s) < 1e-12);
+      EXPECT_TRUE(on_side) << e[0] << " " << e[1];
+      perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
+    }
+    EXPECT_NEAR(perimeter, 4.0, 1e-12);
+    const auto met = dravik::test::read_metric_file((dir_ / "sq.o.sol").string());
+    EXPECT_EQ(met.size(), m.ver.size());
   }
-  EXPECT_NEAR(area, 1.0, 1e-12);
-  EXPECT_EQ(std::count(used.begin() + 1, used.end(), 0), 0);
-  EXPECT_GE(unit, 0.7 * edges) << unit << " of " << edges;
-  // The line edges cover the four sides once, their ends and nodes on them (to 1e-12).
-  double perimeter = 0;
-  for (const auto& e : m.edg) {
-    EXPECT_EQ(e[3], 1);
-    const auto &a = m.ver[e[0] - 1], &b = m.ver[e[1] - 1], &n = m.ver[e[2] - 1];
-    bool on_side = false;
-    for (int c = 0; c < 2; ++c)
-      for (double s : {0.0, 1.0})
-        on_side = on_side || (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
-                              std::abs(n[c] - s) < 1e-12);
-    EXPECT_TRUE(on_side) << e[0] << " " << e[1];
-    perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
-  }
-  EXPECT_NEAR(perimeter, 4.0, 1e-12);
-  const auto met = dravik::test::read_metric_file((dir_ / "sq.o.sol").string());
-  EXPECT_EQ(met.size(), m.ver.size());
 
   const Result snew = run("-in square -met square -pk 2 -snew -out sn.o -imem 1");
   EXPECT_EQ(snew.status, 15);

@@ -438,6 +438,37 @@ def test_surface_without_tetrahedra_must_be_manifold(workdir, capfd, data, sizin
     assert len(r["Triangles"]) > 12
 
 
+def test_a_folded_surface_ends_with_code_8(workdir, capfd, data, sizing):
+    """square-folded.mesh (the square's corner (0, 0) moved to (0, 6)) turns two triangles over
+    onto their neighbours: refused with code 8 given as xyz and as xy, naming two triangles that
+    overlap and then those whose signed area changed sign; no file is left. The sound square with
+    every third triangle listed the other way round is adapted, and covers the square once."""
+    folded = pykro.read_mesh(str(data / "square-folded.mesh"))
+    x, t = folded["xyz"], folded["Triangles"][:, :3] - 1
+    area = np.cross(x[t[:, 1]] - x[t[:, 0]], x[t[:, 2]] - x[t[:, 0]])[:, 2]
+    turned = " ".join(str(i + 1) for i in np.flatnonzero(area < 0))
+    assert turned == "187 191"
+    flat = {k: v for k, v in folded.items() if k != "xyz"}
+    for m in (folded, dict(flat, xy=x[:, :2].copy())):
+        with pytest.raises(pykro.Error) as e:
+            pykro.adapt_mesh(m, dict(sizing, hmax=0.1))
+        assert e.value.code == 8
+        assert e.value.line.startswith("## ERROR: DRAVIK: TRIANGLES 187 = ["), e.value.line
+        assert " OVERLAP: THE SURFACE FOLDS OVER ITSELF ON THEIR EDGE " in e.value.line
+        err = capfd.readouterr().err
+        assert f"  2 OF 248 TRIANGLES ARE TURNED OVER ON THEIR NEIGHBOURS: {turned} \n" in err, err
+        assert os.listdir(workdir) == []
+    square = pykro.read_mesh(str(data / "square.mesh"))
+    listed = square["Triangles"].copy()
+    listed[::3, [0, 1]] = listed[::3, [1, 0]]
+    r = pykro.adapt_mesh(dict(square, Triangles=listed), dict(sizing, hmax=0.05))
+    y, s = r["xyz"], r["Triangles"][:, :3] - 1
+    a = 0.5 * np.cross(y[s[:, 1]] - y[s[:, 0]], y[s[:, 2]] - y[s[:, 0]])[:, 2]
+    assert len(s) > 248
+    assert np.abs(a).sum() == pytest.approx(1, abs=1e-12)
+    assert abs(a.sum()) == pytest.approx(1, abs=1e-12)
+
+
 @pytest.mark.parametrize("ids, line", [
     ("1", "-hybrid-domn-ids NAMES DOMAIN 1, WHICH ONLY A MESH READ FROM A FILE KEEPS AS IT IS: "
           "A MESH GIVEN AS ARRAYS IS ADAPTED WHOLE"),

@@ -122,3 +122,21 @@ def test_anisotropic_plate_with_hole_is_curved_and_quiet(workdir, capfd, data):
                   "input -> hess", "delta step", "Call to p2_adapsurf2d",
                   "surface remeshing cpu time"):
         assert trace not in out, trace
+
+
+@pytest.mark.parametrize("h", [0.2, 0.3])
+def test_the_curved_road_takes_what_the_straight_road_takes(workdir, data, h):
+    """The square under the size h: the straight road and the curved road both adapt it, the
+    curved faces unfolded and none worse than 10. At 0.3 a face of the square is ideal in the
+    metric, and the curved road once took its quality, a rounding below 1, for one never
+    computed: it ended with the topology code."""
+    m = pykro.read_mesh(str(data / "square.mesh"))
+    m["metric"] = np.tile([h**-2, 0, h**-2, 0, 0, 1.0], (len(m["xyz"]), 1))
+    straight = pykro.adapt_mesh(dict(m), {"options": "-imem 1 -pk 1"})
+    assert len(straight["Triangles"]) > 0
+    r = pykro.adapt_mesh(dict(m), {"options": "-imem 1 -pk 2"})
+    x, tri = r["xyz"], r["TrianglesP2"][:, :6] - 1
+    assert len(tri) > 0.5 / (h * h * np.sqrt(3) / 4)
+    assert cc.fold_ratios(2, x[tri]).min() > 0
+    q = np.array([cc.p2_quality(x[t], r["metric"][t][:, :3]) for t in tri])
+    assert q.max() <= 10, q.max()

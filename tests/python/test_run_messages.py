@@ -109,3 +109,15 @@ def test_the_cause_of_a_failure_goes_where_errors_go(workdir, cube, change, word
     assert e.value.code == code
     assert [line for line in err.getvalue().splitlines() if "ERROR" in line] == said
     assert said[0] in out.getvalue().splitlines() or said[0] in err.getvalue()
+
+
+def test_only_a_surface_in_space_says_it_has_no_tetrahedron(workdir, capfd, data, cube):
+    """A plane mesh has no tetrahedron by nature: the square, as xyz or xy, runs without
+    "NO TETRAHEDRON"; the cube's triangles alone still say it."""
+    square = pykro.read_mesh(str(data / "square.mesh"))
+    flat = {k: v for k, v in square.items() if k != "xyz"}
+    surface = {k: v for k, v in cube.items() if k != "Tetrahedra"}
+    for m, said in [(square, False), (dict(flat, xy=square["xyz"][:, :2].copy()), False),
+                    (surface, True)]:
+        pykro.adapt_mesh(m, {"options": "-imem 1 -hmax 0.3"})
+        assert ("NO TETRAHEDRON" in capfd.readouterr().err) == said

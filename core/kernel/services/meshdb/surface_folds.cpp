@@ -93,8 +93,8 @@ class FoldSearch {
     for (int t = 1; t <= s_.ntri; ++t)
       if (usable(t)) live_.push_back(t);
     return points_in_one_plane(
-        3 * static_cast<int>(live_.size()),
-        [&](int i) { return at(v(live_[i / 3], i % 3 + 1)); }, normal);
+        3 * static_cast<int>(live_.size()), [&](int i) { return at(v(live_[i / 3], i % 3 + 1)); },
+        normal);
   }
   // Each part (triangles joined by edges of two) turned one way, from its first triangle; the
   // triangles that then face against the normal less often than not are turned over.
@@ -137,8 +137,8 @@ class FoldSearch {
     for (int t : live_) {
       const Tally& g = tally[part[t]];
       // The side fewer triangles face, or at a tie the smaller.
-      const int against = g.count[1] != g.count[0] ? g.count[1] < g.count[0]
-                                                   : g.area[1] < g.area[0];
+      const int against =
+          g.count[1] != g.count[0] ? g.count[1] < g.count[0] : g.area[1] < g.area[0];
       if ((facing(t) < 0) == (against == 1)) turned.push_back(t);
     }
   }

@@ -1,0 +1,247 @@
+// Triangles alone on every road into a run: the command string (dravik_launch), the option
+// record on a file (dravik_run), arrays in dimension 3 and 2 (dravik_MeshFromArray then
+// dravik_runarray), a record its caller changed after filling it, and the handles. A surface
+// that folds over itself is refused with the topology code, the same first line on the roads
+// that keep the input's numbering; a plane mesh does not say it has no tetrahedron.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture.h"
+#include "core/handles/handles.h"
+#include "core/input/mesh_input.h"
+#include "core/input/parser.h"
+#include "core/run/launch.h"
+#include "core/run/run_entries.h"
+#include "host_jump.h"
+#include "mesh_readback.h"
+#include "run_folder.h"
+
+namespace {
+
+using dravik::test::capture_stderr;
+using dravik::test::capture_stdout;
+using dravik::test::host_jump;
+using dravik::test::MeshFile;
+
+// What a road ended with: its code and its standard error.
+struct End {
+  int code = -1;
+  std::string err;
+};
+
+std::string first_error(const std::string& err) {
+  const size_t at = err.find("## ERROR");
+  return at == std::string::npos ? "" : err.substr(at, err.find('\n', at) - at);
+}
+
+const char* const kSize = "-hmax 0.1 -imem 1 -v 0";
+
+End launched(const std::string& stem) {
+  DravikInterface* ifp = dravik_NewInterface();
+  End e;
+  const std::string cmd = "dravik -in " + stem + " -out road " + kSize;
+  e.err = capture_stderr([&] {
+    capture_stdout([&] { e.code = dravik_launch(cmd.c_str(), 0, nullptr, nullptr, ifp); });
+  });
+  dravik_FreeInterface(ifp);
+  // A launch says a normal end with 1.
+  if (e.code == 1) e.code = 0;
+  return e;
+}
+
+End file_record(const std::string& stem) {
+  std::vector<std::string> w = {"dravik", "-in",   stem, "-out", "road", "-hmax",
+                                "0.1",    "-imem", "1",  "-v",   "0"};
+  std::vector<char*> argv;
+  for (auto& s : w) argv.push_back(s.data());
+  DravikParser par{};
+  bool parsed = false;
+  End e;
+  e.err = capture_stderr([&] {
+    capture_stdout([&] {
+      e.code = host_jump([&] {
+        dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
+        parsed = true;
+        dravik_run(par);
+      });
+    });
+  });
+  if (!parsed) dravik_FreeParser(&par);
+  return e;
+}
+
+// The mesh as arrays in dimension dim; change, when given, works on the filled record before
+// the run.
+// Its border (the edges of one triangle) listed, as a plane mesh lists it.
+End arrays(const MeshFile& in, int dim, const std::function<void(DravikMesh&)>& change = {}) {
+  std::vector<int> tri, edges;
+  std::map<std::pair<int, int>, int> count;
+  for (const auto& t : in.tri) {
+    tri.insert(tri.end(), {t[0], t[1], t[2], 0});
+    for (int j = 0; j < 3; ++j) ++count[std::minmax(t[j], t[(j + 1) % 3])];
+  }
+  for (const auto& [e, n] : count)
+    if (n == 1) edges.insert(edges.end(), {e.first, e.second, 1});
+  DravikParser par{};
+  DravikMesh msh{};
+  dravik_NullifyMesh(&msh);
+  End e;
+  e.err = capture_stderr([&] {
+    capture_stdout([&] {
+      e.code = host_jump([&] {
+        dravik_ParseString(&par, kSize);
+        dravik_IniMesh(&par, &msh);
+        dravik_MeshFromArray(
+            &par, &msh, 0, nullptr, dim, static_cast<int>(in.ver.size()),
+            static_cast<int>(in.tri.size()), 0, static_cast<int>(edges.size() / 3), 0, 0,
+            reinterpret_cast<const kro_double3*>(in.ver.data()), in.verref.data(),
+            reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(), nullptr, nullptr,
+            edges.empty() ? nullptr : reinterpret_cast<const kro_int3*>(edges.data()), nullptr,
+            nullptr);
+        if (change) change(msh);
+        dravik_runarray(par, &msh);
+      });
+    });
+  });
+  dravik_FreeMesh(&msh);
+  dravik_FreeParser(&par);
+  return e;
+}
+
+// The mesh through a handle: the code of the set-up, or of the run when it set up; move, when
+// given, changes the handle's vertices between them.
+End handle(const MeshFile& in, const std::function<void(kroi_api)>& move = {}) {
+  kroi_api h = kroi_new();
+  End e;
+  e.err = capture_stderr([&] {
+    capture_stdout([&] {
+      EXPECT_EQ(kroi_setmaxsizes(h, 4000, 8000, 1), 0);
+      for (size_t i = 0; i < in.ver.size(); ++i) kroi_addvertex(h, in.ver[i].data(), in.verref[i]);
+      for (size_t f = 0; f < in.tri.size(); ++f)
+        kroi_addtriangle(h, in.tri[f].data(), in.triref[f]);
+      e.code = kroi_setdatastructure(h);
+      if (e.code != 0) return;
+      if (move) move(h);
+      e.code = kroi_adapmesh(h, kSize);
+    });
+  });
+  kroi_free(h);
+  return e;
+}
+
+// The triangles and vertices of m, written as a surface mesh file.
+void write_surface(const std::string& name, const MeshFile& m) {
+  std::ofstream out(name);
+  out.precision(17);
+  out << "MeshVersionFormatted 2\nDimension\n3\nVertices\n" << m.ver.size() << "\n";
+  for (size_t v = 0; v < m.ver.size(); ++v)
+    out << m.ver[v][0] << " " << m.ver[v][1] << " " << m.ver[v][2] << " " << m.verref[v] << "\n";
+  out << "Triangles\n" << m.tri.size() << "\n";
+  for (size_t t = 0; t < m.tri.size(); ++t)
+    out << m.tri[t][0] << " " << m.tri[t][1] << " " << m.tri[t][2] << " " << m.triref[t] << "\n";
+  out << "End\n";
+}
+
+class FoldedSurfaceRoads : public dravik::test::RunFolder {
+ protected:
+  void SetUp() override {
+    RunFolder::SetUp();
+    for (const char* f : {"square.mesh", "square-folded.mesh"})
+      std::filesystem::copy_file(dravik::test::data_path(f), f);
+  }
+};
+
+// The cube's triangles alone, one face vertex moved within its face past its ring (the handles
+// take closed surfaces only: they list no border), and square-folded.mesh (the square's corner
+// (0, 0) moved to (0, 6)) in dimension 2: every road refuses them with the topology code and
+// the file road's line, naming the same two triangles. A sound surface filled into a record or
+// a handle and folded by its caller after the door is refused when it is run.
+TEST_F(FoldedSurfaceRoads, EveryRoadRefusesAFoldedSurface) {
+  const MeshFile square = dravik::test::read_mesh_file("square.mesh");
+  const MeshFile square_folded = dravik::test::read_mesh_file("square-folded.mesh");
+  MeshFile cube = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(square.ok && square_folded.ok && cube.ok);
+  cube.tet.clear();
+  cube.tetref.clear();
+  int inner = 0;
+  for (size_t v = 0; v < cube.ver.size() && inner == 0; ++v) {
+    const auto& p = cube.ver[v];
+    if (p[2] == 1 && p[0] > 0.2 && p[0] < 0.8 && p[1] > 0.2 && p[1] < 0.8)
+      inner = static_cast<int>(v) + 1;
+  }
+  ASSERT_GT(inner, 0);
+  MeshFile folded = cube;
+  folded.ver[inner - 1][0] += 0.35;
+  write_surface("cube-folded.mesh", folded);
+  const End road = launched("cube-folded");
+  ASSERT_EQ(road.code, 8) << road.err;
+  const std::string line = first_error(road.err);
+  ASSERT_EQ(line.rfind("## ERROR: DRAVIK: TRIANGLES ", 0), 0u) << road.err;
+  const End plane = launched("square-folded");
+  ASSERT_EQ(plane.code, 8) << plane.err;
+  struct Row {
+    const char* what;
+    End end;
+    std::string line;
+  };
+  const Row same[] = {
+      {"dravik_run", file_record("cube-folded"), line},
+      {"arrays", arrays(folded, 3), line},
+      {"handle", handle(folded), line},
+      {"arrays of a plane, dimension 2", arrays(square_folded, 2), first_error(plane.err)}};
+  for (const Row& r : same) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.end.code, 8) << r.end.err;
+    EXPECT_EQ(first_error(r.end.err), r.line);
+  }
+  const double moved_to[3] = {folded.ver[inner - 1][0], folded.ver[inner - 1][1], 1};
+  auto fold_record = [&](DravikMesh& m) {
+    double* p = m.coord[m.lpoin[inner - 1] - 1];
+    for (int c = 0; c < 3; ++c) p[c] = moved_to[c];
+  };
+  const Row moved[] = {
+      {"record changed by its caller", arrays(cube, 3, fold_record), ""},
+      {"handle changed by its caller",
+       handle(cube, [&](kroi_api h) { EXPECT_EQ(kroi_setithvertex(h, inner, moved_to, 1), 0); }),
+       ""}};
+  for (const Row& r : moved) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.end.code, 8) << r.end.err;
+    EXPECT_NE(first_error(r.end.err).find(" OVERLAP: THE SURFACE FOLDS OVER ITSELF ON THEIR EDGE "),
+              std::string::npos)
+        << r.end.err;
+  }
+  // Unchanged, they adapt.
+  EXPECT_EQ(arrays(cube, 3).code, 0);
+  EXPECT_EQ(handle(cube).code, 0);
+  EXPECT_EQ(arrays(square, 2).code, 0);
+}
+
+// The readers of every road: a plane mesh (the square, in dimension 3 or 2) does not say
+// "NO TETRAHEDRON"; the cube's surface does.
+TEST_F(FoldedSurfaceRoads, OnlyASurfaceInSpaceSaysItHasNoTetrahedron) {
+  const MeshFile square = dravik::test::read_mesh_file("square.mesh");
+  MeshFile cube = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(square.ok && cube.ok);
+  cube.tet.clear();
+  cube.tetref.clear();
+  auto says = [](const End& e) {
+    EXPECT_EQ(e.code, 0) << e.err;
+    return e.err.find("NO TETRAHEDRON") != std::string::npos;
+  };
+  EXPECT_FALSE(says(launched("square")));
+  EXPECT_FALSE(says(file_record("square")));
+  EXPECT_FALSE(says(arrays(square, 3)));
+  EXPECT_FALSE(says(arrays(square, 2)));
+  EXPECT_TRUE(says(arrays(cube, 3)));
+}
+
+}  // namespace
