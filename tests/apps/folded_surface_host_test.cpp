@@ -161,16 +161,73 @@ Surface knife(double degrees) {
 
 // ---- the door --------------------------------------------------------------------------------
 
-// The square with its corner (0, 0) moved to (0, 6) turns two triangles over onto their
-// neighbours, in a file of dimension 3 or 2: refused with the topology code, the first line
-// naming two triangles that overlap across their edge, the next the triangles turned over (the
-// ones whose signed area changed sign), no file written. A face vertex of the cube moved within
-// its face past its neighbours folds the surface in space: refused alike, naming the count of
-// edges where it folds.
-TEST_F(Host, ASurfaceThatFoldsIsRefusedAtTheDoor) {
-  const MeshFile sq = dravik::test::read_mesh_file(dravik::test::data_path("square-folded.mesh"));
-  ASSERT_TRUE(sq.ok);
-  const Surface folded = surface_of(sq);
+// The triangles of a mesh on the vertices they use.
+Surface triangles_of(const MeshFile& m) {
+  Surface w;
+  std::vector<int> at(m.ver.size() + 1, 0);
+  for (const auto& t : m.tri) {
+    Tri r;
+    for (int k = 0; k < 3; ++k) {
+      if (at[t[k]] == 0) {
+        w.ver.push_back(m.ver[t[k] - 1]);
+        at[t[k]] = static_cast<int>(w.ver.size());
+      }
+      r[k] = at[t[k]];
+    }
+    w.tri.push_back(r);
+  }
+  return w;
+}
+
+// The door's line on a fold names two triangles the oracle finds on one another, as listed, and
+// the next line in a plane the triangles turned over, else the count of folded edges.
+void expect_fold_named(const Result& r, const Surface& s, const std::vector<int>& turned) {
+  const std::vector<std::string> err = lines_of(r.err);
+  const auto at = std::find_if(err.begin(), err.end(), [](const std::string& l) {
+    return l.find("## ERROR") != std::string::npos;
+  });
+  ASSERT_NE(at, err.end()) << r.err;
+  ASSERT_LT(at + 1, err.end()) << r.err;
+  int t = 0, u = 0, v[6];
+  ASSERT_EQ(std::sscanf(at->c_str(),
+                        "  ## ERROR: DRAVIK: TRIANGLES %d = [%d %d %d ] AND %d = [%d %d %d ] "
+                        "OVERLAP: THE SURFACE FOLDS OVER ITSELF ON THEIR EDGE",
+                        &t, &v[0], &v[1], &v[2], &u, &v[3], &v[4], &v[5]),
+            8)
+      << *at;
+  bool found = false;
+  for (const Hinge& h : overlaps(s))
+    found = found ||
+            (std::min(h.t, h.u) + 1 == std::min(t, u) && std::max(h.t, h.u) + 1 == std::max(t, u));
+  EXPECT_TRUE(found) << *at;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(v[k], s.tri[t - 1][k]);
+    EXPECT_EQ(v[3 + k], s.tri[u - 1][k]);
+  }
+  if (!turned.empty()) {
+    std::string listed;
+    for (int k : turned) listed += " " + std::to_string(k);
+    EXPECT_EQ(at[1], "  " + std::to_string(turned.size()) + " OF " + std::to_string(s.tri.size()) +
+                         " TRIANGLES ARE TURNED OVER ON THEIR NEIGHBOURS:" + listed + " ");
+  } else {
+    EXPECT_EQ(at[1], "  THE SURFACE FOLDS ON " + std::to_string(overlaps(s).size()) + " EDGES ");
+  }
+}
+
+// Folded surfaces are refused at the door with the topology code and no file: the square with
+// its corner (0, 0) moved to (0, 6), which turns two triangles over onto their neighbours (the
+// ones whose signed area changed sign), in a file of dimension 3 or 2, and the cube's surface
+// with a face vertex moved within its face past its neighbours. Surfaces that only look folded
+// are adapted and come back without two triangles on one another, their sharpest edge kept to
+// half its angle at least, the plane one covering the square once: the square with every third
+// triangle listed in the other order, a wedge of 10 degrees (gmsh-wedge.mesh's triangles) and a
+// closed knife of one degree.
+TEST_F(Host, ASurfaceThatFoldsIsRefusedAndOneThatOnlyLooksFoldedIsAdapted) {
+  const MeshFile sq = dravik::test::read_mesh_file(dravik::test::data_path("square.mesh"));
+  const MeshFile sqf = dravik::test::read_mesh_file(dravik::test::data_path("square-folded.mesh"));
+  const MeshFile wedge = dravik::test::read_mesh_file(dravik::test::data_path("gmsh-wedge.mesh"));
+  ASSERT_TRUE(sq.ok && sqf.ok && wedge.ok);
+  const Surface folded = with_border(surface_of(sqf));
   std::vector<int> turned;
   for (size_t t = 0; t < folded.tri.size(); ++t)
     if (signed_area(folded, folded.tri[t]) < 0) turned.push_back(static_cast<int>(t) + 1);
@@ -185,97 +242,35 @@ TEST_F(Host, ASurfaceThatFoldsIsRefusedAtTheDoor) {
   }
   ASSERT_GT(inner, 0);
   cube.ver[inner - 1][0] += 0.35;
-  ASSERT_FALSE(overlaps(cube).empty());
+  Surface listed = with_border(surface_of(sq));
+  for (size_t t = 0; t < listed.tri.size(); t += 3) std::swap(listed.tri[t][0], listed.tri[t][1]);
   struct Case {
     const char* what;
     Surface s;
     int dim;
-    bool plane;
-  };
-  std::vector<Case> cases = {{"square folded", folded, 3, true},
-                             {"square folded, dimension 2", folded, 2, true},
-                             {"cube face folded", cube, 3, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Surface s = c.plane ? with_border(c.s) : c.s;
-    write_surface(dir_ / "surf.mesh", s, c.dim);
-    const Result r = run("-in surf -hmax 0.1 -imem 1 -out o");
-    EXPECT_EQ(r.status, 8) << r.out << r.err;
-    EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
-    EXPECT_LT(r.out.size() + r.err.size(), 20000u);
-    const std::vector<std::string> err = lines_of(r.err);
-    const auto at = std::find_if(err.begin(), err.end(), [](const std::string& l) {
-      return l.find("## ERROR") != std::string::npos;
-    });
-    ASSERT_NE(at, err.end()) << r.err;
-    ASSERT_LT(at + 1, err.end()) << r.err;
-    // "TRIANGLES t = [a b c ] AND u = [d e f ] OVERLAP: ...": a pair the oracle finds.
-    int t = 0, u = 0, v[6];
-    ASSERT_EQ(std::sscanf(at->c_str(),
-                          "  ## ERROR: DRAVIK: TRIANGLES %d = [%d %d %d ] AND %d = [%d %d %d ] "
-                          "OVERLAP: THE SURFACE FOLDS OVER ITSELF ON THEIR EDGE",
-                          &t, &v[0], &v[1], &v[2], &u, &v[3], &v[4], &v[5]),
-              8)
-        << *at;
-    bool found = false;
-    for (const Hinge& h : overlaps(s))
-      found = found || (std::min(h.t, h.u) + 1 == std::min(t, u) &&
-                        std::max(h.t, h.u) + 1 == std::max(t, u));
-    EXPECT_TRUE(found) << *at;
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(v[k], s.tri[t - 1][k]);
-      EXPECT_EQ(v[3 + k], s.tri[u - 1][k]);
-    }
-    if (c.plane) {
-      std::string listed;
-      for (int k : turned) listed += " " + std::to_string(k);
-      EXPECT_EQ(at[1], "  2 OF 248 TRIANGLES ARE TURNED OVER ON THEIR NEIGHBOURS:" + listed + " ");
-    } else {
-      EXPECT_EQ(at[1], "  THE SURFACE FOLDS ON " + std::to_string(overlaps(s).size()) + " EDGES ");
-    }
-  }
-}
-
-// A plane mesh with a third of its triangles listed in the other order, a wedge of 10 degrees
-// (gmsh-wedge.mesh's triangles) and a closed knife of one degree do not fold: each is adapted
-// and comes back without two triangles on one another, its sharpest edge kept to half its angle
-// at least, the plane one covering the square once.
-TEST_F(Host, SurfacesThatOnlyLookFoldedAreAdapted) {
-  const MeshFile sq = dravik::test::read_mesh_file(dravik::test::data_path("square.mesh"));
-  const MeshFile wedge = dravik::test::read_mesh_file(dravik::test::data_path("gmsh-wedge.mesh"));
-  ASSERT_TRUE(sq.ok && wedge.ok);
-  Surface turned = with_border(surface_of(sq));
-  for (size_t t = 0; t < turned.tri.size(); t += 3) std::swap(turned.tri[t][0], turned.tri[t][1]);
-  // The wedge's triangles on the vertices they use.
-  Surface w;
-  {
-    std::vector<int> at(wedge.ver.size() + 1, 0);
-    for (const auto& t : wedge.tri) {
-      Tri r;
-      for (int k = 0; k < 3; ++k) {
-        if (at[t[k]] == 0) {
-          w.ver.push_back(wedge.ver[t[k] - 1]);
-          at[t[k]] = static_cast<int>(w.ver.size());
-        }
-        r[k] = at[t[k]];
-      }
-      w.tri.push_back(r);
-    }
-  }
-  struct Case {
-    const char* what;
-    Surface s;
     const char* size;
-    bool plane;
+    bool folds, plane;
   };
-  const Case cases[] = {{"square, a third turned", turned, "-hmax 0.05", true},
-                        {"wedge of 10 degrees", w, "-hmax 0.05", false},
-                        {"knife of 1 degree", knife(1), "-hmax 0.05", false}};
+  const Case cases[] = {
+      {"square folded", folded, 3, "-hmax 0.1", true, true},
+      {"square folded, dimension 2", folded, 2, "-hmax 0.1", true, true},
+      {"cube face folded", cube, 3, "-hmax 0.1", true, false},
+      {"square, a third listed turned", listed, 3, "-hmax 0.05", false, true},
+      {"wedge of 10 degrees", triangles_of(wedge), 3, "-hmax 0.05", false, false},
+      {"knife of 1 degree", knife(1), 3, "-hmax 0.05", false, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(overlaps(c.s).empty());
-    write_surface(dir_ / "surf.mesh", c.s, 3);
+    ASSERT_EQ(overlaps(c.s).empty(), !c.folds);
+    write_surface(dir_ / "surf.mesh", c.s, c.dim);
     const Result r = run("-in surf " + std::string(c.size) + " -imem 1 -out o");
+    if (c.folds) {
+      EXPECT_EQ(r.status, 8) << r.out << r.err;
+      EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
+      EXPECT_LT(r.out.size() + r.err.size(), 20000u);
+      expect_fold_named(r, c.s, c.plane ? turned : std::vector<int>{});
+      continue;
+    }
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const MeshFile o = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
     ASSERT_TRUE(o.ok);
