@@ -228,6 +228,8 @@ class AdaptationLoop {
   void sequence(int* nunit, int istra, int* imem);
   // The second-order loop on its curved road: the given P2 surface is remeshed.
   bool curved() const { return road.kind == LoopRoad::kSecondOrder && icurv >= 1; }
+  // The faces left are curved: the curved road's, or the given P2 faces of the second-order loop.
+  bool curved_faces() const { return (linear && icurv > 0) || curved(); }
   void curved_pass(int* imem);
   void curved_quality();
   void report_unadapted();
@@ -376,9 +378,10 @@ dravik::detail::SurfaceFolds AdaptationLoop::surface_folds() const {
 }
 
 // A surface without tetrahedra that folds where the given one did not is no adapted mesh: the
-// run ends with the operator code once the mesh is written.
+// run ends with the operator code once the mesh is written. A curved face may rightly stand on
+// the chords of a triangle turned over: the curved road's faces are judged curved.
 void AdaptationLoop::fold_check() {
-  if (*v.mesh.nelem != 0) return;
+  if (*v.mesh.nelem != 0 || curved_faces()) return;
   const dravik::detail::SurfaceFolds f = surface_folds();
   const int turned = static_cast<int>(f.turned.size());
   if (f.nfold <= given_folds && turned <= given_turned) return;
@@ -1191,10 +1194,8 @@ void AdaptationLoop::mesh_report() {
   const int idist = 1;
   histlenedg(v.mesh.npoin, &nedge, v.mesh.coord, v.metric.met, v.edges.inpoed, &idist);
   report_line("  ");
-  // Curved faces are rated as curved triangles, on their own scale: the curved road's, or the
-  // given P2 faces of the second-order loop.
-  const bool curved_faces = (linear && icurv > 0) || curved();
-  if (curved_faces) {
+  // Curved faces are rated as curved triangles, on their own scale.
+  if (curved_faces()) {
     const DravikMesh* msh = linear ? dravik_zor2Mesh(v.opt.izor) : nullptr;
     dravik::detail::measure_curved_quality(icrit, io(DRAVIK_IOPT_FACE_QUALITY_VARIANT), v.mesh,
                                            v.bnd, v.bnd.rface, msh ? msh->bfaho : road.bfap2,
