@@ -19,6 +19,7 @@
 #include "core/kernel/services/meshdb/surface_folds.h"
 #include "core/kernel/services/meshdb/tet_verdict.h"
 #include "core/kernel/services/quality/element_geometry.h"
+#include "core/mesh/mesh_sizing.h"
 #include "core/mesh/surface_topology.h"
 #include "trellio/file_names.h"
 
@@ -287,7 +288,7 @@ void refuse_folds(const SurfaceRows& s, const int* links) {
   if (!f.turned.empty()) {
     std::string listed;
     for (size_t i = 0; i < f.turned.size() && i < kTurnedListed; ++i)
-      listed += " " + std::to_string(f.turned[i]);
+      listed.append(" ").append(std::to_string(f.turned[i]));
     if (f.turned.size() > kTurnedListed) listed += " ...";
     to_stderr("  %d OF %d TRIANGLES ARE TURNED OVER ON THEIR NEIGHBOURS:%s \n",
               static_cast<int>(f.turned.size()), s.ntri, listed.c_str());
