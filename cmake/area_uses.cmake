@@ -121,8 +121,10 @@ set(DRAVIK_USES_core/kernel/services/topology_dumps core/foundation trellio core
 # cavity lists.
 set(DRAVIK_USES_core/kernel/services/topology core/foundation core/kernel/base/common core/kernel/services/metric_algebra
     core/kernel/services/ridge)
+# The mesh database; its search for folded surfaces measures triangles with the element geometry.
 set(DRAVIK_USES_core/kernel/services/meshdb core/foundation core/kernel/base/common core/kernel/base/options
-    core/kernel/base/highorder core/mesh core/kernel/services/local core/kernel/services/search core/kernel/services/ridge)
+    core/kernel/base/highorder core/mesh core/kernel/services/local core/kernel/services/search core/kernel/services/ridge
+    core/kernel/services/quality)
 # The mesh quality report: element measures in the metric, above both; the curved mesh's
 # reports measure its curved faces and edges, the latter against a background surface.
 set(DRAVIK_USES_core/kernel/services/report core/foundation core/kernel/base/common core/kernel/base/options
