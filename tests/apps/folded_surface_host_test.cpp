@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "folded_surface.h"
 #include "host_fixture.h"
 #include "mesh_readback.h"
 
@@ -137,13 +138,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return l;
 }
 
-// The cube's surface, its triangles alone.
-Surface cube_surface(const fs::path& dir) {
-  const MeshFile c = dravik::test::read_mesh_file((dir / "cube.mesh").string());
-  EXPECT_TRUE(c.ok);
-  return surface_of(c);
-}
-
 // A closed knife: the wedge of the given opening (degrees) between y = 0 and the slanted side
 // through the z axis, 1 long and 0.5 high, its faces split in triangles.
 Surface knife(double degrees) {
@@ -232,16 +226,9 @@ TEST_F(Host, ASurfaceThatFoldsIsRefusedAndOneThatOnlyLooksFoldedIsAdapted) {
   for (size_t t = 0; t < folded.tri.size(); ++t)
     if (signed_area(folded, folded.tri[t]) < 0) turned.push_back(static_cast<int>(t) + 1);
   ASSERT_EQ(turned.size(), 2u);
-  // The first face vertex of the face z = 1, pushed along x past its ring.
-  Surface cube = cube_surface(dir_);
   int inner = 0;
-  for (size_t v = 0; v < cube.ver.size() && inner == 0; ++v) {
-    const Xyz& p = cube.ver[v];
-    if (p[2] == 1 && p[0] > 0.2 && p[0] < 0.8 && p[1] > 0.2 && p[1] < 0.8)
-      inner = static_cast<int>(v) + 1;
-  }
+  const Surface cube = surface_of(dravik::test::cube_surface(true, &inner));
   ASSERT_GT(inner, 0);
-  cube.ver[inner - 1][0] += 0.35;
   Surface listed = with_border(surface_of(sq));
   for (size_t t = 0; t < listed.tri.size(); t += 3) std::swap(listed.tri[t][0], listed.tri[t][1]);
   struct Case {
@@ -299,6 +286,8 @@ TEST_F(Host, APlaneMeshDoesNotSayItHasNoTetrahedron) {
   const MeshFile sq = dravik::test::read_mesh_file(dravik::test::data_path("square.mesh"));
   ASSERT_TRUE(sq.ok);
   const Surface square = with_border(surface_of(sq));
+  int inner = 0;
+  const Surface cube = surface_of(dravik::test::cube_surface(false, &inner));
   // (x, y) to x u + y v in the plane through (1, 0, 0), (0, 1, 0), (0, 0, 1).
   Surface tilted = square;
   const Xyz o = {1, 0, 0}, u = {-1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 0},
@@ -316,7 +305,7 @@ TEST_F(Host, APlaneMeshDoesNotSayItHasNoTetrahedron) {
   const Case cases[] = {{"square", square, 3, false},
                         {"square, dimension 2", square, 2, false},
                         {"square in the plane x + y + z = 1", tilted, 3, false},
-                        {"the cube's surface", cube_surface(dir_), 3, true}};
+                        {"the cube's surface", cube, 3, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_surface(dir_ / "surf.mesh", c.s, c.dim);

@@ -17,15 +17,14 @@
 #include "core/input/parser.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/run_entries.h"
-#include "host_jump.h"
 #include "mesh_readback.h"
+#include "road_runs.h"
 #include "run_folder.h"
 
 namespace {
 
 using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
-using dravik::test::host_jump;
 using dravik::test::MeshFile;
 
 // The code of the file road on the same words; the run on arrays also leaves as many vertices
@@ -82,87 +81,18 @@ const Row kRows[] = {
     {"-hmx 0.2", kFileRoad, 15, 15},
 };
 
-std::vector<std::string> split(const std::string& s) {
-  std::vector<std::string> w;
-  size_t i = 0;
-  while ((i = s.find_first_not_of(' ', i)) != std::string::npos) {
-    const size_t j = s.find(' ', i);
-    w.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return w;
-}
-
-// What a road ended with: its code, the vertices it left (written, or in the record), the first
-// error line on standard error.
-struct End {
-  int code = -1;
-  int nv = 0;
-  std::string err;
-};
-
-std::string first_error(const std::string& err) {
-  const size_t at = err.find("## ERROR");
-  return at == std::string::npos ? "" : err.substr(at, err.find('\n', at) - at);
-}
+using End = dravik::test::RoadEnd;
+using dravik::test::first_error;
 
 const char* const kSizing = " -imem 1 -v 0";
 
 End file_road(const std::string& words) {
-  std::vector<std::string> w =
-      split("dravik -in cube -out road.mesh" + std::string(kSizing) + " " + words);
-  std::vector<char*> argv;
-  for (auto& s : w) argv.push_back(s.data());
-  End end;
-  // A jump skips the destructors of the frames it leaves: what they own lives here.
-  DravikParser par{};
-  bool parsed = false;
-  end.err = capture_stderr([&] {
-    capture_stdout([&] {
-      end.code = host_jump([&] {
-        dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
-        parsed = true;
-        dravik_run(par);
-      });
-    });
-  });
-  // The run releases its copy of the names; a parse that ended the run leaves them here.
-  if (!parsed) dravik_FreeParser(&par);
-  const MeshFile out = dravik::test::read_mesh_file("road.mesh");
-  end.nv = out.ok ? static_cast<int>(out.ver.size()) : 0;
-  std::remove("road.mesh");
-  std::remove("road.sol");
-  return end;
+  return dravik::test::file_road_run("-in cube -out road.mesh" + std::string(kSizing) + " " +
+                                     words);
 }
 
 End array_run(const MeshFile& in, const std::string& words) {
-  std::vector<int> tri, tet;
-  for (const auto& t : in.tri) tri.insert(tri.end(), {t[0], t[1], t[2], 0});
-  for (const auto& t : in.tet) tet.insert(tet.end(), t.begin(), t.end());
-  DravikParser par{};
-  DravikMesh msh{};
-  dravik_NullifyMesh(&msh);
-  const std::string options = words + kSizing;
-  End end;
-  end.err = capture_stderr([&] {
-    capture_stdout([&] {
-      end.code = host_jump([&] {
-        dravik_ParseString(&par, options.c_str());
-        dravik_IniMesh(&par, &msh);
-        dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
-                             static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0, 0,
-                             0, reinterpret_cast<const kro_double3*>(in.ver.data()),
-                             in.verref.data(), reinterpret_cast<const kro_int4*>(tri.data()),
-                             in.triref.data(), reinterpret_cast<const kro_int4*>(tet.data()),
-                             in.tetref.data(), nullptr, nullptr, nullptr);
-        dravik_runarray(par, &msh);
-      });
-    });
-  });
-  end.nv = end.code == 0 ? msh.npoin : 0;
-  dravik_FreeMesh(&msh);
-  dravik_FreeParser(&par);
-  return end;
+  return dravik::test::array_road_run(in, words + kSizing);
 }
 
 enum class HandleCall { kAdaptation, kMetric, kSmoothing };
@@ -204,7 +134,7 @@ void write_inputs(const MeshFile& in) {
 }
 
 // The word of a row (its first), which a refusal names.
-std::string word_of(const char* words) { return split(words)[0]; }
+std::string word_of(const char* words) { return dravik::test::split_words(words)[0]; }
 
 void expect_cell(const char* entry, const Row& r, int expected, const End& got, const End& road,
                  bool same_mesh) {

@@ -9,38 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "capture.h"
 #include "core/handles/handles.h"
-#include "core/input/mesh_input.h"
-#include "core/input/parser.h"
 #include "core/run/launch.h"
-#include "core/run/run_entries.h"
-#include "host_jump.h"
+#include "folded_surface.h"
 #include "mesh_readback.h"
+#include "road_runs.h"
 #include "run_folder.h"
 
 namespace {
 
 using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
-using dravik::test::host_jump;
 using dravik::test::MeshFile;
 
-// What a road ended with: its code and its standard error.
-struct End {
-  int code = -1;
-  std::string err;
-};
-
-std::string first_error(const std::string& err) {
-  const size_t at = err.find("## ERROR");
-  return at == std::string::npos ? "" : err.substr(at, err.find('\n', at) - at);
-}
+using End = dravik::test::RoadEnd;
+using dravik::test::first_error;
 
 const char* const kSize = "-hmax 0.1 -imem 1 -v 0";
 
@@ -58,62 +45,11 @@ End launched(const std::string& stem) {
 }
 
 End file_record(const std::string& stem) {
-  std::vector<std::string> w = {"dravik", "-in",   stem, "-out", "road", "-hmax",
-                                "0.1",    "-imem", "1",  "-v",   "0"};
-  std::vector<char*> argv;
-  for (auto& s : w) argv.push_back(s.data());
-  DravikParser par{};
-  bool parsed = false;
-  End e;
-  e.err = capture_stderr([&] {
-    capture_stdout([&] {
-      e.code = host_jump([&] {
-        dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
-        parsed = true;
-        dravik_run(par);
-      });
-    });
-  });
-  if (!parsed) dravik_FreeParser(&par);
-  return e;
+  return dravik::test::file_road_run("-in " + stem + " -out road.mesh " + kSize);
 }
 
-// The mesh as arrays in dimension dim; change, when given, works on the filled record before
-// the run.
-// Its border (the edges of one triangle) listed, as a plane mesh lists it.
 End arrays(const MeshFile& in, int dim, const std::function<void(DravikMesh&)>& change = {}) {
-  std::vector<int> tri, edges;
-  std::map<std::pair<int, int>, int> count;
-  for (const auto& t : in.tri) {
-    tri.insert(tri.end(), {t[0], t[1], t[2], 0});
-    for (int j = 0; j < 3; ++j) ++count[std::minmax(t[j], t[(j + 1) % 3])];
-  }
-  for (const auto& [e, n] : count)
-    if (n == 1) edges.insert(edges.end(), {e.first, e.second, 1});
-  DravikParser par{};
-  DravikMesh msh{};
-  dravik_NullifyMesh(&msh);
-  End e;
-  e.err = capture_stderr([&] {
-    capture_stdout([&] {
-      e.code = host_jump([&] {
-        dravik_ParseString(&par, kSize);
-        dravik_IniMesh(&par, &msh);
-        dravik_MeshFromArray(
-            &par, &msh, 0, nullptr, dim, static_cast<int>(in.ver.size()),
-            static_cast<int>(in.tri.size()), 0, static_cast<int>(edges.size() / 3), 0, 0,
-            reinterpret_cast<const kro_double3*>(in.ver.data()), in.verref.data(),
-            reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(), nullptr, nullptr,
-            edges.empty() ? nullptr : reinterpret_cast<const kro_int3*>(edges.data()), nullptr,
-            nullptr);
-        if (change) change(msh);
-        dravik_runarray(par, &msh);
-      });
-    });
-  });
-  dravik_FreeMesh(&msh);
-  dravik_FreeParser(&par);
-  return e;
+  return dravik::test::array_road_run(in, kSize, dim, change);
 }
 
 // The mesh through a handle: the code of the set-up, or of the run when it set up; move, when
@@ -167,19 +103,11 @@ class FoldedSurfaceRoads : public dravik::test::RunFolder {
 TEST_F(FoldedSurfaceRoads, EveryRoadRefusesAFoldedSurface) {
   const MeshFile square = dravik::test::read_mesh_file("square.mesh");
   const MeshFile square_folded = dravik::test::read_mesh_file("square-folded.mesh");
-  MeshFile cube = dravik::test::read_mesh_file("cube.mesh");
-  ASSERT_TRUE(square.ok && square_folded.ok && cube.ok);
-  cube.tet.clear();
-  cube.tetref.clear();
   int inner = 0;
-  for (size_t v = 0; v < cube.ver.size() && inner == 0; ++v) {
-    const auto& p = cube.ver[v];
-    if (p[2] == 1 && p[0] > 0.2 && p[0] < 0.8 && p[1] > 0.2 && p[1] < 0.8)
-      inner = static_cast<int>(v) + 1;
-  }
+  const MeshFile cube = dravik::test::cube_surface(false, &inner);
+  const MeshFile folded = dravik::test::cube_surface(true, &inner);
+  ASSERT_TRUE(square.ok && square_folded.ok && cube.ok);
   ASSERT_GT(inner, 0);
-  MeshFile folded = cube;
-  folded.ver[inner - 1][0] += 0.35;
   write_surface("cube-folded.mesh", folded);
   const End road = launched("cube-folded");
   ASSERT_EQ(road.code, 8) << road.err;
