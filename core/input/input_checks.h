@@ -38,7 +38,10 @@ void refuse_unusable_tetrahedra(const DravikMesh* msh);
 // Reeb mode (-reeb) needs its graph file in the working folder.
 void refuse_missing_inputs(const DravikParser* par);
 // The same for the files beside the mesh (metric, direction, CAD model, distance, periodicity),
-// for a mesh given as arrays.
+// for a mesh given as arrays. Before them, every file a word names beside the mesh (-met, -back,
+// -sol, -itp, -dir, -insert, -source, -met-from, -cad, -dist, -periodic-surf, -periodic-line,
+// -bl-data) that is there must be a file with something in it: a folder or an empty file where
+// the word's reader finds nothing better ends the run with code 14, naming the word and the file.
 void refuse_missing_side_inputs(const DravikParser* par);
 
 // The input's triangle t (1-based, input order): its three vertices in input numbering.
