@@ -565,7 +565,13 @@ int adapt_road(AdaptCall* c) {
                                                                       : nullptr;
   c->blame_code = DRAVIK_EXIT_METRIC;
   unlock(c);
-  dravik_runarray(c->par, &c->msh);
+  {
+    // The log is the module's, opened and checked above: the run's own names ("temp") are no
+    // files beside it.
+    DravikParser run = c->par;
+    run.logFile = nullptr;
+    dravik_runarray(run, &c->msh);
+  }
   relock(c);
   c->blame_key = nullptr;
 

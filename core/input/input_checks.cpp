@@ -203,10 +203,6 @@ void refuse_missing_inputs(const DravikParser* par) {
   }
 }
 
-namespace {
-
-// Why a file a reader would open cannot be read as one ("" when it can): a folder, or a file
-// that holds nothing.
 const char* unusable_file(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return "";
@@ -214,6 +210,8 @@ const char* unusable_file(const std::string& name) {
   if (S_ISREG(st.st_mode) && st.st_size == 0) return "IS AN EMPTY FILE";
   return "";
 }
+
+namespace {
 
 // Every file par's words name beside the mesh that is there is a file with something in it: a
 // word whose reader would find only folders or empty files (among the names it tries for one

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/foundation/exit.h"
+#include "core/input/input_checks.h"
 #include "core/input/output_checks.h"
 #include "core/input/parser.h"
 #include "trellio/file_names.h"
@@ -258,6 +259,11 @@ int option_record_refusal(const DravikParser& par) {
       return DRAVIK_EXIT_IO;
     }
     std::fclose(f);
+    if (const char* why = unusable_file(par.BLDataFileName); why[0] != '\0') {
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: -bl-data %s %s \n", par.BLDataFileName, why);
+      return DRAVIK_EXIT_IO;
+    }
   }
   return 0;
 }

@@ -22,8 +22,10 @@ void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void)
 void dravik_ParseString(DravikParser* par, const char* cmdLine);
 /* Checks argv[icur .. argc-1] against the parser's option table before any work: the first word
    no option takes (with the nearest option name when one is close), or the first value that does
-   not read whole as its type, or an -out name in a format the writers do not write (".vtk",
-   ".sol", ...), is reported in one line on stderr. 0, or DRAVIK_EXIT_USAGE then. */
+   not read whole as its type or lies outside its option's range (an input word without its
+   name too), or an -out name in a format the writers do not write (".vtk", ".sol", ...), or a
+   -logfile that is one of the run's files, is reported in one line on stderr. 0, or
+   DRAVIK_EXIT_USAGE then. */
 int dravik_checkOptions(int icur, int argc, char** argv);
 /* 1 when a word of argv[icur .. argc-1] is -h, -help or --help, 2 when it is -version or
    --version (the first of them counts), else 0. */

@@ -342,7 +342,8 @@ TEST_F(Host, FileWordsGivenAFolderOrAnEmptyFileAreRefused) {
   } words[] = {{"-met", ".sol"},       {"-dir", ".sol"},       {"-sol", ".sol"},
                {"-itp", ".sol"},       {"-back", ".mesh"},     {"-insert", ".mesh"},
                {"-met-from", ".mesh"}, {"-cad", ".step"},      {"-source", ""},
-               {"-dist", ""},          {"-periodic-surf", ""}, {"-periodic-line", ""}};
+               {"-dist", ""},          {"-periodic-surf", ""}, {"-periodic-line", ""},
+               {"-bl-data", ""}};
   for (const auto& w : words)
     for (const auto& [stem, why] :
          {std::pair{"d", "IS A FOLDER, NOT A FILE"}, std::pair{"e", "IS AN EMPTY FILE"}}) {
