@@ -1085,6 +1085,16 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
     const char* w = argv[i];
     const Entry* e = find_option(w, table, n);
     if (e == nullptr) {
+      // Here the request comes within a run's words (a library entry, or after the host's own
+      // answer was not asked for): the nearest option would be no hint.
+      char* asked[] = {const_cast<char*>(w)};
+      if (const int what = dravik_helpRequest(0, 1, asked); what != 0) {
+        fprintf(stderr,
+                "  ## ERROR: DRAVIK: %s ASKS FOR THE %s, WHICH A RUN DOES NOT PRINT: dravik %s "
+                "PRINTS IT \n",
+                w, what == 1 ? "HELP" : "VERSION", what == 1 ? "-h" : "--version");
+        return DRAVIK_EXIT_USAGE;
+      }
       if (const char* near = nearest_option(w, table, n)) {
         fprintf(stderr, "  ## ERROR: DRAVIK: UNKNOWN OPTION %s (DID YOU MEAN %s ?) \n", w, near);
       } else {

@@ -2,6 +2,7 @@
 # prints its lines, restores the standard streams, leaves no file behind, and the next call
 # works.
 import os
+import re
 
 import numpy as np
 import pytest
@@ -214,6 +215,11 @@ REFUSED = {
     "absent kept surface": (lambda m, nv: {}, {"options": "-imem 1 -keep-surf-ids 99"},
                             pykro.InputError, "options",
                             "-keep-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE"),
+    # A request among a run's words: no help is printed, and the nearest option was no hint.
+    "help word": (lambda m, nv: {}, {"options": "-imem 1 -help"}, pykro.InputError, "options",
+                  "-help ASKS FOR THE HELP, WHICH A RUN DOES NOT PRINT: dravik -h PRINTS IT"),
+    "version word": (lambda m, nv: {}, {"options": "-imem 1 -version"}, pykro.InputError,
+                     "options", "-version ASKS FOR THE VERSION, WHICH A RUN DOES NOT PRINT"),
     # It would write its template into the working folder and adapt nothing.
     "template writer word":
         (lambda m, nv: {}, {"options": "-wucad"}, pykro.InputError, "options", None),
@@ -350,6 +356,21 @@ def test_refused_option_words_end_with_code_15(workdir, capfd, cube, words, line
         pykro.adapt_mesh(cube, {"options": words})
     assert e.value.code == 15
     assert capfd.readouterr().err.startswith(line)
+
+
+# The record's "none" given as a value ran the plain run in silence: each is refused as the
+# host refuses it, naming the word, its range and the value.
+@pytest.mark.parametrize("word", [
+    "-discard-hessian-yplus", "-geoapp", "-geodev", "-hnor", "-nunit", "-steiner",
+    "-ridge-tolerance", "-quality-tolqua-smoothing", "-itf-ref", "-nrun", "-fun", "-dirfun",
+    "-error-fields", "-split-with"])
+def test_the_records_none_given_as_a_value_is_refused_naming_the_word(workdir, capfd, cube, word):
+    with pytest.raises(pykro.InputError) as e:
+        pykro.adapt_mesh(cube, {"options": f"-imem 1 -hmax 0.5 {word} -1"})
+    assert e.value.code == 15 and e.value.key == "options"
+    assert re.fullmatch(rf"## ERROR: DRAVIK: {re.escape(word)} TAKES .+, NOT -1",
+                        e.value.line.strip())
+    assert os.listdir(workdir) == []
 
 
 def test_missing_layer_data_file_ends_with_code_14_naming_it(workdir, capfd, cube, sizing):

@@ -1397,7 +1397,19 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
        "  ## ERROR: DRAVIK: -hybrid-domn-ids \",\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
        "DOMAINS TO KEEP AS THEY ARE \n"},
       {{"-Hmax", "1"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -Hmax (DID YOU MEAN -hmax ?) \n"},
-      {{"-in", "cube", "-h"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -h (DID YOU MEAN -c ?) \n"},
+      // A request among a run's words: the nearest option was no hint.
+      {{"-in", "cube", "-h"},
+       15,
+       "  ## ERROR: DRAVIK: -h ASKS FOR THE HELP, WHICH A RUN DOES NOT PRINT: dravik -h PRINTS IT "
+       "\n"},
+      {{"-help", "-in", "cube"},
+       15,
+       "  ## ERROR: DRAVIK: -help ASKS FOR THE HELP, WHICH A RUN DOES NOT PRINT: dravik -h PRINTS "
+       "IT \n"},
+      {{"-in", "cube", "-version"},
+       15,
+       "  ## ERROR: DRAVIK: -version ASKS FOR THE VERSION, WHICH A RUN DOES NOT PRINT: dravik "
+       "--version PRINTS IT \n"},
       // Each word's range, a value inside it taken beside the one outside refused; the record's
       // "none" (-1, 0) is no value to give.
       {{"-discard-hessian-yplus", "50", "-geoapp", "0.5", "-geodev", "30", "-hnor", "0.1"}, 0, ""},
