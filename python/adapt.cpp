@@ -243,6 +243,19 @@ bool number(PyObject* opts, const char* key, double* value) {
   return true;
 }
 
+// The key of the option dictionary a refusal of its options blames: the words, else the one
+// other key given (null when none, or several, could be at fault).
+const char* usage_key(PyObject* opts) {
+  if (PyDict_GetItemString(opts, "options") != nullptr) return "options";
+  const char* found = nullptr;
+  for (const char* const* k = kOptionKeys; *k != nullptr; ++k) {
+    if (PyDict_GetItemString(opts, *k) == nullptr) continue;
+    if (found != nullptr) return nullptr;
+    found = *k;
+  }
+  return found;
+}
+
 // The engine's check of the words words[0 .. n-1], the run ended with an error that blames key
 // when it refuses them.
 void check_words(AdaptCall* c, const char* key, int n, char** words) {
@@ -297,6 +310,11 @@ int pykro_parseOptions(AdaptCall* c) {
     if (std::strlen(s) != static_cast<size_t>(size))
       return refuse("options", DRAVIK_EXIT_USAGE,
                     "\"options\" holds a NUL character at %zu: not taken", std::strlen(s));
+    // An unclosed quote would make one word of the rest of the line.
+    if (const long at = dravik_unclosedQuote(s); at >= 0)
+      return refuse("options", DRAVIK_EXIT_USAGE,
+                    "\"options\" opens a quote (%c) at %ld that no quote closes: not taken", s[at],
+                    at);
     // Without leading blanks the first word starts the copy, which the call then frees.
     while (*s == ' ') ++s;
     c->words = static_cast<char**>(std::malloc(kMaxWords * sizeof(char*)));
@@ -366,14 +384,28 @@ int pykro_parseOptions(AdaptCall* c) {
   if (number(opts, "hmax", &v)) par->hmax = v;
   if (number(opts, "gradation", &v)) par->hgra = std::fmax(1.01, v);
   if (PyObject* log = PyDict_GetItemString(opts, "logfile")) {
-    const char* s = PyUnicode_AsUTF8(log);
-    char* copy = s != nullptr ? strdup(s) : nullptr;
+    Py_ssize_t size = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(log, &size);
+    if (s == nullptr) return -1;
+    // Opened as a C string: the log would be the name cut at the NUL.
+    if (std::strlen(s) != static_cast<size_t>(size))
+      return refuse("logfile", DRAVIK_EXIT_USAGE,
+                    "\"logfile\" holds a NUL character at %zu: not taken", std::strlen(s));
+    char* copy = strdup(s);
     if (copy == nullptr) {
-      if (s != nullptr) PyErr_NoMemory();
+      PyErr_NoMemory();
       return -1;
     }
     std::free(par->logFile);
     par->logFile = copy;
+  }
+  // A log over a file the words name would replace it when it opens: the words' check says so,
+  // with the log first, as the run takes it.
+  if (par->logFile != nullptr) {
+    char* words[kMaxWords + 2] = {const_cast<char*>("-logfile"), par->logFile};
+    std::copy(c->words, c->words + c->nwords, words + 2);
+    check_words(c, PyDict_GetItemString(opts, "logfile") != nullptr ? "logfile" : "options",
+                c->nwords + 2, words);
   }
   if (number(opts, "Lp", &v)) par->nrm = v;
   if (number(opts, "target", &v)) par->cmp = v;
@@ -475,11 +507,12 @@ int adapt_road(AdaptCall* c) {
   dravik_setlogfile(c->par.logFile, &c->out_bak, &c->err_bak);
   c->redirected = c->par.logFile != nullptr;
   pykro_TeeStart(&c->output, !log_took_streams(c));
-  dravik_warnSerialRun(c->nwords, c->words);
 
   // No mesh and a CAD model: the model is meshed, written as the host writes it (the model's
-  // name, or "-out"), and handed back.
+  // name, or "-out"), and handed back. (A run on arrays says itself what of the words a serial
+  // run does not follow.)
   if (PyDict_Size(c->mesh) == 0 && c->par.CadNam != nullptr && c->par.InpNam == nullptr) {
+    dravik_warnSerialRun(c->nwords, c->words);
     c->msh_ready = 1;
     dravik_IniMesh(&c->par, &c->msh);
     unlock(c);
@@ -532,7 +565,13 @@ int adapt_road(AdaptCall* c) {
                                                                       : nullptr;
   c->blame_code = DRAVIK_EXIT_METRIC;
   unlock(c);
-  dravik_runarray(c->par, &c->msh);
+  {
+    // The log is the module's, opened and checked above: the run's own names ("temp") are no
+    // files beside it.
+    DravikParser run = c->par;
+    run.logFile = nullptr;
+    dravik_runarray(run, &c->msh);
+  }
   relock(c);
   c->blame_key = nullptr;
 
@@ -700,6 +739,8 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   end_turn();
   PyObject* result = c->result;
   const char* key = c->blame_code == code ? c->blame_key : nullptr;
+  // The engine's option checks end a run with the usage code: the option dictionary is at fault.
+  if (code == DRAVIK_EXIT_USAGE && key == nullptr) key = usage_key(c->options);
   char line[sizeof c->output.last];
   std::memcpy(line, c->output.last, sizeof line);
   std::free(c);

@@ -55,7 +55,9 @@ void set_engine_error(int code, const char* key, const char* line) {
   n += std::snprintf(msg + n, sizeof msg - n, "dravik ended the run with exit code %d (%s)", code,
                      dravik_exitMeaning(code));
   if (line != nullptr && *line != '\0') std::snprintf(msg + n, sizeof msg - n, ": %s", line);
-  raise_error(key != nullptr ? InputError : Error, code, key, line, msg);
+  // The usage code is a refusal of what the call gave, whether or not one key is to blame.
+  raise_error(key != nullptr || code == DRAVIK_EXIT_USAGE ? InputError : Error, code, key, line,
+              msg);
 }
 
 PyObject* fail(PyObject* type, const char* fmt, ...) {

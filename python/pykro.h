@@ -39,7 +39,8 @@ PyObject* fail(PyObject* type, const char* fmt, ...) __attribute__((format(print
 // Prints the message as fail() does and sets pykro.Error with code (no key). Returns null.
 PyObject* fail_code(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Sets pykro.Error for a run that ended with code, or pykro.InputError when key (the entry
-// blamed) is not null; line is the engine's last error line, or null.
+// blamed) is not null or the code is the usage code; line is the engine's last error line, or
+// null.
 void set_engine_error(int code, const char* key, const char* line);
 // The module's own refusal of the entry key, as the run would end on it (code): prints the
 // message as fail() does and sets pykro.InputError. Returns -1.

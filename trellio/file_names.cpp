@@ -76,7 +76,7 @@ bool solution_file_present(std::string_view name) {
   return false;
 }
 
-std::string input_under(const std::string& output, std::initializer_list<InputName> inputs) {
+std::string input_under(const std::string& output, const std::vector<InputName>& inputs) {
   struct stat out;
   if (::stat(output.c_str(), &out) != 0) return {};
   for (const InputName& in : inputs) {

@@ -3,7 +3,6 @@
 #ifndef TRELLIO_FILE_NAMES_H
 #define TRELLIO_FILE_NAMES_H
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +37,7 @@ struct InputName {
 // The input, among the files a reader may open for `inputs`, that writing output would
 // replace: the same file (links and other paths resolved) as output, which exists; empty when
 // none. A name is no file: an output that does not exist yet replaces nothing.
-std::string input_under(const std::string& output, std::initializer_list<InputName> inputs);
+std::string input_under(const std::string& output, const std::vector<InputName>& inputs);
 
 // Whether name, as a path a run would write, names a folder: a last part that is empty, "." or
 // ".." once its extension is cut ("sub/", "sub/.mesh"), or a folder that is there.

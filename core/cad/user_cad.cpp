@@ -247,9 +247,38 @@ int open_template() {
   return fd;
 }
 
+// Whether a regular file stands at the template's name that is not the template: a user's
+// edited copy, which the run was not asked to replace.
+bool other_file_there() {
+  const int fd = open(kTemplateName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;  // nothing there (a link is refused by the writer)
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;  // no file the writer would replace: it refuses it itself
+  }
+  const size_t want = strlen(kTemplate);
+  char* text = static_cast<char*>(malloc(want + 1));
+  size_t got = 0;
+  ssize_t k = 0;
+  while (text != nullptr && got <= want && (k = read(fd, text + got, want + 1 - got)) > 0)
+    got += static_cast<size_t>(k);
+  close(fd);
+  const bool same = text != nullptr && k >= 0 && got == want && memcmp(text, kTemplate, want) == 0;
+  free(text);
+  return !same;
+}
+
 }  // namespace
 
 extern "C" int dravik_writeUCad(void) {
+  if (other_file_there()) {
+    fflush(stdout);
+    fprintf(stderr,
+            "  ## ERROR: DRAVIK: dravik_ucad.c IS THERE AND IS NOT THE TEMPLATE: -wucad DOES NOT "
+            "WRITE OVER IT (MOVE IT, OR ASK FOR THE TEMPLATE IN ANOTHER FOLDER) \n");
+    return 0;
+  }
   const int fd = open_template();
   if (fd < 0) {
     printf("  ## ERROR: DRAVIK: CANNOT CREATE FILE dravik_ucad.c \n");

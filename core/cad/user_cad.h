@@ -23,7 +23,8 @@ DravikUCad* dravik_freeUCad(DravikUCad* ucad);
    entry points were found. */
 int dravik_openUCad(const char* name);
 /* Writes the template source "dravik_ucad.c" into the working directory; 1 when written, 0 when
-   it could not be (reported on standard output). */
+   it could not be (reported). A file of that name that is not the template (a user's edited
+   copy) is left as it is: 0, said on standard error. */
 int dravik_writeUCad(void);
 
 /* Loads the user library named by the first name_len characters of name (no terminator

@@ -1,4 +1,6 @@
 // The handle itself: creation, sizing, the adds and the queries.
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -124,6 +126,10 @@ kroi_api kroi_free(kroi_api code) {
 
 int kroi_setmaxsizes(kroi_api code, int NbrVer, int NbrTri, int NbrTet) {
   if (!live_handle(code)) return 1;
+  // No count below 0, and the edge room (their sum) must stay an int.
+  if (NbrVer < 0 || NbrTri < 0 || NbrTet < 0 ||
+      static_cast<int64_t>(NbrVer) + NbrTri + NbrTet > INT_MAX)
+    return 3;
   DravikMesh& m = code->msh;
   return handle_call([&] {
     dravik_FreeMesh(&m);

@@ -67,7 +67,8 @@ kroi_api kroi_new(void);
 kroi_api kroi_free(kroi_api code);
 
 /* Discards the content and sizes the arrays: NbrVer vertices (and boundary vertices), NbrTri
-   triangles, NbrTet tetrahedra, NbrVer + NbrTri + NbrTet edges. */
+   triangles, NbrTet tetrahedra, NbrVer + NbrTri + NbrTet edges. A negative count, or a sum past
+   the largest int, is refused with 3 and the handle left as it was. */
 int kroi_setmaxsizes(kroi_api code, int NbrVer, int NbrTri, int NbrTet);
 
 int kroi_addvertex(kroi_api code, const double* xyz, kroi_int ref);

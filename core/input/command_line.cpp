@@ -1,5 +1,6 @@
 #include "core/input/command_line.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,37 @@ std::vector<char*> split_words(char* buf) {
   char* p = buf;
   while (char* w = next_word(p)) words.push_back(w);
   return words;
+}
+
+}  // namespace dravik::detail
+
+extern "C" long dravik_unclosedQuote(const char* commandLine) {
+  if (commandLine == nullptr) return -1;
+  long open = -1;
+  char quote = '\0';
+  for (long i = 0; commandLine[i] != '\0'; ++i) {
+    const char c = commandLine[i];
+    if (quote != '\0') {
+      if (c == quote) quote = '\0';
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      open = i;
+    }
+  }
+  return quote != '\0' ? open : -1;
+}
+
+namespace dravik::detail {
+
+bool quotes_closed(const char* commandLine) {
+  const long at = dravik_unclosedQuote(commandLine);
+  if (at < 0) return true;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: THE QUOTE %c AT CHARACTER %ld OF THE WORDS IS NOT CLOSED: "
+               "CLOSE IT, OR THE WORD WOULD RUN TO THE END \n",
+               commandLine[at], at + 1);
+  return false;
 }
 
 }  // namespace dravik::detail

@@ -1,11 +1,13 @@
 #include "core/input/input_checks.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
+#include "core/input/output_checks.h"
 #include "core/io/reeb_graph.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/services/meshdb/meshdb.h"
@@ -202,8 +205,53 @@ void refuse_missing_inputs(const DravikParser* par) {
   }
 }
 
+const char* unusable_file(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return "";
+  if (S_ISDIR(st.st_mode)) return "IS A FOLDER, NOT A FILE";
+  if (S_ISREG(st.st_mode) && st.st_size == 0) return "IS AN EMPTY FILE";
+  return "";
+}
+
+namespace {
+
+// Every file par's words name beside the mesh that is there is a file with something in it: a
+// word whose reader would find only folders or empty files (among the names it tries for one
+// kind of file) ends the run with code 14, naming the word and the file.
+void refuse_unusable_side_files(const DravikParser& par) {
+  for (const auto& [word, in] : input_files(par)) {
+    if (std::strcmp(word, "-in") == 0) continue;  // the mesh input names its own faults
+    for (const unsigned kind :
+         {unsigned{kReadAsGiven}, unsigned{kReadAsMesh}, unsigned{kReadAsSolution}}) {
+      if (kind != kReadAsGiven ? (in.kinds & kind) == 0 : in.kinds != kReadAsGiven) continue;
+      const std::vector<std::string> names =
+          kind == kReadAsMesh       ? file_candidates(in.name, ".meshb", ".mesh")
+          : kind == kReadAsSolution ? file_candidates(in.name, ".sol", ".solb")
+                                    : std::vector<std::string>{in.name};
+      const char* why = nullptr;
+      const std::string* first = nullptr;
+      bool usable = false;
+      for (const std::string& n : names) {
+        if (::access(n.c_str(), F_OK) != 0) continue;
+        const char* w = unusable_file(n);
+        usable = usable || w[0] == '\0';
+        if (w[0] != '\0' && first == nullptr) first = &n, why = w;
+      }
+      if (usable || first == nullptr) continue;
+      if (*first == in.name)
+        to_stderr("  ## ERROR: DRAVIK: %s %s %s \n", word, in.name, why);
+      else
+        to_stderr("  ## ERROR: DRAVIK: %s %s: %s %s \n", word, in.name, first->c_str(), why);
+      raise_exit(DRAVIK_EXIT_IO);
+    }
+  }
+}
+
+}  // namespace
+
 void refuse_missing_side_inputs(const DravikParser* par) {
   if (par == nullptr) return;
+  refuse_unusable_side_files(*par);
   struct Named {
     const char* kind;
     const char* name;

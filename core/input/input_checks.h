@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
@@ -38,8 +39,15 @@ void refuse_unusable_tetrahedra(const DravikMesh* msh);
 // Reeb mode (-reeb) needs its graph file in the working folder.
 void refuse_missing_inputs(const DravikParser* par);
 // The same for the files beside the mesh (metric, direction, CAD model, distance, periodicity),
-// for a mesh given as arrays.
+// for a mesh given as arrays. Before them, every file a word names beside the mesh (-met, -back,
+// -sol, -itp, -dir, -insert, -source, -met-from, -cad, -dist, -periodic-surf, -periodic-line,
+// -bl-data) that is there must be a file with something in it: a folder or an empty file where
+// the word's reader finds nothing better ends the run with code 14, naming the word and the file.
 void refuse_missing_side_inputs(const DravikParser* par);
+
+// Why a file a reader would open cannot be read as one: "IS A FOLDER, NOT A FILE", "IS AN
+// EMPTY FILE", or "" when it can (or is not there).
+const char* unusable_file(const std::string& name);
 
 // The input's triangle t (1-based, input order): its three vertices in input numbering.
 using InputTriangle = std::function<const int*(int t)>;

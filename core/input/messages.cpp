@@ -26,6 +26,12 @@ extern "C" const char* dravik_error(int code) {
   }
 }
 
+#ifndef DRAVIK_VERSION
+#error "DRAVIK_VERSION comes from the build"
+#endif
+
+const char* dravik::version() { return DRAVIK_VERSION; }
+
 extern "C" void dravik_welcome(void) {
   const char* stars = "**************************************************";
   printf("%s\n", stars);
@@ -39,7 +45,7 @@ extern "C" void dravik_welcome(void) {
   printf("                %s                        \n", "64-bits version");
   printf("                %s                        \n", "32-bits integer");
   for (int i = 0; i < 3; ++i) printf("  \n");
-  printf("               Version 1.1   2012-        \n");
+  printf("               Version %s        \n", dravik::version());
   printf("               Version compiled %s at %s\n", __DATE__, __TIME__);
   printf("\n");
   printf("%42s\n", "");
@@ -128,16 +134,18 @@ extern "C" void dravik_help(void) {
       "the curvature sizes of -geoapp or -cad, is cut afterwards: its smallest size stays and "
       "the longer ones shorten, so the vertex count grows (with 1, the smallest size "
       "everywhere)",
-      " -hnor float, -hnor-min, -hnor-max, -hnor-mean : size normal to the surface, or its rule",
+      " -hnor float, -hnor-min, -hnor-max, -hnor-mean : size normal to the surface (> 0), or its "
+      "rule",
       " -hmsh-surf, -hmsh-line : -hmsh on the surface, on the lines",
       " -nohtar, -no-htar  : no control of the tetrahedra heights",
       " -nohopt, -no-hopt  : no optimisation of the heights",
       " -hgrad-map         : mapped gradation",
-      " -nunit int         : unit length count of the kernel",
+      " -nunit int         : unit length count of the kernel (>= 1)",
       " -tunit float       : unit length target in [0, 1] (printed only)",
       " -hstrict, -nohstrict : strict sizes of the points the surface edge insertion adds, on "
       "(default) or off; no other pass reads it",
-      " -steiner int       : Steiner point setting (2)",
+      " -steiner int       : Steiner point setting: 0 none, 1 from a cavity vertex, 2 (default) "
+      "also from a point below",
   };
   static const char* const kMetric[] = {
       "\n** Metric and error estimate ",
@@ -148,15 +156,18 @@ extern "C" void dravik_help(void) {
       " -l2proj, -green, -lsq : Hessian recovery (L2 projection default)",
       " -no-bdryhess, -bdryhess-map, -hess-map : boundary correction off, mapped, curvature-based "
       "Hessians",
-      " -geoapp float      : geometric approximation target of the surface metric",
-      " -geodev float      : geometric deviation of the surface metric, in degrees, on the "
-      "surfaces of -geoapp-surf-ids or -geoapp-allsurf-ids",
+      " -geoapp float      : geometric approximation target of the surface metric, a cosine in "
+      "(0, 1]",
+      " -geodev float      : geometric deviation of the surface metric, in degrees in (0, 180), "
+      "on the surfaces of -geoapp-surf-ids or -geoapp-allsurf-ids",
       " -no-surf-met       : no surface metric from the background mesh",
       " -propagate-surf-metric : intersect the surface metric into the volume metric",
-      " -fun int, -dirfun int : analytic test function, analytic direction field",
+      " -fun int, -dirfun int : analytic test metric (1 to 6) or field (10 to 15), analytic "
+      "direction field (1 to 3)",
       " -exact-grad, -exact-hess : exact gradients or Hessians of the -fun field",
       " -active-fields, -normalize-fields, -complexity-fields, -hmax-fields, -hmin-fields, "
-      "-lp-fields, -error-fields list : per solution field",
+      "-lp-fields, -error-fields list : per solution field (0 or 1; factors, complexities, sizes "
+      "and errors > 0; norms >= 1), at most one value a field",
       " -rmax-fields list  : -rmax of each solution field's metric, one ratio >= 1 per field, in "
       "place of -rmax or the default (-rmax, when given, still cuts the metric of the fields "
       "together)",
@@ -190,7 +201,8 @@ extern "C" void dravik_help(void) {
       " -qunchk-vol-smoothing, -quality-uncheck-vol-smoothing, -qunchk-surf-smoothing, "
       "-quality-uncheck-surf-smoothing, -qunchk-swap, -quality-uncheck-swap, "
       "-qunchk-surf-swap, -quality-uncheck-surf-swap, -qtolqua-smoothing, "
-      "-quality-tolqua-smoothing float : quality thresholds of the optimisation",
+      "-quality-tolqua-smoothing float : quality thresholds of the optimisation (qualities "
+      ">= 1, a tolerance > 0)",
       " -gen2d             : mesh the plane inside a closed front of edges, then adapt it",
       " -frontal           : frontal point placement in the volume",
       " -insert file       : points inside the volume that the adapted mesh keeps as vertices",
@@ -203,7 +215,7 @@ extern "C" void dravik_help(void) {
       "arcs 8, 7 and 5 (.reeb.mesh.0.meshb) and the iso-lines (.iso.meshb), not the adapted mesh",
       " -set-ref-line, -sd, -repatch : line references, keep every front domain, repatch "
       "(-prepro)",
-      " -domn, -nrun int   : domain file and its run number",
+      " -domn, -nrun int   : domain file and its run number (>= 1)",
   };
   static const char* const kInput[] = {
       "\n** Input mesh ",
@@ -215,7 +227,7 @@ extern "C" void dravik_help(void) {
       " -nordg, -no-rdg, -no-ridge-detection : no ridge detection",
       " -no-line-ridge-detection, -nolinrdg, -nolineridge : no ridge detection on lines",
       " -no-surf-ridge-detection, -nosrfrdg, -nosurfridge : no ridge detection on surfaces",
-      " -rdg-tol, -rdgtol, -ridge-tolerance int : ridge angle in degrees (160)",
+      " -rdg-tol, -rdgtol, -ridge-tolerance int : ridge angle in degrees, in [0, 180] (160)",
       " -check-surf, -check-surf-eps float : check the input surface, with this minimal size",
       " -orient-vol        : orient the volume elements",
       " -ignore-vol        : ignore the volume elements",
@@ -257,20 +269,22 @@ extern "C" void dravik_help(void) {
       "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh)",
       " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
-      " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c",
+      " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c (a file of that "
+      "name that is not the template is left as it is, and the run ends with code 14)",
   };
   static const char* const kOutput[] = {
       "\n** Output and messages ",
       " -v int             : verbosity (0 the least)",
-      " -logfile file      : send the messages to this file",
+      " -logfile file      : send the messages to this file (never one the run reads or writes)",
   };
   static const char* const kRun[] = {
       "\n** Run ",
       " -nproc int, -allprocs, -allproc : threads, all cores",
       " -npart int, -mpi   : parts, message passing: dravik runs serially and says so; the "
       "process-parallel run is the library entry dravik_runpara",
-      " -nosplit, -nogather, -restart-gid, -pthread, -split-with m, -numdom int int, -itf-ref int : "
-      "settings of dravik_runpara",
+      " -nosplit, -nogather, -restart-gid, -pthread, -split-with m, -numdom int int, -itf-ref int "
+      ": "
+      "settings of dravik_runpara, which dravik says it does not follow",
       " -signal            : no effect",
   };
   auto rows = [](const char* const* r, size_t n) {
@@ -285,11 +299,15 @@ extern "C" void dravik_help(void) {
   rows(kBoundaryLayer, sizeof kBoundaryLayer / sizeof *kBoundaryLayer);
   puts("");
   rows(kPartial, sizeof kPartial / sizeof *kPartial);
-  for (const auto& [group, n] : {std::pair{kSizes, std::size(kSizes)}, {kMetric, std::size(kMetric)},
-                                  {kModes, std::size(kModes)}, {kInput, std::size(kInput)},
-                                  {kLayers, std::size(kLayers)}, {kCurved, std::size(kCurved)},
-                                  {kCad, std::size(kCad)}, {kOutput, std::size(kOutput)},
-                                  {kRun, std::size(kRun)}})
+  for (const auto& [group, n] : {std::pair{kSizes, std::size(kSizes)},
+                                 {kMetric, std::size(kMetric)},
+                                 {kModes, std::size(kModes)},
+                                 {kInput, std::size(kInput)},
+                                 {kLayers, std::size(kLayers)},
+                                 {kCurved, std::size(kCurved)},
+                                 {kCad, std::size(kCad)},
+                                 {kOutput, std::size(kOutput)},
+                                 {kRun, std::size(kRun)}})
     rows(group, n);
   fflush(stdout);
 }

@@ -21,6 +21,9 @@ double dravik_getmem(int* npoin, int* nelem, int* nface, int* nboun);
 
 namespace dravik {
 
+// The project's version, as the build gives it (the banner, --version).
+const char* version();
+
 // Who prints a fatal banner: the command-line host or the scripting module (a few texts differ).
 enum class BannerHost { launch, scripting };
 

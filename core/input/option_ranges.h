@@ -22,8 +22,8 @@ bool option_sizes_ordered(double hmin, double hmax);
 // hand): no value word the parser noted as refused, no list counted and missing, every value that
 // differs from its default lies in its option's range, -hmin is not above -hmax, no surface is both
 // a wall and a symmetry plane, a user CAD library named (-ucad) opened, a -bl-data file can be
-// read. The first fault is reported on stderr; its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for
-// a file), or 0.
+// read, a log named (-logfile) is none of the run's files. The first fault is reported on stderr;
+// its code (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for a file), or 0.
 int option_record_refusal(const DravikParser& par);
 
 // An output name that names a folder (an existing one, or a name ending in '/', ".", "..", or

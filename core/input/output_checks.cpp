@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
 #include "core/input/option_ranges.h"
+#include "core/io/reeb_graph.h"
 #include "core/mesh/mesh_sizing.h"
 #include "trellio/file_names.h"
 
@@ -26,23 +29,40 @@ std::string metric_beside(const std::string& mesh) {
   return std::string(file_stem(mesh)) + (text ? ".sol" : ".solb");
 }
 
+using P = DravikParser;
+using dravik::detail::InputName;
+using dravik::detail::kReadAsGiven;
+using dravik::detail::kReadAsMesh;
+using dravik::detail::kReadAsSolution;
+
+// The files a run reads, by the word that names them, and the names their readers try.
+struct ReadFile {
+  const char* word;
+  char* P::*name;
+  unsigned kinds;
+};
+constexpr unsigned kMeshOrSolution = kReadAsMesh | kReadAsSolution;
+constexpr ReadFile kReadFiles[] = {{"-in", &P::InpNam, kReadAsMesh},
+                                   {"-met", &P::MetNam, kReadAsSolution},
+                                   {"-back", &P::BakNam, kMeshOrSolution},
+                                   {"-sol", &P::SolNam, kReadAsSolution},
+                                   {"-itp", &P::ItpNam, kMeshOrSolution},
+                                   {"-dir", &P::DirNam, kReadAsSolution},
+                                   {"-insert", &P::InsNam, kMeshOrSolution},
+                                   {"-source", &P::SrcNam, kReadAsGiven},
+                                   {"-met-from", &P::MetFromNam, kMeshOrSolution},
+                                   {"-cad", &P::CadNam, kReadAsGiven},
+                                   {"-dist", &P::DstNam, kReadAsGiven},
+                                   {"-periodic-surf", &P::PerSrf, kReadAsGiven},
+                                   {"-periodic-line", &P::PerLin, kReadAsGiven},
+                                   {"-ucad", &P::UcadNam, kReadAsGiven}};
+
 // The input file, among the files the readers may open for the run's inputs, that output is;
 // empty if none.
 std::string input_clash(const std::string& output, const DravikParser& par) {
-  using dravik::detail::kReadAsGiven;
-  using dravik::detail::kReadAsMesh;
-  using dravik::detail::kReadAsSolution;
-  const unsigned both = kReadAsMesh | kReadAsSolution;
-  return dravik::detail::input_under(output, {{par.InpNam, kReadAsMesh},
-                                              {par.MetNam, kReadAsSolution},
-                                              {par.BakNam, both},
-                                              {par.SolNam, kReadAsSolution},
-                                              {par.ItpNam, both},
-                                              {par.DirNam, kReadAsSolution},
-                                              {par.InsNam, both},
-                                              {par.SrcNam, kReadAsGiven},
-                                              {par.MetFromNam, both},
-                                              {par.CadNam, kReadAsGiven}});
+  std::vector<InputName> inputs;
+  for (const auto& f : dravik::detail::input_files(par)) inputs.push_back(f.second);
+  return dravik::detail::input_under(output, inputs);
 }
 
 // The file output is written in: the file a link leads to (the writers replace that file and
@@ -73,11 +93,75 @@ std::string folder_refusal(const std::string& folder) {
 
 bool present(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
 
+// Where a name puts its file: the file it leads to when it is there, else its folder, resolved,
+// and its last part (the name itself when the folder is not there either).
+std::string place_of(const std::string& name) {
+  if (char* p = ::realpath(name.c_str(), nullptr)) {
+    std::string place = p;
+    std::free(p);
+    return place;
+  }
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  char* p = ::realpath(folder.c_str(), nullptr);
+  if (p == nullptr) return name;
+  std::string place = std::string(p) + "/" + name.substr(slash + 1);
+  std::free(p);
+  return place;
+}
+
+// Whether names a and b are one file: the same file (links, other paths) when both are there,
+// the same place when neither is.
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
   if (a == b) return true;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  struct stat sa, sb;
+  const bool a_there = ::stat(a.c_str(), &sa) == 0, b_there = ::stat(b.c_str(), &sb) == 0;
+  if (a_there && b_there) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return !a_there && !b_there && place_of(a) == place_of(b);
+}
+
+// The names a reader tries for an input name of kinds (as input_under reads them).
+std::vector<std::string> read_candidates(const InputName& in) {
+  std::vector<std::string> names = {in.name};
+  if (in.kinds & kReadAsMesh)
+    for (std::string& c : dravik::detail::file_candidates(in.name, ".meshb", ".mesh"))
+      names.push_back(std::move(c));
+  if (in.kinds & kReadAsSolution)
+    for (std::string& c : dravik::detail::file_candidates(in.name, ".sol", ".solb"))
+      names.push_back(std::move(c));
+  return names;
+}
+
+// Whether a log named log is a mesh or solution file the run writes beside its output mesh
+// (out.mesh, out.sol, out.meshp2.meshb, out.partial.mesh, the dumps...): the output's stem, or
+// that stem and more parts, with a mesh or solution extension.
+bool beside_output(const std::string& log, const char* out) {
+  if (out == nullptr || dravik::detail::file_extension(log) == nullptr) return false;
+  const std::string stem(file_stem(out));
+  for (const char* ext : {".mesh", ".meshb", ".sol", ".solb"})
+    if (same_file(log, stem + ext)) return true;
+  const std::string at = place_of(log), base = place_of(stem);
+  const std::string_view rest = std::string_view(at).substr(std::min(base.size(), at.size()));
+  return at.starts_with(base) && (file_stem(rest).empty() || rest.starts_with("."));
+}
+
+// What a log named log would replace among the files of the run par describes: a text naming
+// the file and why, or "".
+std::string log_clash(const std::string& log, const DravikParser& par) {
+  for (const auto& [word, in] : dravik::detail::input_files(par))
+    for (const std::string& c : read_candidates(in))
+      if (same_file(log, c)) return c + ", THE FILE " + word + " READS";
+  if (beside_output(log, par.OutNam))
+    return log + ", A FILE THIS RUN WRITES BESIDE ITS OUTPUT " + par.OutNam;
+  if (par.ItpNam != nullptr) {
+    const std::string itp =
+        std::string(dravik::detail::names_solution_file(par.ItpNam) ? file_stem(par.ItpNam)
+                                                                    : par.ItpNam) +
+        ".itp";
+    for (const char* ext : {".sol", ".solb"})
+      if (same_file(log, itp + ext)) return itp + ext + ", THE SOLUTION -itp WRITES";
+  }
+  return {};
 }
 
 }  // namespace
@@ -115,6 +199,29 @@ void check_outputs(DravikParser& par) {
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   set_dump_output(mesh.c_str());
+}
+
+std::vector<std::pair<const char*, InputName>> input_files(const DravikParser& par) {
+  std::vector<std::pair<const char*, InputName>> files;
+  for (const ReadFile& f : kReadFiles)
+    if (par.*f.name != nullptr) files.push_back({f.word, {par.*f.name, f.kinds}});
+  if (par.BLDataFileName[0] != '\0')
+    files.push_back({"-bl-data", {par.BLDataFileName, kReadAsGiven}});
+  if (par.Reeb == 1) files.push_back({"-reeb", {DRAVIK_REEB_GRAPH_FILE, kReadAsGiven}});
+  return files;
+}
+
+int log_refusal(const DravikParser& par, const char* log) {
+  if (log == nullptr) log = par.logFile;
+  if (log == nullptr) return 0;
+  const std::string clash = log_clash(log, par);
+  if (clash.empty()) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: THE LOG FILE %s WOULD REPLACE %s: NAME THE LOG "
+               "ANOTHER FILE \n",
+               log, clash.c_str());
+  return DRAVIK_EXIT_USAGE;
 }
 
 void say_bare_read(const char* word, const char* given, const std::string& read, const char* first,

@@ -19,6 +19,7 @@
 #include "core/input/command_line.h"
 #include "core/input/messages.h"
 #include "core/input/option_ranges.h"
+#include "core/input/output_checks.h"
 #include "kovala/kovala.h"
 #include "trellio/file_names.h"
 #include "utils/tuple_list.h"
@@ -272,9 +273,9 @@ Entry input_opt(const char* w, char* P::*f, const char* next_is_option, const ch
   Entry e{w, Value::none, next_is_option, rule_input};
   e.name = f;
   e.alt = last_word;
+  // The parse drops the word without a name after it: the check asks for one.
   e.taken_kind = Value::name;
   e.taken = 1;
-  e.optional = true;
   return e;
 }
 
@@ -333,19 +334,31 @@ int rule_numdom(Cursor& c, const Entry&) {
   return 3;
 }
 
+// The partitioning methods -split-with names: the mode each sets, and whether it keeps the
+// input order.
+struct SplitMethod {
+  const char* name;
+  int mode;
+  bool natural;
+};
+constexpr SplitMethod kSplitMethods[] = {{"hilbert", 1, false},
+                                         {"natural", 1, true},
+                                         {"bfs", 2, false},
+                                         {"bfs-restart", 3, false},
+                                         {"tet-ref", 4, false}};
+#define SPLIT_METHODS "hilbert, natural, bfs, bfs-restart OR tet-ref"
+
+const SplitMethod* split_method(const char* m) {
+  for (const SplitMethod& k : kSplitMethods)
+    if (strcmp(m, k.name) == 0) return &k;
+  return nullptr;
+}
+
 int rule_split_with(Cursor& c, const Entry&) {
   const char* m = c.next();
-  if (strcmp(m, "hilbert") == 0) {
-    c.o.SmpMod = 1;
-  } else if (strcmp(m, "natural") == 0) {
-    c.o.SmpMod = 1;
-    c.o.NoSort = 1;
-  } else if (strcmp(m, "bfs") == 0) {
-    c.o.SmpMod = 2;
-  } else if (strcmp(m, "bfs-restart") == 0) {
-    c.o.SmpMod = 3;
-  } else if (strcmp(m, "tet-ref") == 0) {
-    c.o.SmpMod = 4;
+  if (const SplitMethod* k = split_method(m)) {
+    c.o.SmpMod = k->mode;
+    if (k->natural) c.o.NoSort = 1;
   } else {
     dravik_pprintf(&c.o, "  ## WARNING: DRAVIK: PARSER: UNKNOWN PARTITIONNING METHOD %s\n", m);
   }
@@ -900,32 +913,49 @@ struct Sizes {
   double hmax = 1e30;
 };
 
-// Every value of the real list w within the range of its option (rows without a range take
-// any), each judged by check.
-bool list_in_range(const Entry& e, const char* w, bool (*check)(const char*, double)) {
-  double* list = nullptr;
-  int n = 0;
+// Every value that value word w of row e (read whole as its kind) gives lies within the range of
+// its option, each judged by check: each number of a list, each word of a row of several
+// values. Rows without a range take any.
+bool values_in_range(const Entry& e, const Shape& s, const char* w,
+                     bool (*check)(const char*, double)) {
   dravik::detail::ListRefusal why;
-  if (!dravik::detail::read_real_list(w, &list, &n, &why)) return true;  // refused as unread
+  int n = 0;
   bool in = true;
-  for (int k = 0; k < n && in; ++k) in = check(e.word, list[k]);
-  free(list);
-  return in;
+  switch (s.kind) {
+    case Value::real_list: {
+      double* list = nullptr;
+      if (!dravik::detail::read_real_list(w, &list, &n, &why)) return true;  // refused as unread
+      for (int k = 0; k < n && in; ++k) in = check(e.word, list[k]);
+      free(list);
+      return in;
+    }
+    case Value::int_list: {
+      int* list = nullptr;
+      if (!dravik::detail::read_int_list(w, &list, &n, &why)) return true;
+      for (int k = 0; k < n && in; ++k) in = check(e.word, list[k]);
+      free(list);
+      return in;
+    }
+    case Value::name:
+    case Value::none:
+      return true;
+    default:
+      return check(e.word, strtod(w, nullptr));
+  }
 }
 
-// The value word w of a single-value row e (read whole as its kind) within its option's range;
-// the sizes are noted for the check of their order.
+// The value word w of row e (read whole as its kind) within its option's range; the sizes are
+// noted for the check of their order.
 bool value_in_range(const Entry& e, const Shape& s, const char* w, Sizes* sizes) {
-  if (s.count == 1 && s.kind == Value::real_list)
-    return list_in_range(e, w, dravik::detail::option_value_accepted);
-  if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
-      s.kind == Value::real_list || s.kind == Value::none)
-    return true;
-  const double v = strtod(w, nullptr);
-  if (!dravik::detail::option_value_accepted(e.word, v)) return false;
-  if (strcmp(e.word, "-hmin") == 0) sizes->hmin = v;
-  if (strcmp(e.word, "-hmax") == 0) sizes->hmax = v;
+  if (!values_in_range(e, s, w, dravik::detail::option_value_accepted)) return false;
+  if (strcmp(e.word, "-hmin") == 0) sizes->hmin = strtod(w, nullptr);
+  if (strcmp(e.word, "-hmax") == 0) sizes->hmax = strtod(w, nullptr);
   return true;
+}
+
+// A value that names none of the row's choices (the partitioning method).
+bool names_no_choice(const Entry& e, const char* w) {
+  return strcmp(e.word, "-split-with") == 0 && split_method(w) == nullptr;
 }
 
 // A list of no value ("", ",") where the run would take it for the option not given: the
@@ -943,13 +973,8 @@ bool names_nothing(const Entry& e, const char* w) {
 // True when the word check refuses value word w of row e (read whole as its kind, within its
 // option's range), without a message.
 bool value_refused(const Entry& e, const Shape& s, const char* w) {
-  if (!reads_as(s.kind, w) || names_nothing(e, w)) return true;
-  if (s.count == 1 && s.kind == Value::real_list)
-    return !list_in_range(e, w, dravik::detail::option_value_in_range);
-  if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
-      s.kind == Value::real_list || s.kind == Value::none)
-    return false;
-  return !dravik::detail::option_value_in_range(e.word, strtod(w, nullptr));
+  if (!reads_as(s.kind, w) || names_nothing(e, w) || names_no_choice(e, w)) return true;
+  return !values_in_range(e, s, w, dravik::detail::option_value_in_range);
 }
 
 // The first value word the parse takes though the word check refuses it is noted in the record,
@@ -998,6 +1023,57 @@ const char* list_without_values(const DravikParser& par) {
   return nullptr;
 }
 
+void parse_file_names(int icur, int argc, char** argv, DravikParser* names) {
+  size_t n = 0;
+  const Entry* table = option_table(&n);
+  P& o = *names;
+  for (int i = icur < 0 ? 0 : icur; i < argc && argv[i] != nullptr;) {
+    const Entry* e = find_option(argv[i], table, n);
+    ++i;
+    if (e == nullptr) continue;
+    const Shape s = shape_of(*e);
+    const bool given = s.count > 0 && i < argc && argv[i] != nullptr;
+    if (given && s.kind == Value::name) {
+      const char* w = argv[i];
+      if (e->name != nullptr && (e->rule != rule_input || isParameter(w))) {
+        char* P::*guard = e->guard != nullptr ? e->guard : e->name;
+        if (o.*guard == nullptr) replace_name(o.*e->name, w);
+      } else if (e->rule == rule_ucad && o.UcadNam == nullptr) {
+        replace_name(o.UcadNam, w);
+      } else if (e->rule == rule_bl_data && strlen(w) < DRAVIK_BLDATA_SIZE) {
+        memcpy(o.BLDataFileName, w, strlen(w) + 1);
+      }
+    }
+    if (e->ifield == &P::Reeb) o.Reeb = 1;
+    for (int k = 0; k < s.count && i < argc && argv[i] != nullptr; ++k, ++i)
+      if (s.optional && k == s.count - 1 && !isParameter(argv[i])) break;
+  }
+  complete_output_name(names);
+}
+
+void complete_output_name(DravikParser* par) {
+  if (par->InpNam == nullptr || par->OutNam != nullptr) return;
+  // The name keeps its extension, so that mesh input opens exactly the file named.
+  const std::string out = std::string(file_stem(par->InpNam)) + ".o";
+  par->OutNam = strdup(out.c_str());
+}
+
+int log_file_refusal(int icur, int argc, char** argv, const char* log) {
+  bool named = log != nullptr;
+  for (int i = icur < 0 ? 0 : icur; !named && i < argc && argv[i] != nullptr; ++i)
+    named = strcmp(argv[i], "-logfile") == 0;
+  if (!named) return 0;
+  DravikParser names;
+  dravik_IniParser(&names);
+  int code = 0;
+  const int ended = dravik::catch_exit([&] {
+    parse_file_names(icur, argc, argv, &names);
+    code = log_refusal(names, log);
+  });
+  dravik_FreeParser(&names);
+  return ended != 0 ? ended : code;
+}
+
 }  // namespace dravik::detail
 
 extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
@@ -1009,6 +1085,16 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
     const char* w = argv[i];
     const Entry* e = find_option(w, table, n);
     if (e == nullptr) {
+      // Here the request comes within a run's words (a library entry, or after the host's own
+      // answer was not asked for): the nearest option would be no hint.
+      char* asked[] = {const_cast<char*>(w)};
+      if (const int what = dravik_helpRequest(0, 1, asked); what != 0) {
+        fprintf(stderr,
+                "  ## ERROR: DRAVIK: %s ASKS FOR THE %s, WHICH A RUN DOES NOT PRINT: dravik %s "
+                "PRINTS IT \n",
+                w, what == 1 ? "HELP" : "VERSION", what == 1 ? "-h" : "--version");
+        return DRAVIK_EXIT_USAGE;
+      }
       if (const char* near = nearest_option(w, table, n)) {
         fprintf(stderr, "  ## ERROR: DRAVIK: UNKNOWN OPTION %s (DID YOU MEAN %s ?) \n", w, near);
       } else {
@@ -1045,6 +1131,18 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
                 e->word, argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
+      if (names_no_choice(*e, argv[i])) {
+        fprintf(stderr,
+                "  ## ERROR: DRAVIK: %s TAKES A PARTITIONING METHOD " SPLIT_METHODS ", NOT %s \n",
+                e->word, argv[i]);
+        return DRAVIK_EXIT_USAGE;
+      }
+      // The parse takes no option word for an input's name: the word would be dropped.
+      if (e->rule == rule_input && !isParameter(argv[i])) {
+        fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES A FILE NAME, NOT %s \n", e->word,
+                argv[i][0] != '\0' ? argv[i] : "AN EMPTY WORD");
+        return DRAVIK_EXIT_USAGE;
+      }
       if (!value_in_range(*e, s, argv[i], &sizes)) return DRAVIK_EXIT_USAGE;
       if (strcmp(e->word, "-out") == 0 && foreign_output(argv[i])) {
         fprintf(stderr, "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT %s \n",
@@ -1061,14 +1159,18 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
         return DRAVIK_EXIT_USAGE;
     }
   }
-  return dravik::detail::option_sizes_ordered(sizes.hmin, sizes.hmax) ? 0 : DRAVIK_EXIT_USAGE;
+  if (!dravik::detail::option_sizes_ordered(sizes.hmin, sizes.hmax)) return DRAVIK_EXIT_USAGE;
+  return dravik::detail::log_file_refusal(icur, argc, argv, nullptr);
 }
 
 extern "C" int dravik_helpRequest(int icur, int argc, char** argv) {
   if (argv == nullptr) return 0;
   for (int i = icur < 0 ? 0 : icur; i < argc && argv[i] != nullptr; ++i) {
-    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) return 1;
-    if (strcmp(argv[i], "--version") == 0) return 2;
+    // The one-dash spellings are taken too: no option is spelt so.
+    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0 ||
+        strcmp(argv[i], "-help") == 0)
+      return 1;
+    if (strcmp(argv[i], "--version") == 0 || strcmp(argv[i], "-version") == 0) return 2;
   }
   return 0;
 }
@@ -1146,13 +1248,7 @@ void parse_command(int argc, char** argv, DravikParser* Opt, void (*usage)(void)
   dravik::run_entry([&] {
     dravik_IniParser(Opt);
     dravik_Parser0(1, argc, argv, Opt);
-    if (Opt->InpNam != nullptr) {
-      // The name keeps its extension, so that mesh input opens exactly the file named.
-      if (Opt->OutNam == nullptr) {
-        std::string out = std::string(dravik::detail::file_stem(Opt->InpNam)) + ".o";
-        Opt->OutNam = strdup(out.c_str());
-      }
-    }
+    dravik::detail::complete_output_name(Opt);
   });
   // Outside the guard: the host's usage routine may leave by its own jump.
   if (Opt->InpNam == nullptr && Opt->CadNam == nullptr) {
@@ -1195,7 +1291,7 @@ extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
     // A word the parse would ignore, or read in part, ends the run before it starts. The record
     // holds nothing then, so that a caller who frees it anyway (or one whose frame the exit
     // leaves) loses nothing.
-    if (dravik_checkOptions(0, n, words.data()) != 0) {
+    if (!dravik::detail::quotes_closed(cmdLine) || dravik_checkOptions(0, n, words.data()) != 0) {
       dravik_FreeParser(par);
       dravik_invalidusage();
     }

@@ -343,13 +343,22 @@ void dravik_setsoloptions(int NbrTyp, DravikParser* par, DravikMesh* msh) {
   if (par == nullptr || msh == nullptr) return;
   const int n = set_field_defaults(NbrTyp, msh);
 
-  // A list of another length is not taken: the run goes on with the defaults and says which
-  // list it left, since the count alone does not tell the user which option to mend.
+  // A shorter list is not taken: the run goes on with the defaults and says which list it
+  // left, since the count alone does not tell the user which option to mend. A longer one gives
+  // values to fields the run does not have: the request is wrong, and the run does not start.
   auto take = [&](int count, const auto* list, auto* dest, const char* option) {
     if (count <= 0) return;
     if (count == n && list != nullptr) {
       for (int k = 0; k < n; ++k) dest[k] = list[k];
       return;
+    }
+    if (count > n) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: %s GIVES %d VALUES FOR %d SOLUTION FIELD(S): GIVE ONE A "
+                   "FIELD \n",
+                   option, count, n);
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
     }
     std::fflush(stdout);
     std::fprintf(stderr,

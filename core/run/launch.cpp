@@ -42,10 +42,6 @@
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
 
-#ifndef DRAVIK_VERSION
-#error "DRAVIK_VERSION comes from the build"
-#endif
-
 namespace {
 
 using dravik::detail::flat;
@@ -193,7 +189,7 @@ int answer_before_run(Words& w) {
       dravik_help();
       return 1;
     case 2:
-      std::printf("%s\n", DRAVIK_VERSION);
+      std::printf("%s\n", dravik::version());
       return 1;
     default:
       break;
@@ -445,7 +441,12 @@ int end_launch(DravikCode& c, int code, const LaunchWatches& watches) {
 // A launch of the words w: the log opened (logFile, else the one -logfile names), the run, the
 // streams given back.
 int launch_held(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char* logFile) {
-  const LogStreams streams(logFile != nullptr ? logFile : logfile_option(w));
+  const char* log = logFile != nullptr ? logFile : logfile_option(w);
+  // Opening the log would replace such a file before anything could refuse it, and take the
+  // streams the refusal is said on.
+  if (log != nullptr && dravik::detail::log_file_refusal(1, w.argc, w.argv, log) != 0)
+    return DRAVIK_EXIT_USAGE;
+  const LogStreams streams(log);
   int result = answer_before_run(w);
   if (result < 0) {
     dravik::detail::fault_reported.store(0);
@@ -593,6 +594,7 @@ int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* l
   if (dravik::detail::nested_entry("dravik_launch")) return DRAVIK_EXIT_INTERNAL;
   DravikCode* c = codeFromInterface(ifp);
   if (c == nullptr) return 0;
+  if (!dravik::detail::quotes_closed(cmdLine)) return DRAVIK_EXIT_USAGE;
   Words w;
   try {
     split_command(cmdLine, w);

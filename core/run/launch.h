@@ -53,7 +53,9 @@ const DravikParser* dravik_launchOptions(DravikInterface* ifp);
 /* Runs the command string (the first word stands for the program name; words are cut at
    blanks, and "..." or '...' keep blanks in a word) with the surfaces IntSrf[0..NbrIntSrf)
    kept, both standard streams in logFile when given (else in the file -logfile names), and
-   publishes the mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing
+   publishes the mesh through ifp. A log that is a file of the run (one its words name, the
+   output or a file beside it) and a quote left open end the launch with 15 before anything is
+   opened, said on the host's stderr. Returns 1 after a normal end (code 3 included), 0 when nothing
    was run (a CAD file without input mesh, or ifp null or unknown: then silently), else the exit
    code. A second launch on ifp releases what the first left. The launch never jumps to the
    host, and leaves the host's ex_buf__ as it found it. For the length of the launch the

@@ -31,6 +31,7 @@
 #include "core/run/idle_options.h"
 #include "core/run/kernel_view.h"
 #include "core/run/library_drivers.h"
+#include "core/run/startup.h"
 #include "trellio/file_names.h"
 
 namespace {
@@ -334,6 +335,7 @@ extern "C" void dravik_run(DravikParser par) {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
         dravik::detail::refuse_option_record(par);
+        dravik::detail::warn_serial_record(par);
         // A model without a mesh is meshed, not adapted: the adaptation's refusals do not apply.
         if (par.InpNam == nullptr) {
           dravik::detail::refuse_missing_inputs(&par);
@@ -385,6 +387,7 @@ void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh) {
   dravik::run_entry(
       [&] {
         dravik::detail::refuse_option_record(par);
+        dravik::detail::warn_serial_record(par);
         dravik::detail::refuse_unfilled_record(msh);
         refuse_unusable_field_ratios(*msh);
         dravik::detail::refuse_unread_array_files(par, *msh);

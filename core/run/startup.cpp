@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
@@ -150,20 +151,59 @@ extern "C" void dravik_warnWithoutSize(const DravikParser* par, int metric_given
   if (par != nullptr && metric_given == 0) dravik::detail::warn_without_size(*par);
 }
 
-// -npart and -mpi are words of the process-parallel run, which a host does not run (and this
-// build has one message-passing process): the run stays serial, and one line says so.
-extern "C" void dravik_warnSerialRun(int n, char** words) {
-  char found[16] = "";
-  for (const char* word : {"-npart", "-mpi"})
-    for (int i = 0; i < n; ++i)
-      if (words[i] != nullptr && std::strcmp(words[i], word) == 0) {
-        std::strcat(std::strcat(found, " "), word);
-        break;
-      }
-  if (found[0] == '\0') return;
+namespace {
+
+using P = DravikParser;
+
+// The words of the process-parallel run, which a host does not run (and this build has one
+// message-passing process), and whether a record holds what each sets.
+const struct {
+  const char* word;
+  bool (*set)(const P&);
+} kParallelWords[] = {
+    {"-npart", [](const P& p) { return p.npart != 0; }},
+    {"-mpi", [](const P& p) { return p.mpi != 0; }},
+    {"-nosplit", [](const P& p) { return p.split != 1; }},
+    {"-nogather", [](const P& p) { return p.gather != 1; }},
+    {"-pthread", [](const P& p) { return p.UseFork != 1; }},
+    {"-numdom", [](const P& p) { return p.NumDom[0] != 0 || p.NumDom[1] != 0; }},
+    {"-split-with", [](const P& p) { return p.SmpMod != -1; }},
+    {"-restart-gid", [](const P& p) { return p.ResGid != 0; }},
+    {"-itf-ref", [](const P& p) { return p.itfref != -1; }},
+};
+
+// The run stays serial, and one line says so, naming the words found (" -npart -mpi").
+void say_serial_run(const std::string& found) {
+  if (found.empty()) return;
   std::fflush(stdout);
   std::fprintf(stderr,
                "  ## WARNING: DRAVIK:%s: THIS RUN IS SERIAL (ONE PROCESS, NO MESSAGE PASSING IN "
                "THIS BUILD); THE PROCESS-PARALLEL RUN IS THE LIBRARY ENTRY dravik_runpara \n",
-               found);
+               found.c_str());
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void warn_serial_record(const DravikParser& par) {
+  std::string found;
+  for (const auto& w : kParallelWords)
+    if (w.set(par)) found.append(" ").append(w.word);
+  say_serial_run(found);
+}
+
+}  // namespace dravik::detail
+
+// Words of a host's command line: dravik_Parser sets the record's mpi from the process count,
+// so the words themselves tell what was asked.
+extern "C" void dravik_warnSerialRun(int n, char** words) {
+  std::string found;
+  for (const auto& w : kParallelWords)
+    for (int i = 0; i < n; ++i)
+      if (words != nullptr && words[i] != nullptr && std::strcmp(words[i], w.word) == 0) {
+        found.append(" ").append(w.word);
+        break;
+      }
+  say_serial_run(found);
 }

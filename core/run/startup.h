@@ -30,11 +30,17 @@ void dravik_GetBoundingBox(DravikMesh* msh, double* bb);
 void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int* lpold);
 
 /* The warnings of a host before its run, on stderr: a run given no size (par), unless the
-   host holds a metric of its own (metric_given), and -npart or -mpi among the n words, which
-   a serial run does not follow. */
+   host holds a metric of its own (metric_given), and the words of the process-parallel run
+   (-npart, -mpi, -nosplit, -nogather, -pthread, -numdom, -split-with, -restart-gid, -itf-ref)
+   among the n words, which a serial run does not follow. */
 void dravik_warnWithoutSize(const DravikParser* par, int metric_given);
 void dravik_warnSerialRun(int n, char** words);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// dravik_warnSerialRun for a record (the runs on a record), by the fields those words set.
+void warn_serial_record(const DravikParser& par);
+}  // namespace dravik::detail
 #endif

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -156,6 +157,11 @@ TEST_F(Host, OptionWordsAreCheckedBeforeTheRun) {
       {"-in cube -met cube -out o -h", 0, "", "\nusage : dravik -in file [options..]\n", false},
       {"--help -in cube -met cube -out o", 0, "", "\nusage : dravik -in file [options..]\n", false},
       {"-in cube -mett cube --version", 0, "", DRAVIK_VERSION_TEXT "\n", true},
+      // One dash for two: the request is taken, not refused without a hint.
+      {"-in cube -met cube -out o -help", 0, "", "\nusage : dravik -in file [options..]\n", false},
+      {"-version", 0, "", DRAVIK_VERSION_TEXT "\n", true},
+      // The banner says the version --version says.
+      {"-h", 0, "", "               Version " DRAVIK_VERSION_TEXT " ", false},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args);
@@ -221,12 +227,53 @@ TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
       {base + "-parallel", 15,
        "  ## ERROR: DRAVIK: -parallel IS READ BY NO RUN; THE PROCESS-PARALLEL RUN IS THE LIBRARY "
        "ENTRY dravik_runpara \n"},
+      // The record's "none" given as a value: each ran the plain run in silence.
+      {base + "-discard-hessian-yplus -1", 15,
+       "  ## ERROR: DRAVIK: -discard-hessian-yplus TAKES A DEPTH IN HEIGHTS OF y+ = 1 > 0, NOT -1 "
+       "\n"},
+      {base + "-geoapp -1", 15, "-geoapp TAKES A COSINE IN (0, 1], NOT -1 \n"},
+      {base + "-geodev -1", 15, "-geodev TAKES AN ANGLE IN DEGREES IN (0, 180), NOT -1 \n"},
+      {base + "-hnor -1", 15, "-hnor TAKES A FINITE SIZE >= 1e-30, NOT -1 \n"},
+      {base + "-nunit -1", 15, "-nunit TAKES AN ITERATION COUNT >= 1, NOT -1 \n"},
+      {base + "-steiner -1", 15, "-steiner TAKES A STEINER MODE 0, 1 OR 2, NOT -1 \n"},
+      {base + "-ridge-tolerance -1", 15,
+       "-ridge-tolerance TAKES A RIDGE ANGLE IN DEGREES IN [0, 180], NOT -1 \n"},
+      {base + "-quality-tolqua-smoothing -1", 15,
+       "-quality-tolqua-smoothing TAKES A QUALITY TOLERANCE > 0, NOT -1 \n"},
+      {base + "-itf-ref -1", 15, "-itf-ref TAKES A SURFACE REFERENCE >= 1, NOT -1 \n"},
+      {base + "-nrun -1", 15, "-nrun TAKES A RUN NUMBER >= 1, NOT -1 \n"},
+      {base + "-fun -1", 15,
+       "-fun TAKES AN ANALYTIC METRIC 1 TO 6 OR AN ANALYTIC FIELD 10 TO 15, NOT -1 \n"},
+      {base + "-dirfun -1", 15, "-dirfun TAKES AN ANALYTIC DIRECTION FIELD 1, 2 OR 3, NOT -1 \n"},
+      {base + "-error-fields -1", 15,
+       "-error-fields TAKES AN ERROR LEVEL > 0 FOR EACH FIELD, NOT -1 \n"},
+      {base + "-split-with -1", 15,
+       "-split-with TAKES A PARTITIONING METHOD hilbert, natural, bfs, bfs-restart OR tet-ref, "
+       "NOT -1 \n"},
+      {base + "-v -1", 15, "-v TAKES A VERBOSITY >= 0, NOT -1 \n"},
+      // An input's name missing at the end: the run went on without it.
+      {base + "-insert", 15, "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -insert (A NAME) \n"},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
+// Values inside the ranges of the words above run: a run of several of them writes its mesh.
+TEST_F(Host, OptionValuesInRangeRun) {
+  for (const char* args :
+       {"-geoapp 0.5 -nunit 2 -steiner 1 -ridge-tolerance 150 -quality-tolqua-smoothing 0.9 "
+        "-hnor 0.3 -nrun 2 -v 0",
+        "-geodev 30 -geotol 0.05 -geoapp-allsurf-ids -v 0"}) {
+    const Result r = run(std::string("-in cube -met cube -out o -imem 1 ") + args);
+    EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("## ERROR"), std::string::npos) << args << "\n" << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "o.mesh")) << args;
+    fs::remove(dir_ / "o.mesh");
+    fs::remove(dir_ / "o.sol");
   }
 }
 
@@ -253,16 +300,65 @@ TEST_F(Host, AnOutputNameThatNamesAFolderIsRefused) {
 }
 
 // The words of the process-parallel run leave a host run serial: one line says so, and where
-// that run is.
+// that run is; a run without them says nothing of it.
 TEST_F(Host, ParallelWordsOfTheHostSayTheRunIsSerial) {
-  const Result r = run("-in cube -met cube -imem 1 -v 0 -out o -npart 4 -mpi");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string line =
-      "  ## WARNING: DRAVIK: -npart -mpi: THIS RUN IS SERIAL (ONE PROCESS, NO MESSAGE PASSING IN "
-      "THIS BUILD); THE PROCESS-PARALLEL RUN IS THE LIBRARY ENTRY dravik_runpara \n";
-  const size_t at = r.err.find(line);
-  EXPECT_NE(at, std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
+  const struct {
+    const char* args;
+    const char* words;  // named in the line, none when null
+  } cases[] = {
+      {"-npart 4 -mpi", " -npart -mpi"},
+      {"-nosplit -pthread -numdom 2 2 -itf-ref 8 -split-with bfs -nogather -restart-gid",
+       " -nosplit -nogather -pthread -numdom -split-with -restart-gid -itf-ref"},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in cube -met cube -imem 1 -v 0 -out o ") + c.args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (c.words == nullptr) {
+      EXPECT_EQ(r.err.find("THIS RUN IS SERIAL"), std::string::npos) << r.err;
+      continue;
+    }
+    const std::string line = std::string("  ## WARNING: DRAVIK:") + c.words +
+                             ": THIS RUN IS SERIAL (ONE PROCESS, NO MESSAGE PASSING IN THIS "
+                             "BUILD); THE PROCESS-PARALLEL RUN IS THE LIBRARY ENTRY dravik_runpara "
+                             "\n";
+    const size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
+  }
+}
+
+// A word that names a file the run reads, given a folder or an empty file there, is refused
+// with the file code, naming the word and the file, before any work; beside it the same word
+// given a file runs.
+TEST_F(Host, FileWordsGivenAFolderOrAnEmptyFileAreRefused) {
+  for (const char* d : {"d", "d.sol", "d.mesh", "d.step"}) fs::create_directory(dir_ / d);
+  for (const char* e : {"e", "e.sol", "e.mesh", "e.step"}) std::ofstream(dir_ / e).flush();
+  std::ofstream(dir_ / "sizes.src") << "surface 1 h 0.2\n";
+  const std::set<std::string> before = files();
+  const struct {
+    const char* word;
+    const char* ext;
+  } words[] = {{"-met", ".sol"},       {"-dir", ".sol"},       {"-sol", ".sol"},
+               {"-itp", ".sol"},       {"-back", ".mesh"},     {"-insert", ".mesh"},
+               {"-met-from", ".mesh"}, {"-cad", ".step"},      {"-source", ""},
+               {"-dist", ""},          {"-periodic-surf", ""}, {"-periodic-line", ""},
+               {"-bl-data", ""}};
+  for (const auto& w : words)
+    for (const auto& [stem, why] :
+         {std::pair{"d", "IS A FOLDER, NOT A FILE"}, std::pair{"e", "IS AN EMPTY FILE"}}) {
+      const std::string name = std::string(stem) + w.ext;
+      const Result r = run(std::string("-in cube -out o -imem 1 -hmax 0.5 ") + w.word + " " + name);
+      EXPECT_EQ(r.status, 14) << w.word << " " << name << "\n" << r.out << r.err;
+      EXPECT_NE(
+          r.err.find("  ## ERROR: DRAVIK: " + std::string(w.word) + " " + name + " " + why + " \n"),
+          std::string::npos)
+          << r.err;
+      EXPECT_EQ(files(), before) << w.word << " " << name;
+    }
+  const Result r = run("-in cube -out o -imem 1 -hmax 0.5 -v 0 -source sizes.src");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "o.mesh"));
 }
 
 // A run given no size adapts to the size of the whole mesh: it says so, and what gives one.
@@ -386,6 +482,52 @@ TEST_F(Host, TheLogFileTakesTheEnginesMessages) {
       << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
   EXPECT_EQ(r.err, "");
+}
+
+// A log that is one of the run's files would replace it: the run is refused before anything is
+// opened, on the host's own streams, whether the name is the file's or another way to it (a
+// link, another path, a hard link); a log beside them runs.
+TEST_F(Host, ALogOverTheRunsOwnFilesIsRefused) {
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("cube.sol", dir_ / "link.log");
+  fs::create_hard_link(dir_ / "cube.mesh", dir_ / "hard.log");
+  const std::string cube = slurp(dir_ / "cube.mesh"), sol = slurp(dir_ / "cube.sol");
+  const std::set<std::string> before = files();
+  const struct {
+    const char* args;
+    const char* err;  // the whole of standard error
+  } cases[] = {
+      {"-logfile cube.mesh",
+       "  ## ERROR: DRAVIK: THE LOG FILE cube.mesh WOULD REPLACE cube.mesh, THE FILE -in READS: "
+       "NAME THE LOG ANOTHER FILE \n"},
+      {"-logfile sub/../cube.sol",
+       "  ## ERROR: DRAVIK: THE LOG FILE sub/../cube.sol WOULD REPLACE cube.sol, THE FILE -met "
+       "READS: NAME THE LOG ANOTHER FILE \n"},
+      {"-logfile link.log",
+       "  ## ERROR: DRAVIK: THE LOG FILE link.log WOULD REPLACE cube.sol, THE FILE -met READS: "
+       "NAME THE LOG ANOTHER FILE \n"},
+      {"-logfile hard.log",
+       "  ## ERROR: DRAVIK: THE LOG FILE hard.log WOULD REPLACE cube.mesh, THE FILE -in READS: "
+       "NAME THE LOG ANOTHER FILE \n"},
+      {"-logfile o.sol",
+       "  ## ERROR: DRAVIK: THE LOG FILE o.sol WOULD REPLACE o.sol, A FILE THIS RUN WRITES BESIDE "
+       "ITS OUTPUT o.mesh: NAME THE LOG ANOTHER FILE \n"},
+      {"-logfile ./o.mesh",
+       "  ## ERROR: DRAVIK: THE LOG FILE ./o.mesh WOULD REPLACE ./o.mesh, A FILE THIS RUN WRITES "
+       "BESIDE ITS OUTPUT o.mesh: NAME THE LOG ANOTHER FILE \n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string("-in cube -met cube -out o.mesh -imem 1 ") + c.args);
+    EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(files(), before) << c.args;
+    EXPECT_EQ(slurp(dir_ / "cube.mesh"), cube) << c.args;
+    EXPECT_EQ(slurp(dir_ / "cube.sol"), sol) << c.args;
+  }
+  const Result r = run("-in cube -met cube -out o.mesh -imem 1 -v 0 -logfile o.log");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "o.mesh"));
+  EXPECT_TRUE(fs::exists(dir_ / "o.log"));
 }
 
 // A run that fails says so in the host's last line, with nothing written.

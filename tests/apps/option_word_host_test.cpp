@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -253,8 +254,9 @@ TEST_F(OptionWordHost, SurfaceSizesAloneSayTheVolumeIsUnsized) {
   EXPECT_EQ(bounded.err.find("NO SIZE GIVEN"), std::string::npos) << bounded.err;
 }
 
-// A per-field list of another length than the solution's field count is left, and the run
-// says which list it left.
+// A per-field list shorter than the solution's field count is left, and the run says which list
+// it left; one longer gives values to fields the run does not have, and is refused naming both
+// counts, before any work.
 TEST_F(OptionWordHost, PerFieldListOfAnotherLengthIsNamed) {
   write_solution("two.sol", 2);
   const Result r = run("-in cube -sol two -p 2 -c 500 -active-fields 1 -out o -imem 1");
@@ -264,6 +266,22 @@ TEST_F(OptionWordHost, PerFieldListOfAnotherLengthIsNamed) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("## ERROR"), std::string::npos) << r.err;
+  fs::remove(dir_ / "o.mesh");
+  write_solution("one.sol", 1);
+  for (const char* list : {"-rmax-fields 3,4", "-complexity-fields 300,600,900"}) {
+    const std::string word(list, std::strchr(list, ' '));
+    const Result more = run(std::string("-in cube -sol one -p 2 -c 300 -out o -imem 1 ") + list);
+    EXPECT_EQ(more.status, 15) << list << "\n" << more.out << more.err;
+    const int n = static_cast<int>(std::count(list, list + std::strlen(list), ',')) + 1;
+    EXPECT_NE(more.err.find("  ## ERROR: DRAVIK: " + word + " GIVES " + std::to_string(n) +
+                            " VALUES FOR 1 SOLUTION FIELD(S): GIVE ONE A FIELD \n"),
+              std::string::npos)
+        << more.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << list;
+  }
+  const Result one = run("-in cube -sol one -p 2 -c 300 -out o -imem 1 -v 0 -rmax-fields 3");
+  EXPECT_EQ(one.status, 0) << one.out << one.err;
+  EXPECT_TRUE(fs::exists(dir_ / "o.mesh"));
 }
 
 // A direction file of another shape is refused naming the file and what it must hold.

@@ -2,6 +2,7 @@
 # prints its lines, restores the standard streams, leaves no file behind, and the next call
 # works.
 import os
+import re
 
 import numpy as np
 import pytest
@@ -165,6 +166,60 @@ REFUSED = {
         (lambda m, nv: {}, {"options": ["-hmax", "1"]}, TypeError, "options", None),
     "misspelt option word": (lambda m, nv: {}, {"options": "-hmaxx 0.1"}, pykro.InputError, "options",
                              "UNKNOWN OPTION -hmaxx"),
+    # The record's "none" given as a value ran the plain run in silence.
+    "-discard-hessian-yplus -1": (lambda m, nv: {}, {"options": "-imem 1 -discard-hessian-yplus -1"},
+                                  pykro.InputError, "options",
+                                  "-discard-hessian-yplus TAKES A DEPTH IN HEIGHTS OF y+ = 1 > 0"),
+    "-nunit -1": (lambda m, nv: {}, {"options": "-imem 1 -nunit -1"}, pykro.InputError, "options",
+                  "-nunit TAKES AN ITERATION COUNT >= 1, NOT -1"),
+    "-itf-ref -1": (lambda m, nv: {}, {"options": "-imem 1 -itf-ref -1"}, pykro.InputError,
+                    "options", "-itf-ref TAKES A SURFACE REFERENCE >= 1, NOT -1"),
+    "-split-with -1": (lambda m, nv: {}, {"options": "-imem 1 -split-with -1"}, pykro.InputError,
+                       "options", "-split-with TAKES A PARTITIONING METHOD"),
+    "-error-fields -1": (lambda m, nv: {}, {"options": "-imem 1 -error-fields -1"},
+                         pykro.InputError, "options",
+                         "-error-fields TAKES AN ERROR LEVEL > 0 FOR EACH FIELD, NOT -1"),
+    "input word without its name": (lambda m, nv: {}, {"options": "-imem 1 -insert"},
+                                    pykro.InputError, "options",
+                                    "NO VALUE GIVEN FOR -insert (A NAME)"),
+    # More ratios than the sensor has fields.
+    "ratios of fields the run lacks":
+        (lambda m, nv: dict(sensor=np.tanh(10 * m["xyz"][:, 0] - 5)),
+         {"options": "-imem 1 -p 2 -c 300 -rmax-fields 3,4"}, pykro.InputError, "options",
+         "-rmax-fields GIVES 2 VALUES FOR 1 SOLUTION FIELD(S)"),
+    # An unclosed quote made one word of the rest of the line.
+    "option words with an unclosed quote":
+        (lambda m, nv: {}, {"options": "-imem 1 -hmax '0.5"}, pykro.InputError, "options", None),
+    # The log opened as a C string: cut at the NUL, it would be another file.
+    "log name with a NUL":
+        (lambda m, nv: {}, {"logfile": "a\0b"}, pykro.InputError, "logfile", None),
+    # The log would replace the file a word names before the run reads it.
+    "log over a file the words read":
+        (lambda m, nv: {}, {"options": "-imem 1 -met nosuch.sol", "logfile": "./nosuch.sol"},
+         pykro.InputError, "logfile", "THE LOG FILE ./nosuch.sol WOULD REPLACE nosuch.sol, THE FILE "
+         "-met READS"),
+    "log word over a file the words read":
+        (lambda m, nv: {}, {"options": "-imem 1 -source s.src -logfile s.src"}, pykro.InputError,
+         "options", "THE LOG FILE s.src WOULD REPLACE s.src, THE FILE -source READS"),
+    # Words the engine refuses (not the module): the same class and key as the module's refusals.
+    "cubic surrogate word": (lambda m, nv: {}, {"options": "-imem 1 -pkgeom"}, pykro.InputError,
+                             "options", "-pkgeom WRITES THE CUBIC SURROGATE"),
+    "Reeb word": (lambda m, nv: {}, {"options": "-imem 1 -reeb"}, pykro.InputError, "options",
+                  "-reeb WRITES THE MESHES OF THE REEB GRAPH"),
+    "full curved word": (lambda m, nv: {}, {"options": "-imem 1 -fullpk"}, pykro.InputError,
+                         "options", "-fullpk CURVES THE TESSELLATION"),
+    "kept domain word": (lambda m, nv: {}, {"options": "-imem 1 -hybrid-domn-ids 3"},
+                         pykro.InputError, "options", "-hybrid-domn-ids"),
+    "hybrid layer word": (lambda m, nv: {}, {"options": "-imem 1 -bl-hybrid"}, pykro.InputError,
+                          "options", None),
+    "absent kept surface": (lambda m, nv: {}, {"options": "-imem 1 -keep-surf-ids 99"},
+                            pykro.InputError, "options",
+                            "-keep-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE"),
+    # A request among a run's words: no help is printed, and the nearest option was no hint.
+    "help word": (lambda m, nv: {}, {"options": "-imem 1 -help"}, pykro.InputError, "options",
+                  "-help ASKS FOR THE HELP, WHICH A RUN DOES NOT PRINT: dravik -h PRINTS IT"),
+    "version word": (lambda m, nv: {}, {"options": "-imem 1 -version"}, pykro.InputError,
+                     "options", "-version ASKS FOR THE VERSION, WHICH A RUN DOES NOT PRINT"),
     # It would write its template into the working folder and adapt nothing.
     "template writer word":
         (lambda m, nv: {}, {"options": "-wucad"}, pykro.InputError, "options", None),
@@ -301,6 +356,21 @@ def test_refused_option_words_end_with_code_15(workdir, capfd, cube, words, line
         pykro.adapt_mesh(cube, {"options": words})
     assert e.value.code == 15
     assert capfd.readouterr().err.startswith(line)
+
+
+# The record's "none" given as a value ran the plain run in silence: each is refused as the
+# host refuses it, naming the word, its range and the value.
+@pytest.mark.parametrize("word", [
+    "-discard-hessian-yplus", "-geoapp", "-geodev", "-hnor", "-nunit", "-steiner",
+    "-ridge-tolerance", "-quality-tolqua-smoothing", "-itf-ref", "-nrun", "-fun", "-dirfun",
+    "-error-fields", "-split-with"])
+def test_the_records_none_given_as_a_value_is_refused_naming_the_word(workdir, capfd, cube, word):
+    with pytest.raises(pykro.InputError) as e:
+        pykro.adapt_mesh(cube, {"options": f"-imem 1 -hmax 0.5 {word} -1"})
+    assert e.value.code == 15 and e.value.key == "options"
+    assert re.fullmatch(rf"## ERROR: DRAVIK: {re.escape(word)} TAKES .+, NOT -1",
+                        e.value.line.strip())
+    assert os.listdir(workdir) == []
 
 
 def test_missing_layer_data_file_ends_with_code_14_naming_it(workdir, capfd, cube, sizing):

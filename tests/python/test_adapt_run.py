@@ -787,6 +787,8 @@ def warnings_of(text):
 @pytest.mark.parametrize("words, metric, warned", [
     ("", False, "NO SIZE GIVEN"),
     ("-hmax 0.3 -npart 2", False, "THIS RUN IS SERIAL"),
+    ("-hmax 0.3 -nosplit -pthread -numdom 2 2 -itf-ref 8 -split-with bfs", False,
+     "-nosplit -pthread -numdom -split-with -itf-ref: THIS RUN IS SERIAL"),
     ("-hmax 0.3", False, None),
     ("-hmax 0.3 -hmin 0.1", False, "-hmin 0.1 BOUNDS NOTHING"),
     ("-hmax 0.3 -hmin 0.1", True, None),

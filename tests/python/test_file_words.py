@@ -94,3 +94,40 @@ def test_file_word_acts_as_on_the_host_or_is_refused_naming_its_key(inputs, capf
     else:
         slack = 1 if expected == NEAR else 0
         assert abs(nv - len(pykro.read_mesh("line.meshb")["xyz"])) <= slack
+
+
+# A file word given a folder or an empty file: the run ends with the file code naming the word
+# and the file, as on the host; the same word given its file runs.
+FOLDER_OR_EMPTY = {
+    "-source adir": "IS A FOLDER, NOT A FILE",
+    "-source empty.src": "IS AN EMPTY FILE",
+    "-dist adir": "IS A FOLDER, NOT A FILE",
+    "-periodic-surf adir": "IS A FOLDER, NOT A FILE",
+    "-periodic-line empty.src": "IS AN EMPTY FILE",
+    "-met-from adir.mesh": "IS A FOLDER, NOT A FILE",
+    "-insert empty.mesh": "IS AN EMPTY FILE",
+    "-met empty.sol": "IS AN EMPTY FILE",
+    "-source sizes.src": None,
+}
+
+
+@pytest.mark.parametrize("words", list(FOLDER_OR_EMPTY))
+def test_a_file_word_given_a_folder_or_an_empty_file_ends_with_the_file_code(inputs, capfd, words):
+    os.mkdir("adir")
+    os.mkdir("adir.mesh")
+    for name in ("empty.src", "empty.mesh", "empty.sol"):
+        open(name, "w").close()
+    why = FOLDER_OR_EMPTY[words]
+    options = {"options": f"{words} -hmax 0.5 {SIZING}"}
+    if why is None:
+        assert len(pykro.adapt_mesh(dict(inputs), options)["xyz"]) > 0
+        return
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh(dict(inputs), options)
+    assert e.value.code == 14
+    assert f"## ERROR: DRAVIK: {words} {why}" in e.value.line
+    host = os.environ.get("DRAVIK_HOST")
+    if host:
+        run = subprocess.run([host, "-in", "cube", "-out", "line.meshb", *words.split(), "-hmax",
+                              "0.5", *SIZING.split()], capture_output=True, text=True, timeout=300)
+        assert run.returncode == 14 and f"## ERROR: DRAVIK: {words} {why}" in run.stderr

@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -235,6 +237,12 @@ TEST(HandleCodes, NumbersOutOfRange) {
   EXPECT_EQ(kroi_getithmetric(h.h, 4, met), 3);
   EXPECT_EQ(kroi_gettriangle(h.h, 2, is, &ref), 3);
   EXPECT_EQ(kroi_gettetrahedron(h.h, 1, is, &ref), 3);
+  // Sizes below 0, or whose sum (the edge room) is no int: refused, the handle as it was.
+  for (const std::array<int, 3> n : {std::array{-1, -1, -1}, std::array{4, -1, 1},
+                                     std::array{1, 1, -5}, std::array{INT_MAX, INT_MAX, 1}})
+    EXPECT_EQ(kroi_setmaxsizes(h.h, n[0], n[1], n[2]), 3) << n[0] << " " << n[1] << " " << n[2];
+  EXPECT_EQ(counts(h.h).nv, 3);
+  EXPECT_EQ(counts(h.h).nt, 1);
 }
 
 TEST(HandleCodes, SecondSizingEmptiesTheHandle) {

@@ -1096,9 +1096,11 @@ TEST(ExitOnParse, FullFormRefusesTheWordsItWouldIgnore) {
     int code;
     const char* said;  // in standard error
   } cases[] = {
-      {{"-in", "cube", "-sool", "x.sol"}, 15,
+      {{"-in", "cube", "-sool", "x.sol"},
+       15,
        "  ## ERROR: DRAVIK: UNKNOWN OPTION -sool (DID YOU MEAN -sol ?) \n"},
-      {{"-in", "cube", "-hmx", "0.2"}, 15,
+      {{"-in", "cube", "-hmx", "0.2"},
+       15,
        "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmx (DID YOU MEAN -hmax ?) \n"},
       {{"-in", "cube", "-hmax", "0.2", "-hmin"}, 15, "NO VALUE GIVEN FOR -hmin"},
       {{"-in", "cube", "-hmax", "0.2", "-npart", "2", "-sol", "x.sol", "-v", "0"}, 0, ""},
@@ -1285,14 +1287,39 @@ TEST(UserCad, OnlyARegularFileIsReplaced) {
     EXPECT_EQ(out, kCannotCreate);
     ASSERT_EQ(rmdir("dravik_ucad.c"), 0);
 
-    // A longer regular file is replaced, not overwritten in part.
+    // The template written again replaces itself whole.
     EXPECT_EQ(write_template(&out), DRAVIK_EXIT_NORMAL);
     const std::string fresh = file_text("dravik_ucad.c");
     EXPECT_GT(fresh.size(), 1000u);
-    { std::ofstream("dravik_ucad.c") << std::string(20000, 'x'); }
     EXPECT_EQ(write_template(&out), DRAVIK_EXIT_NORMAL);
     EXPECT_EQ(out, "  % dravik_ucad.c CREATED \n");
     EXPECT_EQ(file_text("dravik_ucad.c"), fresh);
+  });
+}
+
+// A file at the template's name that is not the template (a user's edited copy: shorter,
+// longer, changed within) is not the run's to replace: it stays whole and the run ends with the
+// file code, saying why on standard error.
+TEST(UserCad, AUsersFileAtTheTemplatesNameIsLeftAlone) {
+  in_temp_dir([](const std::string&) {
+    std::string out;
+    ASSERT_EQ(write_template(&out), DRAVIK_EXIT_NORMAL);
+    const std::string fresh = file_text("dravik_ucad.c");
+    std::string edited = fresh;
+    edited[edited.find("return 0;")] = 'R';
+    for (const std::string& text : {std::string(20000, 'x'), fresh + "/* mine */\n",
+                                    fresh.substr(0, 100), edited, std::string()}) {
+      { std::ofstream("dravik_ucad.c") << text; }
+      std::string err;
+      int code = 0;
+      err = dravik::test::capture_stderr([&] { code = write_template(&out); });
+      EXPECT_EQ(code, DRAVIK_EXIT_IO) << text.size();
+      EXPECT_EQ(out, "") << text.size();
+      EXPECT_EQ(err,
+                "  ## ERROR: DRAVIK: dravik_ucad.c IS THERE AND IS NOT THE TEMPLATE: -wucad DOES "
+                "NOT WRITE OVER IT (MOVE IT, OR ASK FOR THE TEMPLATE IN ANOTHER FOLDER) \n");
+      EXPECT_EQ(file_text("dravik_ucad.c"), text) << text.size();
+    }
   });
 }
 
@@ -1370,7 +1397,131 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
        "  ## ERROR: DRAVIK: -hybrid-domn-ids \",\" NAMES NO DOMAIN: GIVE THE REFERENCES OF THE "
        "DOMAINS TO KEEP AS THEY ARE \n"},
       {{"-Hmax", "1"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -Hmax (DID YOU MEAN -hmax ?) \n"},
-      {{"-in", "cube", "-h"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -h (DID YOU MEAN -c ?) \n"},
+      // A request among a run's words: the nearest option was no hint.
+      {{"-in", "cube", "-h"},
+       15,
+       "  ## ERROR: DRAVIK: -h ASKS FOR THE HELP, WHICH A RUN DOES NOT PRINT: dravik -h PRINTS IT "
+       "\n"},
+      {{"-help", "-in", "cube"},
+       15,
+       "  ## ERROR: DRAVIK: -help ASKS FOR THE HELP, WHICH A RUN DOES NOT PRINT: dravik -h PRINTS "
+       "IT \n"},
+      {{"-in", "cube", "-version"},
+       15,
+       "  ## ERROR: DRAVIK: -version ASKS FOR THE VERSION, WHICH A RUN DOES NOT PRINT: dravik "
+       "--version PRINTS IT \n"},
+      // Each word's range, a value inside it taken beside the one outside refused; the record's
+      // "none" (-1, 0) is no value to give.
+      {{"-discard-hessian-yplus", "50", "-geoapp", "0.5", "-geodev", "30", "-hnor", "0.1"}, 0, ""},
+      {{"-discard-hessian-yplus", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -discard-hessian-yplus TAKES A DEPTH IN HEIGHTS OF y+ = 1 > 0, NOT -1 "
+       "\n"},
+      {{"-geoapp", "-1"}, 15, "  ## ERROR: DRAVIK: -geoapp TAKES A COSINE IN (0, 1], NOT -1 \n"},
+      {{"-geoapp", "1.5"}, 15, "  ## ERROR: DRAVIK: -geoapp TAKES A COSINE IN (0, 1], NOT 1.5 \n"},
+      {{"-geodev", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -geodev TAKES AN ANGLE IN DEGREES IN (0, 180), NOT -1 \n"},
+      {{"-geodev", "180"},
+       15,
+       "  ## ERROR: DRAVIK: -geodev TAKES AN ANGLE IN DEGREES IN (0, 180), NOT 180 \n"},
+      {{"-hnor", "-1"}, 15, "  ## ERROR: DRAVIK: -hnor TAKES A FINITE SIZE >= 1e-30, NOT -1 \n"},
+      {{"-hnor-min", "-hnor-max", "-hnor-mean", "-nunit", "3", "-steiner", "0", "-itf-ref", "8"},
+       0,
+       ""},
+      {{"-nunit", "-1"}, 15, "  ## ERROR: DRAVIK: -nunit TAKES AN ITERATION COUNT >= 1, NOT -1 \n"},
+      {{"-steiner", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -steiner TAKES A STEINER MODE 0, 1 OR 2, NOT -1 \n"},
+      {{"-steiner", "3"},
+       15,
+       "  ## ERROR: DRAVIK: -steiner TAKES A STEINER MODE 0, 1 OR 2, NOT 3 \n"},
+      {{"-itf-ref", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -itf-ref TAKES A SURFACE REFERENCE >= 1, NOT -1 \n"},
+      {{"-ridge-tolerance", "45", "-rdg-tol", "0", "-rdgtol", "180", "-nrun", "2"}, 0, ""},
+      {{"-ridge-tolerance", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -ridge-tolerance TAKES A RIDGE ANGLE IN DEGREES IN [0, 180], NOT -1 "
+       "\n"},
+      {{"-rdgtol", "200"},
+       15,
+       "  ## ERROR: DRAVIK: -rdgtol TAKES A RIDGE ANGLE IN DEGREES IN [0, 180], NOT 200 \n"},
+      {{"-nrun", "-1"}, 15, "  ## ERROR: DRAVIK: -nrun TAKES A RUN NUMBER >= 1, NOT -1 \n"},
+      {{"-quality-tolqua-smoothing", "0.9", "-qunchk-swap", "4", "-quality-uncheck-surf-swap", "1"},
+       0,
+       ""},
+      {{"-quality-tolqua-smoothing", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -quality-tolqua-smoothing TAKES A QUALITY TOLERANCE > 0, NOT -1 \n"},
+      {{"-qunchk-vol-smoothing", "0.5"},
+       15,
+       "  ## ERROR: DRAVIK: -qunchk-vol-smoothing TAKES A QUALITY >= 1, NOT 0.5 \n"},
+      {{"-fun", "4", "-fun", "12", "-dirfun", "3", "-v", "0"}, 0, ""},
+      {{"-fun", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -fun TAKES AN ANALYTIC METRIC 1 TO 6 OR AN ANALYTIC FIELD 10 TO 15, "
+       "NOT -1 \n"},
+      {{"-fun", "8"},
+       15,
+       "  ## ERROR: DRAVIK: -fun TAKES AN ANALYTIC METRIC 1 TO 6 OR AN ANALYTIC FIELD 10 TO 15, "
+       "NOT 8 \n"},
+      {{"-dirfun", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -dirfun TAKES AN ANALYTIC DIRECTION FIELD 1, 2 OR 3, NOT -1 \n"},
+      {{"-v", "-1"}, 15, "  ## ERROR: DRAVIK: -v TAKES A VERBOSITY >= 0, NOT -1 \n"},
+      {{"-error-fields", "0.1,2", "-complexity-fields", "500", "-active-fields", "0,1"}, 0, ""},
+      {{"-error-fields", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -error-fields TAKES AN ERROR LEVEL > 0 FOR EACH FIELD, NOT -1 \n"},
+      {{"-hmin-fields", "0.1,0"},
+       15,
+       "  ## ERROR: DRAVIK: -hmin-fields TAKES A FINITE SIZE >= 1e-30 FOR EACH FIELD, NOT 0 \n"},
+      {{"-lp-fields", "2,0.5"},
+       15,
+       "  ## ERROR: DRAVIK: -lp-fields TAKES A NORM EXPONENT >= 1 FOR EACH FIELD, NOT 0.5 \n"},
+      {{"-active-fields", "1,2"},
+       15,
+       "  ## ERROR: DRAVIK: -active-fields TAKES 0 (OFF) OR 1 (ON) FOR EACH FIELD, NOT 2 \n"},
+      {{"-numdom", "0", "2"},
+       15,
+       "  ## ERROR: DRAVIK: -numdom TAKES DOMAIN NUMBERS >= 1, NOT 0 \n"},
+      {{"-split-with", "bfs-restart", "-split-with", "natural"}, 0, ""},
+      {{"-split-with", "-1"},
+       15,
+       "  ## ERROR: DRAVIK: -split-with TAKES A PARTITIONING METHOD hilbert, natural, bfs, "
+       "bfs-restart OR tet-ref, NOT -1 \n"},
+      // An input's name: the parse takes no option word for it, nor none at all.
+      {{"-insert", "points.mesh", "-in", "cube"}, 0, ""},
+      {{"-in", "cube", "-insert"},
+       15,
+       "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -insert (A NAME) \n"},
+      {{"-insert", "-hmax", "1"},
+       15,
+       "  ## ERROR: DRAVIK: -insert TAKES A FILE NAME, NOT -hmax \n"},
+      // A log is none of the run's files: those its words name, with the names their readers
+      // try, and those it writes beside its output (named, or the parse's own).
+      {{"-in", "cube", "-out", "o.mesh", "-logfile", "o.log", "-met", "m"}, 0, ""},
+      {{"-in", "cube.mesh", "-logfile", "cube.mesh"},
+       15,
+       "  ## ERROR: DRAVIK: THE LOG FILE cube.mesh WOULD REPLACE cube.mesh, THE FILE -in READS: "
+       "NAME THE LOG ANOTHER FILE \n"},
+      {{"-in", "cube", "-met", "m", "-logfile", "./m.solb"},
+       15,
+       "  ## ERROR: DRAVIK: THE LOG FILE ./m.solb WOULD REPLACE m.solb, THE FILE -met READS: NAME "
+       "THE LOG ANOTHER FILE \n"},
+      {{"-logfile", "o.sol", "-in", "cube", "-out", "o.mesh"},
+       15,
+       "  ## ERROR: DRAVIK: THE LOG FILE o.sol WOULD REPLACE o.sol, A FILE THIS RUN WRITES BESIDE "
+       "ITS OUTPUT o.mesh: NAME THE LOG ANOTHER FILE \n"},
+      {{"-in", "cube", "-logfile", "cube.o.meshb"},
+       15,
+       "  ## ERROR: DRAVIK: THE LOG FILE cube.o.meshb WOULD REPLACE cube.o.meshb, A FILE THIS RUN "
+       "WRITES BESIDE ITS OUTPUT cube.o: NAME THE LOG ANOTHER FILE \n"},
+      {{"-in", "cube", "-out", "o", "-pkgeom", "-logfile", "o.meshp2.meshb"},
+       15,
+       "  ## ERROR: DRAVIK: THE LOG FILE o.meshp2.meshb WOULD REPLACE o.meshp2.meshb, A FILE THIS "
+       "RUN WRITES BESIDE ITS OUTPUT o: NAME THE LOG ANOTHER FILE \n"},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv;
@@ -1385,10 +1536,15 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
 TEST(CheckOptions, HelpAndVersionWordsAnywhere) {
   const char* a[] = {"dravik", "-in", "cube", "-h"};
   const char* b[] = {"dravik", "--version", "--help"};
+  // One dash is taken as two: no option is spelt so, and the user meant the request.
   const char* c[] = {"dravik", "-in", "cube", "-help"};
+  const char* d[] = {"dravik", "-version", "-in", "cube"};
+  const char* e[] = {"dravik", "-in", "cube", "-hmax", "1"};
   EXPECT_EQ(dravik_helpRequest(1, 4, const_cast<char**>(a)), 1);
   EXPECT_EQ(dravik_helpRequest(1, 3, const_cast<char**>(b)), 2);
-  EXPECT_EQ(dravik_helpRequest(1, 4, const_cast<char**>(c)), 0);
+  EXPECT_EQ(dravik_helpRequest(1, 4, const_cast<char**>(c)), 1);
+  EXPECT_EQ(dravik_helpRequest(1, 4, const_cast<char**>(d)), 2);
+  EXPECT_EQ(dravik_helpRequest(1, 5, const_cast<char**>(e)), 0);
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ std::vector<std::vector<double>> rows(int n, std::vector<double> line) {
 
 TEST(ReadSol, NanInEveryLinePrintsNineErrorsAndEndsWithCode14) {
   const std::string dir = temp_dir();
-  write_solution(dir + "/nan.solb", {ZmfSca},
-                 rows(12, {std::numeric_limits<double>::quiet_NaN()}));
+  write_solution(dir + "/nan.solb", {ZmfSca}, rows(12, {std::numeric_limits<double>::quiet_NaN()}));
   Points p(12);
   InputRun::set(p.par.SolNam, dir + "/nan.solb");
   std::string out, err;
@@ -59,8 +58,9 @@ TEST(ReadSol, FileFailuresEndWithCode14) {
   write_solution(dir + "/short.sol", {ZmfSca}, rows(11, {1.0}));
   write_solution(dir + "/dim2.sol", {ZmfSca}, rows(12, {1.0}), 2);
   const std::map<std::string, std::string> cases = {
-      {dir + "/short.sol", "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES, PROVIDED 11 MEHS "
-                           "NBR. OF VERTICES 12 \n"},
+      {dir + "/short.sol",
+       "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES, PROVIDED 11 MEHS "
+       "NBR. OF VERTICES 12 \n"},
       {dir + "/dim2.sol", "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n"},
       {dir + "/none", ""}};
   for (const auto& [name, message] : cases) {
@@ -199,16 +199,16 @@ TEST(ReadSol, ElementSolutionLinesFollowTheirTetrahedra) {
 
 TEST(SetSolOptions, ListsOfAnotherCountKeepTheDefaults) {
   InputRun run;
-  run.par.NbrCmpSol = 3;
-  run.par.CmpSol = static_cast<double*>(std::malloc(3 * sizeof(double)));
-  for (int k = 0; k < 3; ++k) run.par.CmpSol[k] = 100.0 * (k + 1);
+  run.par.NbrCmpSol = 1;
+  run.par.CmpSol = static_cast<double*>(std::malloc(sizeof(double)));
+  run.par.CmpSol[0] = 100.0;
   run.par.NbrErrSol = 2;
   run.par.ErrSol = static_cast<double*>(std::malloc(2 * sizeof(double)));
   run.par.ErrSol[0] = 0.5;
   run.par.ErrSol[1] = 0.25;
   std::string err = capture_stderr([&] { dravik_setsoloptions(2, &run.par, &run.msh); });
   EXPECT_EQ(err,
-            "  ## WARNING: DRAVIK: -complexity-fields GIVES 3 VALUE(S) FOR 2 SOLUTION FIELD(S): "
+            "  ## WARNING: DRAVIK: -complexity-fields GIVES 1 VALUE(S) FOR 2 SOLUTION FIELD(S): "
             "THE LIST IS IGNORED \n");
   EXPECT_EQ(run.msh.nuref, 2);
   EXPECT_EQ(run.msh.rcref[0], -1.0);
@@ -217,6 +217,22 @@ TEST(SetSolOptions, ListsOfAnotherCountKeepTheDefaults) {
   EXPECT_EQ(run.msh.reref[1], 0.25);
   EXPECT_EQ(run.msh.luref[1], -2);
   EXPECT_EQ(run.msh.doref[1], 1);
+}
+
+// A list longer than the fields gives values to fields the run does not have: the run ends with
+// the usage code, naming the list and both counts.
+TEST(SetSolOptions, ListsLongerThanTheFieldsEndTheRun) {
+  InputRun run;
+  run.par.NbrRmaxSol = 2;
+  run.par.RmaxSol = static_cast<double*>(std::malloc(2 * sizeof(double)));
+  run.par.RmaxSol[0] = 3.0;
+  run.par.RmaxSol[1] = 4.0;
+  std::string err;
+  EXPECT_EQ(run_captured([&] { dravik_setsoloptions(1, &run.par, &run.msh); }, nullptr, &err),
+            DRAVIK_EXIT_USAGE);
+  EXPECT_EQ(err,
+            "  ## ERROR: DRAVIK: -rmax-fields GIVES 2 VALUES FOR 1 SOLUTION FIELD(S): GIVE ONE A "
+            "FIELD \n");
 }
 
 TEST(ConvSolToScalar, OneScalarPerFieldByKindAndDimension) {

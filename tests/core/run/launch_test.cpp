@@ -179,6 +179,58 @@ TEST_F(InFolder, TheLogFileOptionTakesTheMessages) {
   EXPECT_NE(slurp("the log").find("A MANDATORY INPUT FILE IS NOT FOUND"), std::string::npos);
 }
 
+// The string road refuses what the host refuses, before the log opens and on the host's own
+// stream: a log (the caller's or the one -logfile names) over a file of the run, an unclosed
+// quote, a value outside its word's range, an input word without its name; beside each, the
+// words that run.
+TEST_F(InFolder, WordsTheHostRefusesAreRefusedBeforeTheLogOpens) {
+  const std::string cube = slurp("cube.mesh");
+  const struct {
+    const char* cmd;
+    const char* log;  // the caller's log
+    const char* err;  // the whole of standard error; none: the run ends normally
+  } cases[] = {
+      {"dravik -in cube -met cube -out o -imem 1", "cube.mesh",
+       "  ## ERROR: DRAVIK: THE LOG FILE cube.mesh WOULD REPLACE cube.mesh, THE FILE -in READS: "
+       "NAME THE LOG ANOTHER FILE \n"},
+      {"dravik -in cube -met cube -out o.mesh -imem 1 -logfile o.sol", nullptr,
+       "  ## ERROR: DRAVIK: THE LOG FILE o.sol WOULD REPLACE o.sol, A FILE THIS RUN WRITES BESIDE "
+       "ITS OUTPUT o.mesh: NAME THE LOG ANOTHER FILE \n"},
+      {"dravik -in cube -met cube -out o -imem 1 -logfile 'o.log", nullptr,
+       "  ## ERROR: DRAVIK: THE QUOTE ' AT CHARACTER 51 OF THE WORDS IS NOT CLOSED: CLOSE IT, OR "
+       "THE WORD WOULD RUN TO THE END \n"},
+      {"dravik -in cube -met cube -out o -imem 1 -geoapp -1", "log.txt",
+       "  ## ERROR: DRAVIK: -geoapp TAKES A COSINE IN (0, 1], NOT -1 \n"},
+      {"dravik -in cube -met cube -out o -imem 1 -insert", "log.txt",
+       "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -insert (A NAME) \n"},
+      {"dravik -in cube -met cube -out o -imem 1 -v 0 -geoapp 0.5 -logfile 'o.log'", nullptr,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmd);
+    int code = -1;
+    std::string out;
+    const std::string err = capture_stderr([&] {
+      out = capture_stdout([&] { code = dravik_launch(c.cmd, 0, nullptr, c.log, ifp_); });
+    });
+    if (c.err == nullptr) {
+      EXPECT_EQ(code, 1) << out << err;
+      EXPECT_TRUE(fs::exists("o.mesh"));
+      EXPECT_TRUE(fs::exists("o.log"));
+      continue;
+    }
+    EXPECT_EQ(code, 15) << out;
+    // A refused word is said where the caller's log would take it, once the log is open.
+    const std::string said =
+        c.log != nullptr && std::string(c.log) == "log.txt" ? slurp("log.txt") : err;
+    EXPECT_NE(said.find(c.err), std::string::npos) << said;
+    EXPECT_EQ(slurp("cube.mesh"), cube);
+    EXPECT_FALSE(fs::exists("o.mesh"));
+    EXPECT_FALSE(fs::exists("o.sol"));
+    EXPECT_FALSE(fs::exists("o.log"));
+  }
+}
+
 // Tetrahedra of the published mesh that hold vertex v.
 std::vector<int> holding(const DravikInterface& f, int v) {
   std::vector<int> t;
@@ -525,8 +577,9 @@ std::vector<std::array<std::array<double, 3>, 3>> triangles_by_place(const std::
 // The square at size 0.01 fills the boundary-face slots of one memory unit with the faces its
 // insertions leave dead: the cavity operator refuses an insertion, the pass compacts the mesh and
 // the insertion goes through. The room did not change the result (the same triangles as with two
-// units), so the run ends well, with no error line for the refusal it answered. At size 0.0065 the square needs more boundary points than one
-// unit holds: that run is cut short and ends with the memory code.
+// units), so the run ends well, with no error line for the refusal it answered. At size 0.0065 the
+// square needs more boundary points than one unit holds: that run is cut short and ends with the
+// memory code.
 TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
   fs::copy_file(dravik::test::data_path("square.mesh"), "square.mesh");
   EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 1);

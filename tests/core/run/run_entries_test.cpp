@@ -524,6 +524,23 @@ TEST_F(RunFolder, FileRoadRefusesRecordValuesOutOfRange) {
          p.NbrRmaxSol = 2;
        },
        15, "  ## ERROR: DRAVIK: -rmax-fields TAKES A RATIO >= 1 FOR EACH FIELD, NOT 0.5 \n"},
+      // Values the words refuse, put in by hand.
+      {[](DravikParser& p) { p.GeoApp = -1.0; }, 15,
+       "  ## ERROR: DRAVIK: -geoapp TAKES A COSINE IN (0, 1], NOT -1 \n"},
+      {[](DravikParser& p) { p.nunit = 0; }, 15,
+       "  ## ERROR: DRAVIK: -nunit TAKES AN ITERATION COUNT >= 1, NOT 0 \n"},
+      {[](DravikParser& p) { p.Steiner = 5; }, 15,
+       "  ## ERROR: DRAVIK: -steiner TAKES A STEINER MODE 0, 1 OR 2, NOT 5 \n"},
+      {[](DravikParser& p) {
+         p.ErrSol = static_cast<double*>(std::malloc(sizeof(double)));
+         p.ErrSol[0] = -1.0;
+         p.NbrErrSol = 1;
+       },
+       15, "  ## ERROR: DRAVIK: -error-fields TAKES AN ERROR LEVEL > 0 FOR EACH FIELD, NOT -1 \n"},
+      // A log over the input would replace it (the record roads open none, and refuse it alike).
+      {[](DravikParser& p) { p.logFile = strdup("cube.mesh"); }, 15,
+       "  ## ERROR: DRAVIK: THE LOG FILE cube.mesh WOULD REPLACE cube.mesh, THE FILE -in READS: "
+       "NAME THE LOG ANOTHER FILE \n"},
   };
   for (const auto& c : cases) {
     DravikParser par =
@@ -570,6 +587,15 @@ TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
       {"-hmax 0.2 -bl-surf-ids 5 -bl-initial-spacing 1e300", 15,
        "  ## ERROR: DRAVIK: -bl-initial-spacing 1e+300 IS LARGER THAN THE MESH (THE DIAGONAL OF "
        "ITS BOUNDING BOX IS 1.73205): NO LAYER CAN FIT \n"},
+      {"-hmax 0.2 -geoapp -1", 15,
+       "  ## ERROR: DRAVIK: -geoapp TAKES A COSINE IN (0, 1], NOT -1 \n"},
+      {"-hmax 0.2 -fun 8", 15,
+       "  ## ERROR: DRAVIK: -fun TAKES AN ANALYTIC METRIC 1 TO 6 OR AN ANALYTIC FIELD 10 TO 15, "
+       "NOT "
+       "8 \n"},
+      {"-hmax '0.2", 15,
+       "  ## ERROR: DRAVIK: THE QUOTE ' AT CHARACTER 7 OF THE WORDS IS NOT CLOSED: CLOSE IT, OR "
+       "THE WORD WOULD RUN TO THE END \n"},
   };
   for (const auto& c : cases) {
     kroi_api k = fed_handle(in, 20000, 20000, 100000);
