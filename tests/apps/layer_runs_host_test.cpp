@@ -63,6 +63,14 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
       {"-in box-sphere -hmsh -bl-surf-ids 7", 7, 0.005, 3, {3, 4, 5, 6}, 1.0},
       {"-in cube -hmax 0.2 -bl-surf-ids 5", 5, 0.01, 1, {1, 2}, 1.0},
       {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4", 5, 0.01, 5, {1, 2, 3, 4, 5, 6}, 0.95},
+      // 1,468 wall faces: the interface of ten layers claims 45,000 face slots, more than the
+      // 40,000 faces -imem 1 gives the mesh, which bounded it (exit 5, "INCREASE MFACE").
+      {"-in sphere -hmax 0.15 -bl-surf-ids 1",
+       1,
+       0.01,
+       10,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       0.95},
   };
   for (const auto& c : cases) {
     const std::string what = c.args;
