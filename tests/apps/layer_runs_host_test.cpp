@@ -59,18 +59,21 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
     int layers;
     std::set<int> refs;  // of the tetrahedra, the same in both meshes
     double full;         // the least share of columns that reach every layer
+    bool room = false;   // the run writes at -imem 2 what it writes at -imem 1
   } cases[] = {
       {"-in box-sphere -hmsh -bl-surf-ids 7", 7, 0.005, 3, {3, 4, 5, 6}, 1.0},
       {"-in cube -hmax 0.2 -bl-surf-ids 5", 5, 0.01, 1, {1, 2}, 1.0},
       {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4", 5, 0.01, 5, {1, 2, 3, 4, 5, 6}, 0.95},
       // 1,468 wall faces: the interface of ten layers claims 45,000 face slots, more than the
-      // 40,000 faces -imem 1 gives the mesh, which bounded it (exit 5, "INCREASE MFACE").
+      // 40,000 faces -imem 1 gives the mesh, which bounded it (exit 5, "INCREASE MFACE"). Its
+      // room follows the wall and the layers now, not -imem.
       {"-in sphere -hmax 0.15 -bl-surf-ids 1",
        1,
        0.01,
        10,
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-       0.95},
+       0.95,
+       true},
   };
   for (const auto& c : cases) {
     const std::string what = c.args;
@@ -103,6 +106,14 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
       EXPECT_GE(static_cast<double>(full), c.full * static_cast<double>(columns.size()))
           << what << " " << name;
     }
+    if (!c.room) continue;
+    const std::string layered = dravik::test::host::slurp(dir_ / "o.mesh");
+    const Result more =
+        run(std::string(c.args) + " -out o -imem 2 -bl-initial-spacing " + std::to_string(c.first) +
+            " -bl-grow-factor 1.2 -bl-max-layer " + std::to_string(c.layers));
+    ASSERT_EQ(more.status, 0) << what << "\n" << tail(more);
+    EXPECT_TRUE(dravik::test::host::slurp(dir_ / "o.mesh") == layered)
+        << what << ": -imem 1 and 2 write other meshes";
   }
 }
 

@@ -519,7 +519,7 @@ TEST_F(LayerSides, AWallThatIsPartOfAFaceThinsToNothingAtItsBorder) {
 // update failed an internal check at layer 10 ("ITFTOPO: MISSING AN EDGE"), and standard error
 // named neither the layer nor a remedy. The run grows its ten layers now, sound, every wall
 // vertex with its first point 0.01 away (up to the 1.41 of the height factor at ridge points).
-// Where such a check still fails (first height 0.015, growth 1.25, size 0.3, at layer 8),
+// Where such a check still fails (first height 0.015, growth 1.25, size 0.28, at layer 8),
 // standard error says which layer and what would help, and taking that advice ends 0.
 TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
   const Result r =
@@ -546,7 +546,7 @@ TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
   }
 
   const std::string words =
-      "-in gmsh-tee -out f -imem 1 -hmax 0.3 -bl-surf-ids 1-2 -bl-initial-spacing 0.015 "
+      "-in gmsh-tee -out f -imem 1 -hmax 0.28 -bl-surf-ids 1-2 -bl-initial-spacing 0.015 "
       "-bl-grow-factor 1.25 -bl-max-layer ";
   const Result failed = run(words + "10");
   ASSERT_EQ(failed.status, 4) << tail(failed);
