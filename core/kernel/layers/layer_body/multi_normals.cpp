@@ -8,6 +8,7 @@
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
+#include "core/kernel/services/local/predicates.h"
 #include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/normals/wall_directions.h"
 #include "core/kernel/services/topology/topology.h"
@@ -86,33 +87,6 @@ void grow_group(int nnode, const int* bface, const int* fsufa, const double* rfa
   }
 }
 
-// Whether q lies in triangle abc (within a share tol of its size), all in one plane of unit
-// normal n.
-bool in_triangle(const double* a, const double* b, const double* c, const double* n,
-                 const double* q, double tol) {
-  const double* t[3] = {a, b, c};
-  double area2 = 0;
-  double side[3];
-  for (int k = 0; k < 3; ++k) {
-    const double* p0 = t[k];
-    const double* p1 = t[(k + 1) % 3];
-    const double e[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const double w[3] = {q[0] - p0[0], q[1] - p0[1], q[2] - p0[2]};
-    side[k] = (e[1] * w[2] - e[2] * w[1]) * n[0] + (e[2] * w[0] - e[0] * w[2]) * n[1] +
-              (e[0] * w[1] - e[1] * w[0]) * n[2];
-  }
-  {
-    const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    area2 = (e1[1] * e2[2] - e1[2] * e2[1]) * n[0] + (e1[2] * e2[0] - e1[0] * e2[2]) * n[1] +
-            (e1[0] * e2[1] - e1[1] * e2[0]) * n[2];
-  }
-  const double sign = area2 < 0 ? -1.0 : 1.0;
-  for (double d : side)
-    if (sign * d < -tol * std::fabs(area2)) return false;
-  return true;
-}
-
 // Where a sharp edge of the walls ends on a wall (a trailing edge on a floor) the most visible
 // direction runs nearly along that wall, and the capped step leaves the column's first point a
 // fraction of the layer's height above it. A step that stands over body faces at v (its foot in
@@ -123,9 +97,9 @@ bool in_triangle(const double* a, const double* b, const double* c, const double
 void lift_over_faces(int nnode, const double* coord, const int* bfabo, const double* rface,
                      const int* lfabo, int v, int nball, const int* ball, double h, double* dir,
                      double* fac) {
-  constexpr double kInside = 1e-9;
   constexpr double kLow = 0.9;       // of h; the capped 45-degree lean stands at 0.997 h
   constexpr double kOneWall = 0.94;  // cosine between the normals of faces of one wall (20 deg)
+  const int three = 3;
   const auto bf = dravik::table(bfabo, nnode);
   const auto rf = dravik::table<3>(rface);
   const double* at = coord + 3 * (v - 1);
@@ -138,11 +112,11 @@ void lift_over_faces(int nnode, const double* coord, const int* bfabo, const dou
     const double* n = rf.col(fa);
     const double rise = step[0] * n[0] + step[1] * n[1] + step[2] * n[2];
     if (!(rise > 0) || rise >= kLow * h) continue;
-    double foot[3], corner[3][3];
+    double foot[3], dist, bary[3], on[3];
     for (int c = 0; c < 3; ++c) foot[c] = at[c] + step[c] - rise * n[c];
-    for (int j = 0; j < 3; ++j)
-      for (int c = 0; c < 3; ++c) corner[j][c] = coord[3 * (bf(j + 1, fa) - 1) + c];
-    if (!in_triangle(corner[0], corner[1], corner[2], n, foot, kInside)) continue;
+    int inside = 0;
+    isinface3(&three, &three, coord, bf.col(fa), foot, &inside, &dist, bary, on);
+    if (inside == 0) continue;
     if (wall != nullptr && wall[0] * n[0] + wall[1] * n[1] + wall[2] * n[2] < kOneWall) return;
     if (wall == nullptr) wall = n;
     lowest = std::min(lowest, rise);
