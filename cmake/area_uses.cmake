@@ -356,7 +356,8 @@ set(DRAVIK_USES_core/kernel/layers/layer_body core/foundation core/kernel/base/c
     core/kernel/services/metric_algebra core/kernel/services/topology core/kernel/services/meshdb
     core/kernel/services/normals core/kernel/layers/normal_links core/kernel/layers/layer_insertion
     core/kernel/services/search core/kernel/services/mesh_walks core/kernel/metric/estimate
-    core/kernel/layers/forced_layer core/kernel/layers/layer_prisms core/kernel/layers/layer_normals)
+    core/kernel/layers/forced_layer core/kernel/layers/layer_prisms core/kernel/layers/layer_normals
+    core/kernel/services/local)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points.
 set(DRAVIK_USES_core/kernel/layers/layer_insertion_mono core/foundation core/kernel/base/common

@@ -44,11 +44,36 @@ int* surface_table(int*& table, int nsurf) {
   return table;
 }
 
+// In the per-surface table blref during the layers: a plain surface beside a wall, along which
+// the wall's rim slides (walls are 1, symmetry planes -1).
+constexpr int kPlainSide = -2;
+
+// The point of surface isurf of the background nearest p (q; its triangle and weights), walked
+// to from the triangles at background vertex near (0: none known); ierro of the walk.
+int nearest_on_background(DravikBackMesh& bak, int near, int isurf, int ip, const double* p,
+                          int* face, double* bar, double* q) {
+  const double zero[3] = {0, 0, 0};
+  const int germ = near >= 1 && near <= bak.npoib ? bak.base[near - 1] : 0;
+  const int every = 0, iprt = 0;
+  int found = 0, ierr = 0;
+  double dst = 0;
+  kr_guesssurloc2(&bak.ndimn, &bak.nnode, &bak.npoib, &bak.nfacb, flat(bak.coorb), flat(bak.bfacb),
+                  flat(bak.fsufb), bak.lfasb, flat(bak.rface), &bak.mark, bak.fmark, p, zero,
+                  &every, &germ, &found, &ierr);
+  if (ierr == 0)
+    kr_surloc0(&bak.ndimn, &bak.nnode, &bak.npoib, &bak.nfacb, flat(bak.coorb), flat(bak.bfacb),
+               bak.lfasb, flat(bak.fsufb), flat(bak.rface), &bak.mark, bak.fmark, p, &ip, zero,
+               &isurf, &found, face, bar, q, &dst, &iprt, &ierr);
+  return ierr;
+}
+
 // The work of one dravik_growbl call.
 struct LayerWork {
   std::vector<int> elsup, ilsup, fasup, ifsup;
   std::vector<char> fxpoi, mvpoi;
   std::vector<int> conpo;
+  std::vector<int> sides;  // plain surfaces beside the walls, remeshed during the layers
+  std::vector<int> slide;  // per boundary vertex
   int iiopt[kCavityOptions] = {};
   double diopt[kCavityOptions] = {};
   int istat[kStats] = {};
@@ -170,6 +195,27 @@ void set_up(DravikParser* par, DravikMesh& m, KroBlmOptions* opt, KroBloom& k, L
   for (int s = 1; s <= nsurf; ++s) fxsurf[s] = 1;
   for (int i = 0; i < par->NbrBlSym && par->BlSymId; ++i)
     if (par->BlSymId[i] >= 1 && par->BlSymId[i] <= nsurf) fxsurf[par->BlSymId[i]] = 0;
+  // A wall's rim slides up the plain surfaces beside it, and after a few layers past their
+  // first row of triangles: only a point of theirs above the rim lets it rise further. During
+  // the layers they are remeshed as symmetry planes are (the new points projected on them).
+  // A rim vertex beside one of them slides on it (slide: its reference; -1 beside several).
+  w.sides.clear();
+  w.slide.assign(static_cast<size_t>(m.mboun) + 1, 0);
+  for (int f = 0; f < m.nface; ++f) {
+    const int s = m.lfasu[f];
+    if (m.bface[f][0] <= 0 || s < 1 || s > nsurf || blref[s] == 1) continue;
+    for (int j = 0; j < 3; ++j) {
+      const int v = m.bface[f][j];
+      if (w.conpo[v - 1] != 1 || v > m.nboun) continue;
+      if (blref[s] == 0) {
+        w.sides.push_back(s);
+        blref[s] = kPlainSide;
+        fxsurf[s] = 0;
+      }
+      const bool plain = blref[s] == kPlainSide;
+      w.slide[v] = plain && (w.slide[v] == 0 || w.slide[v] == s) ? s : -1;
+    }
+  }
   ifilvc(&m.nelem, m.tmark, &zero);
 
   const int nlay = opt ? std::max(opt->NbrLay, 0) : 0;
@@ -209,6 +255,24 @@ void note_wall_positions(const DravikMesh& m, dravik::detail::WallColumns* track
     track->positions.insert(track->positions.end(), m.coord[v - 1], m.coord[v - 1] + 3);
 }
 
+// The kit steps a rim vertex along the mean plane of the side faces at it; on a curved side
+// that leaves the side a little more at every layer. Its proposal goes on the side.
+void slide_on_sides(const DravikMesh& m, DravikBackMesh& bak, const LayerWork& w, KroBloom& k,
+                    int nb0) {
+  for (int v = 1; v <= nb0; ++v) {
+    const int s = w.slide[v];
+    const double* p = m.coord[v - 1];
+    double* to = k.CrdNew[v];
+    if (s <= 0 || w.fxpoi[v] > 0 || (to[0] == p[0] && to[1] == p[1] && to[2] == p[2])) continue;
+    const int ib = m.lpoib[v - 1];
+    int face = 0;
+    double bar[3], on[3];
+    if (ib < 1 || nearest_on_background(bak, m.bconi[ib - 1][1], s, v, to, &face, bar, on) != 0)
+      continue;
+    memcpy(to, on, sizeof on);
+  }
+}
+
 void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOptions* opt,
                  KroBloom& k, dravik::detail::WallColumns* track) {
   LayerWork w;
@@ -233,6 +297,7 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
     printf("\n\t\t\t##### LAYER %d #####\n\n", ilay);
     if (int r = bloom3_grow_bl(1)) kit_failure("bloom3_grow_bl", r);
     bloom3_xb_new(1);
+    if (bak != nullptr) slide_on_sides(m, *bak, w, k, nb0);
     if (ilay == 1) bloom3_get_iblisibf(&k.nblis, &k.iblisibf);
     bloom3_get_bl_map_data(&k.ibl, &k.nblnodeb, &k.ibliblnb, &k.iblnbiorder, &k.inbiblnb,
                            &k.iblnbinb, &k.iorderiblnb);
@@ -312,6 +377,8 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
     }
     if (r != 0) kit_failure("bloom3_set_bl", r);
   }
+  // The adaptation after the layers takes the plain sides as it would have.
+  for (int s : w.sides) m.blref[s] = 0, m.fxsurf[s] = 1;
 }
 
 }  // namespace
@@ -453,8 +520,11 @@ void dravik_blinsertpoint(DravikParser* par, DravikMesh* msh, DravikBackMesh* ba
     bool another = false;
     for (int i = 0; i < nfsup; ++i) {
       const int sr = m.lfasu[fasup[i] - 1];
-      if (sr < 1 || sr > m.nsurf || m.blref[sr] != -1) continue;
-      printf(" point %d insertion on a symmetry plane surf %d \n", ip, sr);
+      if (sr < 1 || sr > m.nsurf || m.blref[sr] >= 0) continue;
+      if (m.blref[sr] == kPlainSide)
+        printf(" point %d insertion on a plain side surf %d \n", ip, sr);
+      else
+        printf(" point %d insertion on a symmetry plane surf %d \n", ip, sr);
       ifsup[ngefa++] = fasup[i];
       if (first == 0)
         first = sr;
@@ -571,21 +641,15 @@ void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* 
     return;
   }
   bconi[5] = clo;
-  const int bgerm = bak_vertex >= 1 && bak_vertex <= bak->npoib ? bak->base[bak_vertex - 1] : 0;
-  const int every = 0;
-  int bfound = 0, bclo = 0;
-  kr_guesssurloc2(&bak->ndimn, &bak->nnode, &bak->npoib, &bak->nfacb, flat(bak->coorb),
-                  flat(bak->bfacb), flat(bak->fsufb), bak->lfasb, flat(bak->rface), &bak->mark,
-                  bak->fmark, coop, zero, &every, &bgerm, &bfound, &ierr);
-  if (ierr == 0)
-    kr_surloc0(&bak->ndimn, &bak->nnode, &bak->npoib, &bak->nfacb, flat(bak->coorb),
-               flat(bak->bfacb), bak->lfasb, flat(bak->fsufb), flat(bak->rface), &bak->mark,
-               bak->fmark, coop, ipnew, zero, isurf, &bfound, &bclo, bar, coon, &dst, &iprt, &ierr);
+  int bclo = 0;
+  ierr = nearest_on_background(*bak, bak_vertex, *isurf, *ipnew, coop, &bclo, bar, coon);
   if (ierr != 0) {
     printf("    projection on geometry failed %d  point %d \n", ierr, *ipoin);
     *ierro = ierr;
     return;
   }
+  // A plain side may be curved: the point goes on it. A symmetry plane holds it already.
+  if (m.blref[*isurf] == kPlainSide) memcpy(coop, coon, sizeof coon);
   bconr[0] = bconr[1] = 0.0;
   int ipclo = bclo;
   projnormal(&bak->nconi, &bak->nconr, &bak->npoib, &bak->nboub, bak->lpobb, flat(bak->bboni),

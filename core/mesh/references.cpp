@@ -329,6 +329,10 @@ void kro_updatedomnsize(int64_t* izor, int* ndom0) {
   int ref = msh->MapRefDom[0][0];
   for (int c = 1; c <= kept; ++c)
     if (msh->MapRefDom[c - 1][0] > ref) ref = msh->MapRefDom[c - 1][0];
+  // Above the domains kept as they are too: the merged mesh holds both, and a new domain that
+  // took a kept one's reference could not be told from it.
+  for (int e = 0; e < msh->netet && msh->tetel != nullptr; ++e)
+    if (msh->tetel[e][4] > ref) ref = msh->tetel[e][4];
   for (int c = kept + 1; c <= last; ++c) msh->MapRefDom[c - 1][0] = ++ref;
   msh->ndomn = last;
 }

@@ -48,7 +48,8 @@ int cmp_idx_ref(const void* a, const void* b);
 /* udomn: the user reference of colour idomn; ierro 1 when idomn is outside 1 .. ndomn. */
 void kro_getmapdomn(int64_t* izor, int* idomn, int* udomn, int* ierro);
 /* Gives the colours after the first ndom0 (up to the largest coltet, at most mdomn) the user
-   references that follow the largest one in use; ndomn becomes that colour count. */
+   references that follow the largest one in use, that of a domain kept as it is (tetel)
+   included; ndomn becomes that colour count. */
 void kro_updatedomnsize(int64_t* izor, int* ndom0);
 void kro_updatedomn(int64_t* izor);
 /* taghes(1..ndomn) / tagdom(1..ndomn): 1 for the colours whose domain discards its Hessian /

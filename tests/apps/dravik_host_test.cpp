@@ -1194,30 +1194,6 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
   }
 }
 
-// Ten layers on all six faces of the cube at size 0.07 need more interface faces than one
-// memory unit holds: the run ends with the memory code at the layer it reached, saying so
-// once, and writes nothing.
-TEST_F(Host, LayersOutOfInterfaceRoomEndWithTheMemoryCode) {
-  const Result r =
-      run("-in cube -out o -hmax 0.03 -imem 1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
-          "-bl-grow-factor 1.2 -bl-max-layer 10");
-  EXPECT_EQ(r.status, 5) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
-  const std::string full = "  ## ERROR : ITFTOPO: INCREASE MFACE ";
-  const size_t at = r.out.find(full);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(r.out.find(full, at + 1), std::string::npos) << "the message repeats";
-  const std::regex layer(
-      "  ## ERROR: ITFUPDATE: THE INTERFACE FACES FILL THEIR STORAGE AT LAYER +"
-      "([0-9]+)\n");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m, layer)) << r.out.substr(at);
-  EXPECT_GE(std::stoi(m[1]), 1);
-  EXPECT_LE(std::stoi(m[1]), 10);
-  EXPECT_NE(r.out.find("  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"),
-            std::string::npos);
-  EXPECT_EQ(files(), kInputs);
-}
-
 // part.mesh given as its own background: it lists only some of its ridges and none of its
 // corners, and the background must find the rest as mesh input does, or its vertices are tied
 // to far entities. The run is then the run without a background.

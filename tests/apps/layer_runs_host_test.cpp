@@ -59,10 +59,21 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
     int layers;
     std::set<int> refs;  // of the tetrahedra, the same in both meshes
     double full;         // the least share of columns that reach every layer
+    bool room = false;   // the run writes at -imem 2 what it writes at -imem 1
   } cases[] = {
       {"-in box-sphere -hmsh -bl-surf-ids 7", 7, 0.005, 3, {3, 4, 5, 6}, 1.0},
       {"-in cube -hmax 0.2 -bl-surf-ids 5", 5, 0.01, 1, {1, 2}, 1.0},
       {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4", 5, 0.01, 5, {1, 2, 3, 4, 5, 6}, 0.95},
+      // 1,468 wall faces: the interface of ten layers claims 45,000 face slots, more than the
+      // 40,000 faces -imem 1 gives the mesh, which bounded it (exit 5, "INCREASE MFACE"). Its
+      // room follows the wall and the layers now, not -imem.
+      {"-in sphere -hmax 0.15 -bl-surf-ids 1",
+       1,
+       0.01,
+       10,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       0.95,
+       true},
   };
   for (const auto& c : cases) {
     const std::string what = c.args;
@@ -95,93 +106,123 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
       EXPECT_GE(static_cast<double>(full), c.full * static_cast<double>(columns.size()))
           << what << " " << name;
     }
+    if (!c.room) continue;
+    const std::string layered = dravik::test::host::slurp(dir_ / "o.mesh");
+    const Result more =
+        run(std::string(c.args) + " -out o -imem 2 -bl-initial-spacing " + std::to_string(c.first) +
+            " -bl-grow-factor 1.2 -bl-max-layer " + std::to_string(c.layers));
+    ASSERT_EQ(more.status, 0) << what << "\n" << tail(more);
+    EXPECT_TRUE(dravik::test::host::slurp(dir_ / "o.mesh") == layered)
+        << what << ": -imem 1 and 2 write other meshes";
   }
 }
 
-// Layers on a wall of the adapted box beside a kept one (two-boxes-walls.mesh: box 1 kept, the
-// wall x = 2 of box 2 is surface 3, its sides y = 0, y = 1, z = 0, z = 1 surfaces 4 to 7). The
+// Layers on a wall of the adapted box beside a kept one: two-boxes-walls.mesh keeps box 1 and
+// grows on the wall x = 2 of box 2 (surface 3, its sides y = 0, y = 1, z = 0, z = 1 surfaces 4
+// to 7); two-boxes-x0.mesh is its mirror, keeps box 2 and grows on the wall x = 0 of box 1. The
 // merge took every layer point for the interface vertex of its layer level: 539 of 1,682 merged
 // tetrahedra were inverted, 108 faces lay in more than two and the adapted box summed to 0.54.
-// The layered mesh, the adapted part and the merged mesh: every element positive and
-// conforming, no loose vertex, every wall column with its first height and both layers. The
-// merged mesh keeps box 1 tetrahedron for tetrahedron with its reference, box 2 with the
-// references of the adapted part, and each box its unit volume. A wall that meets the kept box
-// would split the faces both boxes share (the merge then wrote 507 inverted tetrahedra):
-// refused before any work.
+// And the layers took new references above the adapted part's alone: beside a kept box 2, the
+// 168 tetrahedra of the first layer carried reference 2, the kept box's. The layered mesh, the
+// adapted part and the merged mesh: every element positive and conforming, no loose vertex,
+// every wall column with its first height and both layers. The merged mesh keeps the kept box
+// tetrahedron for tetrahedron with its reference, the adapted box with the references of the
+// adapted part, its own and new ones above every reference of the input, and each box its unit
+// volume. A wall that meets the kept box would split the faces both boxes share (the merge then
+// wrote 507 inverted tetrahedra): refused before any work.
 TEST_F(LayerRuns, LayersBesideAKeptDomainMergeIntoOneSoundMesh) {
-  fs::copy_file(dravik::test::data_path("two-boxes-walls.mesh"), dir_ / "two-boxes-walls.mesh");
-  const auto in = dravik::test::read_mesh_file((dir_ / "two-boxes-walls.mesh").string());
-  ASSERT_TRUE(in.ok);
-  const std::string layers =
-      " -out o -imem 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 2";
-  const Result r = run(
-      "-in two-boxes-walls -hmax 0.2 -hybrid-domn-ids 1 -bl-surf-ids 3 -bl-sym-ids 4-7" + layers);
-  ASSERT_EQ(r.status, 0) << tail(r);
-  using Mesh = dravik::test::MeshFile;
-  using Corners = std::array<std::array<double, 3>, 4>;
-  auto corners = [](const Mesh& m, const std::array<int, 4>& t) {
-    Corners c;
-    for (int k = 0; k < 4; ++k) c[k] = m.ver[t[k] - 1];
-    std::sort(c.begin(), c.end());
-    return c;
-  };
-  const std::vector<double> heights = layer_heights(0.01, 1.2, 2);
-  std::set<int> part_refs;
-  for (const std::string name : {"o.bl.mesh", "o.part.mesh", "o.mesh"}) {
-    const Mesh mesh = dravik::test::read_mesh_file((dir_ / name).string());
-    ASSERT_TRUE(mesh.ok) << name;
-    EXPECT_GT(soundness(mesh).thinnest, 1e-4) << name;
-    const Conformity k = conformity(mesh);
-    EXPECT_EQ(k.crowded, 0u) << name;
-    EXPECT_EQ(k.unclosed, 0u) << name;
-    EXPECT_EQ(k.loose_vertices, 0u) << name;
-    const std::vector<Column> columns = layer_columns(mesh, {3}, heights, 1e-9);
-    EXPECT_GT(columns.size(), 20u) << name;
-    for (const Column& col : columns) {
-      EXPECT_NEAR(col.first, 0.01, 1e-9) << name << ": wall vertex " << col.vertex;
-      EXPECT_EQ(col.layers, 2) << name << ": wall vertex " << col.vertex;
+  const struct {
+    const char* mesh;
+    int kept;  // the domain kept, box 1 (x < 1) or box 2
+  } cases[] = {{"two-boxes-walls", 1}, {"two-boxes-x0", 2}};
+  for (const auto& c : cases) {
+    const std::string mesh = std::string(c.mesh) + ".mesh";
+    const std::string trace = mesh;
+    fs::copy_file(dravik::test::data_path(mesh), dir_ / mesh);
+    const auto in = dravik::test::read_mesh_file((dir_ / mesh).string());
+    ASSERT_TRUE(in.ok);
+    const int largest = *std::max_element(in.tetref.begin(), in.tetref.end());
+    const std::string layers =
+        " -out o -imem 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 2";
+    const std::string kept = " -hybrid-domn-ids " + std::to_string(c.kept);
+    const Result r = run("-in " + std::string(c.mesh) + " -hmax 0.2" + kept +
+                         " -bl-surf-ids 3 -bl-sym-ids 4-7" + layers);
+    ASSERT_EQ(r.status, 0) << trace << tail(r);
+    using Mesh = dravik::test::MeshFile;
+    using Corners = std::array<std::array<double, 3>, 4>;
+    auto corners = [](const Mesh& m, const std::array<int, 4>& t) {
+      Corners k;
+      for (int j = 0; j < 4; ++j) k[j] = m.ver[t[j] - 1];
+      std::sort(k.begin(), k.end());
+      return k;
+    };
+    const std::vector<double> heights = layer_heights(0.01, 1.2, 2);
+    std::set<int> part_refs;
+    for (const std::string name : {"o.bl.mesh", "o.part.mesh", "o.mesh"}) {
+      const Mesh out = dravik::test::read_mesh_file((dir_ / name).string());
+      ASSERT_TRUE(out.ok) << trace << " " << name;
+      EXPECT_GT(soundness(out).thinnest, 1e-4) << trace << " " << name;
+      const Conformity k = conformity(out);
+      EXPECT_EQ(k.crowded, 0u) << trace << " " << name;
+      EXPECT_EQ(k.unclosed, 0u) << trace << " " << name;
+      EXPECT_EQ(k.loose_vertices, 0u) << trace << " " << name;
+      const std::vector<Column> columns = layer_columns(out, {3}, heights, 1e-9);
+      EXPECT_GT(columns.size(), 20u) << trace << " " << name;
+      for (const Column& col : columns) {
+        EXPECT_NEAR(col.first, 0.01, 1e-9) << trace << " " << name << ": wall " << col.vertex;
+        EXPECT_EQ(col.layers, 2) << trace << " " << name << ": wall vertex " << col.vertex;
+      }
+      if (name == "o.part.mesh") part_refs.insert(out.tetref.begin(), out.tetref.end());
+      // The square between the boxes keeps the user's reference 2 in the layered mesh: the
+      // run's own interface reference (8) is no surface of the user's.
+      if (name == "o.bl.mesh") {
+        EXPECT_EQ(std::set<int>(out.triref.begin(), out.triref.end()),
+                  (std::set<int>{2, 3, 4, 5, 6, 7}))
+            << trace;
+      }
+      if (name != "o.mesh") continue;
+      // Box 1 is x < 1, box 2 x > 1.
+      Mesh box[2];
+      for (size_t e = 0; e < out.tet.size(); ++e) {
+        double x = 0.0;
+        for (int v : out.tet[e]) x += out.ver[v - 1][0] / 4.0;
+        box[x > 1.0].tet.push_back(out.tet[e]);
+        box[x > 1.0].tetref.push_back(out.tetref[e]);
+      }
+      const Mesh& still = box[c.kept - 1];
+      const Mesh& grown = box[2 - c.kept];
+      std::set<std::pair<Corners, int>> before, after;
+      for (size_t e = 0; e < in.tet.size(); ++e)
+        if (in.tetref[e] == c.kept) before.insert({corners(in, in.tet[e]), c.kept});
+      for (size_t e = 0; e < still.tet.size(); ++e)
+        after.insert({corners(out, still.tet[e]), still.tetref[e]});
+      const std::set<int> grown_refs(grown.tetref.begin(), grown.tetref.end());
+      for (Mesh& b : box) {
+        b.ver = out.ver;
+        EXPECT_NEAR(soundness(b).volume, 1.0, 1e-9) << trace;
+      }
+      EXPECT_TRUE(after == before)
+          << trace << ": " << after.size() << " tetrahedra in the kept box, " << before.size();
+      EXPECT_EQ(grown_refs, part_refs) << trace;
+      // The adapted box's own reference, and the layers' above every reference of the input.
+      const int own = 3 - c.kept;
+      EXPECT_EQ(grown_refs.count(own), 1u) << trace;
+      EXPECT_GT(grown_refs.size(), 1u) << trace;
+      for (int ref : grown_refs) EXPECT_TRUE(ref == own || ref > largest) << trace << ": " << ref;
     }
-    if (name == "o.part.mesh") part_refs.insert(mesh.tetref.begin(), mesh.tetref.end());
-    // The square between the boxes keeps the user's reference 2 in the layered mesh: the run's
-    // own interface reference (8) is no surface of the user's.
-    if (name == "o.bl.mesh") {
-      EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()),
-                (std::set<int>{2, 3, 4, 5, 6, 7}));
-    }
-    if (name != "o.mesh") continue;
-    // Box 1 is x < 1, box 2 x > 1.
-    Mesh box[2];
-    for (size_t e = 0; e < mesh.tet.size(); ++e) {
-      double x = 0.0;
-      for (int v : mesh.tet[e]) x += mesh.ver[v - 1][0] / 4.0;
-      box[x > 1.0].tet.push_back(mesh.tet[e]);
-      box[x > 1.0].tetref.push_back(mesh.tetref[e]);
-    }
-    std::set<std::pair<Corners, int>> kept, box1;
-    for (size_t e = 0; e < in.tet.size(); ++e)
-      if (in.tetref[e] == 1) kept.insert({corners(in, in.tet[e]), 1});
-    for (size_t e = 0; e < box[0].tet.size(); ++e)
-      box1.insert({corners(mesh, box[0].tet[e]), box[0].tetref[e]});
-    const std::set<int> box2_refs(box[1].tetref.begin(), box[1].tetref.end());
-    for (Mesh& b : box) {
-      b.ver = mesh.ver;
-      EXPECT_NEAR(soundness(b).volume, 1.0, 1e-9);
-    }
-    EXPECT_TRUE(box1 == kept) << box1.size() << " tetrahedra in box 1, " << kept.size() << " kept";
-    EXPECT_EQ(box2_refs, part_refs);
-    EXPECT_EQ(box2_refs.count(2), 1u);
-  }
 
-  for (const char* f : {"o.mesh", "o.bl.mesh", "o.part.mesh"}) fs::remove(dir_ / f);
-  const Result x = run("-in two-boxes-walls -hmax 0.2 -hybrid-domn-ids 1 -bl-surf-ids 4" + layers);
-  EXPECT_EQ(x.status, 15) << tail(x);
-  EXPECT_NE(x.err.find("  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 4, WHICH MEETS THE DOMAINS "
-                       "-hybrid-domn-ids KEEPS AS THEY ARE: ITS LAYERS WOULD SPLIT THE FACES "
-                       "THOSE DOMAINS SHARE WITH THE ADAPTED ONES \n"),
-            std::string::npos)
-      << x.err;
-  EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
-  EXPECT_FALSE(fs::exists(dir_ / "o.bl.mesh"));
+    for (const char* f : {"o.mesh", "o.bl.mesh", "o.part.mesh"}) fs::remove(dir_ / f);
+    const Result x =
+        run("-in " + std::string(c.mesh) + " -hmax 0.2" + kept + " -bl-surf-ids 4" + layers);
+    EXPECT_EQ(x.status, 15) << trace << tail(x);
+    EXPECT_NE(x.err.find("  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 4, WHICH MEETS THE "
+                         "DOMAINS -hybrid-domn-ids KEEPS AS THEY ARE: ITS LAYERS WOULD SPLIT THE "
+                         "FACES THOSE DOMAINS SHARE WITH THE ADAPTED ONES \n"),
+              std::string::npos)
+        << trace << x.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh")) << trace;
+    EXPECT_FALSE(fs::exists(dir_ / "o.bl.mesh")) << trace;
+  }
 }
 
 // prism-box: box 1 three layers of prisms, which every run keeps as they are, box 2 tetrahedra,

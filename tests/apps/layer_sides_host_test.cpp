@@ -257,6 +257,64 @@ TEST_F(LayerSides, LayersBesideATenDegreeEdgeKeepTheirShape) {
   }
 }
 
+// Where a sharp convex edge of the walls ends on a floor that is a wall too, the column at the
+// edge's foot took the direction that sees the floor and both sides of the edge alike, which
+// runs nearly along the floor, and its capped step put the first point low above it: 0.0019
+// (0.19 of the first height) at the trailing edge's foot of a NACA 0012 wing stub standing on
+// its floor (wing-stub, floor 5, wing 7 to 9), 0.0081 at the foot of the post's edge (gmsh-post,
+// floor 1, post 2), and the later layers of those columns as low. The step now rises off the
+// floor to the layer's height, its part along the floor shortened within the cap: every point
+// off the walls that shares a tetrahedron with a floor vertex stands at least 0.9 of the first
+// height above the floor, in both meshes, which are sound.
+TEST_F(LayerSides, ColumnsWhereASharpEdgeEndsOnAWallRiseTheirHeightAboveIt) {
+  fs::copy_file(dravik::test::data_path("wing-stub.mesh"), dir_ / "wing-stub.mesh");
+  const struct {
+    const char* args;
+    int floor;
+    std::vector<int> walls;
+  } cases[] = {
+      {"-in wing-stub -hmsh -bl-surf-ids 5,7-9", 5, {5, 7, 8, 9}},
+      {"-in gmsh-post -hmax 0.2 -bl-surf-ids 1,2 -bl-sym-ids 3", 1, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args;
+    const std::string stem = what.substr(4, what.find(' ', 4) - 4);
+    const Result r = run(what +
+                         " -out o -imem 1 -bl-initial-spacing 0.01 -bl-grow-factor 1.2 "
+                         "-bl-max-layer 3");
+    ASSERT_EQ(r.status, 0) << what << tail(r) << r.err;
+    const auto in = read((stem + ".mesh").c_str());
+    ASSERT_TRUE(in.ok) << what;
+    // The wing's curved sides are remeshed on their geometry.
+    expect_sound(what, soundness(in).volume, 1e-4);
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto m = read(name);
+      ASSERT_TRUE(m.ok) << what << " " << name;
+      std::vector<bool> wall(m.ver.size(), false);
+      for (int ref : c.walls) {
+        const std::vector<bool> on = on_surface(m, ref);
+        for (size_t v = 0; v < on.size(); ++v) wall[v] = wall[v] || on[v];
+      }
+      const std::vector<bool> floor = on_surface(m, c.floor);
+      size_t feet = 0, low = 0;
+      std::string lowest;
+      for (const auto& t : m.tet)
+        for (int a : t)
+          for (int b : t) {
+            if (!floor[a - 1] || wall[b - 1]) continue;
+            ++feet;
+            const auto& p = m.ver[b - 1];
+            if (p[2] >= 0.9 * 0.01) continue;
+            if (low++ == 0)
+              lowest = "vertex " + std::to_string(b) + " at " + std::to_string(p[0]) + " " +
+                       std::to_string(p[1]) + " " + std::to_string(p[2]);
+          }
+      EXPECT_GT(feet, 100u) << what << " " << name;
+      EXPECT_EQ(low, 0u) << what << " " << name << ": " << lowest;
+    }
+  }
+}
+
 // The wall columns of a run as its warning counts them: how many of how many stop short, and
 // the fewer layers it advises (0 without the line).
 struct ShortColumnsLine {
@@ -461,7 +519,7 @@ TEST_F(LayerSides, AWallThatIsPartOfAFaceThinsToNothingAtItsBorder) {
 // update failed an internal check at layer 10 ("ITFTOPO: MISSING AN EDGE"), and standard error
 // named neither the layer nor a remedy. The run grows its ten layers now, sound, every wall
 // vertex with its first point 0.01 away (up to the 1.41 of the height factor at ridge points).
-// Where such a check still fails (first height 0.015, growth 1.25, size 0.3, at layer 8),
+// Where such a check still fails (first height 0.015, growth 1.25, size 0.28, at layer 8),
 // standard error says which layer and what would help, and taking that advice ends 0.
 TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
   const Result r =
@@ -488,7 +546,7 @@ TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
   }
 
   const std::string words =
-      "-in gmsh-tee -out f -imem 1 -hmax 0.3 -bl-surf-ids 1-2 -bl-initial-spacing 0.015 "
+      "-in gmsh-tee -out f -imem 1 -hmax 0.28 -bl-surf-ids 1-2 -bl-initial-spacing 0.015 "
       "-bl-grow-factor 1.25 -bl-max-layer ";
   const Result failed = run(words + "10");
   ASSERT_EQ(failed.status, 4) << tail(failed);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -240,6 +241,20 @@ void expect_whole_cube(const Hybrid& h, const std::string& trace) {
   EXPECT_NEAR(total, 1.0, 1e-12) << trace;
 }
 
+// A layered mesh that fills `volume` soundly: every face matched, every element positive, no
+// face folded over, and the boundary enclosing what the elements fill.
+void expect_sound_fill(const Hybrid& h, double volume, const std::string& trace) {
+  EXPECT_EQ(unmatched_faces(h), 0) << trace;
+  const std::vector<double> parts = split_volumes(h);
+  ASSERT_FALSE(parts.empty()) << trace;
+  EXPECT_GT(*std::min_element(parts.begin(), parts.end()), 0.0) << trace;
+  EXPECT_EQ(dravik::test::host::folded_faces(h.ver, split_tets(h)), 0u) << trace;
+  double total = 0.0;
+  for (double v : parts) total += v / 6.0;
+  EXPECT_NEAR(total, enclosed(h), 1e-12) << trace;
+  EXPECT_NEAR(total, volume, 1e-12) << trace;
+}
+
 // The distance of a point to the unit cube's surface.
 double off_the_cube(const std::array<double, 3>& p) {
   double d = 1e30;
@@ -348,15 +363,72 @@ TEST_F(KitValues, ColumnsAtAConcaveWallEdgeStopBeforeALayerFolds) {
     ASSERT_TRUE(h.ok) << hybrid;
     std::filesystem::remove("layers.mesh");
     EXPECT_EQ(h.pri.empty(), !hybrid);
-    EXPECT_EQ(unmatched_faces(h), 0) << hybrid;
-    const std::vector<double> parts = split_volumes(h);
-    ASSERT_FALSE(parts.empty());
-    EXPECT_GT(*std::min_element(parts.begin(), parts.end()), 0.0) << hybrid;
-    EXPECT_EQ(dravik::test::host::folded_faces(h.ver, split_tets(h)), 0u) << hybrid;
-    double total = 0.0;
-    for (double v : parts) total += v / 6.0;
-    EXPECT_NEAR(total, enclosed(h), 1e-12) << hybrid;
-    EXPECT_NEAR(total, volume, 1e-12) << hybrid;
+    expect_sound_fill(h, volume, hybrid ? "-bl-hybrid" : "tetrahedra");
+  }
+}
+
+// cap-box: a box 1 x 1 x 0.4 whose floor (5) carries a spherical cap (7), the walls; its four
+// sides (1, 2, 4, 6) and its top (3) are plain planes. The floor's rim rises up the sides, and the
+// kit moved each rim vertex within the side triangles it had: past their first row (0.1 high,
+// reached at the fourth of five layers from 0.02 growing 1.2) no move could go, and 40 of 159
+// columns stopped at layer 2 or 3 ("GIVE FEWER LAYERS (-bl-max-layer 3)"), every one on the rim
+// but nine. A side beside a wall is remeshed during the layers as a symmetry plane is. In both
+// modes every column reaches the five layers (the rim's at exactly the heights asked), the mesh
+// conforms, every element is positive and nothing folds, it fills the input's volume, and the
+// sides and the floor stay on their planes.
+TEST_F(KitValues, ColumnsOnAWallsRimRiseAlongAPlainSide) {
+  std::filesystem::copy_file(dravik::test::data_path("cap-box.mesh"), "cap-box.mesh");
+  const auto in = dravik::test::read_mesh_file("cap-box.mesh");
+  ASSERT_TRUE(in.ok);
+  const double volume = dravik::test::host::soundness(in).volume;
+  // The plane of each surface but the cap: the coordinate it fixes and its value.
+  const std::map<int, std::pair<int, double>> planes = {
+      {1, {0, 0.0}}, {2, {1, 0.0}}, {3, {2, 0.4}}, {4, {1, 1.0}}, {5, {2, 0.0}}, {6, {0, 1.0}}};
+  const std::vector<double> heights = dravik::test::host::layer_heights(0.02, 1.2, 5);
+  for (const bool hybrid : {false, true}) {
+    std::istringstream line(
+        std::string("dravik -in cap-box -out layers.mesh -imem 1 -hmsh -bl-surf-ids 5,7 "
+                    "-bl-initial-spacing 0.02 -bl-grow-factor 1.2 -bl-max-layer 5") +
+        (hybrid ? " -bl-hybrid" : ""));
+    const std::vector<std::string> words{std::istream_iterator<std::string>(line), {}};
+    const Outcome o = run_kit(words);
+    ASSERT_EQ(o.code, 0) << hybrid << o.err;
+    EXPECT_EQ(o.err.find("STOP SHORT"), std::string::npos) << hybrid << o.err;
+    const Hybrid h = read_hybrid("layers.mesh");
+    ASSERT_TRUE(h.ok) << hybrid;
+    std::filesystem::remove("layers.mesh");
+    EXPECT_EQ(h.pri.empty(), !hybrid);
+    expect_sound_fill(h, volume, hybrid ? "-bl-hybrid" : "tetrahedra");
+
+    // The final mesh as tetrahedra and triangles, for the column oracles.
+    dravik::test::MeshFile m;
+    m.ok = true;
+    m.ver = h.ver;
+    m.tet = split_tets(h);
+    double off = 0.0;
+    std::set<int> rim;
+    for (const auto& t : h.tri) {
+      m.tri.push_back({t[0], t[1], t[2]});
+      m.triref.push_back(t[3]);
+      const auto plane = planes.find(t[3]);
+      if (plane == planes.end()) continue;
+      for (int j = 0; j < 3; ++j) {
+        const auto& p = h.ver[t[j] - 1];
+        off = std::max(off, std::fabs(p[plane->second.first] - plane->second.second));
+        const bool on_side = p[0] < 1e-12 || p[0] > 1 - 1e-12 || p[1] < 1e-12 || p[1] > 1 - 1e-12;
+        if (t[3] == 5 && on_side) rim.insert(t[j]);
+      }
+    }
+    EXPECT_LT(off, 1e-12) << hybrid;
+    const std::vector<size_t> reached = dravik::test::host::column_histogram(m, {5, 7}, heights);
+    EXPECT_EQ(reached.back(), std::accumulate(reached.begin(), reached.end(), size_t{0}))
+        << hybrid << ": columns reaching 0 .. 5 layers " << ::testing::PrintToString(reached);
+    ASSERT_GT(rim.size(), 30u);
+    for (const auto& c : dravik::test::host::layer_columns(m, {5, 7}, heights, 1e-9)) {
+      if (rim.count(c.vertex) == 0) continue;
+      EXPECT_EQ(c.layers, 5) << hybrid << ": rim vertex " << c.vertex;
+      EXPECT_NEAR(c.first, 0.02, 1e-9) << hybrid << ": rim vertex " << c.vertex;
+    }
   }
 }
 

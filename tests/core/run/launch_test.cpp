@@ -387,53 +387,59 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
 }
 
 // Layers on a wall of the adapted box beside a kept one merge as on the host: the merge took
-// every layer point for an interface vertex (inverted tetrahedra, the box's volume lost). Both
-// boxes (box 1 x < 1, kept as domain 1; box 2 adapted, its wall x = 2 surface 3) keep their
-// unit volume in positive tetrahedra with their references (the adapted ones were all 0); a
+// every layer point for an interface vertex (inverted tetrahedra, the box's volume lost), and
+// beside a kept box 2 the first layer took its reference 2. Both boxes (two-boxes-walls: box 1
+// x < 1 kept as domain 1, box 2 adapted with its wall x = 2 surface 3; two-boxes-x0 the mirror,
+// box 2 kept, the wall x = 0 of box 1) keep their unit volume in positive tetrahedra, the kept
+// one alone with its reference, the adapted one with the references of the adapted part; a
 // wall beside the kept box, which the layers would split it from, is refused before any work.
 TEST_F(InFolder, LayersBesideAKeptDomainMergeAsOnTheHost) {
-  fs::copy_file(dravik::test::data_path("two-boxes-walls.mesh"), "two-boxes-walls.mesh");
-  const std::string run =
-      "dravik -in two-boxes-walls -hmax 0.2 -hybrid-domn-ids 1 -bl-initial-spacing 0.01 "
-      "-bl-max-layer 2 -imem 1 -out o -bl-surf-ids ";
-  ASSERT_EQ(launch((run + "3 -bl-sym-ids 4-7").c_str()), 1) << slurp("log.txt");
-  const dravik::test::MeshFile m = dravik::test::read_mesh_file("o.mesh");
-  ASSERT_TRUE(m.ok);
-  double vol[2] = {0.0, 0.0}, smallest = 1.0;
-  int misnamed = 0;
-  std::set<int> box2;
-  for (size_t e = 0; e < m.tet.size(); ++e) {
-    std::array<std::array<double, 3>, 4> p;
-    double x = 0.0;
-    for (int k = 0; k < 4; ++k) p[k] = m.ver[m.tet[e][k] - 1], x += p[k][0] / 4.0;
-    double a[3], b[3], c[3];
-    for (int d = 0; d < 3; ++d)
-      a[d] = p[1][d] - p[0][d], b[d] = p[2][d] - p[0][d], c[d] = p[3][d] - p[0][d];
-    const double v = (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                      a[2] * (b[0] * c[1] - b[1] * c[0])) /
-                     6.0;
-    vol[x > 1.0] += v;
-    smallest = std::min(smallest, v);
-    misnamed += (m.tetref[e] == 1) != (x < 1.0);
-    if (x > 1.0) box2.insert(m.tetref[e]);
-  }
-  EXPECT_GT(smallest, 0.0);
-  EXPECT_NEAR(vol[0], 1.0, 1e-9);
-  EXPECT_NEAR(vol[1], 1.0, 1e-9);
-  // Box 2 with the references of the adapted part (its layers beside domain 2).
-  EXPECT_EQ(misnamed, 0);
-  const dravik::test::MeshFile part = dravik::test::read_mesh_file("o.part.mesh");
-  ASSERT_TRUE(part.ok);
-  EXPECT_EQ(box2, std::set<int>(part.tetref.begin(), part.tetref.end()));
-  EXPECT_EQ(box2.count(2), 1u);
+  for (const auto& [mesh, kept] : {std::pair{"two-boxes-walls", 1}, {"two-boxes-x0", 2}}) {
+    fs::copy_file(dravik::test::data_path(std::string(mesh) + ".mesh"),
+                  std::string(mesh) + ".mesh");
+    const std::string run =
+        std::string("dravik -in ") + mesh + " -hmax 0.2 -hybrid-domn-ids " + std::to_string(kept) +
+        " -bl-initial-spacing 0.01 -bl-max-layer 2 -imem 1 -out o -bl-surf-ids ";
+    ASSERT_EQ(launch((run + "3 -bl-sym-ids 4-7").c_str()), 1) << mesh << slurp("log.txt");
+    const dravik::test::MeshFile m = dravik::test::read_mesh_file("o.mesh");
+    ASSERT_TRUE(m.ok) << mesh;
+    double vol[2] = {0.0, 0.0}, smallest = 1.0;
+    int misnamed = 0;
+    std::set<int> adapted;
+    for (size_t e = 0; e < m.tet.size(); ++e) {
+      std::array<std::array<double, 3>, 4> p;
+      double x = 0.0;
+      for (int k = 0; k < 4; ++k) p[k] = m.ver[m.tet[e][k] - 1], x += p[k][0] / 4.0;
+      double a[3], b[3], c[3];
+      for (int d = 0; d < 3; ++d)
+        a[d] = p[1][d] - p[0][d], b[d] = p[2][d] - p[0][d], c[d] = p[3][d] - p[0][d];
+      const double v = (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                        a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                       6.0;
+      const int box = x > 1.0 ? 2 : 1;
+      vol[box - 1] += v;
+      smallest = std::min(smallest, v);
+      misnamed += (m.tetref[e] == kept) != (box == kept);
+      if (box != kept) adapted.insert(m.tetref[e]);
+    }
+    EXPECT_GT(smallest, 0.0) << mesh;
+    EXPECT_NEAR(vol[0], 1.0, 1e-9) << mesh;
+    EXPECT_NEAR(vol[1], 1.0, 1e-9) << mesh;
+    // The adapted box with the references of the adapted part (its layers above both boxes').
+    EXPECT_EQ(misnamed, 0) << mesh;
+    const dravik::test::MeshFile part = dravik::test::read_mesh_file("o.part.mesh");
+    ASSERT_TRUE(part.ok) << mesh;
+    EXPECT_EQ(adapted, std::set<int>(part.tetref.begin(), part.tetref.end())) << mesh;
+    EXPECT_EQ(adapted.count(3 - kept), 1u) << mesh;
 
-  fs::remove("o.mesh");
-  EXPECT_EQ(launch((run + "4").c_str()), 15);
-  EXPECT_NE(slurp("log.txt").find("-bl-surf-ids NAMES SURFACE 4, WHICH MEETS THE DOMAINS "
-                                  "-hybrid-domn-ids KEEPS AS THEY ARE"),
-            std::string::npos)
-      << slurp("log.txt");
-  EXPECT_FALSE(fs::exists("o.mesh"));
+    fs::remove("o.mesh");
+    EXPECT_EQ(launch((run + "4").c_str()), 15) << mesh;
+    EXPECT_NE(slurp("log.txt").find("-bl-surf-ids NAMES SURFACE 4, WHICH MEETS THE DOMAINS "
+                                    "-hybrid-domn-ids KEEPS AS THEY ARE"),
+              std::string::npos)
+        << mesh << slurp("log.txt");
+    EXPECT_FALSE(fs::exists("o.mesh")) << mesh;
+  }
 }
 
 // A failed run repeats on standard error the line in which it said why; the next run, which

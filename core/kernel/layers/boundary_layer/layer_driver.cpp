@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/foundation/zeroed_buffer.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/base/common/list_line.h"
@@ -38,6 +41,57 @@ constexpr int kWritten = 0;
 
 // The run (its number plus one) whose layered mesh stays in memory: 0 for none.
 std::atomic<unsigned> memory_run{0};
+
+// Interface slots a face of the wall claims in one layer: every insertion puts new faces in
+// place of those it takes, three a face and layer, and the slots taken are not used again.
+constexpr int kInterfaceClaimsPerLayer = 4;  // three, and one to spare
+
+// The room of the layers' interface: the wall's nwall faces and what nlayer layers claim, and
+// never less than the mesh's face capacity (what -imem raises); the slot tables stay within
+// 32-bit indices.
+int interface_capacity(int mface, int nwall, int nlayer) {
+  const int64_t need = static_cast<int64_t>(nwall) * (1 + kInterfaceClaimsPerLayer * nlayer);
+  const int64_t most = INT_MAX / dravik::layer::kFaceRows;
+  return static_cast<int>(std::min(std::max(need, static_cast<int64_t>(mface)), most));
+}
+
+// The interface arrays of the view (bfabo, fsubo, and the face stamps fmark, which stamp
+// interface faces too) at the layers' capacity while they grow, what they hold carried over.
+// The view has its own arrays back afterwards, the stamps of the mesh's faces carried back;
+// nothing after the layers reads the interface, and a count its arrays cannot hold is none.
+class InterfaceRoom {
+ public:
+  InterfaceRoom(dravik::detail::MeshView& v, int mfabo)
+      : v_(v),
+        bfabo_(static_cast<std::size_t>(v.mesh.nnode) * mfabo),
+        fsubo_(static_cast<std::size_t>(v.mesh.nnode) * mfabo),
+        fmark_(static_cast<std::size_t>(mfabo)),
+        bfabo0_(v.layer.bfabo),
+        fsubo0_(v.layer.fsubo),
+        fmark0_(v.stamps.fmark) {
+    const std::size_t rows = static_cast<std::size_t>(v.mesh.nnode) * *v.layer.nfabo;
+    std::copy(bfabo0_, bfabo0_ + rows, bfabo_.data());
+    std::copy(fsubo0_, fsubo0_ + rows, fsubo_.data());
+    std::copy(fmark0_, fmark0_ + v.mesh.mface, fmark_.data());
+    v.layer.bfabo = bfabo_.data();
+    v.layer.fsubo = fsubo_.data();
+    v.stamps.fmark = fmark_.data();
+  }
+  ~InterfaceRoom() {
+    std::copy(fmark_.data(), fmark_.data() + v_.mesh.mface, fmark0_);
+    v_.layer.bfabo = bfabo0_;
+    v_.layer.fsubo = fsubo0_;
+    v_.stamps.fmark = fmark0_;
+    if (*v_.layer.nfabo > v_.mesh.mface) *v_.layer.nfabo = 0;
+  }
+  InterfaceRoom(const InterfaceRoom&) = delete;
+  InterfaceRoom& operator=(const InterfaceRoom&) = delete;
+
+ private:
+  dravik::detail::MeshView& v_;
+  dravik::ZeroedBuffer<int> bfabo_, fsubo_, fmark_;
+  int *bfabo0_, *fsubo0_, *fmark0_;
+};
 
 [[noreturn]] void full(const char* text, int capacity) {
   (say(text) << capacity).write();
@@ -239,9 +293,11 @@ void grow_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, in
   reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), lines.ndomn, lines.mdomn, lines.tagvol, reflay);
   int nplay = 0;
   for (int ip = 1; ip <= *v.mesh.npoin; ++ip) nplay += v.meas.colpoi[ip - 1] == 1;
+  int mfabo = interface_capacity(v.mesh.mface, *v.layer.nfabo, io(DRAVIK_IOPT_BL_LAYERS));
+  InterfaceRoom room(v, mfabo);
   dravik::layer::LayerStorage store(
       dravik::layer::layer_capacities(v.mesh.mboun, io(DRAVIK_IOPT_BL_LAYERS), *v.layer.nfabo),
-      v.mesh.mpoin, v.mesh.mboun, v.mesh.mface);
+      v.mesh.mpoin, v.mesh.mboun, mfabo);
   PrismState p;
   p.nlayer = io(DRAVIK_IOPT_BL_LAYERS);
   p.g.reflay = reflay;
@@ -251,7 +307,7 @@ void grow_layers(MeshView& v, const LinesSurfaces& lines, const char* inpnam, in
   std::vector<int> blref(kMref, 0);
   const std::string folder = folder_of(inpnam, inpnam_len);
   LayerReport report(io(DRAVIK_IOPT_BL_DATA_FILE) == 1, folder);
-  p.g.mfabo = &v.mesh.mface;
+  p.g.mfabo = &mfabo;
   p.g.ilayer = &ilayer;
   p.g.bldno = v.sol.gradf;
   p.g.folder = folder.c_str();

@@ -8,6 +8,7 @@
 #include "core/kernel/layers/layer_body/body_state.h"
 #include "core/kernel/layers/layer_body/layer_body.h"
 #include "core/kernel/layers/normal_links/layer_arrays.h"
+#include "core/kernel/services/local/predicates.h"
 #include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/normals/wall_directions.h"
 #include "core/kernel/services/topology/topology.h"
@@ -86,6 +87,58 @@ void grow_group(int nnode, const int* bface, const int* fsufa, const double* rfa
   }
 }
 
+// Where a sharp edge of the walls ends on a wall (a trailing edge on a floor) the most visible
+// direction runs nearly along that wall, and the capped step leaves the column's first point a
+// fraction of the layer's height above it. A step that stands over body faces at v (its foot in
+// the face) of one wall lower than nine tenths of the height h above them is lifted off that wall
+// to h, the part along the wall shortening within the cap of a leaning step, and the direction and
+// the factor on h (fac) follow it. Over a convex edge the foot falls past the faces, and in a
+// concave corner the step stands over both walls: those columns keep their step.
+void lift_over_faces(int nnode, const double* coord, const int* bfabo, const double* rface,
+                     const int* lfabo, int v, int nball, const int* ball, double h, double* dir,
+                     double* fac) {
+  constexpr double kLow = 0.9;       // of h; the capped 45-degree lean stands at 0.997 h
+  constexpr double kOneWall = 0.94;  // cosine between the normals of faces of one wall (20 deg)
+  const int three = 3;
+  const auto bf = dravik::table(bfabo, nnode);
+  const auto rf = dravik::table<3>(rface);
+  const double* at = coord + 3 * (v - 1);
+  double step[3] = {dir[0] * *fac * h, dir[1] * *fac * h, dir[2] * *fac * h};
+  const double* wall = nullptr;  // the normal of the first face the step stands low over
+  double lowest = h;
+  for (int k = 0; k < nball; ++k) {
+    const int fa = ball[k];
+    if (lfabo[fa - 1] == 0) continue;
+    const double* n = rf.col(fa);
+    const double rise = step[0] * n[0] + step[1] * n[1] + step[2] * n[2];
+    if (!(rise > 0) || rise >= kLow * h) continue;
+    double foot[3], dist, bary[3], on[3];
+    for (int c = 0; c < 3; ++c) foot[c] = at[c] + step[c] - rise * n[c];
+    int inside = 0;
+    isinface3(&three, &three, coord, bf.col(fa), foot, &inside, &dist, bary, on);
+    if (inside == 0) continue;
+    if (wall != nullptr && wall[0] * n[0] + wall[1] * n[1] + wall[2] * n[2] < kOneWall) return;
+    if (wall == nullptr) wall = n;
+    lowest = std::min(lowest, rise);
+  }
+  if (wall == nullptr) return;
+  for (int c = 0; c < 3; ++c) step[c] += (h - lowest) * wall[c];
+  const double up = step[0] * wall[0] + step[1] * wall[1] + step[2] * wall[2];
+  double along[3], along2 = 0;
+  for (int c = 0; c < 3; ++c) {
+    along[c] = step[c] - up * wall[c];
+    along2 += along[c] * along[c];
+  }
+  const double room2 = kCornerCap * kCornerCap * h * h - up * up;
+  if (along2 > room2 && room2 > 0) {
+    const double shrink = std::sqrt(room2 / along2);
+    for (int c = 0; c < 3; ++c) step[c] = up * wall[c] + shrink * along[c];
+  }
+  const double length = std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]);
+  for (int c = 0; c < 3; ++c) dir[c] = step[c] / length;
+  *fac = length / h;
+}
+
 }  // namespace
 
 extern "C" {
@@ -157,6 +210,9 @@ void kr_cornorsiz(int* ndimn, int* nnode, int* npoin, int* nfabo, int* nedge, do
         if (ierro == 0) fac = std::min(fac, kCornerCap * h);
         // corsiz0 hands back a height; a failed one (the height itself) is a factor of 1.
         if (fac > 0 && h > 0) fac /= h;
+        if (ierro == 0 && fac > 0 && h > 0)
+          lift_over_faces(*nnode, coord, bfabo, rface, lfabo, v, nball, ball.data(), h,
+                          blnor + 3 * (inor - 1), &fac);
         pmark[v - 1] = s;
       }
     }
