@@ -251,7 +251,10 @@ void kro_tagsurfmetric(int64_t* ipar, int* p_nsurf, int* tagsurf) {
     }
   };
   add(par->AllRecMetSurf, par->RecMetSurfId, par->NbrRecMetSurf, 1);
-  add(par->AllGeoMetSurf, par->GeoMetSurfId, par->NbrGeoMetSurf, 2);
+  // Every wall keeps its shape unless a list names the ones that do, or -no-geoapp-surf (< 0)
+  // asks none to.
+  const bool every = par->AllGeoMetSurf > 0 || (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0);
+  if (par->AllGeoMetSurf >= 0) add(every ? 1 : 0, par->GeoMetSurfId, par->NbrGeoMetSurf, 2);
 }
 
 int cmp_idx_ref(const void* a, const void* b) { return cmp_idx(a, b); }
