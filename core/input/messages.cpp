@@ -168,7 +168,8 @@ extern "C" void dravik_help(void) {
       "only, on all (the default)",
       " -no-geoapp-surf    : no wall sized by its curvature. By default every curved wall of a "
       "volume or surface mesh, and every curved border line of a plane mesh, is sized so that "
-      "its chords keep within -geotol of it, whatever else sizes it (-met, -sol, -hmax, -back); "
+      "its chords keep within -geotol of it, whatever else sizes it (a metric, a solution, -hmax, "
+      "a background mesh); "
       "flat walls and straight borders cost nothing, curved ones some vertices more",
       " -discard-hessian-domn-ids list, -discard-hessian-yplus float, -yplus float : Hessian left "
       "out in these domains, or within -discard-hessian-yplus heights of y+ = 1 (-yplus) of the "
