@@ -18,7 +18,8 @@ extern "C" {
    take the propagated metric; every other point keeps 1/dopt(20)^2 I (1/bbox^2 I when
    dopt(20) <= 0). iopt(11) = 0 turns the field isotropic. ntagsrf: the surfaces that took part
    (the tagged surfaces count only when a curvature bounds a size on one of them; iopt(78) then
-   becomes 1, and the propagation runs).
+   becomes 1 unless the metric comes from solution fields (iopt(10) > 0), and the propagation
+   runs).
    Work, overwritten: vedge, vedg1, ledge, ledg1, ledg2, ledg3 (npoin each), inpoed(2, medge),
    metfabo(6, nface). dopt(85) becomes 1 after a recovery that applied another factor; base is
    rebuilt, mark advances. The character argument's length comes last, by value. */
