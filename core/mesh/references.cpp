@@ -255,6 +255,12 @@ void kro_tagsurfmetric(int64_t* ipar, int* p_nsurf, int* tagsurf) {
   // asks none to.
   const bool every = par->AllGeoMetSurf > 0 || (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0);
   if (par->AllGeoMetSurf >= 0) add(every ? 1 : 0, par->GeoMetSurfId, par->NbrGeoMetSurf, 2);
+  // By default the walls layers grow from keep the sizes their layers are built on.
+  if (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0 && par->BlSurfId != nullptr)
+    for (int k = 0; k < par->NbrBlSurf; ++k) {
+      const int r = par->BlSurfId[k];
+      if (r >= 1 && r <= n && tagsurf[r - 1] >= 2) tagsurf[r - 1] -= 2;
+    }
 }
 
 int cmp_idx_ref(const void* a, const void* b) { return cmp_idx(a, b); }

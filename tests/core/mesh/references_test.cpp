@@ -248,6 +248,9 @@ TEST(SurfaceTags, MetricKindsAddUp) {
       {{}, {2, 2, 2, 2, 2}},
       {{"-recover-surf-ids", "1", "-no-geoapp-surf"}, {1, 0, 0, 0, 0}},
       {{"-no-geoapp-surf", "-geoapp-allsurf-ids"}, {2, 2, 2, 2, 2}},
+      // The walls layers grow from keep their sizes unless every wall is asked for.
+      {{"-bl-surf-ids", "2,4"}, {2, 0, 2, 0, 2}},
+      {{"-bl-surf-ids", "2,4", "-geoapp-allsurf-ids"}, {2, 2, 2, 2, 2}},
   };
   for (const Case& c : cases) {
     auto opt = parse(c.words);
