@@ -75,7 +75,7 @@ def test_every_hole_through_a_plate_is_judged_on_arrays(workdir, data, capfd):
     m = pykro.read_mesh(str(data / "plate-through-holes.mesh"))
     m["sensor"] = np.column_stack([np.tanh(20 * (m["xyz"][:, 0] - 1.5))])
     given = rims(m)
-    out = pykro.adapt_mesh(m, {"options": "-imem 1", "Lp": 2, "target": 1500})
+    out = pykro.adapt_mesh(m, {"options": "-imem 1 -no-geoapp-surf", "Lp": 2, "target": 1500})
     err = capfd.readouterr().err
     now = rims(out)
     named = {(int(a), int(b)): (float(e), float(c)) for a, b, e, c in re.findall(
