@@ -83,7 +83,7 @@ extern "C" void dravik_help(void) {
       "      -surf 1       : use surface error estimate ",
       "      -geotol float : tolerance surface remeshing, acceptable range is [0.05 0.0001]; "
       "without -prepro the sagitta of a chord relative to the radius that curved walls and "
-      "borders keep within (default 0.005)",
+      "borders keep within (default 0.003)",
       "      -surf 2       : recover surface metric",
       "      -cfac float   : apply cfac factor to surface metric ",
       " -nosurf            : do no adapt the surface mesh ",

@@ -735,6 +735,35 @@ TEST_F(Host, CurvedWallsKeepTheirShapeByDefault) {
   }
 }
 
+// -hmin above the size a wall's curvature asks for keeps its chords off the wall: the run says so
+// once on standard error, in 3D (a ball of radius 0.2) and on a plane mesh (a disk hole), and
+// says nothing when -hmin is below that size or the walls are left to the rest.
+TEST_F(Host, MinimalSizeAboveTheCurvatureSizeIsSaidOnce) {
+  for (const char* f : {"disk-hole.mesh", "box-ball.mesh"})
+    fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  const char* const kSaid = "-hmin 0.1 HOLDS ";
+  const struct {
+    const char* args;
+    int said;
+  } cases[] = {
+      {"-in box-ball -hmax 0.5 -hmin 0.1", 1},
+      {"-in disk-hole -hmax 0.3 -hmin 0.1", 1},
+      {"-in box-ball -hmax 0.5 -hmin 0.005", 0},
+      {"-in box-ball -hmax 0.5 -hmin 0.1 -no-geoapp-surf", 0},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string(c.args) + " -imem 1 -out o");
+    ASSERT_EQ(r.status, 0) << c.args << r.err;
+    int n = 0;
+    for (size_t at = r.err.find(kSaid); at != std::string::npos; at = r.err.find(kSaid, at + 1))
+      ++n;
+    EXPECT_EQ(n, c.said) << c.args << "\n" << r.err;
+    if (n > 0) {
+      EXPECT_NE(r.err.find("LOWER -hmin OR RAISE -geotol"), std::string::npos) << r.err;
+    }
+  }
+}
+
 // Walls and borders without curvature give the mesh they gave before the curvature bound, byte
 // for byte: flat walls leave the run as it was.
 TEST_F(Host, FlatWallsGiveTheSameMeshWithAndWithoutTheCurvatureBound) {

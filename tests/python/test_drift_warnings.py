@@ -143,3 +143,16 @@ def test_flat_walls_give_the_same_arrays_with_and_without_the_curvature_bound(da
         out.append(pykro.adapt_mesh(m, {"options": "-imem 1 -hmax 0.3" + words}))
     for key in ("xyz", "Triangles", "Tetrahedra"):
         assert np.array_equal(out[0][key], out[1][key]), key
+
+
+@pytest.mark.parametrize("name, options, said", [
+    ("box-ball", "-hmax 0.5 -hmin 0.1", 1),
+    ("disk-hole", "-hmax 0.3 -hmin 0.1", 1),
+    ("box-ball", "-hmax 0.5 -hmin 0.1 -no-geoapp-surf", 0),
+])
+def test_minimal_size_above_the_curvature_size_is_said_on_arrays(data, capfd, name, options, said):
+    """-hmin above the size the curvature of a wall asks for is said once, as the host says it."""
+    m = pykro.read_mesh(str(data / (name + ".mesh")))
+    capfd.readouterr()
+    pykro.adapt_mesh(m, {"options": "-imem 1 " + options})
+    assert capfd.readouterr().err.count("-hmin 0.1 HOLDS ") == said

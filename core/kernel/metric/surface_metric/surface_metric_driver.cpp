@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/table.h"
 #include "core/io/selection_files.h"
 #include "core/kernel/base/common/list_line.h"
@@ -350,7 +352,7 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
       // Walls without curvature keep the metric of untagged ones, bit for bit: a run on flat
       // walls is the run it was without the bound.
       const double exact = 1e-9 * usrlbdmin;
-      int ncurved = 0;
+      int ncurved = 0, nheld = 0;
       for (int ip = 1; ip <= np; ++ip) {
         if (edges.ledge[ip - 1] <= 0) continue;
         const double* m = met.col(ip);
@@ -358,12 +360,29 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
                              std::fabs(m[3] - usrlbdmin) > exact ||
                              std::fabs(m[5] - usrlbdmin) > exact || std::fabs(m[1]) > exact ||
                              std::fabs(m[2]) > exact || std::fabs(m[4]) > exact;
-        if (bounded)
-          ++ncurved;
-        else
+        if (!bounded) {
           scaled_identity(usrlbdmin, met.col(ip));
+          continue;
+        }
+        ++ncurved;
+        if (usrhmin > 0) {
+          double eval[3], evec[9];
+          int ierro = 0;
+          eigen3e(m, eval, evec, &ierro);
+          if (ierro == 0 && eval[2] * usrhmin * usrhmin >= 1.0 - 1e-6) ++nheld;
+        }
       }
       if (talk) (say("  vertices sized by curvature ") << ncurved).write();
+      if (nheld > 0) {
+        // -hmin raised the curvature size there: those chords leave the wall by more than the
+        // tolerance, which the run would otherwise keep silently.
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "  ## WARNING: DRAVIK: -hmin %g HOLDS %d VERTICES OF CURVED WALLS OR BORDERS ABOVE THE "
+                     "SIZE THEIR CURVATURE ASKS WITHIN -geotol %g: THERE THEIR CHORDS LEAVE THEM "
+                     "BY MORE; LOWER -hmin OR RAISE -geotol \n",
+                     usrhmin, nheld, err);
+      }
       if (ncurved > 0) {
         *ntagsrf += napprox;
         // Beside sizes that do not vary (-hmax, a metric file), the walls' curvature sizes reach

@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 /* Writes metsurf(6, npoin): the curvature metric at the vertices of surfaces tagged 2 or 3 by
-   the option record ipar (within dopt(80), 0.005 when not positive; the border lines of those
+   the option record ipar (within dopt(80), 0.003 when not positive; the border lines of those
    surfaces by their own curvature), the area-weighted log-Euclidean mean of the unit-triangle
    metrics at those of surfaces tagged 1 or 3 (it replaces the curvature metric), both divided by
    dopt(85)^2 and graded along the boundary edges; with iopt(78) >= 1 the volume points then
@@ -56,9 +56,10 @@ void kr_psurf(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
 namespace dravik::detail {
 
 // The chordal tolerance the walls and borders of every run are kept within when -geotol does
-// not give one (dopt(80) not positive): chords of a fifth of the radius. Twice it let the flat
-// sides of an ellipse five times as long as thick lose 4 % of its area over solve-adapt cycles.
-inline constexpr double kDefaultSurfaceTolerance = 0.005;
+// not give one (dopt(80) not positive): chords of 0.155 times the radius. 0.01 let the flat sides
+// of an ellipse five times as long as thick lose 4 % of its area over solve-adapt cycles, and
+// 0.005 a bump 0.1 high and 0.3 wide on a channel's floor (radius 0.5) 5 % of its volume.
+inline constexpr double kDefaultSurfaceTolerance = 0.003;
 
 // The two roads of the surface metric. The curved one (a boundary that carries second-order
 // nodes) reports whatever the verbosity, ends with code 11 on invalid face metrics instead of
