@@ -747,11 +747,12 @@ TEST_F(Host, GlobalSurfaceRoadKeepsTheClosedRimsOfAHole) {
 // point of the coarse input: the old point must give way to it, not stay as a stand-in for a
 // refused neighbour, or the sliver between the two blocks the insertions around it and leaves
 // long edges there. Every boundary edge stays within half and twice the size. One unit of room:
-// the deleted faces fill the face table, and the road packs them out and goes on.
+// the deleted faces fill the face table, and the road packs them out and goes on; the hole's
+// walls within -geotol 0.005, as the table was sized for (the default's finer walls outgrow it).
 TEST_F(Host, GlobalSurfaceRoadKeepsNoOldPointBesideANewOne) {
   fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
   const double h = 0.05;
-  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -out o");
+  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -geotol 0.005 -out o");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
   ASSERT_TRUE(m.ok);
