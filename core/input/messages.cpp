@@ -87,7 +87,9 @@ extern "C" void dravik_help(void) {
       " -gmem  float       : set the maximal memory in Gb",
       " -prepro            : preprocessing module ",
       "      -surf 1       : use surface error estimate ",
-      "      -geotol float : tolerance surface remeshing, acceptable range is [0.05 0.0001]",
+      "      -geotol float : tolerance surface remeshing, acceptable range is [0.05 0.0001]; "
+      "without -prepro the sagitta of a chord relative to the radius that curved walls and "
+      "borders keep within (default 0.003)",
       "      -surf 2       : recover surface metric",
       "      -cfac float   : apply cfac factor to surface metric ",
       " -nosurf            : do no adapt the surface mesh ",
@@ -159,7 +161,7 @@ extern "C" void dravik_help(void) {
       " -geoapp float      : geometric approximation target of the surface metric, a cosine in "
       "(0, 1]",
       " -geodev float      : geometric deviation of the surface metric, in degrees in (0, 180), "
-      "on the surfaces of -geoapp-surf-ids or -geoapp-allsurf-ids",
+      "on the walls sized by their curvature",
       " -no-surf-met       : no surface metric from the background mesh",
       " -propagate-surf-metric : intersect the surface metric into the volume metric",
       " -fun int, -dirfun int : analytic test metric (1 to 6) or field (10 to 15), analytic "
@@ -173,8 +175,13 @@ extern "C" void dravik_help(void) {
       "together)",
       " -recover-surf-ids list, -recover-allsurf-ids : recover the surface metric on these "
       "patches, on all",
-      " -geoapp-surf-ids list, -geoapp-allsurf-ids : geometric surface metric on these patches, on "
-      "all",
+      " -geoapp-surf-ids list, -geoapp-allsurf-ids : geometric surface metric on these patches "
+      "only, on all (the default)",
+      " -no-geoapp-surf    : no wall sized by its curvature. By default every curved wall of a "
+      "volume or surface mesh, and every curved border line of a plane mesh, is sized so that "
+      "its chords keep within -geotol of it, whatever else sizes it (a metric, a solution, -hmax, "
+      "a background mesh); "
+      "flat walls and straight borders cost nothing, curved ones some vertices more",
       " -discard-hessian-domn-ids list, -discard-hessian-yplus float, -yplus float : Hessian left "
       "out in these domains, or within -discard-hessian-yplus heights of y+ = 1 (-yplus) of the "
       "walls (-bl-surf-ids)",

@@ -700,6 +700,7 @@ const Entry* option_table(size_t* count) {
                 W "NO ERROR VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
       set_int("-recover-allsurf-ids", &P::AllRecMetSurf, 1),
       set_int("-geoapp-allsurf-ids", &P::AllGeoMetSurf, 1),
+      set_int("-no-geoapp-surf", &P::AllGeoMetSurf, -1),
 
       // Run modes, generation, CAD and parallelism.
       set_int("-domn", &P::DravikFile, 1),

@@ -226,6 +226,8 @@ typedef struct Dravik_Parser {
   int* ActSol;
   int NbrRecMetSurf;
   int NbrGeoMetSurf;
+  /* The walls sized by their curvature: 0 every one unless GeoMetSurfId names some, 1 every
+   * one (-geoapp-allsurf-ids), -1 none (-no-geoapp-surf). */
   int AllGeoMetSurf;
   int AllRecMetSurf;
   int* RecMetSurfId;

@@ -251,7 +251,19 @@ void kro_tagsurfmetric(int64_t* ipar, int* p_nsurf, int* tagsurf) {
     }
   };
   add(par->AllRecMetSurf, par->RecMetSurfId, par->NbrRecMetSurf, 1);
-  add(par->AllGeoMetSurf, par->GeoMetSurfId, par->NbrGeoMetSurf, 2);
+  // Every wall keeps its shape unless a list names the ones that do, or -no-geoapp-surf (< 0)
+  // asks none to.
+  // A piece of a parallel run (-itf-ref) has the faces cut between the pieces among its
+  // surfaces: those are no walls, and their facets turn at every vertex.
+  const bool every = par->AllGeoMetSurf > 0 ||
+                     (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0 && par->itfref <= 0);
+  if (par->AllGeoMetSurf >= 0) add(every ? 1 : 0, par->GeoMetSurfId, par->NbrGeoMetSurf, 2);
+  // By default the walls layers grow from keep the sizes their layers are built on.
+  if (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0 && par->BlSurfId != nullptr)
+    for (int k = 0; k < par->NbrBlSurf; ++k) {
+      const int r = par->BlSurfId[k];
+      if (r >= 1 && r <= n && tagsurf[r - 1] >= 2) tagsurf[r - 1] -= 2;
+    }
 }
 
 int cmp_idx_ref(const void* a, const void* b) { return cmp_idx(a, b); }

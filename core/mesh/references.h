@@ -35,7 +35,9 @@ int kro_nbrline(DravikMesh* msh);
 int kro_nbrdomn(DravikMesh* msh);
 
 /* tagsurf(1..nsurf): 1 recover the surface metric, 2 approximate it geometrically, 3 both, 0
-   neither (from the option record of the handle ipar). */
+   neither (from the option record of the handle ipar). Every surface is approximated unless
+   -geoapp-surf-ids names some (those only) or AllGeoMetSurf is below 0 (none); by default the
+   layer walls (-bl-surf-ids) are not. */
 void kro_tagsurfmetric(int64_t* ipar, int* p_nsurf, int* tagsurf);
 
 /* Colours the tetrahedra 1 .. ndomn in order of first appearance of their reference, fills

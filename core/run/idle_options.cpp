@@ -161,18 +161,14 @@ std::string idle_reason(const DravikParser& par, const DravikMesh& msh) {
   // A front of lines (-gen2d) is meshed before its plane is adapted.
   if (par.SkipSrf == 1 && msh.nelem <= 0 && par.GenVol != 2)
     return "-nosurf ON A MESH WITHOUT TETRAHEDRA LEAVES NOTHING TO ADAPT";
-  const char* const tolerance =
-      " SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT WITH -geotol";
-  if (!(par.GeoTol > 0.0)) {
-    if (par.AllGeoMetSurf > 0) return std::string("-geoapp-allsurf-ids") + tolerance;
-    if (par.NbrGeoMetSurf > 0) return std::string("-geoapp-surf-ids") + tolerance;
-  }
-  // The deviation bounds the curvature sizes of the surfaces named for them, and the sizes of
-  // a model the run meshes.
-  if (par.GeoDev != -1.0 && par.AllGeoMetSurf <= 0 && par.NbrGeoMetSurf <= 0 &&
-      par.CadNam == nullptr)
-    return "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED WITH "
-           "-geoapp-surf-ids OR -geoapp-allsurf-ids (WITH -geotol): NONE IS NAMED";
+  if (par.AllGeoMetSurf < 0 && par.NbrGeoMetSurf > 0)
+    return "-geoapp-surf-ids NAMES SURFACES TO SIZE BY THEIR CURVATURE, AND -no-geoapp-surf SIZES "
+           "NONE";
+  // The deviation bounds the curvature sizes of the walls, and the sizes of a model the run
+  // meshes.
+  if (par.GeoDev != -1.0 && par.AllGeoMetSurf < 0 && par.CadNam == nullptr)
+    return "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE WALLS, AND -no-geoapp-surf "
+           "SIZES NONE BY THEIR CURVATURE";
   // With no Hessian left the metric is the size of the whole mesh: the run would coarsen it to
   // its corners.
   if (names_every_domain(msh, par.DisHesDomnId, par.NbrDisHesDomn))

@@ -10,8 +10,8 @@ namespace dravik::detail {
 // Once the mesh is read: a surface (-adap-surf-ids, -keep-surf-ids, -recover-surf-ids,
 // -geoapp-surf-ids), line (-adap-line-ids, -keep-line-ids) or domain (-adap-domn-ids,
 // -keep-domn-ids, -discard-hessian-domn-ids, -blend-domn-ids) that no element of msh carries,
-// -nosurf on a mesh without tetrahedra, a geometric approximation of the surfaces
-// (-geoapp-surf-ids, -geoapp-allsurf-ids) without its tolerance (-geotol), the Hessian words
+// -nosurf on a mesh without tetrahedra, surfaces named for their curvature sizes
+// (-geoapp-surf-ids) or an angle for them (-geodev) beside -no-geoapp-surf, the Hessian words
 // without a field, the y+ words without their walls or without each other, the verification
 // modules (-err-sphere, -err-sphere-diff, -err-cube), which this program does not run, hybrid
 // domains (-hybrid-domn-ids) that leave no tetrahedron to adapt, and periodic surfaces

@@ -889,11 +889,12 @@ TEST_F(Host, GlobalSurfaceRoadKeepsTheClosedRimsOfAHole) {
 // point of the coarse input: the old point must give way to it, not stay as a stand-in for a
 // refused neighbour, or the sliver between the two blocks the insertions around it and leaves
 // long edges there. Every boundary edge stays within half and twice the size. One unit of room:
-// the deleted faces fill the face table, and the road packs them out and goes on.
+// the deleted faces fill the face table, and the road packs them out and goes on; the hole's
+// walls within -geotol 0.005, as the table was sized for (the default's finer walls outgrow it).
 TEST_F(Host, GlobalSurfaceRoadKeepsNoOldPointBesideANewOne) {
   fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
   const double h = 0.05;
-  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -out o");
+  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -geotol 0.005 -out o");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
   ASSERT_TRUE(m.ok);
@@ -1573,12 +1574,12 @@ TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
        e + "-recover-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH CARRIES \n"},
       {"-in surf -nosurf", 15,
        e + "-nosurf ON A MESH WITHOUT TETRAHEDRA LEAVES NOTHING TO ADAPT \n"},
-      {"-in cube -geoapp-allsurf-ids", 15,
-       e + "-geoapp-allsurf-ids SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT "
-           "WITH -geotol \n"},
-      {"-in cube -geoapp-surf-ids 2", 15,
-       e + "-geoapp-surf-ids SIZES THE SURFACES TO THEIR CURVATURE WITHIN A TOLERANCE: GIVE IT "
-           "WITH -geotol \n"},
+      {"-in cube -geoapp-surf-ids 2 -no-geoapp-surf", 15,
+       e + "-geoapp-surf-ids NAMES SURFACES TO SIZE BY THEIR CURVATURE, AND -no-geoapp-surf SIZES "
+           "NONE \n"},
+      {"-in cube -geodev 10 -no-geoapp-surf", 15,
+       e + "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE WALLS, AND -no-geoapp-surf "
+           "SIZES NONE BY THEIR CURVATURE \n"},
       {"-in cube -err-sphere", 15,
        e + "-err-sphere SELECTS A VERIFICATION MODULE THAT THIS PROGRAM DOES NOT RUN \n"},
       {"-in cube -err-sphere-diff", 15,
@@ -1593,9 +1594,10 @@ TEST_F(Host, OptionsWithNothingToActOnAreRefused) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(files(), inputs) << c.args;
   }
-  // The ids the cube carries are taken, and a tolerance makes the approximation run.
+  // The ids the cube carries are taken; the approximation runs within its default tolerance.
   for (const char* args :
        {"-adap-domn-ids 1 -adap-surf-ids 1-6", "-geoapp-surf-ids 2 -geotol 0.05",
+        "-geoapp-surf-ids 2", "-geoapp-allsurf-ids", "-geodev 10",
         "-keep-surf-ids 1 -keep-line-ids 1 -recover-surf-ids 2 -blend-domn-ids 1",
         "-keep-domn-ids 1"}) {
     const Result r = run(std::string("-in cube -hmax 0.3 -out o -imem 1 ") + args);

@@ -165,9 +165,10 @@ constexpr const char* kBorderLeft = "## WARNING: THE ADAPTED BORDER LEFT THE GIV
 constexpr const char* kSurfaceLeft = "## WARNING: THE ADAPTED SURFACE LEFT THE GIVEN ONE";
 
 // The unit square minus a disk of radius 0.2 (Gmsh, size 0.05) under a shock at x = 0.8: the
-// fields leave the hole coarse enough to close to a sliver. A plane run says so, with the area
-// change and the hole's own, as the files give them, whichever way the plane is written; with
-// -hmax at the given size the border stays where it was and nothing is said.
+// fields alone (-no-geoapp-surf) leave the hole coarse enough to close to a sliver. A plane run
+// says so, with the area change and the hole's own, as the files give them, whichever way the
+// plane is written; with -hmax at the given size the border stays where it was and nothing is
+// said.
 TEST_F(Host, PlaneSolutionRunsSayWhenTheirBorderLeftTheGivenOne) {
   fs::copy_file(dravik::test::data_path("disk-hole.mesh"), dir_ / "disk-hole.mesh");
   const MeshFile given = read(dir_, "disk-hole.mesh");
@@ -191,7 +192,8 @@ TEST_F(Host, PlaneSolutionRunsSayWhenTheirBorderLeftTheGivenOne) {
       std::ofstream(dir_ / "f.sol") << sol;
     }
     const Result r =
-        run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o " + c.options);
+        run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o -no-geoapp-surf " +
+            c.options);
     ASSERT_EQ(r.status, 0) << c.mesh << r.out << r.err;
     const MeshFile now = read(dir_, "o.mesh");
     ASSERT_TRUE(now.ok) << c.mesh;
@@ -219,9 +221,9 @@ TEST_F(Host, PlaneSolutionRunsSayWhenTheirBorderLeftTheGivenOne) {
 
 // The warning's figures: the farthest face as a brute force over the files finds it (the face
 // off by the most local sizes is often nearer), and a closed part of the boundary judged on its
-// own. The unit cube minus a ball of radius 0.2 (Gmsh, size 0.15, 0.06 on the sphere) under a
-// shock at x = 0.8 gains 0.4 % of volume, below the whole's share, while the hole loses an
-// eighth of its own.
+// own, the walls left to the fields alone. The unit cube minus a ball of radius 0.2 (Gmsh, size
+// 0.15, 0.06 on the sphere) under a shock at x = 0.8 gains 0.4 % of volume, below the whole's
+// share, while the hole loses an eighth of its own.
 TEST_F(Host, DriftWarningGivesTheFarthestFaceAndEachClosedPart) {
   fs::copy_file(dravik::test::data_path("box-ball.mesh"), dir_ / "box-ball.mesh");
   struct Case {
@@ -235,7 +237,8 @@ TEST_F(Host, DriftWarningGivesTheFarthestFaceAndEachClosedPart) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(dravik::test::host::write_field(dir_, std::string(c.mesh) + ".mesh", "f", c.field));
-    const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o");
+    const Result r =
+        run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o -no-geoapp-surf");
     ASSERT_EQ(r.status, 0) << c.mesh << r.err;
     const MeshFile given = read(dir_, std::string(c.mesh) + ".mesh"), now = read(dir_, "o.mesh");
     ASSERT_TRUE(given.ok && now.ok) << c.mesh;
@@ -380,10 +383,11 @@ std::vector<Clause> part_clauses(const std::string& w) {
 }
 
 // An open surface is judged as a closed one is, closed over the loops of its border, and each
-// loop of a border on its own, with the figures the files give: a unit sphere less a cap under
-// a shock shrinks with its rim nearly kept; an open cup's rim keeps 9 of its 32 vertices and the
-// cup shrinks like a closed cylinder. Every hole of a plate that shrinks is named. A hole drawn
-// with 16 segments that the run brings nearer its circle is no drift, and nothing is said.
+// loop of a border on its own (the walls left to the fields alone), with the figures the files
+// give: a unit sphere less a cap under a shock shrinks with its rim nearly kept; an open cup's
+// rim keeps 9 of its 32 vertices and the cup shrinks like a closed cylinder. Every hole of a
+// plate that shrinks is named. A hole drawn with 16 segments that the run brings nearer its
+// circle is no drift, and nothing is said.
 TEST_F(Host, OpenSurfacesAndEveryLoopOfTheBorderAreJudged) {
   struct Case {
     const char* mesh;
@@ -402,7 +406,8 @@ TEST_F(Host, OpenSurfacesAndEveryLoopOfTheBorderAreJudged) {
     const std::string mesh = std::string(c.mesh) + ".mesh";
     fs::copy_file(dravik::test::data_path(mesh), dir_ / mesh);
     ASSERT_TRUE(dravik::test::host::write_field(dir_, mesh, "f", c.field));
-    const Result r = run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o");
+    const Result r =
+        run(std::string("-in ") + c.mesh + " -sol f -p 2 -c 2000 -imem 1 -out o -no-geoapp-surf");
     ASSERT_EQ(r.status, 0) << c.mesh << r.err;
     const MeshFile given = read(dir_, mesh), now = read(dir_, "o.mesh");
     ASSERT_TRUE(given.ok && now.ok) << c.mesh;
@@ -524,7 +529,7 @@ std::vector<RimClause> rim_clauses(const std::string& w) {
 }
 
 // The holes through a plate 3 x 1 x 0.2 (radii 0.1, 0.15, 0.25; each wall a surface of its own)
-// under a shock across the middle one: the fields coarsen the other two, whose rims (where a
+// under a shock across the middle one: the fields alone coarsen the other two, whose rims (where a
 // wall meets a face) lose their section while the volume changes by less than its share. Every
 // rim that lost more than 3 % is named by its two surfaces, with what it enclosed and its
 // change as the files give them; none that kept its section within 1 % is. Bounded by -hmax
@@ -541,7 +546,7 @@ TEST_F(Host, EveryHoleThroughAPlateIsJudgedByItsRims) {
   ASSERT_EQ(before.size(), 6u);
   for (const bool bounded : {false, true}) {
     const Result r = run(std::string("-in plate-through-holes -sol f -p 2 -c 1500 -imem 1 -out o") +
-                         (bounded ? " -hmax 0.05" : ""));
+                         (bounded ? " -hmax 0.05" : " -no-geoapp-surf"));
     ASSERT_EQ(r.status, 0) << r.err;
     const MeshFile now = read(dir_, "o.mesh");
     ASSERT_TRUE(now.ok);
@@ -668,6 +673,109 @@ TEST_F(Host, ChordToleranceSizesTheSphereByItsSagitta) {
     const double median = lengths[lengths.size() / 2];
     EXPECT_GT(median, 0.7 * c.size) << c.input << c.tol;
     EXPECT_LT(median, 1.3 * c.size) << c.input << c.tol;
+  }
+}
+
+// Curved walls and borders keep their shape by default, whatever sizes the rest: -hmax, a
+// metric file, a solution whose fields are smooth at the body. The unit square minus a disk of
+// radius 0.2 (size 0.05) and the unit cube minus a ball of radius 0.2 (0.06 on the sphere) keep
+// what their hole encloses within 3 % and no further from the circle or the sphere than given;
+// -no-geoapp-surf leaves the walls to the rest, and the hole loses more than a tenth. The outer
+// walls are flat: what the domain gains, the hole loses.
+TEST_F(Host, CurvedWallsKeepTheirShapeByDefault) {
+  for (const char* f : {"disk-hole.mesh", "box-ball.mesh"})
+    fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  struct Case {
+    const char* mesh;
+    std::string options;
+    bool off_too;  // run with -no-geoapp-surf as well
+  };
+  const auto front = [](const P& p) { return std::tanh(20 * (p[0] - 0.8)); };
+  ASSERT_TRUE(dravik::test::host::write_field(dir_, "disk-hole.mesh", "fp", front));
+  ASSERT_TRUE(dravik::test::host::write_field(dir_, "box-ball.mesh", "fv", front));
+  {
+    // An isotropic metric of size 0.3.
+    const MeshFile m = read(dir_, "disk-hole.mesh");
+    std::ofstream sol(dir_ / "m.sol");
+    sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << m.ver.size() << "\n1 3\n";
+    const double l = 1 / (0.3 * 0.3);
+    sol.precision(17);
+    for (size_t i = 0; i < m.ver.size(); ++i) sol << l << " 0 " << l << " 0 0 " << l << "\n";
+    sol << "End\n";
+  }
+  const std::vector<Case> cases = {
+      {"disk-hole", "-hmax 0.3", true},
+      {"disk-hole", "-met m", false},
+      {"disk-hole", "-sol fp -p 2 -c 2000", false},
+      {"box-ball", "-hmax 0.5", true},
+      {"box-ball", "-sol fv -p 2 -c 1000", false},
+  };
+  for (const Case& c : cases) {
+    const MeshFile given = read(dir_, std::string(c.mesh) + ".mesh");
+    ASSERT_TRUE(given.ok) << c.mesh;
+    const bool plane = given.tet.empty();
+    const double truth = plane ? std::numbers::pi * 0.04 : 4 * std::numbers::pi / 3 * 0.008;
+    const double hole0 = 1 - (plane ? area(given) : volume(given));
+    for (const bool off : {false, true}) {
+      if (off && !c.off_too) continue;
+      const std::string args = std::string("-in ") + c.mesh + " " + c.options + " -imem 1 -out o" +
+                               (off ? " -no-geoapp-surf" : "");
+      const Result r = run(args);
+      ASSERT_EQ(r.status, 0) << args << r.err;
+      const MeshFile now = read(dir_, "o.mesh");
+      ASSERT_TRUE(now.ok) << args;
+      const double hole = 1 - (plane ? area(now) : volume(now));
+      if (off) {
+        EXPECT_LT(hole, 0.9 * hole0) << args;
+        continue;
+      }
+      EXPECT_GT(hole, 0.97 * hole0) << args;
+      EXPECT_LT(std::fabs(hole - truth), std::fabs(hole0 - truth) + 0.01 * truth) << args;
+    }
+  }
+}
+
+// -hmin above the size a wall's curvature asks for keeps its chords off the wall: the run says so
+// once on standard error, in 3D (a ball of radius 0.2) and on a plane mesh (a disk hole), and
+// says nothing when -hmin is below that size or the walls are left to the rest.
+TEST_F(Host, MinimalSizeAboveTheCurvatureSizeIsSaidOnce) {
+  for (const char* f : {"disk-hole.mesh", "box-ball.mesh"})
+    fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  const char* const kSaid = "-hmin 0.1 HOLDS ";
+  const struct {
+    const char* args;
+    int said;
+  } cases[] = {
+      {"-in box-ball -hmax 0.5 -hmin 0.1", 1},
+      {"-in disk-hole -hmax 0.3 -hmin 0.1", 1},
+      {"-in box-ball -hmax 0.5 -hmin 0.005", 0},
+      {"-in box-ball -hmax 0.5 -hmin 0.1 -no-geoapp-surf", 0},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(std::string(c.args) + " -imem 1 -out o");
+    ASSERT_EQ(r.status, 0) << c.args << r.err;
+    int n = 0;
+    for (size_t at = r.err.find(kSaid); at != std::string::npos; at = r.err.find(kSaid, at + 1))
+      ++n;
+    EXPECT_EQ(n, c.said) << c.args << "\n" << r.err;
+    if (n > 0) {
+      EXPECT_NE(r.err.find("LOWER -hmin OR RAISE -geotol"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// Walls and borders without curvature give the mesh they gave before the curvature bound, byte
+// for byte: flat walls leave the run as it was.
+TEST_F(Host, FlatWallsGiveTheSameMeshWithAndWithoutTheCurvatureBound) {
+  fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
+  for (const char* args : {"-in cube -hmax 0.3", "-in cube -met cube", "-in square -hmax 0.1"}) {
+    const Result on = run(std::string(args) + " -imem 1 -out on");
+    ASSERT_EQ(on.status, 0) << args << on.err;
+    const Result off = run(std::string(args) + " -imem 1 -out off -no-geoapp-surf");
+    ASSERT_EQ(off.status, 0) << args << off.err;
+    EXPECT_EQ(dravik::test::host::slurp(dir_ / "on.mesh"),
+              dravik::test::host::slurp(dir_ / "off.mesh"))
+        << args;
   }
 }
 

@@ -474,8 +474,9 @@ TEST_F(Host, MetricFromABackgroundJustBesideTheMesh) {
   };
   for (const Case& c : cases) {
     fs::remove(dir_ / "o.mesh");
-    const Result r =
-        run(std::string("-in ") + c.in + " -met-from " + c.background + ".mesh -out o -imem 1");
+    // The sizes the background's alone: the sphere's curvature would ask for 0.2.
+    const Result r = run(std::string("-in ") + c.in + " -met-from " + c.background +
+                         ".mesh -out o -imem 1 -no-geoapp-surf");
     ASSERT_EQ(r.status, c.status) << c.in << " " << c.background << "\n" << r.out << r.err;
     if (c.status != 0) {
       EXPECT_NE(r.err.find(std::string(c.background) + ".mesh"), std::string::npos) << r.err;

@@ -80,8 +80,10 @@ TEST_F(OptionWordHost, WordsThatDoNothingAreRefused) {
        "-discard-hessian-domn-ids NAMES EVERY DOMAIN OF THE MESH"},
       {"-discard-hessian-domn-ids 2", 15,
        "-discard-hessian-domn-ids NAMES DOMAIN 2, WHICH NO TETRAHEDRON OF THE MESH CARRIES"},
-      // The deviation sizes the surfaces named for their curvature only.
-      {"-geodev 1", 15, "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED"},
+      // The deviation sizes the walls by their curvature, unless none is.
+      {"-geodev 1 -no-geoapp-surf", 15,
+       "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE WALLS, AND -no-geoapp-surf"},
+      {"-geodev 1", 0, nullptr},
       {"-geodev 1 -geotol 0.05 -geoapp-allsurf-ids", 0, nullptr},
       // The Hessian words need the Hessians of a field: a metric file has none.
       {"-bl-surf-ids 1 -bl-hessian-correction", 15,

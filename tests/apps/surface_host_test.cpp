@@ -71,9 +71,9 @@ TEST_F(Host, RimCollapsesLeaveNoLineEdgeAboveTheSize) {
   EXPECT_GT(dravik::test::mesh_figures(m, {}, 0.71, 1.41).min_volume, 0.0);
 }
 
-// A solution run sizes the walls by the fields alone. A shock across the unit sphere leaves its
-// surface cutting across the curve: the run warns with the figures and the options that bound
-// it. The flat walls of the cube under the same field give no warning.
+// A solution run with -no-geoapp-surf sizes the walls by the fields alone. A shock across the
+// unit sphere leaves its surface cutting across the curve: the run warns with the figures and
+// the options that bound it. The flat walls of the cube under the same field give no warning.
 TEST_F(Host, SolutionRunWarnsWhenItsSurfaceLeftTheGivenOne) {
   struct Case {
     const char* mesh;
@@ -86,7 +86,8 @@ TEST_F(Host, SolutionRunWarnsWhenItsSurfaceLeftTheGivenOne) {
     ASSERT_TRUE(dravik::test::host::write_field(dir_, std::string(c.mesh) + ".mesh",
                                                 std::string(c.mesh) + "-f", shock));
     const Result r =
-        run(std::string("-in ") + c.mesh + " -sol " + c.mesh + "-f -p 2 -c 2000 -imem 1 -out o");
+        run(std::string("-in ") + c.mesh + " -sol " + c.mesh +
+            "-f -p 2 -c 2000 -imem 1 -out o -no-geoapp-surf");
     ASSERT_EQ(r.status, 0) << c.mesh << r.err;
     const size_t at = r.err.find("## WARNING: THE ADAPTED SURFACE LEFT THE GIVEN ONE");
     EXPECT_EQ(at != std::string::npos, c.warns) << c.mesh << r.err;

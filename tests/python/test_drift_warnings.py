@@ -23,7 +23,8 @@ def test_open_surfaces_and_every_loop_are_judged_on_arrays(workdir, data, capfd,
     field, warning, parts = CASES[name]
     m = pykro.read_mesh(str(data / (name + ".mesh")))
     m["sensor"] = np.column_stack([field(m["xyz"])])
-    pykro.adapt_mesh(m, {"options": "-imem 1", "Lp": 2, "target": 2000})
+    # The walls left to the fields alone.
+    pykro.adapt_mesh(m, {"options": "-imem 1 -no-geoapp-surf", "Lp": 2, "target": 2000})
     err = capfd.readouterr().err
     assert warning in err, err
     for kind, count in parts.items():
@@ -74,7 +75,7 @@ def test_every_hole_through_a_plate_is_judged_on_arrays(workdir, data, capfd):
     m = pykro.read_mesh(str(data / "plate-through-holes.mesh"))
     m["sensor"] = np.column_stack([np.tanh(20 * (m["xyz"][:, 0] - 1.5))])
     given = rims(m)
-    out = pykro.adapt_mesh(m, {"options": "-imem 1", "Lp": 2, "target": 1500})
+    out = pykro.adapt_mesh(m, {"options": "-imem 1 -no-geoapp-surf", "Lp": 2, "target": 1500})
     err = capfd.readouterr().err
     now = rims(out)
     named = {(int(a), int(b)): (float(e), float(c)) for a, b, e, c in re.findall(
@@ -94,3 +95,64 @@ def test_every_hole_through_a_plate_is_judged_on_arrays(workdir, data, capfd):
             assert refs not in named, (refs, change, err)
     assert shrunk >= 2, err
     assert "THE ADAPTED SURFACE LEFT THE GIVEN ONE" in err, err
+
+
+def domain_measure(r):
+    """The volume of the tetrahedra, or the area of the triangles of a plane mesh."""
+    x = r["xyz"]
+    if len(r.get("Tetrahedra", [])):
+        t = r["Tetrahedra"][:, :4] - 1
+        a, b, c, d = (x[t[:, k]] for k in range(4))
+        return np.einsum("ij,ij->i", np.cross(b - a, c - a), d - a).sum() / 6
+    t = r["Triangles"][:, :3] - 1
+    a, b, c = (x[t[:, k]] for k in range(3))
+    return np.linalg.norm(np.cross(b - a, c - a), axis=1).sum() / 2
+
+
+@pytest.mark.parametrize("name, options", [
+    ("disk-hole", "-hmax 0.3"),
+    ("box-ball", "-hmax 0.5"),
+    ("disk-hole", "-target 2000"),
+])
+def test_curved_walls_keep_their_shape_on_arrays(workdir, data, capfd, name, options):
+    """The hole of the unit square or cube (a disk or a ball of radius 0.2, their outer walls
+    flat) keeps what it encloses within 3 % by default, where -no-geoapp-surf lets it go."""
+    holes = []
+    for words in ("", " -no-geoapp-surf"):
+        m = pykro.read_mesh(str(data / (name + ".mesh")))
+        given = 1 - domain_measure(m)
+        run = {"options": "-imem 1" + words}
+        if options == "-target 2000":
+            m["sensor"] = np.column_stack([np.tanh(20 * (m["xyz"][:, 0] - 0.8))])
+            run.update({"Lp": 2, "target": 2000})
+        else:
+            run["options"] += " " + options
+        r = pykro.adapt_mesh(m, run)
+        holes.append((1 - domain_measure(r)) / given)
+    capfd.readouterr()
+    assert holes[0] > 0.97, holes
+    if options != "-target 2000":
+        assert holes[1] < 0.9, holes
+
+
+def test_flat_walls_give_the_same_arrays_with_and_without_the_curvature_bound(data):
+    """Walls without curvature leave the run as it was, array for array."""
+    out = []
+    for words in ("", " -no-geoapp-surf"):
+        m = pykro.read_mesh(str(data / "cube.mesh"))
+        out.append(pykro.adapt_mesh(m, {"options": "-imem 1 -hmax 0.3" + words}))
+    for key in ("xyz", "Triangles", "Tetrahedra"):
+        assert np.array_equal(out[0][key], out[1][key]), key
+
+
+@pytest.mark.parametrize("name, options, said", [
+    ("box-ball", "-hmax 0.5 -hmin 0.1", 1),
+    ("disk-hole", "-hmax 0.3 -hmin 0.1", 1),
+    ("box-ball", "-hmax 0.5 -hmin 0.1 -no-geoapp-surf", 0),
+])
+def test_minimal_size_above_the_curvature_size_is_said_on_arrays(data, capfd, name, options, said):
+    """-hmin above the size the curvature of a wall asks for is said once, as the host says it."""
+    m = pykro.read_mesh(str(data / (name + ".mesh")))
+    capfd.readouterr()
+    pykro.adapt_mesh(m, {"options": "-imem 1 " + options})
+    assert capfd.readouterr().err.count("-hmin 0.1 HOLDS ") == said

@@ -31,7 +31,8 @@ CASES = {
     "sensor alone": (sensor, {"options": "-imem 1"}, pykro.Error, 15,
                      "A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE"),
     # Words that would change nothing are refused as on the host.
-    "-geodev without its surfaces": (lambda m: m, {"options": "-imem 1 -hmax 0.5 -geodev 1"},
+    "-geodev without its surfaces": (lambda m: m, {"options": "-imem 1 -hmax 0.5 -geodev 1 "
+                                                   "-no-geoapp-surf"},
                                      pykro.Error, 15, "-geodev BOUNDS THE ANGLE"),
     "-discard-hessian-domn-ids of no domain": (
         sensor, {"options": "-imem 1 -discard-hessian-domn-ids 7", "Lp": 2, "target": 300},

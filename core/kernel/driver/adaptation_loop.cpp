@@ -34,6 +34,7 @@
 #include "core/kernel/metric/background_metric/background_metric.h"
 #include "core/kernel/metric/estimate/fields_to_metric.h"
 #include "core/kernel/metric/sources/sources.h"
+#include "core/kernel/metric/surface_metric/surface_metric_driver.h"
 #include "core/kernel/services/local/triangle_normals.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
 #include "core/kernel/services/meshdb/compaction.h"
@@ -361,9 +362,17 @@ void AdaptationLoop::surface_drift() {
   std::string text = (d.plane ? "THE ADAPTED BORDER LEFT THE GIVEN ONE:"
                               : "THE ADAPTED SURFACE LEFT THE GIVEN ONE:") +
                      figures;
-  text += d.plane ? ". THE METRIC OF THE SOLUTION ALONE SIZES THE BORDER: BOUND IT WITH -hmax \n"
-                  : ". THE METRIC OF THE SOLUTION ALONE SIZES THE WALLS: BOUND IT WITH -hmax, OR "
-                    "WITH -geotol AND -geoapp-allsurf-ids \n";
+  // The walls' curvature bounds their sizes within the run's tolerance unless -no-geoapp-surf
+  // left them to the fields alone.
+  const double tol = dp(DRAVIK_DOPT_SURFACE_TOLERANCE) > 0
+                         ? dp(DRAVIK_DOPT_SURFACE_TOLERANCE)
+                         : dravik::detail::kDefaultSurfaceTolerance;
+  std::snprintf(buf, sizeof buf,
+                ". THE METRIC OF THE SOLUTION SIZES THE %s, AND %s CURVATURE WITHIN -geotol %g "
+                "UNLESS -no-geoapp-surf IS GIVEN: BOUND %s WITH -hmax OR A SMALLER -geotol \n",
+                d.plane ? "BORDER" : "WALLS", d.plane ? "ITS" : "THEIR", tol,
+                d.plane ? "IT" : "THEM");
+  text += buf;
   dravik::detail::flush_stdout();
   std::fprintf(stderr, "  ## WARNING: %s", text.c_str());
 }

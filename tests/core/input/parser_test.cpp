@@ -170,6 +170,7 @@ const char* const kVocabulary[] = {
     "-mpi",
     "-no-bdryhess",
     "-no-edg",
+    "-no-geoapp-surf",
     "-no-hopt",
     "-no-htar",
     "-no-line",
@@ -293,7 +294,7 @@ TEST(ParserVocabulary, TableHoldsExactlyTheDocumentedWords) {
   ASSERT_LE(n, 400);
   std::multiset<std::string> table(words, words + n);
   std::set<std::string> expected(std::begin(kVocabulary), std::end(kVocabulary));
-  EXPECT_EQ(expected.size(), 241u);
+  EXPECT_EQ(expected.size(), 242u);
   EXPECT_EQ(table.size(), expected.size()) << "a word appears twice in the table";
   for (const auto& w : expected) EXPECT_EQ(table.count(w), 1u) << w;
   for (const auto& w : table) EXPECT_EQ(expected.count(w), 1u) << w;
@@ -491,6 +492,7 @@ TEST(Parser, SynonymsAndTheOtherWords) {
       {{"-allproc"}, [](const P& p) { return p.nproc == GetNumberOfCores(); }},
       {{"-restart-gid"}, [](const P& p) { return p.ResGid == 1; }},
       {{"-geoapp-allsurf-ids"}, [](const P& p) { return p.AllGeoMetSurf == 1; }},
+      {{"-no-geoapp-surf"}, [](const P& p) { return p.AllGeoMetSurf == -1; }},
       {{"-adap-line-ids", "4-6"},
        [=](const P& p) {
          return list_is(p.AdapLineId, p.NbrAdapLine, {4, 5, 6});

@@ -225,7 +225,8 @@ TEST(SurfaceTags, ReferencesAboveTheBoundAreRefusedBeforeAnyTable) {
     int code = -1;
     const std::string err = capture_stderr([&] {
       capture_stdout([&] {
-        code = dravik::test::host_jump([&] { kro_updateadapsurf(&opt->p, &r.m, c.nsurf, c.nline); });
+        code =
+            dravik::test::host_jump([&] { kro_updateadapsurf(&opt->p, &r.m, c.nsurf, c.nline); });
       });
     });
     EXPECT_EQ(code, c.code);
@@ -243,7 +244,13 @@ TEST(SurfaceTags, MetricKindsAddUp) {
   const std::vector<Case> cases = {
       {{"-recover-surf-ids", "2,2,4,9", "-geoapp-surf-ids", "4"}, {0, 2, 0, 3, 0}},
       {{"-recover-surf-ids", "1", "-geoapp-allsurf-ids"}, {3, 2, 2, 2, 2}},
-      {{}, {0, 0, 0, 0, 0}},
+      // Every wall keeps its shape by default; one word turns that off, a later one on.
+      {{}, {2, 2, 2, 2, 2}},
+      {{"-recover-surf-ids", "1", "-no-geoapp-surf"}, {1, 0, 0, 0, 0}},
+      {{"-no-geoapp-surf", "-geoapp-allsurf-ids"}, {2, 2, 2, 2, 2}},
+      // The walls layers grow from keep their sizes unless every wall is asked for.
+      {{"-bl-surf-ids", "2,4"}, {2, 0, 2, 0, 2}},
+      {{"-bl-surf-ids", "2,4", "-geoapp-allsurf-ids"}, {2, 2, 2, 2, 2}},
   };
   for (const Case& c : cases) {
     auto opt = parse(c.words);

@@ -623,9 +623,10 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
   const struct {
     std::string options, says;  // no line: the run goes on
   } cases[] = {
-      {"-hmax 0.3 -geodev 1",
-       "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE SURFACES NAMED WITH "
-       "-geoapp-surf-ids OR -geoapp-allsurf-ids (WITH -geotol): NONE IS NAMED \n"},
+      {"-hmax 0.3 -geodev 1 -no-geoapp-surf",
+       "-geodev BOUNDS THE ANGLE OF THE CURVATURE SIZES OF THE WALLS, AND -no-geoapp-surf SIZES "
+       "NONE BY THEIR CURVATURE \n"},
+      {"-hmax 0.3 -geodev 1", ""},
       {"-hmax 0.3 -discard-hessian-domn-ids 7",
        "-discard-hessian-domn-ids NAMES DOMAIN 7, WHICH NO TETRAHEDRON OF THE MESH CARRIES \n"},
       {"-hmax 0.3 -keep-domn-ids 7",
@@ -670,6 +671,71 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
     }
     kroi_free(k);
   }
+}
+
+// ---- curved walls on every road ---------------------------------------------------------------
+
+// The volume of the tetrahedra of a mesh record.
+double record_volume(const DravikMesh& m) {
+  double six = 0;
+  for (int e = 0; e < m.nelem; ++e) {
+    const double* o = m.coord[m.intmat[e][0] - 1];
+    double d[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) d[k][c] = m.coord[m.intmat[e][k + 1] - 1][c] - o[c];
+    six += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+           d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+           d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+  }
+  return six / 6;
+}
+
+// The unit cube minus a ball of radius 0.2 at -hmax 0.5, through the argument vector, the
+// option record (a file, then arrays) and a handle: the ball keeps what it encloses within
+// 3 % on every road, where the size alone would cut it down by a quarter.
+TEST_F(RunFolder, EveryRoadKeepsTheCurvedWall) {
+  std::filesystem::copy_file(dravik::test::data_path("box-ball.mesh"), "box-ball.mesh");
+  const auto in = dravik::test::read_mesh_file("box-ball.mesh");
+  ASSERT_TRUE(in.ok);
+  const double ball = 1 - dravik::test::mesh_figures(in, {}, 0.7, 1.4).volume;
+  std::map<std::string, double> kept;
+  DravikInterface* ifp = dravik_NewInterface();
+  ASSERT_EQ(
+      dravik_launch("dravik -in box-ball -out line -imem 1 -hmax 0.5", 0, nullptr, "log.txt", ifp),
+      1)
+      << slurp("log.txt");
+  kept["launch"] = 1 - record_volume(codeFromInterface(ifp)->msh);
+  dravik_FreeInterface(ifp);
+
+  DravikParser par =
+      parsed({"dravik", "-in", "box-ball", "-out", "road", "-imem", "1", "-hmax", "0.5"});
+  int code = -1;
+  capture_stdout([&] { code = host_jump([&] { dravik_run(par); }); });
+  ASSERT_EQ(code, 0);
+  const auto out = dravik::test::read_mesh_file("road.mesh");
+  ASSERT_TRUE(out.ok);
+  kept["run"] = 1 - dravik::test::mesh_figures(out, {}, 0.7, 1.4).volume;
+
+  DravikParser arr{};
+  DravikMesh msh{};
+  capture_stdout([&] {
+    code = host_jump([&] {
+      fill_record(in, 0.5, arr, msh);
+      dravik_runarray(arr, &msh);
+    });
+  });
+  ASSERT_EQ(code, 0);
+  kept["runarray"] = 1 - record_volume(msh);
+  dravik_FreeMesh(&msh);
+  dravik_FreeParser(&arr);
+
+  kroi_api k = fed_handle(in, 20000, 20000, 100000);
+  std::string log;
+  ASSERT_EQ(adapted(k, "-hmax 0.5", log), 0);
+  kept["handle"] = 1 - record_volume(k->msh);
+  kroi_free(k);
+  ASSERT_EQ(kept.size(), 4u);
+  for (const auto& [road, b] : kept) EXPECT_GT(b, 0.97 * ball) << road;
 }
 
 // ---- hexahedra split on reading ---------------------------------------------------------------

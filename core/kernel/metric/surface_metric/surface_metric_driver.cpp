@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/table.h"
 #include "core/io/selection_files.h"
 #include "core/kernel/base/common/list_line.h"
+#include "core/kernel/base/common/numbering.h"
 #include "core/kernel/base/options/option_block.h"
+#include "core/kernel/metric/surface_metric/curvature_metric.h"
 #include "core/kernel/metric/surface_metric/metric_propagation.h"
 #include "core/kernel/metric/surface_metric/quadric_fit.h"
 #include "core/kernel/services/mesh_walks/wall_distance.h"
@@ -20,6 +24,7 @@
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/element_metric.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
+#include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/topology/topology.h"
@@ -139,6 +144,68 @@ void face_logs(int nnode, int nface, const int* bface, double* metfabo) {
     (say("  ## WARNING : KR_SURF: ") << nbad << " INVALID/SLIVER TRIANGLE DETECTED").write();
 }
 
+// The border: per vertex its two neighbours along the edges of a single face whose surface
+// keep(ref) accepts; 0 where it has none, -1 where it has more than two.
+template <class Keep>
+void border_neighbours(int nnode, int nface, const int* bface, const int* fsufa, const int* lfasu,
+                       std::vector<int>& next, Keep&& keep) {
+  const Ints bf = dravik::table(bface, nnode), fs = dravik::table(fsufa, nnode);
+  auto link = [&](int a, int b) {
+    int* n = &next[2 * static_cast<std::size_t>(a - 1)];
+    if (n[0] == -1 || n[0] == b || n[1] == b) return;
+    if (n[0] == 0)
+      n[0] = b;
+    else if (n[1] == 0)
+      n[1] = b;
+    else
+      n[0] = n[1] = -1;
+  };
+  for (int f = 1; f <= nface; ++f) {
+    if (bf(1, f) <= 0 || (fs(1, f) > 0 && fs(2, f) > 0 && fs(3, f) > 0) || !keep(lfasu[f - 1]))
+      continue;
+    for (int j = 1; j <= 3; ++j) {
+      if (fs(j, f) > 0) continue;
+      const int a = bf(dravik::kernel::tri_lnoed[j - 1][0], f),
+                b = bf(dravik::kernel::tri_lnoed[j - 1][1], f);
+      link(a, b);
+      link(b, a);
+    }
+  }
+}
+
+// The curvature of the border at v: the turning of the border at v and at its smooth
+// neighbours over the length they stand for (half of each edge at each), so that a vertex a
+// remeshing put on a straight chord between two turning ones still sees the curve. 0 at a
+// corner, at an end and where the border branches.
+double border_curvature(int v, const double* coord, const std::vector<int>& next, const int* lpoib,
+                        const Ints& con) {
+  auto smooth = [&](int u) {
+    const int* n = &next[2 * static_cast<std::size_t>(u - 1)];
+    const int ib = lpoib[u - 1];
+    return n[0] > 0 && n[1] > 0 && ib >= 1 && (con(4, ib) == 1 || con(4, ib) == -1);
+  };
+  auto at = [&](int u) { return coord + 3 * static_cast<std::ptrdiff_t>(u - 1); };
+  double turn = 0, length = 0;
+  auto add = [&](int u) {
+    const int* n = &next[2 * static_cast<std::size_t>(u - 1)];
+    double in[3], out[3];
+    for (int c = 0; c < 3; ++c) in[c] = at(u)[c] - at(n[0])[c], out[c] = at(n[1])[c] - at(u)[c];
+    const double li = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]),
+                 lo = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (!(li > 0 && lo > 0)) return;
+    const double c = (in[0] * out[0] + in[1] * out[1] + in[2] * out[2]) / (li * lo);
+    turn += std::acos(std::clamp(c, -1.0, 1.0));
+    length += 0.5 * (li + lo);
+  };
+  if (!smooth(v)) return 0;
+  add(v);
+  for (int s = 0; s < 2; ++s) {
+    const int u = next[2 * static_cast<std::size_t>(v - 1) + s];
+    if (smooth(u)) add(u);
+  }
+  return length > 0 ? turn / length : 0;
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -190,7 +257,9 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
 
     double bbox = boundary_extent(np, *mesh.nboun, mesh.nconi, mesh.coord, bnd.bconi);
     if (!(bbox > 0)) bbox = 1.0;
-    const double err = opt.dopt[DRAVIK_DOPT_SURFACE_TOLERANCE - 1],
+    // Unset, the tolerance is the one every wall is kept within by default.
+    const double given = opt.dopt[DRAVIK_DOPT_SURFACE_TOLERANCE - 1];
+    const double err = given > 0 ? given : kDefaultSurfaceTolerance,
                  angle = opt.dopt[DRAVIK_DOPT_SURFACE_DEVIATION - 1];
     const int ityp = opt.iopt[DRAVIK_IOPT_SURFACE_METRIC_TYPE - 1],
               aniso = opt.iopt[DRAVIK_IOPT_ANISOTROPIC - 1];
@@ -217,7 +286,7 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
       say("   ").write();
       say("  Surface metric estimate ").write();
       (say("  Metric-growth factor   ") << cfac).write();
-      if (err > 0) (say("  global tolerance  used  ") << err).write();
+      (say("  global tolerance  used  ") << err).write();
       if (angle > 0) (say("  angular tolerance  used ") << angle).write();
     }
     const double tol = dravik::detail::surface_tolerance(err, angle);
@@ -226,7 +295,6 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
     const Ints bf = dravik::table(bnd.bface, mesh.nnode);
     const int napprox = list_surfaces(
         ns, [&](int r) { return tag(r) >= 2; }, " surface-approximation ", talk);
-    *ntagsrf += napprox;
     if (napprox == 0) {
       if (talk) say("  no surface flagged for surface approximation ").write();
     } else {
@@ -251,10 +319,84 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
           edges.ledge[ip - 1] = bnd.lfasu[f - 1];
         }
       }
+      // The border of a surface (a plane mesh's, an open surface's) by its own curvature: the
+      // surface's says nothing of how its border turns.
+      std::vector<int> next;
+      sized_or_exit(next, 2 * static_cast<std::size_t>(np), "kr_surfm border");
+      border_neighbours(mesh.nnode, nf, bnd.bface, bnd.fsufa, bnd.lfasu, next,
+                        [&](int r) { return tag(r) >= 2; });
+      const Ints con = dravik::table(bnd.bconi, mesh.nconi);
+      for (int ip = 1; ip <= np; ++ip) {
+        const double kappa = border_curvature(ip, mesh.coord, next, bnd.lpoib, con);
+        if (!(kappa > 0)) continue;
+        const double* x = mesh.coord + 3 * static_cast<std::ptrdiff_t>(ip - 1);
+        const double* a = mesh.coord + 3 * static_cast<std::ptrdiff_t>(next[2 * (ip - 1)] - 1);
+        const double* b = mesh.coord + 3 * static_cast<std::ptrdiff_t>(next[2 * (ip - 1) + 1] - 1);
+        // The curve metric reads the tangent and a second direction off it; any will do, the
+        // sizes across the tangent being alike.
+        double eval[9] = {x[0], x[1], x[2], b[0] - a[0], b[1] - a[1], b[2] - a[2], 0, 0, 0};
+        const double lt = std::sqrt(eval[3] * eval[3] + eval[4] * eval[4] + eval[5] * eval[5]);
+        if (!(lt > 0)) continue;
+        const int least = std::fabs(eval[3]) <= std::fabs(eval[4])
+                              ? (std::fabs(eval[3]) <= std::fabs(eval[5]) ? 0 : 2)
+                              : (std::fabs(eval[4]) <= std::fabs(eval[5]) ? 1 : 2);
+        eval[6 + least] = 1.0;
+        const double curv[4] = {kappa, eval[3] / lt, eval[4] / lt, eval[5] / lt};
+        double linmet[6];
+        int ierro = 0;
+        kr_linmetcurv(&ip, &tol, &usrhmin, &hmax, eval, curv, linmet, &ierro);
+        if (ierro != 0) continue;
+        int iinc = 0;
+        intermet3(met.col(ip), linmet, met.col(ip), &iinc);
+      }
+      // Walls without curvature keep the metric of untagged ones, bit for bit: a run on flat
+      // walls is the run it was without the bound.
+      const double exact = 1e-9 * usrlbdmin;
+      int ncurved = 0, nheld = 0;
       for (int ip = 1; ip <= np; ++ip) {
         if (edges.ledge[ip - 1] <= 0) continue;
-        const double r = rsurf[edges.ledge[ip - 1] - 1];
-        for (int s = 1; s <= 6; ++s) met(s, ip) /= r * r;
+        const double* m = met.col(ip);
+        const bool bounded = std::fabs(m[0] - usrlbdmin) > exact ||
+                             std::fabs(m[3] - usrlbdmin) > exact ||
+                             std::fabs(m[5] - usrlbdmin) > exact || std::fabs(m[1]) > exact ||
+                             std::fabs(m[2]) > exact || std::fabs(m[4]) > exact;
+        if (!bounded) {
+          scaled_identity(usrlbdmin, met.col(ip));
+          continue;
+        }
+        ++ncurved;
+        if (usrhmin > 0) {
+          double eval[3], evec[9];
+          int ierro = 0;
+          eigen3e(m, eval, evec, &ierro);
+          if (ierro == 0 && eval[2] * usrhmin * usrhmin >= 1.0 - 1e-6) ++nheld;
+        }
+      }
+      if (talk) (say("  vertices sized by curvature ") << ncurved).write();
+      if (nheld > 0) {
+        // -hmin raised the curvature size there: those chords leave the wall by more than the
+        // tolerance, which the run would otherwise keep silently.
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "  ## WARNING: DRAVIK: -hmin %g HOLDS %d VERTICES OF CURVED WALLS OR BORDERS ABOVE THE "
+                     "SIZE THEIR CURVATURE ASKS WITHIN -geotol %g: THERE THEIR CHORDS LEAVE THEM "
+                     "BY MORE; LOWER -hmin OR RAISE -geotol \n",
+                     usrhmin, nheld, err);
+      }
+      if (ncurved > 0) {
+        *ntagsrf += napprox;
+        // Beside sizes that do not vary (-hmax, a metric file), the walls' curvature sizes reach
+        // into the volume, grown with the distance: a twentieth of a ball's radius beside
+        // -hmax 0.5 left tetrahedra of quality 37 at its wall. The metric of solution fields
+        // varies on its own; carried into it, the wall's sizes grew a box minus a ball sixfold
+        // over five solve-adapt cycles.
+        if (!curved && opt.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] <= 0)
+          opt.iopt[DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC - 1] = 1;
+        for (int ip = 1; ip <= np; ++ip) {
+          if (edges.ledge[ip - 1] <= 0) continue;
+          const double r = rsurf[edges.ledge[ip - 1] - 1];
+          for (int s = 1; s <= 6; ++s) met(s, ip) /= r * r;
+        }
       }
     }
 

@@ -11,11 +11,15 @@ extern "C" {
 #endif
 
 /* Writes metsurf(6, npoin): the curvature metric at the vertices of surfaces tagged 2 or 3 by
-   the option record ipar, the area-weighted log-Euclidean mean of the unit-triangle metrics at
-   those of surfaces tagged 1 or 3 (it replaces the curvature metric), both divided by
+   the option record ipar (within dopt(80), 0.003 when not positive; the border lines of those
+   surfaces by their own curvature), the area-weighted log-Euclidean mean of the unit-triangle
+   metrics at those of surfaces tagged 1 or 3 (it replaces the curvature metric), both divided by
    dopt(85)^2 and graded along the boundary edges; with iopt(78) >= 1 the volume points then
    take the propagated metric; every other point keeps 1/dopt(20)^2 I (1/bbox^2 I when
-   dopt(20) <= 0). iopt(11) = 0 turns the field isotropic. ntagsrf: the surfaces that took part.
+   dopt(20) <= 0). iopt(11) = 0 turns the field isotropic. ntagsrf: the surfaces that took part
+   (the tagged surfaces count only when a curvature bounds a size on one of them; iopt(78) then
+   becomes 1 unless the metric comes from solution fields (iopt(10) > 0), and the propagation
+   runs).
    Work, overwritten: vedge, vedg1, ledge, ledg1, ledg2, ledg3 (npoin each), inpoed(2, medge),
    metfabo(6, nface). dopt(85) becomes 1 after a recovery that applied another factor; base is
    rebuilt, mark advances. The character argument's length comes last, by value. */
@@ -50,6 +54,12 @@ void kr_psurf(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
 #include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
+
+// The chordal tolerance the walls and borders of every run are kept within when -geotol does
+// not give one (dopt(80) not positive): chords of 0.155 times the radius. 0.01 let the flat sides
+// of an ellipse five times as long as thick lose 4 % of its area over solve-adapt cycles, and
+// 0.005 a bump 0.1 high and 0.3 wide on a channel's floor (radius 0.5) 5 % of its volume.
+inline constexpr double kDefaultSurfaceTolerance = 0.003;
 
 // The two roads of the surface metric. The curved one (a boundary that carries second-order
 // nodes) reports whatever the verbosity, ends with code 11 on invalid face metrics instead of

@@ -84,7 +84,7 @@ TEST(CurvedSurfaceMetric, RecoveryOnEquilateralTrianglesGivesTheirSide) {
   const Recovery cases[] = {
       {"factor 1", 1.0, false, 1.0, 1},
       {"factor 2 doubles the sizes", 2.0, false, 0.25, 1},
-      {"flagged 3: the recovery wins", 1.0, true, 1.0, 2},
+      {"flagged 3: the recovery wins (the flat hexagon bounds no size)", 1.0, true, 1.0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -150,8 +150,13 @@ TEST(MetricPropagation, RunReachesEveryVolumePoint) {
 TEST(MetricPropagation, OneAndEightThreadsGiveTheSameField) {
   SurfaceRun r(sphere());
   r.approximate_all();
-  ASSERT_EQ(r.run(), 0);  // the graded surface field, volume points at the fallback
-  const std::vector<double> start = r.metsurf;
+  ASSERT_EQ(r.run(), 0);  // the graded surface field, propagated: the sphere is curved
+  // Volume points back at the fallback, to propagate again.
+  std::vector<double> start = r.metsurf;
+  const double lb = 1 / (r.dp(DRAVIK_DOPT_HMAX) * r.dp(DRAVIK_DOPT_HMAX));
+  for (int ip = 1; ip <= r.m.npoin; ++ip)
+    if (!r.boundary(ip))
+      for (int s = 0; s < 6; ++s) start[6 * (ip - 1) + s] = s == 0 || s == 3 || s == 5 ? lb : 0;
   std::vector<double> fields[2];
   const int threads[2] = {1, 8};
   for (int k = 0; k < 2; ++k) {

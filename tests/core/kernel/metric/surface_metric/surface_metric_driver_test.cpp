@@ -29,11 +29,13 @@ bool contains(const std::string& s, const std::string& what) {
   return s.find(what) != std::string::npos;
 }
 
+// Flat faces bound no size: they take no part, and the run is the one of untagged faces.
 TEST(SurfaceMetricDriver, FlatFacesKeepTheMaximalSize) {
   SurfaceRun r(file_mesh("cube.mesh"));
   r.approximate_all();
   ASSERT_EQ(r.run(), 0);
-  EXPECT_EQ(r.ntagsrf, 6);
+  EXPECT_EQ(r.ntagsrf, 0);
+  EXPECT_EQ(r.io(DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC), 0);
   const double lb = 1 / (r.dp(DRAVIK_DOPT_HMAX) * r.dp(DRAVIK_DOPT_HMAX));
   for (int ip = 1; ip <= r.m.npoin; ++ip) {
     const double* m = r.met(ip);
@@ -52,15 +54,13 @@ TEST(SurfaceMetricDriver, SphereSizesFollowTheTolerance) {
   const double h = 2 * std::sqrt(0.01 * 1.99), hmax = r.dp(DRAVIK_DOPT_HMAX);
   std::vector<double> all;
   int close = 0, nb = 0;
+  // The wall's sizes reach into the volume, grown with the distance: never below them.
+  EXPECT_EQ(r.io(DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC), 1);
+  int grown = 0;
   for (int ip = 1; ip <= r.m.npoin; ++ip) {
     if (!r.boundary(ip)) {
-      const double* m = r.met(ip);
-      EXPECT_EQ(m[0], 1 / (hmax * hmax));
-      EXPECT_EQ(m[3], m[0]);
-      EXPECT_EQ(m[5], m[0]);
-      EXPECT_EQ(m[1], 0);
-      EXPECT_EQ(m[2], 0);
-      EXPECT_EQ(m[4], 0);
+      for (double s : r.sizes(ip)) EXPECT_GT(s, 0.9 * h) << ip;
+      grown += r.sizes(ip)[0] < hmax;
       continue;
     }
     ++nb;
@@ -72,6 +72,7 @@ TEST(SurfaceMetricDriver, SphereSizesFollowTheTolerance) {
   std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
   EXPECT_NEAR(all[all.size() / 2], h, 0.05 * h);
   EXPECT_GE(close, 0.85 * nb);
+  EXPECT_GT(grown, 0);
 }
 
 // The tolerance is the sagitta of a chord relative to the radius, as -geotol gives it: 0.001
@@ -99,7 +100,7 @@ TEST(SurfaceMetricDriver, ListsRunsOfFlaggedSurfaces) {
                                    std::string(10, ' ') + tail));
   EXPECT_TRUE(contains(r.text, "\n  surface  " + right("7", 10) + std::string(30, ' ') + tail));
   EXPECT_TRUE(contains(r.text, "  no surface flagged for surface metric recovery  \n"));
-  EXPECT_EQ(r.ntagsrf, 4);
+  EXPECT_EQ(r.ntagsrf, 0);  // flat: no size bounded
 }
 
 TEST(SurfaceMetricDriver, NoSurfaceLeavesTheFallbackEverywhere) {

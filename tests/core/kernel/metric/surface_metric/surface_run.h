@@ -61,6 +61,7 @@ struct SurfaceRun {
     io(DRAVIK_IOPT_VERBOSITY) = 1;            // the host's default: the reports the tests read
     dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] = 1.0;  // dopt(85)
     par.ipar = reinterpret_cast<int64_t>(&par);
+    par.AllGeoMetSurf = -1;  // no surface sized by its curvature unless a test asks
   }
   SurfaceRun(const SurfaceRun&) = delete;
   SurfaceRun& operator=(const SurfaceRun&) = delete;
@@ -70,6 +71,7 @@ struct SurfaceRun {
   void approximate_all() { par.AllGeoMetSurf = 1; }
   void recover_all() { par.AllRecMetSurf = 1; }
   void approximate(std::vector<int> ids) {
+    par.AllGeoMetSurf = 0;
     geo = std::move(ids);
     par.GeoMetSurfId = geo.data();
     par.NbrGeoMetSurf = static_cast<int>(geo.size());
