@@ -75,8 +75,15 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
     // The old edge's node would stand for a diagonal through the old edge's middle: by a sliver's
     // short side it folds the diagonal back on itself, and the swap that mends the sliver is
     // never tried.
-    const int given[8] = {f, n, p, q, s.edge_node(a, n, q), s.edge_node(h, q, f),
-                          s.edge_node(h, f, p), s.edge_node(a, p, n)};
+    // Local numbers: F N P Q 1-4, the nodes of NQ QF FP PN 5-8, the new diagonal's 9.
+    const int given[8] = {f,
+                          n,
+                          p,
+                          q,
+                          s.edge_node(a, n, q),
+                          s.edge_node(h, q, f),
+                          s.edge_node(h, f, p),
+                          s.edge_node(a, p, n)};
     if (std::find(given, given + 8, 0) != given + 8) {
       q1max[e - 1] = kRefused;
       tsted[e - 1] = 0;
@@ -87,7 +94,8 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
     double crd[9 * 3], met[9 * 6];
     const int nd = std::min(s.ndimn, 3);
     for (int k = 0; k < 8; ++k) {
-      std::copy_n(s.coord + static_cast<std::ptrdiff_t>(s.ndimn) * (given[k] - 1), nd, crd + nd * k);
+      std::copy_n(s.coord + static_cast<std::ptrdiff_t>(s.ndimn) * (given[k] - 1), nd,
+                  crd + nd * k);
       std::copy_n(s.met + 6 * static_cast<std::ptrdiff_t>(given[k] - 1), 6, met + 6 * k);
     }
     for (int c = 0; c < nd; ++c) crd[nd * 8 + c] = 0.5 * (crd[c] + crd[nd + c]);
