@@ -2558,4 +2558,24 @@ TEST_F(Host, TheCurvedRoadWritesAValidP2MeshOfTheSquare) {
   EXPECT_FALSE(fs::exists(dir_ / "sn.o.mesh"));
 }
 
+// The steep front on the square by the curved road, at a small complexity: its closing report
+// rates the worst curved face and counts the unit curved edges about as the straight road's
+// does. A swap judged on the old edge's node for the new diagonal left slivers across the
+// front, their long edges never split (worst 311, a third of the edges off unit).
+TEST_F(Host, TheCurvedRoadMeshesASteepFrontAsTheStraightRoadDoes) {
+  fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
+  fs::copy_file(dravik::test::data_path("square-steep-front.sol"), dir_ / "front.sol");
+  const Result r = run("-in square -sol front.sol -p 2 -c 200 -pk 2 -out f.o -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string block = r.out.substr(r.out.rfind("-- Surface element quality"));
+  const double worst = std::stod(block.substr(block.find("Maximum") + 7));
+  EXPECT_LT(worst, 10.0);
+  const std::string lengths = r.out.substr(r.out.rfind("P2-Riemannian Edges length"));
+  const std::string unit = lengths.substr(lengths.find("0.71 < L < 1.41") + 15);
+  std::istringstream in(unit);
+  double count = 0, share = 0;
+  in >> count >> share;
+  EXPECT_GT(share, 85.0) << unit.substr(0, 40);
+}
+
 }  // namespace

@@ -22,6 +22,13 @@ def graded_x(x):
     return np.stack([hx**-2, 0 * hx, np.full(len(x), 0.1**-2)], 1)
 
 
+def steep_x(x):
+    # A front across x = 0.5, 50 times finer across than along: the swap that mends a sliver
+    # was once judged on a diagonal folded back through the old edge's middle and never made.
+    hx = np.minimum(0.004 + 0.4 * np.abs(x[:, 0] - 0.5), 0.2)
+    return np.stack([hx**-2, 0 * hx, np.full(len(x), 0.2**-2)], 1)
+
+
 def curved_run(data, plane_metric):
     m = pykro.read_mesh(str(data / "square.mesh"))
     p = plane_metric(m["xyz"])
@@ -30,7 +37,7 @@ def curved_run(data, plane_metric):
     return pykro.adapt_mesh(m, {"options": "-imem 1 -pk 2"})
 
 
-@pytest.mark.parametrize("plane_metric", [iso, graded_x])
+@pytest.mark.parametrize("plane_metric", [iso, graded_x, steep_x])
 def test_curved_triangles_meet_the_metric(workdir, capfd, data, plane_metric):
     r = curved_run(data, plane_metric)
     out = capfd.readouterr().out

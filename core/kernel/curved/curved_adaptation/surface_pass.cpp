@@ -9,7 +9,6 @@
 #include "core/foundation/sort.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/base/highorder/p2_coefficients.h"
 #include "core/kernel/base/highorder/p2_edge_length.h"
 #include "core/kernel/base/highorder/p2_measures.h"
 #include "core/kernel/base/highorder/small_matrices.h"
@@ -439,12 +438,13 @@ void CurvedPass::run() {
     if (imem_ == 1) break;
     qtol_ = 1 + 0.9 * (qtol_ - 1);
     if (iprt_ > 1) (List() << " qtol =  " << qtol_).write();
+    // Measured in the metric, as the operators measure the faces they make: a Euclidean
+    // rating of a stretched face is large, so every swap of the next sweep looked a gain and
+    // the sweeps swapped edges to and fro.
     qfma0_ = 0;
     for (int f = 1; f <= nface(); ++f) {
       if (vtx(1, f) <= 0) continue;
-      double q = 0;
-      kr_quality_p2tri(reinterpret_cast<const double(*)[3]>(v.mesh.coord),
-                       v.bnd.bface + v.mesh.nnode * (f - 1), c_.bfaho + 3 * (f - 1), &q);
+      const double q = quality(f);
       v.meas.qface[f - 1] = q;
       qfma0_ = std::max(qfma0_, q);
     }

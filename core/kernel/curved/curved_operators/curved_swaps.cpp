@@ -11,6 +11,7 @@
 #include "core/kernel/curved/curved_operators/edge_pass.h"
 #include "core/kernel/curved/curved_operators/operator_lists.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
+#include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/surface/operators/face_swaps.h"
 
 namespace dravik::detail {
@@ -69,18 +70,43 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
     const int f = s.v(e, h), n = s.v(j, a);
     tsted[e - 1] = 1;
     q0max[e - 1] = std::max(qface[h - 1], qface[a - 1]);
-    // (F, N, Q) and (F, P, N); the old edge's node stands in for the new diagonal's.
-    const int old = s.node(kLnoho[e - 1], h);
-    const int faces[6] = {f, n, q, f, p, n};
-    const int nodes[6] = {
-        old, s.edge_node(a, n, q), s.edge_node(h, q, f), s.edge_node(h, f, p), s.edge_node(a, p, n),
-        old};
-    const int two = 2, three = 3, one = 1, zero = 0;
+    // (F, N, Q) and (F, P, N), measured on a copy of their nodes: the swap makes the new
+    // diagonal straight, its node at the middle of the chord, so that node is measured there.
+    // The old edge's node would stand for a diagonal through the old edge's middle: by a sliver's
+    // short side it folds the diagonal back on itself, and the swap that mends the sliver is
+    // never tried.
+    // Local numbers: F N P Q 1-4, the nodes of NQ QF FP PN 5-8, the new diagonal's 9.
+    const int given[8] = {f,
+                          n,
+                          p,
+                          q,
+                          s.edge_node(a, n, q),
+                          s.edge_node(h, q, f),
+                          s.edge_node(h, f, p),
+                          s.edge_node(a, p, n)};
+    if (std::find(given, given + 8, 0) != given + 8) {
+      q1max[e - 1] = kRefused;
+      tsted[e - 1] = 0;
+      continue;
+    }
+    const int faces[6] = {1, 2, 4, 1, 3, 2};
+    const int nodes[6] = {9, 5, 6, 7, 8, 9};
+    double crd[9 * 3], met[9 * 6];
+    const int nd = std::min(s.ndimn, 3);
+    for (int k = 0; k < 8; ++k) {
+      std::copy_n(s.coord + static_cast<std::ptrdiff_t>(s.ndimn) * (given[k] - 1), nd,
+                  crd + nd * k);
+      std::copy_n(s.met + 6 * static_cast<std::ptrdiff_t>(given[k] - 1), 6, met + 6 * k);
+    }
+    for (int c = 0; c < nd; ++c) crd[nd * 8 + c] = 0.5 * (crd[c] + crd[nd + c]);
+    const int ends[2] = {f, n}, two = 2, three = 3, one = 1, zero = 0, local = 9;
+    const double half[2] = {0.5, 0.5};
+    interpmet(&s.npoin, &two, ends, s.met, half, met + 6 * 8);
     double q1 = 0;
     bool valid = true;
     for (int k = 1; k <= 2; ++k) {
-      const double qk = p2_triqualaniso(&s.ndimn, &three, &three, &s.npoin, &two, faces, nodes,
-                                        s.coord, s.met, &k, &one, &zero, &zero, &zero, &two);
+      const double qk = p2_triqualaniso(&nd, &three, &three, &local, &two, faces, nodes, crd, met,
+                                        &k, &one, &zero, &zero, &zero, &two);
       valid = valid && qk > 0;
       q1 = std::max(q1, qk);
     }
@@ -102,7 +128,7 @@ int try_swaps(const SwapFaces& s, const double* qface, int h, int iprt, int* tst
         zmfwrtmshho(dump.c_str(), &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
                     now, now_nodes, refs, static_cast<int>(dump.size()));
       if (const std::string dump = dravik::detail::dump_name("p2swap1.meshb"); !dump.empty())
-        zmfwrtmshho(dump.c_str(), &dim, &deg, &s.npoin, &none, &pair, s.coord, &none, &none, &none,
+        zmfwrtmshho(dump.c_str(), &dim, &deg, &local, &none, &pair, crd, &none, &none, &none,
                     swapped, nodes, refs, static_cast<int>(dump.size()));
     }
   }
