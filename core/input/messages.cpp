@@ -254,7 +254,10 @@ extern "C" void dravik_help(void) {
   static const char* const kCad[] = {
       "\n** CAD ",
       " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given, "
-      "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh)",
+      "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh); faces that "
+      "end on other faces without sharing their edges (a profile or a disc a modeller keeps "
+      "beside the solid it turned or swept) end the run with code 14 naming them: -adap-surf-ids "
+      "meshes the others",
       " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
       " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c",

@@ -523,25 +523,136 @@ struct Closure {
   std::vector<int> folded_faces;  // the references of the triangles at them
 };
 
-// The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
-// gives a closed surface, and an open model a surface open only along its open edges.
-Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lines,
-                      const DravikMesh& m, MesherState& s) {
-  Closure c;
-  std::vector<int> uses(static_cast<size_t>(std::max(m.ncadedg, 1)), 0);
+// How many times the selected faces' loops use each CAD edge (a seam twice); degenerate edges (a
+// pole, an apex) bound one face and leave no gap: none.
+std::vector<int> edge_uses(int nface, ego* face, const char* doFace, int nedge,
+                           const MesherState& s) {
+  std::vector<int> uses(static_cast<size_t>(std::max(nedge, 1)), 0);
   for (int f = 0; f < nface; ++f) {
     if (doFace[f] == 0) continue;
     for_each_loop_edge(face[f], [&](ego e, int) {
-      // A degenerate edge (a pole, an apex) bounds one face and leaves no gap.
       int mtype = 0, nn = 0;
       double range[2], exyz[30];
       ego ends[10];
       if (cad_getedgenodes(e, &mtype, &nn, range, ends, exyz) == 0 && mtype == CAD_DEGENERATE)
         return;
       const int* obj = dravik_findHashCadTable(s.hshEdg, e);
-      if (obj != nullptr && obj[0] >= 0 && obj[0] < m.ncadedg) ++uses[static_cast<size_t>(obj[0])];
+      if (obj != nullptr && obj[0] >= 0 && obj[0] < nedge) ++uses[static_cast<size_t>(obj[0])];
     });
   }
+  return uses;
+}
+
+// "1-5,8,10-12": the 1-based positions of the set flags, as -adap-surf-ids takes them.
+std::string id_ranges(const std::vector<char>& set) {
+  std::string out;
+  for (size_t i = 0; i < set.size();) {
+    if (set[i] == 0) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j + 1 < set.size() && set[j + 1] != 0) ++j;
+    if (!out.empty()) out += ",";
+    out += std::to_string(i + 1);
+    if (j > i) out += "-" + std::to_string(j + 1);
+    i = j + 1;
+  }
+  return out;
+}
+
+// " 1 2 3" of a sorted list of 1-based ids.
+std::string id_list(const std::vector<int>& ids) {
+  std::string out;
+  for (int id : ids) out += " " + std::to_string(id);
+  return out;
+}
+
+// Points inside an open edge (a CAD edge of one selected face) that lie on another selected face:
+// the two touch there without sharing the edge, so the face's mesh ends on the other's triangles
+// instead of joining them (a face a modeller left over from building a solid lies on the solid's
+// seam or cap). Such a model is refused before any meshing, naming the faces and their edges.
+constexpr int kOpenEdgeSamples = 8;
+
+void refuse_open_edges_on_faces(const char* name, int nface, ego* face, const char* doFace,
+                                int nedge, ego* edge, const int* ledge, const MesherState& s) {
+  const std::vector<int> uses = edge_uses(nface, face, doFace, nedge, s);
+  if (std::none_of(uses.begin(), uses.end(), [](int n) { return n == 1; })) return;
+  std::vector<std::array<double, 6>> box(static_cast<size_t>(nface));
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (int f = 0; f < nface; ++f) {
+    if (doFace[f] == 0 || EG_getBoundingBox(face[f], box[static_cast<size_t>(f)].data()) != 0)
+      continue;
+    for (int k = 0; k < 3; ++k)
+      lo[k] = std::min(lo[k], box[static_cast<size_t>(f)][k]),
+      hi[k] = std::max(hi[k], box[static_cast<size_t>(f)][k + 3]);
+  }
+  const double tol = 1e-7 * std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+  // The selected faces each open edge bounds, and those its points lie on.
+  std::vector<int> owner(static_cast<size_t>(std::max(nedge, 1)), -1);
+  for (int f = 0; f < nface; ++f)
+    if (doFace[f] != 0)
+      for_each_loop_edge(face[f], [&](ego e, int) {
+        const int* obj = dravik_findHashCadTable(s.hshEdg, e);
+        if (obj != nullptr && obj[0] >= 0 && obj[0] < nedge) owner[static_cast<size_t>(obj[0])] = f;
+      });
+  std::vector<std::vector<int>> open_on(static_cast<size_t>(nface));  // face -> its edges
+  std::vector<std::vector<int>> lies_on(static_cast<size_t>(nface));  // face -> faces touched
+  for (int e = 0; e < nedge; ++e) {
+    const int f = owner[static_cast<size_t>(e)];
+    if (uses[static_cast<size_t>(e)] != 1 || f < 0) continue;
+    double range[2] = {0, 0};
+    if (EG_getTopology(edge[e], nullptr, nullptr, nullptr, range, nullptr, nullptr, nullptr) != 0)
+      continue;
+    std::vector<int> on;
+    for (int k = 1; k < kOpenEdgeSamples; ++k) {
+      const double t = range[0] + (range[1] - range[0]) * k / kOpenEdgeSamples;
+      double ev[9];
+      if (EG_evaluate(edge[e], &t, ev) != 0) continue;
+      for (int g = 0; g < nface; ++g) {
+        const auto& b = box[static_cast<size_t>(g)];
+        if (g == f || doFace[g] == 0 || ev[0] < b[0] - tol || ev[0] > b[3] + tol ||
+            ev[1] < b[1] - tol || ev[1] > b[4] + tol || ev[2] < b[2] - tol || ev[2] > b[5] + tol)
+          continue;
+        if (cad_point_on_face(face[g], ev, tol)) on.push_back(g + 1);
+      }
+    }
+    if (on.empty()) continue;
+    open_on[static_cast<size_t>(f)].push_back(e + 1);
+    auto& to = lies_on[static_cast<size_t>(f)];
+    to.insert(to.end(), on.begin(), on.end());
+  }
+  std::vector<char> keep(doFace, doFace + nface);
+  std::string faces;
+  for (int f = 0; f < nface; ++f) {
+    auto& to = lies_on[static_cast<size_t>(f)];
+    if (open_on[static_cast<size_t>(f)].empty()) continue;
+    std::sort(to.begin(), to.end());
+    to.erase(std::unique(to.begin(), to.end()), to.end());
+    keep[static_cast<size_t>(f)] = 0;
+    const std::vector<int>& edges = open_on[static_cast<size_t>(f)];
+    const bool one = edges.size() == 1;
+    faces += (faces.empty() ? "" : "; ") + std::string("FACE ") + std::to_string(f + 1) +
+             " (BODY " + std::to_string(ledge[2 * (edges.front() - 1)] + 1) + ") ALONG ITS " +
+             (one ? "EDGE" : "EDGES") + id_list(edges) +
+             (one ? ", WHICH LIES ON " : ", WHICH LIE ON ") + (to.size() == 1 ? "FACE" : "FACES") +
+             id_list(to);
+  }
+  if (faces.empty()) return;
+  std::printf(
+      "  ## ERROR: CAD_MESHMODEL: %s: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO "
+      "THEIR SURFACE CANNOT CLOSE: %s (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS "
+      "ALONE WITH -adap-surf-ids %s) \n",
+      name, faces.c_str(), id_ranges(keep).c_str());
+  raise_exit(DRAVIK_EXIT_IO);
+}
+
+// The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
+// gives a closed surface, and an open model a surface open only along its open edges.
+Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lines,
+                      const DravikMesh& m, MesherState& s) {
+  Closure c;
+  const std::vector<int> uses = edge_uses(nface, face, doFace, m.ncadedg, s);
   for (int n : uses) {
     c.open_edges += n == 1 ? 1 : 0;
     c.multiple += n > 2 ? 1 : 0;
@@ -738,6 +849,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
 
   place_corners(*par, nnode, node, doNode.data(), m, s);
   table_edges(nedge, edge, nface, face, s);
+  refuse_open_edges_on_faces(par->CadNam, nface, face, doFace.data(), nedge, edge, ledge, s);
   if (m.npoin > 0) dravik_setmetric1(par, &m, bb, m.npoin, m.usrmet1);
 
   Lines lines;
