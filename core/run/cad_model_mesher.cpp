@@ -305,6 +305,7 @@ void line_topology(const DravikParser& par, int nedge, DravikMesh& m, Lines& lin
 }
 
 struct Glued {
+  std::vector<std::array<int, 2>> triangles;  // per face, its triangles [first, last)
   int failed = 0;
   int short_of_room = 0;  // faces among the failed that ran out of room
   int empty = 0;          // faces among the failed that meshed into no triangle
@@ -404,9 +405,11 @@ class CurvedRows {
 Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
                  const CurvedRows* curved, CurvedNodes& nodes, DravikMesh& m) {
   Glued g;
+  g.triangles.assign(static_cast<size_t>(nface), {0, 0});
   const int first_vertex = m.npoin;
   for (int i = 1; i <= nface && !g.cut_short; ++i) {
     Dravik_GenCadFaceMesh& f = recs[i - 1];
+    g.triangles[static_cast<size_t>(i - 1)] = {m.nface, m.nface};
     const int isurf = face_reference(face[i - 1], i - 1);
     if (f.fail != 0) {
       std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i,
@@ -491,6 +494,7 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       m.lfasu[m.nface] = isurf;
       ++m.nface;
     }
+    g.triangles[static_cast<size_t>(i - 1)][1] = m.nface;
   }
   if (g.cut_short) {
     std::printf("  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n");
@@ -568,14 +572,53 @@ std::string id_list(const std::vector<int>& ids) {
   return out;
 }
 
+// The body of each face (its first edge's, -1 when it has none), and whether each body is a solid.
+struct FaceBodies {
+  std::vector<int> of_face;
+  std::vector<char> solid;
+  bool in_solid(int f) const {
+    const int b = of_face[static_cast<size_t>(f)];
+    return b >= 0 && solid[static_cast<size_t>(b)] != 0;
+  }
+};
+
+FaceBodies face_bodies(int nface, ego* face, int nedge, const int* ledge, ego* body,
+                       const MesherState& s) {
+  FaceBodies fb;
+  fb.of_face.assign(static_cast<size_t>(nface), -1);
+  int nbody = 0;
+  for (int f = 0; f < nface; ++f)
+    for_each_loop_edge(face[f], [&](ego e, int) {
+      const int* obj = dravik_findHashCadTable(s.hshEdg, e);
+      int& b = fb.of_face[static_cast<size_t>(f)];
+      if (b >= 0 || obj == nullptr || obj[0] < 0 || obj[0] >= nedge) return;
+      b = ledge[2 * obj[0]];
+      nbody = std::max(nbody, b + 1);
+    });
+  fb.solid.assign(static_cast<size_t>(nbody), 0);
+  for (int b = 0; b < nbody; ++b) {
+    int mtype = 0;
+    fb.solid[static_cast<size_t>(b)] =
+        EG_getTopology(body[b], nullptr, nullptr, &mtype, nullptr, nullptr, nullptr, nullptr) ==
+                CAD_SUCCESS &&
+        mtype == CAD_SOLIDBODY;
+  }
+  return fb;
+}
+
 // Points inside an open edge (a CAD edge of one selected face) that lie on another selected face:
 // the two touch there without sharing the edge, so the face's mesh ends on the other's triangles
-// instead of joining them (a face a modeller left over from building a solid lies on the solid's
-// seam or cap). Such a model is refused before any meshing, naming the faces and their edges.
+// instead of joining them. A modeller that turns or sweeps a face into a solid keeps that face
+// beside the solid, on its seam or its cap: such faces, when they belong to no solid and solids
+// remain, are left out with a warning. Otherwise (faces of a solid, faces named by
+// -adap-surf-ids, nothing left) the model is refused before any meshing, naming the faces.
 constexpr int kOpenEdgeSamples = 8;
 
-void refuse_open_edges_on_faces(const char* name, int nface, ego* face, const char* doFace,
-                                int nedge, ego* edge, const int* ledge, const MesherState& s) {
+void settle_faces_ending_on_faces(const DravikParser& par, int nface, ego* face, char* doFace,
+                                  int nnode, ego* node, char* doNode, int nedge, ego* edge,
+                                  char* doEdge, const int* ledge, const FaceBodies& fb,
+                                  const MesherState& s) {
+  const char* name = par.CadNam;
   const std::vector<int> uses = edge_uses(nface, face, doFace, nedge, s);
   if (std::none_of(uses.begin(), uses.end(), [](int n) { return n == 1; })) return;
   std::vector<std::array<double, 6>> box(static_cast<size_t>(nface));
@@ -624,12 +667,14 @@ void refuse_open_edges_on_faces(const char* name, int nface, ego* face, const ch
   }
   std::vector<char> keep(doFace, doFace + nface);
   std::string faces;
+  bool of_solid = false;
   for (int f = 0; f < nface; ++f) {
     auto& to = lies_on[static_cast<size_t>(f)];
     if (open_on[static_cast<size_t>(f)].empty()) continue;
     std::sort(to.begin(), to.end());
     to.erase(std::unique(to.begin(), to.end()), to.end());
     keep[static_cast<size_t>(f)] = 0;
+    of_solid = of_solid || fb.in_solid(f);
     const std::vector<int>& edges = open_on[static_cast<size_t>(f)];
     const bool one = edges.size() == 1;
     faces += (faces.empty() ? "" : "; ") + std::string("FACE ") + std::to_string(f + 1) +
@@ -639,12 +684,29 @@ void refuse_open_edges_on_faces(const char* name, int nface, ego* face, const ch
              id_list(to);
   }
   if (faces.empty()) return;
-  std::printf(
-      "  ## ERROR: CAD_MESHMODEL: %s: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO "
-      "THEIR SURFACE CANNOT CLOSE: %s (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS "
-      "ALONE WITH -adap-surf-ids %s) \n",
-      name, faces.c_str(), id_ranges(keep).c_str());
-  raise_exit(DRAVIK_EXIT_IO);
+  bool solid_left = false;
+  for (int f = 0; f < nface; ++f) solid_left = solid_left || (keep[static_cast<size_t>(f)] != 0 && fb.in_solid(f));
+  const bool named = par.NbrAdapSurf > 0 && par.AdapSurfId != nullptr;
+  if (named || of_solid || !solid_left) {
+    std::printf(
+        "  ## ERROR: CAD_MESHMODEL: %s: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO "
+        "THEIR SURFACE CANNOT CLOSE: %s (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS "
+        "ALONE WITH -adap-surf-ids %s) \n",
+        name, faces.c_str(), id_ranges(keep).c_str());
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  const std::vector<char> every(static_cast<size_t>(nface), 1);
+  const std::string line =
+      "  ## WARNING: CAD_MESHMODEL: " + std::string(name) +
+      ": FACES THAT BELONG TO NO SOLID END ON ITS FACES WITHOUT SHARING THEIR EDGES AND ARE LEFT "
+      "OUT OF THE SURFACE, WHICH THE SOLIDS CLOSE: " +
+      faces + " (-adap-surf-ids " + id_ranges(every) +
+      " INCLUDES THEM, AND IS REFUSED: THEIR SURFACE CANNOT CLOSE) \n";
+  std::printf("%s", line.c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s", line.c_str());
+  std::copy(keep.begin(), keep.end(), doFace);
+  select_face_boundaries(nnode, node, doNode, nedge, edge, doEdge, nface, face, doFace);
 }
 
 // The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
@@ -711,6 +773,59 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
   c.folded_faces.erase(std::unique(c.folded_faces.begin(), c.folded_faces.end()),
                        c.folded_faces.end());
   return c;
+}
+
+// Each solid whose faces were all meshed, against its own triangles alone: a side of one
+// triangle is a hole in its surface, whatever other bodies' faces lie there. Every such solid is
+// named with the faces and CAD edges where it stays open; how many were open comes back.
+int report_open_solids(const char* name, int nface, const char* doFace, const FaceBodies& fb,
+                       const Glued& g, const Lines& lines, const DravikMesh& m) {
+  int open_solids = 0;
+  for (size_t b = 0; b < fb.solid.size(); ++b) {
+    if (fb.solid[b] == 0) continue;
+    std::vector<std::array<int, 2>> ranges;
+    bool whole = true;
+    for (int f = 0; f < nface; ++f) {
+      if (fb.of_face[static_cast<size_t>(f)] != static_cast<int>(b)) continue;
+      whole = whole && doFace[f] != 0;
+      ranges.push_back(g.triangles[static_cast<size_t>(f)]);
+    }
+    if (!whole || ranges.empty()) continue;
+    const auto open = sides_of_one_triangle(m.bface, ranges);
+    if (open.empty()) continue;
+    ++open_solids;
+    const auto is_open = [&](int a, int c) {
+      return std::binary_search(open.begin(), open.end(),
+                                std::array<int, 2>{std::min(a, c), std::max(a, c)});
+    };
+    std::vector<int> faces, edges;
+    for (int f = 0; f < nface; ++f) {
+      if (fb.of_face[static_cast<size_t>(f)] != static_cast<int>(b)) continue;
+      const auto [first, last] = g.triangles[static_cast<size_t>(f)];
+      for (int k = first; k < last; ++k)
+        if (is_open(m.bface[k][0], m.bface[k][1]) || is_open(m.bface[k][1], m.bface[k][2]) ||
+            is_open(m.bface[k][2], m.bface[k][0])) {
+          faces.push_back(f + 1);
+          break;
+        }
+    }
+    size_t on_edges = 0;
+    for (int k = 0; k < lines.nledg(); ++k)
+      if (is_open(lines.inpoed[4 * k], lines.inpoed[4 * k + 1]))
+        ++on_edges, edges.push_back(lines.refedg[k]);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::string where = "ON " + std::string(faces.size() == 1 ? "FACE" : "FACES") + id_list(faces);
+    if (!edges.empty())
+      where += ", ALONG " + std::string(edges.size() == 1 ? "EDGE" : "EDGES") + id_list(edges);
+    if (on_edges < open.size())
+      where += ", " + std::to_string(open.size() - on_edges) + " INSIDE FACES";
+    std::printf(
+        "  ## ERROR: CAD_MESHMODEL: %s: THE SURFACE OF BODY %zu, A SOLID, IS OPEN ALONG %zu "
+        "TRIANGLE EDGES: %s \n",
+        name, b + 1, open.size(), where.c_str());
+  }
+  return open_solids;
 }
 
 // The files of output name out, as the file road names them: out itself when it ends with .mesh
@@ -847,9 +962,11 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   dravik_SubCad(par, nnode, node, doNode.data(), nedge, edge, doEdge.data(), nface, face,
                 doFace.data());
 
-  place_corners(*par, nnode, node, doNode.data(), m, s);
   table_edges(nedge, edge, nface, face, s);
-  refuse_open_edges_on_faces(par->CadNam, nface, face, doFace.data(), nedge, edge, ledge, s);
+  const FaceBodies fb = face_bodies(nface, face, nedge, ledge, body, s);
+  settle_faces_ending_on_faces(*par, nface, face, doFace.data(), nnode, node, doNode.data(), nedge,
+                               edge, doEdge.data(), ledge, fb, s);
+  place_corners(*par, nnode, node, doNode.data(), m, s);
   if (m.npoin > 0) dravik_setmetric1(par, &m, bb, m.npoin, m.usrmet1);
 
   Lines lines;
@@ -956,8 +1073,12 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH: NEEDED %d VERTICES WITH "
         "THE CURVED NODES, ROOM FOR %d \n",
         m.npoin + nodes.count(), m.mpoin);
-  const bool whole =
-      g.failed == 0 && !g.cut_short && closure.faulty == 0 && closure.folded == 0 && nodes_fit;
+  const int open_solids = g.failed == 0 && !g.cut_short
+                              ? report_open_solids(par->CadNam != nullptr ? par->CadNam : "",
+                                                   nface, doFace.data(), fb, g, lines, m)
+                              : 0;
+  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 && closure.folded == 0 &&
+                     open_solids == 0 && nodes_fit;
   const OutputNames names(par->OutNam, whole ? "" : ".partial");
   write_outputs(names, m);
   if (curved) write_curved(names, d.deg, lines, nodes, m);
@@ -1146,6 +1267,29 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
 }  // namespace dravik::detail::cadmodel
 
 namespace dravik::detail {
+
+std::vector<std::array<int, 2>> sides_of_one_triangle(const kro_int4* tri,
+                                                      const std::vector<std::array<int, 2>>& ranges) {
+  std::vector<std::array<int, 2>> sides;
+  size_t n = 0;
+  for (const auto& r : ranges) n += 3 * static_cast<size_t>(std::max(r[1] - r[0], 0));
+  sides.reserve(n);
+  for (const auto& r : ranges)
+    for (int k = r[0]; k < r[1]; ++k)
+      for (int j = 0; j < 3; ++j) {
+        const int a = tri[k][j], b = tri[k][(j + 1) % 3];
+        sides.push_back({std::min(a, b), std::max(a, b)});
+      }
+  std::sort(sides.begin(), sides.end());
+  std::vector<std::array<int, 2>> single;
+  for (size_t i = 0; i < sides.size();) {
+    size_t j = i + 1;
+    while (j < sides.size() && sides[j] == sides[i]) ++j;
+    if (j - i == 1) single.push_back(sides[i]);
+    i = j;
+  }
+  return single;
+}
 
 void run_cad_meshing(DravikParser& par, DravikMesh& msh) {
   // No context: nothing could be meshed, which the run must not report as done.
