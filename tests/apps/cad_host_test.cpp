@@ -296,23 +296,34 @@ TEST_F(CadModelHost, DamagedTextsEndWithTheFileCodeAndAHugeToleranceMeshesTheMod
 
 // A profile turned a full turn about z and a disc swept along a B-spline (occ-revolve,
 // occ-pipe): the modeller keeps the profile and the disc as free faces, lying in the solid on its
-// seam half-plane and on its start cap. Both were meshed, the free face open along edges that
-// lie on the solid's, and the run ended 0 with nothing on standard error. It now ends with the
-// file code before any meshing, naming the face, its open edges and the faces they lie on, and
-// writes nothing; the face ids it gives mesh the solid alone: closed, every vertex on the solid,
-// and for the turned profile the volume it sweeps (2 pi times its moment about z, 1.475 / 6).
-TEST_F(CadModelHost, AFaceLeftOverFromBuildingASolidIsRefusedNamingItsEdges) {
+// seam half-plane and on its start cap. Both were meshed with the free face, open along 34 and 31
+// triangle edges where it meets the solid, and the run ended 0 with nothing on standard error.
+// The free face is now left out with a warning naming it, and the solid meshes closed: every
+// vertex on it, its area and volume the kernel's (the turned profile's 10.6769 and 1.54462, the
+// pipe's 1.67421 and 0.0989923). Naming the free face with -adap-surf-ids asks for a surface
+// that cannot close: the file code, naming the face, its open edges and the faces they lie on,
+// and nothing written.
+TEST_F(CadModelHost, AFaceLeftOverFromBuildingASolidIsLeftOutAndTheSolidMeshesClosed) {
   struct Case {
     const char* data;
     const char* faces;
-    const char* ids;
+    const char* all;
+    const char* solid;  // the ids that mesh the solid alone
+    double area, volume, tol, vtol;
   };
+  // The tube of radius 0.15 at -hmax 0.15, a heptagon in section: 3 % of its area and 12 % of
+  // its volume fall inside.
   const Case cases[] = {
       {"occ-revolve.brep",
-       "FACE 6 (BODY 2) ALONG ITS EDGES 9 10 11 12 13, WHICH LIE ON FACES 1 2 3 4 5", "1-5"},
+       "FACE 6 (BODY 2) ALONG ITS EDGES 9 10 11 12 13, WHICH LIE ON FACES 1 2 3 4 5", "1-6", "1-5",
+       10.676909529801124, 1.5446163880149817, 0.01, 0.01},
       {"occ-revolve.step",
-       "FACE 6 (BODY 2) ALONG ITS EDGES 9 10 11 12 13, WHICH LIE ON FACES 1 2 3 4 5", "1-5"},
-      {"occ-pipe.brep", "FACE 4 (BODY 2) ALONG ITS EDGE 4, WHICH LIES ON FACES 1 2", "1-3"},
+       "FACE 6 (BODY 2) ALONG ITS EDGES 9 10 11 12 13, WHICH LIE ON FACES 1 2 3 4 5", "1-6", "1-5",
+       10.676909529801124, 1.5446163880149817, 0.01, 0.01},
+      {"occ-pipe.brep", "FACE 4 (BODY 2) ALONG ITS EDGE 4, WHICH LIES ON FACES 1 2", "1-4", "1-3",
+       1.6742100008655185, 0.09899227200086794, 0.04, 0.13},
+      {"occ-pipe.step", "FACE 4 (BODY 2) ALONG ITS EDGE 4, WHICH LIES ON FACES 1 2", "1-4", "1-3",
+       1.6742100008655185, 0.09899227200086794, 0.04, 0.13},
   };
   // The distance of a point to the turned profile's surface, in its (r, z) half-plane.
   const double profile[][2] = {{0.2, 0}, {0.8, 0}, {0.6, 0.5}, {0.9, 1}, {0.2, 1}, {0.2, 0}};
@@ -333,31 +344,41 @@ TEST_F(CadModelHost, AFaceLeftOverFromBuildingASolidIsRefusedNamingItsEdges) {
     SCOPED_TRACE(c.data);
     fs::copy_file(dravik::test::data_path(c.data), dir_ / c.data);
     const Result r = run(std::string("-cad ") + c.data + " -hmax 0.15 -imem 1 -out o.mesh", 60);
-    EXPECT_EQ(r.status, 14) << r.out.substr(0, 3000) << r.err;
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 3000) << r.err;
+    const std::string warning =
+        std::string("  ## WARNING: CAD_MESHMODEL: ") + c.data +
+        ": FACES THAT BELONG TO NO SOLID END ON ITS FACES WITHOUT SHARING THEIR EDGES AND ARE "
+        "LEFT OUT OF THE SURFACE, WHICH THE SOLIDS CLOSE: " +
+        c.faces + " (-adap-surf-ids " + c.all +
+        " INCLUDES THEM, AND IS REFUSED: THEIR SURFACE CANNOT CLOSE)";
+    EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    // Chords and flat triangles fall inside a convex stretch and outside a concave one.
+    EXPECT_NEAR(surface_area(mesh), c.area, c.tol * c.area);
+    EXPECT_NEAR(std::fabs(enclosed_volume(mesh)), c.volume, c.vtol * c.volume);
+    if (c.all == std::string("1-6")) {
+      double worst = 0;
+      for (const auto& p : mesh.ver) worst = std::max(worst, off_profile(p));
+      EXPECT_LT(worst, 1e-9);
+    }
+    for (const char* f : {"o.mesh", "o.sol"}) fs::remove(dir_ / f);
+    // Named, the free face is refused before any meshing.
+    const Result named = run(std::string("-cad ") + c.data + " -hmax 0.15 -imem 1 -adap-surf-ids " +
+                                 c.all + " -out o.mesh",
+                             60);
+    EXPECT_EQ(named.status, 14) << named.out.substr(0, 3000) << named.err;
     const std::string line = std::string("  ## ERROR: CAD_MESHMODEL: ") + c.data +
                              ": FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO THEIR "
                              "SURFACE CANNOT CLOSE: " +
                              c.faces +
                              " (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS ALONE WITH "
                              "-adap-surf-ids " +
-                             c.ids + ")";
-    EXPECT_NE(r.out.find(line), std::string::npos) << r.out.substr(0, 3000);
-    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+                             c.solid + ")";
+    EXPECT_EQ(named.err.rfind(line, 0), 0u) << named.err;
     EXPECT_EQ(files(), inputs_and({c.data}));
-    const Result solid = run(std::string("-cad ") + c.data + " -hmax 0.15 -imem 1 -adap-surf-ids " +
-                                 c.ids + " -out o.mesh",
-                             60);
-    ASSERT_EQ(solid.status, 0) << solid.out << solid.err;
-    const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
-    ASSERT_TRUE(mesh.ok);
-    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
-    if (c.ids == std::string("1-5")) {
-      double worst = 0;
-      for (const auto& p : mesh.ver) worst = std::max(worst, off_profile(p));
-      EXPECT_LT(worst, 1e-9);
-      EXPECT_NEAR(std::fabs(enclosed_volume(mesh)), 2 * M_PI * 1.475 / 6, 0.005);
-    }
-    for (const char* f : {"o.mesh", "o.sol", c.data}) fs::remove(dir_ / f);
+    fs::remove(dir_ / c.data);
   }
 }
 

@@ -206,24 +206,35 @@ def test_a_model_whose_faces_leave_their_edges_ends_with_the_file_code(workdir, 
     assert sorted(os.listdir(workdir)) == [bad]
 
 
-@pytest.mark.parametrize("model,ids", [("occ-revolve.brep", "1-5"), ("occ-pipe.brep", "1-3")])
-def test_a_face_left_over_from_building_a_solid_is_refused_on_arrays_as_on_the_host(
-        workdir, data, model, ids):
+# The tube of radius 0.15 at -hmax 0.2: its chords fall 4 % inside.
+@pytest.mark.parametrize("model,every,ids,area,tol", [
+    ("occ-revolve.brep", "1-6", "1-5", 10.676909529801124, 0.01),
+    ("occ-pipe.step", "1-4", "1-3", 1.6742100008655185, 0.05)])
+def test_a_face_left_over_from_building_a_solid_is_left_out_on_arrays_as_on_the_host(
+        workdir, data, capfd, model, every, ids, area, tol):
     """The host's solid of revolution and sweep, each with the face it was built from kept as a
-    free face lying on it: the arrays road raises the file code naming the face, its edges and
-    the ids that mesh the solid alone, writes nothing, and those ids give a closed surface."""
+    free face lying on it: on arrays too the free face is left out with the warning on standard
+    error, and the solid comes back closed, its area the kernel's; named, the free face is
+    refused with the file code and nothing is written."""
     shutil.copy(data / model, model)
+    r = pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model} -hmax 0.2"})
+    assert f"{model}: FACES THAT BELONG TO NO SOLID END ON ITS FACES" in capfd.readouterr().err
+    ver = np.asarray(r["xyz"])[:, :3]
+    tri = np.asarray(r["Triangles"])[:, :3] - 1
+    e = np.sort(np.vstack([tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [2, 0]]]), axis=1)
+    _, counts = np.unique(e, axis=0, return_counts=True)
+    assert len(tri) > 100 and (counts == 2).all()
+    a, b, c = ver[tri[:, 0]], ver[tri[:, 1]], ver[tri[:, 2]]
+    assert abs(0.5 * np.linalg.norm(np.cross(b - a, c - a), axis=1).sum() - area) < tol * area
+    for f in os.listdir(workdir):
+        if f != model:
+            os.remove(f)
     with pytest.raises(pykro.Error) as e:
-        pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model} -hmax 0.2"})
+        pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model} -hmax 0.2 -adap-surf-ids {every}"})
     assert e.value.code == 14
     assert f"{model}: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES" in str(e.value)
     assert f"-adap-surf-ids {ids})" in str(e.value)
     assert sorted(os.listdir(workdir)) == [model]
-    r = pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model} -hmax 0.2 -adap-surf-ids {ids}"})
-    tri = np.asarray(r["Triangles"])[:, :3]
-    e = np.sort(np.vstack([tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [2, 0]]]), axis=1)
-    _, counts = np.unique(e, axis=0, return_counts=True)
-    assert len(tri) > 100 and (counts == 2).all()
 
 
 def test_points_on_ridges_inside_a_face_lie_on_the_model(workdir, data):
