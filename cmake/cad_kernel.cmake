@@ -3,7 +3,7 @@
 find_path(DRAVIK_OCCT_INCLUDE_DIR Standard_Version.hxx PATH_SUFFIXES opencascade REQUIRED)
 set(DRAVIK_OCCT_LIBRARIES)
 foreach(tk TKernel TKMath TKG2d TKG3d TKGeomBase TKBRep TKGeomAlgo TKTopAlgo TKPrim TKShHealing
-           TKXSBase TKSTEP TKIGES)
+           TKXSBase TKSTEP TKSTEPBase TKIGES)
   find_library(DRAVIK_OCCT_${tk} ${tk} REQUIRED)
   list(APPEND DRAVIK_OCCT_LIBRARIES ${DRAVIK_OCCT_${tk}})
 endforeach()

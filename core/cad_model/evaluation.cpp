@@ -1,5 +1,6 @@
 // Evaluation, inversion, curvature and arc length on the CAD layer's faces and edges. Every call
 // builds its own adaptors and projectors and keeps nothing: many threads may query one model.
+#include <BRepClass_FaceClassifier.hxx>
 #include <Extrema_ExtPC.hxx>
 #include <Extrema_ExtPElS.hxx>
 #include <Extrema_ExtPS.hxx>
@@ -546,3 +547,22 @@ int EG_getEdgeUV(ego face, ego edge, int sense, double t, double* uv) {
   }
   return CAD_SUCCESS;
 }
+
+namespace dravik::detail {
+
+bool cad_point_on_face(ego face, const double* xyz, double tol) {
+  auto* f = data_of<FaceData>(face, CAD_FACE);
+  if (f == nullptr || f->surface.IsNull() || xyz == nullptr) return false;
+  double uv[2], at[3];
+  if (EG_invEvaluate(face, xyz, uv, at) != CAD_SUCCESS) return false;
+  if (std::hypot(at[0] - xyz[0], at[1] - xyz[1], at[2] - xyz[2]) > tol) return false;
+  // On the surface: within the face's edges, or on them.
+  try {
+    const BRepClass_FaceClassifier inside(f->face, gp_Pnt(xyz[0], xyz[1], xyz[2]), tol);
+    return inside.State() == TopAbs_IN || inside.State() == TopAbs_ON;
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+}  // namespace dravik::detail

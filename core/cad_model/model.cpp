@@ -17,10 +17,12 @@
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
+#include <Geom_CartesianPoint.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -47,8 +49,15 @@
 #include <Message_PrinterOStream.hxx>
 #include <Precision.hxx>
 #include <STEPControl_Reader.hxx>
+#include <ShapeFix_ShapeTolerance.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_Version.hxx>
+#include <StepGeom_CartesianPoint.hxx>
+#include <StepShape_FaceBound.hxx>
+#include <StepShape_FaceSurface.hxx>
+#include <StepShape_VertexLoop.hxx>
+#include <StepShape_VertexPoint.hxx>
+#include <StepToGeom.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TopExp.hxx>
@@ -342,6 +351,13 @@ bool face_within_range(const FaceData& fd, int ibody, int iface, std::string& wh
   return true;
 }
 
+// Two parameter ranges that are one, up to the digits a text file keeps.
+bool ranges_agree(double a0, double a1, double b0, double b1) {
+  const double slack =
+      1e-9 * std::max({1.0, std::fabs(a0), std::fabs(a1), std::fabs(b0), std::fabs(b1)});
+  return std::fabs(a0 - b0) <= slack && std::fabs(a1 - b1) <= slack;
+}
+
 // The points of an edge as its face's surface gives them (through the edge's curve in the
 // face's parameters) against the edge's own 3D curve: the face mesher joins the two, so a
 // surface that does not pass through its edges (a radius or a parameter damaged on one side)
@@ -358,6 +374,18 @@ bool edges_on_face(const FaceData& fd, const TopTools_IndexedMapOfShape& emap, d
     double f3 = 0, l3 = 0;
     const Handle(Geom_Curve) c = degenerate ? nullptr : BRep_Tool::Curve(edge, f3, l3);
     if (!degenerate && c.IsNull()) continue;
+    // An edge flagged as one range on all its curves is read at the parameters of its 3D curve
+    // on every face: a curve on the face over another range (a range changed on one side) leads
+    // the face mesher off the edge's ends.
+    if (!degenerate && BRep_Tool::SameRange(edge) == Standard_True && !ranges_agree(f, l, f3, l3)) {
+      char text[320];
+      std::snprintf(text, sizeof text,
+                    "BODY %d, FACE %d: ITS EDGE %d RUNS FROM %.9g TO %.9g ON THE FACE AND FROM "
+                    "%.9g TO %.9g ON ITS CURVE, WHICH THE FILE SAYS ARE ONE RANGE",
+                    ibody, iface, emap.FindIndex(edge), f, l, f3, l3);
+      why = text;
+      return false;
+    }
     TopoDS_Vertex v1, v2;
     TopExp::Vertices(edge, v1, v2);
     if (degenerate && v1.IsNull()) continue;
@@ -391,12 +419,23 @@ bool edges_on_face(const FaceData& fd, const TopTools_IndexedMapOfShape& emap, d
   return true;
 }
 
-// The ends of each edge's curve against the nodes it names: the mesher starts the edge at its
-// nodes, so a node moved off its edges puts a mesh vertex off the model.
+// Each edge's curve and nodes, and the ends of the curve against the nodes it names: the mesher
+// starts the edge at its nodes, so a node moved off its edges puts a mesh vertex off the model.
 bool nodes_on_edges(const BodyData& bd, double size, int ibody, std::string& why) {
   for (size_t i = 0; i < bd.edges.size(); ++i) {
     const auto* ed = data_of<EdgeData>(bd.edges[i], CAD_EDGE);
-    if (ed->curve.IsNull()) continue;
+    if (bd.edges[i]->mtype == CAD_DEGENERATE) continue;
+    // An edge that bounds a face has a curve and ends at nodes (a closed one at one): a record
+    // cut short loses them (the reader makes no curve of a circle with a null axis), and the
+    // edge's line then has no points or starts at no corner.
+    const char* lacks = ed->curve.IsNull() ? "NO CURVE, YET IS NOT DEGENERATE"
+                        : ed->nnode == 0   ? "NO NODE AT ITS ENDS"
+                                           : "";
+    if (*lacks != '\0') {
+      why =
+          "BODY " + std::to_string(ibody) + ", EDGE " + std::to_string(i + 1) + ": IT HAS " + lacks;
+      return false;
+    }
     TopoDS_Vertex v[2];
     TopExp::Vertices(TopoDS::Edge(ed->edge.Oriented(TopAbs_FORWARD)), v[0], v[1]);
     for (int end = 0; end < 2; ++end) {
@@ -469,21 +508,33 @@ bool solid_shells_closed(const BodyData& bd, int btype, int ibody, std::string& 
 // The size of a body from its edges' curves alone: neither the tolerances nor a damaged surface
 // (a radius of 1e300) may widen the bound the checks measure gaps against. Not squared, so that
 // such a curve still gives a finite size.
-double body_size(const BodyData& bd) {
+double body_size(const TopoDS_Shape& body) {
   Bnd_Box box;
-  for (ego e : bd.edges) {
-    const auto* ed = data_of<EdgeData>(e, CAD_EDGE);
-    if (!ed->curve.IsNull()) BndLib_Add3dCurve::Add(BRepAdaptor_Curve(ed->edge), 0.0, box);
+  TopTools_IndexedMapOfShape emap, vmap;
+  TopExp::MapShapes(body, TopAbs_EDGE, emap);
+  for (int i = 1; i <= emap.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(emap(i));
+    if (BRep_Tool::Degenerated(e)) continue;
+    double f = 0, l = 0;
+    if (!BRep_Tool::Curve(e, f, l).IsNull()) BndLib_Add3dCurve::Add(BRepAdaptor_Curve(e), 0.0, box);
   }
-  if (box.IsVoid())
-    for (ego n : bd.nodes) {
-      const double* x = data_of<NodeData>(n, CAD_NODE)->xyz;
-      box.Add(gp_Pnt(x[0], x[1], x[2]));
-    }
+  if (box.IsVoid()) {
+    TopExp::MapShapes(body, TopAbs_VERTEX, vmap);
+    for (int i = 1; i <= vmap.Extent(); ++i) box.Add(BRep_Tool::Pnt(TopoDS::Vertex(vmap(i))));
+  }
   if (box.IsVoid()) return 0;
   double lo[3], hi[3];
   box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
   return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+}
+
+// Tolerances beyond the largest gap the checks let pass: the kernel would still join edges and
+// ends that far apart (a wire walked round a vertex of tolerance 1000 drops the edges it jumps),
+// so they are brought down to it. Gaps the checks let pass stay within them.
+void cap_tolerances(const TopoDS_Shape& body) {
+  const double size = body_size(body);
+  if (!std::isfinite(size) || size <= 0) return;
+  ShapeFix_ShapeTolerance().LimitTolerance(body, 0.0, kToleranceShare * size);
 }
 
 // Every face of a body within its surface's range and through its edges, every node at its
@@ -491,7 +542,7 @@ double body_size(const BodyData& bd) {
 bool body_geometry_agrees(const BodyData& bd, int btype, int ibody, std::string& why) {
   TopTools_IndexedMapOfShape emap;
   TopExp::MapShapes(bd.shape, TopAbs_EDGE, emap);
-  const double size = body_size(bd);
+  const double size = body_size(bd.shape);
   for (size_t i = 0; i < bd.faces.size(); ++i) {
     const auto* fd = data_of<FaceData>(bd.faces[i], CAD_FACE);
     const int iface = static_cast<int>(i) + 1;
@@ -572,6 +623,15 @@ ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
 struct ShapeRead {
   TopoDS_Shape shape;
   std::vector<std::pair<std::string, TopoDS_Shape>> closed_shells;
+  // Faces a STEP file bounds by a lone vertex (a sphere, a cone's apex), with the file's labels
+  // of the face and the vertex, and the vertex's point: the reader rebuilds such a face from its
+  // surface alone and drops the vertex, so nothing after it can compare the two.
+  struct VertexLoop {
+    std::string face, vertex;
+    TopoDS_Shape shape;
+    gp_Pnt point;
+  };
+  std::vector<VertexLoop> vertex_loops;
 };
 
 // The STEP reader makes a shell of a solid whose shell it finds open (one edge entity written
@@ -590,6 +650,28 @@ bool declared_shells_closed(const ShapeRead& read, std::string& why) {
   return true;
 }
 
+// The vertex a face is bounded by alone lies on the face's surface: a surface damaged apart from
+// it (a sphere's radius changed) would give a mesh of another shape.
+bool vertex_loops_on_surfaces(const ShapeRead& read, std::string& why) {
+  for (const ShapeRead::VertexLoop& loop : read.vertex_loops) {
+    if (loop.shape.ShapeType() != TopAbs_FACE) continue;
+    const TopoDS_Face& face = TopoDS::Face(loop.shape);
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    if (surface.IsNull()) continue;
+    GeomAPI_ProjectPointOnSurf near(loop.point, surface);
+    const double gap = near.NbPoints() > 0 ? near.LowerDistance() : HUGE_VAL;
+    if (gap <= allowed_gap(BRep_Tool::Tolerance(face), body_size(face))) continue;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "ITS FACE %s IS BOUNDED BY ITS VERTEX %s ALONE, WHICH LIES %.3g FROM THE FACE'S "
+                  "SURFACE: THE VERTEX AND THE SURFACE DISAGREE",
+                  loop.face.c_str(), loop.vertex.c_str(), gap);
+    why = text;
+    return false;
+  }
+  return true;
+}
+
 // Bodies: solids, then shells outside solids, then faces outside shells. The more precise causes
 // of a body's checks are said before a shell the file calls closed reads back open.
 int build_model(ego context, const ShapeRead& read, ego* model) {
@@ -599,12 +681,16 @@ int build_model(ego context, const ShapeRead& read, ego* model) {
   md->shape = shape;
   ego m = new_object(CAD_MODEL, 0, context, md, nullptr);
   try {
+    const auto add = [&](const TopoDS_Shape& body, int btype) {
+      cap_tolerances(body);
+      md->bodies.push_back(build_body(body, btype, m, md));
+    };
     for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
-      md->bodies.push_back(build_body(it.Current(), CAD_SOLIDBODY, m, md));
+      add(it.Current(), CAD_SOLIDBODY);
     for (TopExp_Explorer it(shape, TopAbs_SHELL, TopAbs_SOLID); it.More(); it.Next())
-      md->bodies.push_back(build_body(it.Current(), CAD_SHEETBODY, m, md));
+      add(it.Current(), CAD_SHEETBODY);
     for (TopExp_Explorer it(shape, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next())
-      md->bodies.push_back(build_body(it.Current(), CAD_FACEBODY, m, md));
+      add(it.Current(), CAD_FACEBODY);
     for (size_t b = 0; b < md->bodies.size(); ++b) {
       const BodyData& bd = *data_of<BodyData>(md->bodies[b], CAD_BODY);
       const int ibody = static_cast<int>(b) + 1;
@@ -614,7 +700,7 @@ int build_model(ego context, const ShapeRead& read, ego* model) {
       delete_model(m);
       return CAD_GEOMERR;
     }
-    if (!declared_shells_closed(read, why)) {
+    if (!vertex_loops_on_surfaces(read, why) || !declared_shells_closed(read, why)) {
       delete_model(m);
       return CAD_GEOMERR;
     }
@@ -684,6 +770,72 @@ void keep_step_units(STEPControl_Reader& reader) {
 // process under a time bound, and in the run only once that read ended well.
 double read_time_bound(size_t n) { return 30.0 + 5.0 * static_cast<double>(n) / 1048576.0; }
 
+// The words a BRep text holds besides numbers: its tables, the kinds of its shapes, the mark of a
+// polygon's parameters and the end of a shape's sub-shapes. A continuity (C0 ... CN, G1, G2) may
+// stand alone or follow an index with no blank.
+bool brep_word(std::string_view w) {
+  static constexpr std::string_view kWords[] = {"Locations",
+                                                "Curve2ds",
+                                                "Curves",
+                                                "Polygon3D",
+                                                "PolygonOnTriangulations",
+                                                "Surfaces",
+                                                "Triangulations",
+                                                "TShapes",
+                                                "Ve",
+                                                "Ed",
+                                                "Wi",
+                                                "Fa",
+                                                "Sh",
+                                                "So",
+                                                "CS",
+                                                "Co",
+                                                "p",
+                                                "*"};
+  for (std::string_view k : kWords)
+    if (w == k) return true;
+  size_t digits = 0;
+  while (digits < w.size() && std::isdigit(static_cast<unsigned char>(w[digits]))) ++digits;
+  const std::string_view tail = w.substr(digits);
+  for (std::string_view c : {"C0", "C1", "C2", "C3", "CN", "G1", "G2"})
+    if (tail == c) return true;
+  return false;
+}
+
+bool brep_number(std::string_view w) {
+  const std::string t(w);
+  char* end = nullptr;
+  std::strtod(t.c_str(), &end);
+  return end != t.c_str() && *end == '\0';
+}
+
+// From its tables on, a BRep text holds numbers and the words above only. The reader turns any
+// other word into a 0 where it reads a real, and stops reading in step where it reads an integer:
+// either way the model it builds is not the file's.
+bool brep_words_known(const char* bytes, size_t n, std::string& why) {
+  const std::string_view text(bytes, n);
+  size_t at = text.find("\nLocations");
+  if (at == std::string_view::npos) return true;
+  int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n'));
+  for (size_t i = at + 1; i < n;) {
+    if (text[i] == '\n') ++line;
+    if (std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+    const std::string_view w = text.substr(i, j - i);
+    if (!brep_number(w) && !brep_word(w)) {
+      why = "ITS BREP TEXT HOLDS '" + std::string(w.substr(0, 40)) + "' ON LINE " +
+            std::to_string(line) + " WHERE A NUMBER BELONGS";
+      return false;
+    }
+    i = j;
+  }
+  return true;
+}
+
 int read_brep_text(const char* bytes, size_t n, TopoDS_Shape* shape, std::string& why) {
   try {
     std::istringstream in(std::string(bytes, n));
@@ -704,6 +856,7 @@ int read_brep_bytes(const char* bytes, size_t n, TopoDS_Shape* shape, std::strin
     why = "ITS BREP TEXT IS NOT WHOLE (A SHAPE LIST CUT SHORT)";
     return CAD_READERR;
   }
+  if (!brep_words_known(bytes, n, why)) return CAD_READERR;
   if (const int st = dravik::detail::cad_trial_read(
           [&](std::string& child_why) {
             TopoDS_Shape trial;
@@ -749,6 +902,38 @@ void keep_closed_shells(STEPControl_Reader& reader, ShapeRead* read) {
 }
 void keep_closed_shells(IGESControl_Reader&, ShapeRead*) {}
 
+// The faces a STEP file bounds by a vertex alone, as transferred, with the vertex's point in the
+// units of the transfer.
+void keep_vertex_loops(STEPControl_Reader& reader, ShapeRead* read) {
+  const Handle(Interface_InterfaceModel) model = reader.Model();
+  const Handle(Transfer_TransientProcess) process =
+      reader.WS()->TransferReader()->TransientProcess();
+  if (model.IsNull() || process.IsNull()) return;
+  const auto label = [&](const Handle(Standard_Transient) & entity) {
+    const Handle(TCollection_HAsciiString) l = model->StringLabel(entity);
+    return std::string(l.IsNull() ? "" : l->ToCString());
+  };
+  for (int i = 1; i <= model->NbEntities(); ++i) {
+    const auto face = Handle(StepShape_FaceSurface)::DownCast(model->Value(i));
+    if (face.IsNull()) continue;
+    for (int b = 1; b <= face->NbBounds(); ++b) {
+      const Handle(StepShape_FaceBound) bound = face->BoundsValue(b);
+      if (bound.IsNull()) continue;
+      const auto loop = Handle(StepShape_VertexLoop)::DownCast(bound->Bound());
+      if (loop.IsNull()) continue;
+      const auto vertex = Handle(StepShape_VertexPoint)::DownCast(loop->LoopVertex());
+      if (vertex.IsNull()) continue;
+      const auto point = Handle(StepGeom_CartesianPoint)::DownCast(vertex->VertexGeometry());
+      if (point.IsNull()) continue;
+      const Handle(Geom_CartesianPoint) at = StepToGeom::MakeCartesianPoint(point);
+      const TopoDS_Shape shape = TransferBRep::ShapeResult(process, face);
+      if (at.IsNull() || shape.IsNull()) continue;
+      read->vertex_loops.push_back({label(face), label(vertex), shape, at->Pnt()});
+    }
+  }
+}
+void keep_vertex_loops(IGESControl_Reader&, ShapeRead*) {}
+
 // A reading that reported failures (syntax errors, references to entities that are not there)
 // is refused before its transfer, which would build on the broken entities.
 template <class Reader>
@@ -769,6 +954,7 @@ int read_exchange_file(const char* name, const char* kind, ShapeRead* read, std:
     return CAD_READERR;
   }
   keep_closed_shells(reader, read);
+  keep_vertex_loops(reader, read);
   return CAD_SUCCESS;
 }
 

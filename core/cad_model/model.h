@@ -221,6 +221,8 @@ int cad_brep_trial_read(const char* bytes, size_t n, double seconds);
 // CAD_TIMEOUT when it does not end in time (the child is then killed); why then says why.
 int cad_trial_read(const std::function<int(std::string& why)>& reader, double seconds,
                    std::string& why);
+// Whether xyz lies on face within tol: on its surface, inside its loops or on them.
+bool cad_point_on_face(ego face, const double* xyz, double tol);
 // Why the last failed load in context failed, in a few words ("" if it did not).
 const char* cad_read_failure(ego context);
 }  // namespace dravik::detail

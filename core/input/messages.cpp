@@ -273,7 +273,11 @@ extern "C" void dravik_help(void) {
   static const char* const kCad[] = {
       "\n** CAD ",
       " -cad file          : CAD model (STEP, IGES, BRep): mesh its surface when no -in is given, "
-      "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh)",
+      "into out.meshb and out.solb (out.mesh and out.sol when -out ends with .mesh); faces of no "
+      "solid that end on a solid's faces without sharing their edges (a profile or a disc a "
+      "modeller keeps beside the solid it turned or swept) are left out with a warning; named by "
+      "-adap-surf-ids, or where no solid remains, they end the run with code 14; a solid whose "
+      "surface mesh stays open ends it with code 4, naming the faces and edges",
       " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
       " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c (a file of that "

@@ -305,6 +305,7 @@ void line_topology(const DravikParser& par, int nedge, DravikMesh& m, Lines& lin
 }
 
 struct Glued {
+  std::vector<std::array<int, 2>> triangles;  // per face, its triangles [first, last)
   int failed = 0;
   int short_of_room = 0;  // faces among the failed that ran out of room
   int empty = 0;          // faces among the failed that meshed into no triangle
@@ -404,9 +405,11 @@ class CurvedRows {
 Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
                  const CurvedRows* curved, CurvedNodes& nodes, DravikMesh& m) {
   Glued g;
+  g.triangles.assign(static_cast<size_t>(nface), {0, 0});
   const int first_vertex = m.npoin;
   for (int i = 1; i <= nface && !g.cut_short; ++i) {
     Dravik_GenCadFaceMesh& f = recs[i - 1];
+    g.triangles[static_cast<size_t>(i - 1)] = {m.nface, m.nface};
     const int isurf = face_reference(face[i - 1], i - 1);
     if (f.fail != 0) {
       std::printf("%s\n  ## ERROR : PATCH  %d NOT MESHED  ## \n%s ", cad_log_red(), i,
@@ -491,6 +494,7 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       m.lfasu[m.nface] = isurf;
       ++m.nface;
     }
+    g.triangles[static_cast<size_t>(i - 1)][1] = m.nface;
   }
   if (g.cut_short) {
     std::printf("  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n");
@@ -523,25 +527,194 @@ struct Closure {
   std::vector<int> folded_faces;  // the references of the triangles at them
 };
 
-// The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
-// gives a closed surface, and an open model a surface open only along its open edges.
-Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lines,
-                      const DravikMesh& m, MesherState& s) {
-  Closure c;
-  std::vector<int> uses(static_cast<size_t>(std::max(m.ncadedg, 1)), 0);
+// How many times the selected faces' loops use each CAD edge (a seam twice); degenerate edges (a
+// pole, an apex) bound one face and leave no gap: none.
+std::vector<int> edge_uses(int nface, ego* face, const char* doFace, int nedge,
+                           const MesherState& s) {
+  std::vector<int> uses(static_cast<size_t>(std::max(nedge, 1)), 0);
   for (int f = 0; f < nface; ++f) {
     if (doFace[f] == 0) continue;
     for_each_loop_edge(face[f], [&](ego e, int) {
-      // A degenerate edge (a pole, an apex) bounds one face and leaves no gap.
       int mtype = 0, nn = 0;
       double range[2], exyz[30];
       ego ends[10];
       if (cad_getedgenodes(e, &mtype, &nn, range, ends, exyz) == 0 && mtype == CAD_DEGENERATE)
         return;
       const int* obj = dravik_findHashCadTable(s.hshEdg, e);
-      if (obj != nullptr && obj[0] >= 0 && obj[0] < m.ncadedg) ++uses[static_cast<size_t>(obj[0])];
+      if (obj != nullptr && obj[0] >= 0 && obj[0] < nedge) ++uses[static_cast<size_t>(obj[0])];
     });
   }
+  return uses;
+}
+
+// "1-5,8,10-12": the 1-based positions of the set flags, as -adap-surf-ids takes them.
+std::string id_ranges(const std::vector<char>& set) {
+  std::string out;
+  for (size_t i = 0; i < set.size();) {
+    if (set[i] == 0) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j + 1 < set.size() && set[j + 1] != 0) ++j;
+    if (!out.empty()) out += ",";
+    out += std::to_string(i + 1);
+    if (j > i) out += "-" + std::to_string(j + 1);
+    i = j + 1;
+  }
+  return out;
+}
+
+// " 1 2 3" of a sorted list of 1-based ids.
+std::string id_list(const std::vector<int>& ids) {
+  std::string out;
+  for (int id : ids) out += " " + std::to_string(id);
+  return out;
+}
+
+// The body of each face (its first edge's, -1 when it has none), and whether each body is a solid.
+struct FaceBodies {
+  std::vector<int> of_face;
+  std::vector<char> solid;
+  bool in_solid(int f) const {
+    const int b = of_face[static_cast<size_t>(f)];
+    return b >= 0 && solid[static_cast<size_t>(b)] != 0;
+  }
+};
+
+FaceBodies face_bodies(int nface, ego* face, int nedge, const int* ledge, ego* body,
+                       const MesherState& s) {
+  FaceBodies fb;
+  fb.of_face.assign(static_cast<size_t>(nface), -1);
+  int nbody = 0;
+  for (int f = 0; f < nface; ++f)
+    for_each_loop_edge(face[f], [&](ego e, int) {
+      const int* obj = dravik_findHashCadTable(s.hshEdg, e);
+      int& b = fb.of_face[static_cast<size_t>(f)];
+      if (b >= 0 || obj == nullptr || obj[0] < 0 || obj[0] >= nedge) return;
+      b = ledge[2 * obj[0]];
+      nbody = std::max(nbody, b + 1);
+    });
+  fb.solid.assign(static_cast<size_t>(nbody), 0);
+  for (int b = 0; b < nbody; ++b) {
+    int mtype = 0;
+    fb.solid[static_cast<size_t>(b)] =
+        EG_getTopology(body[b], nullptr, nullptr, &mtype, nullptr, nullptr, nullptr, nullptr) ==
+                CAD_SUCCESS &&
+        mtype == CAD_SOLIDBODY;
+  }
+  return fb;
+}
+
+// Points inside an open edge (a CAD edge of one selected face) that lie on another selected face:
+// the two touch there without sharing the edge, so the face's mesh ends on the other's triangles
+// instead of joining them. A modeller that turns or sweeps a face into a solid keeps that face
+// beside the solid, on its seam or its cap: such faces, when they belong to no solid and solids
+// remain, are left out with a warning. Otherwise (faces of a solid, faces named by
+// -adap-surf-ids, nothing left) the model is refused before any meshing, naming the faces.
+constexpr int kOpenEdgeSamples = 8;
+
+void settle_faces_ending_on_faces(const DravikParser& par, int nface, ego* face, char* doFace,
+                                  int nnode, ego* node, char* doNode, int nedge, ego* edge,
+                                  char* doEdge, const int* ledge, const FaceBodies& fb,
+                                  const MesherState& s) {
+  const char* name = par.CadNam;
+  const std::vector<int> uses = edge_uses(nface, face, doFace, nedge, s);
+  if (std::none_of(uses.begin(), uses.end(), [](int n) { return n == 1; })) return;
+  std::vector<std::array<double, 6>> box(static_cast<size_t>(nface));
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (int f = 0; f < nface; ++f) {
+    if (doFace[f] == 0 || EG_getBoundingBox(face[f], box[static_cast<size_t>(f)].data()) != 0)
+      continue;
+    for (int k = 0; k < 3; ++k)
+      lo[k] = std::min(lo[k], box[static_cast<size_t>(f)][k]),
+      hi[k] = std::max(hi[k], box[static_cast<size_t>(f)][k + 3]);
+  }
+  const double tol = 1e-7 * std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+  // The selected faces each open edge bounds, and those its points lie on.
+  std::vector<int> owner(static_cast<size_t>(std::max(nedge, 1)), -1);
+  for (int f = 0; f < nface; ++f)
+    if (doFace[f] != 0)
+      for_each_loop_edge(face[f], [&](ego e, int) {
+        const int* obj = dravik_findHashCadTable(s.hshEdg, e);
+        if (obj != nullptr && obj[0] >= 0 && obj[0] < nedge) owner[static_cast<size_t>(obj[0])] = f;
+      });
+  std::vector<std::vector<int>> open_on(static_cast<size_t>(nface));  // face -> its edges
+  std::vector<std::vector<int>> lies_on(static_cast<size_t>(nface));  // face -> faces touched
+  for (int e = 0; e < nedge; ++e) {
+    const int f = owner[static_cast<size_t>(e)];
+    if (uses[static_cast<size_t>(e)] != 1 || f < 0) continue;
+    double range[2] = {0, 0};
+    if (EG_getTopology(edge[e], nullptr, nullptr, nullptr, range, nullptr, nullptr, nullptr) != 0)
+      continue;
+    std::vector<int> on;
+    for (int k = 1; k < kOpenEdgeSamples; ++k) {
+      const double t = range[0] + (range[1] - range[0]) * k / kOpenEdgeSamples;
+      double ev[9];
+      if (EG_evaluate(edge[e], &t, ev) != 0) continue;
+      for (int g = 0; g < nface; ++g) {
+        const auto& b = box[static_cast<size_t>(g)];
+        if (g == f || doFace[g] == 0 || ev[0] < b[0] - tol || ev[0] > b[3] + tol ||
+            ev[1] < b[1] - tol || ev[1] > b[4] + tol || ev[2] < b[2] - tol || ev[2] > b[5] + tol)
+          continue;
+        if (cad_point_on_face(face[g], ev, tol)) on.push_back(g + 1);
+      }
+    }
+    if (on.empty()) continue;
+    open_on[static_cast<size_t>(f)].push_back(e + 1);
+    auto& to = lies_on[static_cast<size_t>(f)];
+    to.insert(to.end(), on.begin(), on.end());
+  }
+  std::vector<char> keep(doFace, doFace + nface);
+  std::string faces;
+  bool of_solid = false;
+  for (int f = 0; f < nface; ++f) {
+    auto& to = lies_on[static_cast<size_t>(f)];
+    if (open_on[static_cast<size_t>(f)].empty()) continue;
+    std::sort(to.begin(), to.end());
+    to.erase(std::unique(to.begin(), to.end()), to.end());
+    keep[static_cast<size_t>(f)] = 0;
+    of_solid = of_solid || fb.in_solid(f);
+    const std::vector<int>& edges = open_on[static_cast<size_t>(f)];
+    const bool one = edges.size() == 1;
+    faces += (faces.empty() ? "" : "; ") + std::string("FACE ") + std::to_string(f + 1) +
+             " (BODY " + std::to_string(ledge[2 * (edges.front() - 1)] + 1) + ") ALONG ITS " +
+             (one ? "EDGE" : "EDGES") + id_list(edges) +
+             (one ? ", WHICH LIES ON " : ", WHICH LIE ON ") + (to.size() == 1 ? "FACE" : "FACES") +
+             id_list(to);
+  }
+  if (faces.empty()) return;
+  bool solid_left = false;
+  for (int f = 0; f < nface; ++f) solid_left = solid_left || (keep[static_cast<size_t>(f)] != 0 && fb.in_solid(f));
+  const bool named = par.NbrAdapSurf > 0 && par.AdapSurfId != nullptr;
+  if (named || of_solid || !solid_left) {
+    std::printf(
+        "  ## ERROR: CAD_MESHMODEL: %s: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO "
+        "THEIR SURFACE CANNOT CLOSE: %s (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS "
+        "ALONE WITH -adap-surf-ids %s) \n",
+        name, faces.c_str(), id_ranges(keep).c_str());
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  const std::vector<char> every(static_cast<size_t>(nface), 1);
+  const std::string line =
+      "  ## WARNING: CAD_MESHMODEL: " + std::string(name) +
+      ": FACES THAT BELONG TO NO SOLID END ON ITS FACES WITHOUT SHARING THEIR EDGES AND ARE LEFT "
+      "OUT OF THE SURFACE, WHICH THE SOLIDS CLOSE: " +
+      faces + " (-adap-surf-ids " + id_ranges(every) +
+      " INCLUDES THEM, AND IS REFUSED: THEIR SURFACE CANNOT CLOSE) \n";
+  std::printf("%s", line.c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s", line.c_str());
+  std::copy(keep.begin(), keep.end(), doFace);
+  select_face_boundaries(nnode, node, doNode, nedge, edge, doEdge, nface, face, doFace);
+}
+
+// The CAD edges' uses by the meshed faces, against the triangle edges used once: a closed model
+// gives a closed surface, and an open model a surface open only along its open edges.
+Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lines,
+                      const DravikMesh& m, MesherState& s) {
+  Closure c;
+  const std::vector<int> uses = edge_uses(nface, face, doFace, m.ncadedg, s);
   for (int n : uses) {
     c.open_edges += n == 1 ? 1 : 0;
     c.multiple += n > 2 ? 1 : 0;
@@ -600,6 +773,59 @@ Closure check_closure(int nface, ego* face, const char* doFace, const Lines& lin
   c.folded_faces.erase(std::unique(c.folded_faces.begin(), c.folded_faces.end()),
                        c.folded_faces.end());
   return c;
+}
+
+// Each solid whose faces were all meshed, against its own triangles alone: a side of one
+// triangle is a hole in its surface, whatever other bodies' faces lie there. Every such solid is
+// named with the faces and CAD edges where it stays open; how many were open comes back.
+int report_open_solids(const char* name, int nface, const char* doFace, const FaceBodies& fb,
+                       const Glued& g, const Lines& lines, const DravikMesh& m) {
+  int open_solids = 0;
+  for (size_t b = 0; b < fb.solid.size(); ++b) {
+    if (fb.solid[b] == 0) continue;
+    std::vector<std::array<int, 2>> ranges;
+    bool whole = true;
+    for (int f = 0; f < nface; ++f) {
+      if (fb.of_face[static_cast<size_t>(f)] != static_cast<int>(b)) continue;
+      whole = whole && doFace[f] != 0;
+      ranges.push_back(g.triangles[static_cast<size_t>(f)]);
+    }
+    if (!whole || ranges.empty()) continue;
+    const auto open = sides_of_one_triangle(m.bface, ranges);
+    if (open.empty()) continue;
+    ++open_solids;
+    const auto is_open = [&](int a, int c) {
+      return std::binary_search(open.begin(), open.end(),
+                                std::array<int, 2>{std::min(a, c), std::max(a, c)});
+    };
+    std::vector<int> faces, edges;
+    for (int f = 0; f < nface; ++f) {
+      if (fb.of_face[static_cast<size_t>(f)] != static_cast<int>(b)) continue;
+      const auto [first, last] = g.triangles[static_cast<size_t>(f)];
+      for (int k = first; k < last; ++k)
+        if (is_open(m.bface[k][0], m.bface[k][1]) || is_open(m.bface[k][1], m.bface[k][2]) ||
+            is_open(m.bface[k][2], m.bface[k][0])) {
+          faces.push_back(f + 1);
+          break;
+        }
+    }
+    size_t on_edges = 0;
+    for (int k = 0; k < lines.nledg(); ++k)
+      if (is_open(lines.inpoed[4 * k], lines.inpoed[4 * k + 1]))
+        ++on_edges, edges.push_back(lines.refedg[k]);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::string where = "ON " + std::string(faces.size() == 1 ? "FACE" : "FACES") + id_list(faces);
+    if (!edges.empty())
+      where += ", ALONG " + std::string(edges.size() == 1 ? "EDGE" : "EDGES") + id_list(edges);
+    if (on_edges < open.size())
+      where += ", " + std::to_string(open.size() - on_edges) + " INSIDE FACES";
+    std::printf(
+        "  ## ERROR: CAD_MESHMODEL: %s: THE SURFACE OF BODY %zu, A SOLID, IS OPEN ALONG %zu "
+        "TRIANGLE EDGES: %s \n",
+        name, b + 1, open.size(), where.c_str());
+  }
+  return open_solids;
 }
 
 // The files of output name out, as the file road names them: out itself when it ends with .mesh
@@ -736,8 +962,11 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   dravik_SubCad(par, nnode, node, doNode.data(), nedge, edge, doEdge.data(), nface, face,
                 doFace.data());
 
-  place_corners(*par, nnode, node, doNode.data(), m, s);
   table_edges(nedge, edge, nface, face, s);
+  const FaceBodies fb = face_bodies(nface, face, nedge, ledge, body, s);
+  settle_faces_ending_on_faces(*par, nface, face, doFace.data(), nnode, node, doNode.data(), nedge,
+                               edge, doEdge.data(), ledge, fb, s);
+  place_corners(*par, nnode, node, doNode.data(), m, s);
   if (m.npoin > 0) dravik_setmetric1(par, &m, bb, m.npoin, m.usrmet1);
 
   Lines lines;
@@ -844,8 +1073,12 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH: NEEDED %d VERTICES WITH "
         "THE CURVED NODES, ROOM FOR %d \n",
         m.npoin + nodes.count(), m.mpoin);
-  const bool whole =
-      g.failed == 0 && !g.cut_short && closure.faulty == 0 && closure.folded == 0 && nodes_fit;
+  const int open_solids = g.failed == 0 && !g.cut_short
+                              ? report_open_solids(par->CadNam != nullptr ? par->CadNam : "",
+                                                   nface, doFace.data(), fb, g, lines, m)
+                              : 0;
+  const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 && closure.folded == 0 &&
+                     open_solids == 0 && nodes_fit;
   const OutputNames names(par->OutNam, whole ? "" : ".partial");
   write_outputs(names, m);
   if (curved) write_curved(names, d.deg, lines, nodes, m);
@@ -1034,6 +1267,29 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
 }  // namespace dravik::detail::cadmodel
 
 namespace dravik::detail {
+
+std::vector<std::array<int, 2>> sides_of_one_triangle(const kro_int4* tri,
+                                                      const std::vector<std::array<int, 2>>& ranges) {
+  std::vector<std::array<int, 2>> sides;
+  size_t n = 0;
+  for (const auto& r : ranges) n += 3 * static_cast<size_t>(std::max(r[1] - r[0], 0));
+  sides.reserve(n);
+  for (const auto& r : ranges)
+    for (int k = r[0]; k < r[1]; ++k)
+      for (int j = 0; j < 3; ++j) {
+        const int a = tri[k][j], b = tri[k][(j + 1) % 3];
+        sides.push_back({std::min(a, b), std::max(a, b)});
+      }
+  std::sort(sides.begin(), sides.end());
+  std::vector<std::array<int, 2>> single;
+  for (size_t i = 0; i < sides.size();) {
+    size_t j = i + 1;
+    while (j < sides.size() && sides[j] == sides[i]) ++j;
+    if (j - i == 1) single.push_back(sides[i]);
+    i = j;
+  }
+  return single;
+}
 
 void run_cad_meshing(DravikParser& par, DravikMesh& msh) {
   // No context: nothing could be meshed, which the run must not report as done.

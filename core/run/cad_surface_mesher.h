@@ -131,6 +131,9 @@ int dravik_checkuuvxyz(int ipoin, ego edge, double u, ego face, double* uv, doub
 #ifdef __cplusplus
 }
 
+#include <array>
+#include <vector>
+
 namespace dravik::detail {
 
 // The escapes that colour the failures of the CAD log, on a terminal only: a log written to a
@@ -147,6 +150,11 @@ const char* cad_log_plain();
 // Normals even the repair cannot make stay raw; the first four are named, more than five
 // counted. Vertices before `first` are left as they are.
 void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first = 1);
+
+// The sides (vertex pairs, the smaller first, sorted) that one triangle alone has among the
+// triangles of the ranges [first, last) of tri: where the faces of one solid, meshed, stay open.
+std::vector<std::array<int, 2>> sides_of_one_triangle(const kro_int4* tri,
+                                                      const std::vector<std::array<int, 2>>& ranges);
 
 }  // namespace dravik::detail
 #endif

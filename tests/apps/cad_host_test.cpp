@@ -59,6 +59,19 @@ std::array<int, 2> open_and_shared(const dravik::test::MeshFile& mesh) {
   return n;
 }
 
+// The area of a surface's triangles.
+double surface_area(const dravik::test::MeshFile& mesh) {
+  double area = 0;
+  for (const auto& t : mesh.tri) {
+    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    area += 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]);
+  }
+  return area;
+}
+
 class CadModelHost : public Host {
  protected:
   // A data file copied in, with `from` replaced by `to` (once, and it must be there) and cut
@@ -226,17 +239,147 @@ TEST_F(CadModelHost, DamagedModelsEndWithTheFileCodeAtOnce) {
   const auto mesh = dravik::test::read_mesh_file((dir_ / "cone.mesh").string());
   ASSERT_TRUE(mesh.ok);
   EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
-  double area = 0;
-  for (const auto& t : mesh.tri) {
-    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
-    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    area += 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                             u[0] * v[1] - u[1] * v[0]);
-  }
+  const double area = surface_area(mesh);
   const double exact = M_PI * 1.1 * std::sqrt(1.25) + M_PI * 0.73;
   EXPECT_LT(area, exact);
   EXPECT_GT(area, 0.98 * exact);
+}
+
+// Damaged models the readers take (the layer's tests name every kind): a STEP sphere whose
+// surface radius reads 1.6 or 123456789 while the vertex its face is bounded by stays at radius
+// 1 (a sphere of radius 1.6 written with success; 2.6e9 edge points asked and code 5), a BRep
+// word where a number belongs (the face mesher failed: code 4). Each ends with the file code at
+// once, naming the damage, and writes nothing. A BRep vertex of tolerance 1000 (an open surface
+// 26 % short written with success) meshes as the clean tee: closed, the same area.
+TEST_F(CadModelHost, DamagedTextsEndWithTheFileCodeAndAHugeToleranceMeshesTheModel) {
+  struct Case {
+    const char* data;
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"occ-sphere.step", "bad.step", "#23,1.);", "#23,1.6);",
+       "ITS FACE #17 IS BOUNDED BY ITS VERTEX #20 ALONE, WHICH LIES 0.6 FROM THE FACE'S SURFACE"},
+      {"occ-sphere.step", "bad.step", "#23,1.);", "#23,123456789.);",
+       "ITS FACE #17 IS BOUNDED BY ITS VERTEX #20 ALONE, WHICH LIES 1.23e+08 FROM THE FACE'S"},
+      {"sphere.brep", "bad.brep", "\n1 6.2831853071795862 -6.2831853071795862 0 1 \n",
+       "\n1 6.2831853071795862 -6.2831853071795862 0 x \n",
+       "ITS BREP TEXT HOLDS 'x' ON LINE 7 WHERE A NUMBER BELONGS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + ": " + c.to);
+    damaged_copy(c.data, c.name, c.from, c.to);
+    const Result r = run(std::string("-cad ") + c.name + " -hmax 0.15 -imem 1 -out bad", 30);
+    EXPECT_EQ(r.status, 14) << r.out.substr(0, 3000) << r.err;
+    const std::string line = std::string("  ## ERROR: CAD_MESHMODEL: ") + c.name + ": " + c.why;
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out.substr(0, 3000);
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_EQ(files(), inputs_and({c.name}));
+    fs::remove(dir_ / c.name);
+  }
+  double area[2] = {0, 0};
+  for (int huge = 0; huge < 2; ++huge) {
+    SCOPED_TRACE(huge);
+    damaged_copy("occ-tee.brep", "tee.brep", huge ? "\nVe\n1.00000000067229e-07\n" : "",
+                 "\nVe\n1000\n");
+    const Result r = run("-cad tee.brep -hmax 0.3 -imem 1 -out tee.mesh", 60);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "tee.mesh").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    area[huge] = surface_area(mesh);
+  }
+  EXPECT_NEAR(area[1], area[0], 1e-12 * area[0]);
+}
+
+// A profile turned a full turn about z and a disc swept along a B-spline (occ-revolve,
+// occ-pipe): the modeller keeps the profile and the disc as free faces, lying in the solid on its
+// seam half-plane and on its start cap. Both were meshed with the free face, open along 34 and 31
+// triangle edges where it meets the solid, and the run ended 0 with nothing on standard error.
+// The free face is now left out with a warning naming it, and the solid meshes closed: every
+// vertex on it, its area and volume the kernel's (the turned profile's 10.6769 and 1.54462, the
+// pipe's 1.67421 and 0.0989923). Naming the free face with -adap-surf-ids asks for a surface
+// that cannot close: the file code, naming the face, its open edges and the faces they lie on,
+// and nothing written.
+TEST_F(CadModelHost, AFaceLeftOverFromBuildingASolidIsLeftOutAndTheSolidMeshesClosed) {
+  struct Case {
+    const char* data;
+    const char* faces;
+    const char* all;
+    const char* solid;  // the ids that mesh the solid alone
+    double area, volume, tol, vtol;
+  };
+  // The tube of radius 0.15 at -hmax 0.15, a heptagon in section: 3 % of its area and 12 % of
+  // its volume fall inside.
+  const Case cases[] = {
+      {"occ-revolve.brep",
+       "FACE 6 (BODY 2) ALONG ITS EDGES 9 10 11 12 13, WHICH LIE ON FACES 1 2 3 4 5", "1-6", "1-5",
+       10.676909529801124, 1.5446163880149817, 0.01, 0.01},
+      {"occ-revolve.step",
+       "FACE 6 (BODY 2) ALONG ITS EDGES 9 10 11 12 13, WHICH LIE ON FACES 1 2 3 4 5", "1-6", "1-5",
+       10.676909529801124, 1.5446163880149817, 0.01, 0.01},
+      {"occ-pipe.brep", "FACE 4 (BODY 2) ALONG ITS EDGE 4, WHICH LIES ON FACES 1 2", "1-4", "1-3",
+       1.6742100008655185, 0.09899227200086794, 0.04, 0.13},
+      {"occ-pipe.step", "FACE 4 (BODY 2) ALONG ITS EDGE 4, WHICH LIES ON FACES 1 2", "1-4", "1-3",
+       1.6742100008655185, 0.09899227200086794, 0.04, 0.13},
+  };
+  // The distance of a point to the turned profile's surface, in its (r, z) half-plane.
+  const double profile[][2] = {{0.2, 0}, {0.8, 0}, {0.6, 0.5}, {0.9, 1}, {0.2, 1}, {0.2, 0}};
+  const auto off_profile = [&](const std::array<double, 3>& p) {
+    const double r = std::hypot(p[0], p[1]), z = p[2];
+    double d = HUGE_VAL;
+    for (int k = 0; k < 5; ++k) {
+      const double* a = profile[k];
+      const double* b = profile[k + 1];
+      const double e[2] = {b[0] - a[0], b[1] - a[1]};
+      const double t = std::clamp(
+          ((r - a[0]) * e[0] + (z - a[1]) * e[1]) / (e[0] * e[0] + e[1] * e[1]), 0.0, 1.0);
+      d = std::min(d, std::hypot(r - a[0] - t * e[0], z - a[1] - t * e[1]));
+    }
+    return d;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    fs::copy_file(dravik::test::data_path(c.data), dir_ / c.data);
+    const Result r = run(std::string("-cad ") + c.data + " -hmax 0.15 -imem 1 -out o.mesh", 60);
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 3000) << r.err;
+    const std::string warning =
+        std::string("  ## WARNING: CAD_MESHMODEL: ") + c.data +
+        ": FACES THAT BELONG TO NO SOLID END ON ITS FACES WITHOUT SHARING THEIR EDGES AND ARE "
+        "LEFT OUT OF THE SURFACE, WHICH THE SOLIDS CLOSE: " +
+        c.faces + " (-adap-surf-ids " + c.all +
+        " INCLUDES THEM, AND IS REFUSED: THEIR SURFACE CANNOT CLOSE)";
+    EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    // Chords and flat triangles fall inside a convex stretch and outside a concave one.
+    EXPECT_NEAR(surface_area(mesh), c.area, c.tol * c.area);
+    EXPECT_NEAR(std::fabs(enclosed_volume(mesh)), c.volume, c.vtol * c.volume);
+    if (c.all == std::string("1-6")) {
+      double worst = 0;
+      for (const auto& p : mesh.ver) worst = std::max(worst, off_profile(p));
+      EXPECT_LT(worst, 1e-9);
+    }
+    for (const char* f : {"o.mesh", "o.sol"}) fs::remove(dir_ / f);
+    // Named, the free face is refused before any meshing.
+    const Result named = run(std::string("-cad ") + c.data + " -hmax 0.15 -imem 1 -adap-surf-ids " +
+                                 c.all + " -out o.mesh",
+                             60);
+    EXPECT_EQ(named.status, 14) << named.out.substr(0, 3000) << named.err;
+    const std::string line = std::string("  ## ERROR: CAD_MESHMODEL: ") + c.data +
+                             ": FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO THEIR "
+                             "SURFACE CANNOT CLOSE: " +
+                             c.faces +
+                             " (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS ALONE WITH "
+                             "-adap-surf-ids " +
+                             c.solid + ")";
+    EXPECT_EQ(named.err.rfind(line, 0), 0u) << named.err;
+    EXPECT_EQ(files(), inputs_and({c.data}));
+    fs::remove(dir_ / c.data);
+  }
 }
 
 // The unit sphere's facets fold by up to 20 degrees: at -rdg-tol 170 many folds are ridges,

@@ -172,28 +172,69 @@ TORUS = "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.29999999999999999\n"
      "BODY 1, FACE 1: ITS U PARAMETERS RUN FROM 0 TO 123456789, FAR OUTSIDE"),
     ("occ-torus.brep", TORUS, "\n5 0 0 0 0 0 1 1 0 -0 -0 1 0 1 0.5\n",
      "BODY 1, FACE 1: ITS SURFACE PASSES 0.2 FROM ITS EDGE 1"),
+    ("sphere.brep", SEAM, "\n1 6.2831853071795862 -6.2831853071795862 0 x \n",
+     "ITS BREP TEXT HOLDS 'x' ON LINE 7 WHERE A NUMBER BELONGS"),
+    ("occ-torus.brep", "3  3 4CN 1 0 0 6.28318530717959", "3  3 4CN 1 0 0 3.14159265358979",
+     "BODY 1, FACE 1: ITS EDGE 2 RUNS FROM 0 TO 3.14159265 ON THE FACE AND FROM 0 TO 6.28318531"),
+    ("occ-sphere.step", "#23,1.);", "#23,1.6);",
+     "ITS FACE #17 IS BOUNDED BY ITS VERTEX #20 ALONE, WHICH LIES 0.6 FROM THE FACE'S SURFACE"),
 ])
 def test_a_model_whose_faces_leave_their_edges_ends_with_the_file_code(workdir, data, model, old,
                                                                        new, why):
     """One number changed in a model: the sphere's seam curve far round the closed direction (the
-    call never ended), the torus's radius under its edges (a mesh of neither came back). Meshed
-    alone or followed by an input mesh, the call raises the file code naming the face."""
+    call never ended), the torus's radius under its edges (a mesh of neither came back), a word
+    where the seam's direction belongs and the torus's seam curve over half its range (the face
+    mesher failed), a STEP sphere's radius apart from the vertex its face is bounded by (a sphere
+    of radius 1.6 came back). Meshed alone or followed by an input mesh, the call raises the file
+    code naming the damage."""
     text = (data / model).read_text()
-    assert old in text
-    (workdir / "bad.brep").write_text(text.replace(old, new))
+    assert text.count(old) == 1
+    bad = "bad" + os.path.splitext(model)[1]
+    (workdir / bad).write_text(text.replace(old, new))
     run = run_python(
         "import pykro\n"
         f"sphere = pykro.read_mesh({str(data / 'sphere.mesh')!r})\n"
         "for mesh in ({}, sphere):\n"
         "    try:\n"
-        "        pykro.adapt_mesh(mesh, {'options': '-imem 1 -cad bad.brep -hmax 0.3'})\n"
+        f"        pykro.adapt_mesh(mesh, {{'options': '-imem 1 -cad {bad} -hmax 0.3'}})\n"
         "    except pykro.Error as e:\n"
         "        print('code', e.code)\n", workdir)
     assert run.returncode == 0, run.stdout[-2000:] + run.stderr
     assert run.stdout.count("code 14") == 2, run.stdout[-2000:]
-    assert "bad.brep: " + why in run.stdout
-    assert "THE CAD MODEL bad.brep CANNOT BE USED: " + why in run.stderr
-    assert sorted(os.listdir(workdir)) == ["bad.brep"]
+    assert bad + ": " + why in run.stdout
+    assert f"THE CAD MODEL {bad} CANNOT BE USED: " + why in run.stderr
+    assert sorted(os.listdir(workdir)) == [bad]
+
+
+# The tube of radius 0.15 at -hmax 0.2: its chords fall 4 % inside.
+@pytest.mark.parametrize("model,every,ids,area,tol", [
+    ("occ-revolve.brep", "1-6", "1-5", 10.676909529801124, 0.01),
+    ("occ-pipe.step", "1-4", "1-3", 1.6742100008655185, 0.05)])
+def test_a_face_left_over_from_building_a_solid_is_left_out_on_arrays_as_on_the_host(
+        workdir, data, capfd, model, every, ids, area, tol):
+    """The host's solid of revolution and sweep, each with the face it was built from kept as a
+    free face lying on it: on arrays too the free face is left out with the warning on standard
+    error, and the solid comes back closed, its area the kernel's; named, the free face is
+    refused with the file code and nothing is written."""
+    shutil.copy(data / model, model)
+    r = pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model} -hmax 0.2"})
+    assert f"{model}: FACES THAT BELONG TO NO SOLID END ON ITS FACES" in capfd.readouterr().err
+    ver = np.asarray(r["xyz"])[:, :3]
+    tri = np.asarray(r["Triangles"])[:, :3] - 1
+    e = np.sort(np.vstack([tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [2, 0]]]), axis=1)
+    _, counts = np.unique(e, axis=0, return_counts=True)
+    assert len(tri) > 100 and (counts == 2).all()
+    a, b, c = ver[tri[:, 0]], ver[tri[:, 1]], ver[tri[:, 2]]
+    assert abs(0.5 * np.linalg.norm(np.cross(b - a, c - a), axis=1).sum() - area) < tol * area
+    for f in os.listdir(workdir):
+        if f != model:
+            os.remove(f)
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh({}, {"options": f"-imem 1 -cad {model} -hmax 0.2 -adap-surf-ids {every}"})
+    assert e.value.code == 14
+    assert f"{model}: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES" in str(e.value)
+    assert f"-adap-surf-ids {ids})" in str(e.value)
+    assert sorted(os.listdir(workdir)) == [model]
 
 
 def test_points_on_ridges_inside_a_face_lie_on_the_model(workdir, data):

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -368,6 +369,135 @@ TEST(CadModel, DamagedModelsAreRefusedWhateverTheirFormat) {
     EXPECT_EQ(EG_loadModel(context, 0, dravik::test::data_path(clean).c_str(), &model), CAD_SUCCESS)
         << clean << ": " << dravik::detail::cad_read_failure(context);
   }
+  EG_close(context);
+}
+
+// One edit of a clean model's text that the readers take without a word: a word where a number
+// belongs (read as 0: the seam's curve on the sphere has no direction), a record cut short (the
+// next record's numbers read into it: a range that ends at 0, a circle without an axis and so
+// without a curve, an edge that loses its nodes), a curve on a face over half its edge's range,
+// a STEP sphere's radius apart from the vertex its face is bounded by alone (the reader rebuilds
+// the face from its surface and drops the vertex). Each loaded; the face mesher failed on the
+// BRep ones, and the spheres meshed at radius 1.6 or asked for 2.6e9 edge points. Each is
+// refused now, from a file and from its bytes, naming the damage.
+TEST(CadModel, DamagedTextsTheReadersTakeAreRefusedNamingTheDamage) {
+  struct Case {
+    const char* data;
+    const char* from;
+    const char* to;
+    int status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"sphere.brep", "\n1 6.2831853071795862 -6.2831853071795862 0 1 \n",
+       "\n1 6.2831853071795862 -6.2831853071795862 0 x \n", CAD_READERR,
+       "ITS BREP TEXT HOLDS 'x' ON LINE 7 WHERE A NUMBER BELONGS"},
+      {"sphere.brep", "\n3  2 3CN 1 0 4.71238898038469 7.85398163397448\n",
+       "\n3  2 3CN 1 0 4.71238898038469\n", CAD_GEOMERR,
+       "BODY 1, FACE 1: ITS EDGE 2 RUNS FROM 4.71238898 TO 0 ON THE FACE AND FROM 4.71238898 TO "
+       "7.85398163 ON ITS CURVE, WHICH THE FILE SAYS ARE ONE RANGE"},
+      {"cylinder.brep", "\n2 0 0 0 0 0 1 1 0 -0 -0 1 0 0.5\nPolygon3D", "\n2 0 0 0 0 0\nPolygon3D",
+       CAD_GEOMERR, "BODY 1, EDGE 3: IT HAS NO CURVE, YET IS NOT DEGENERATE"},
+      {"occ-cyl.brep", "\n2  2 2 0 0 6.28318530717959\n0\n", "\n2  2\n0\n", CAD_GEOMERR,
+       "BODY 1, EDGE 1: IT HAS NO NODE AT ITS ENDS"},
+      {"occ-torus.brep", "3  3 4CN 1 0 0 6.28318530717959", "3  3 4CN 1 0 0 3.14159265358979",
+       CAD_GEOMERR,
+       "BODY 1, FACE 1: ITS EDGE 2 RUNS FROM 0 TO 3.14159265 ON THE FACE AND FROM 0 TO "
+       "6.28318531 ON ITS CURVE"},
+      {"occ-sphere.step", "SPHERICAL_SURFACE('',#23,1.);", "SPHERICAL_SURFACE('',#23,1.6);",
+       CAD_GEOMERR,
+       "ITS FACE #17 IS BOUNDED BY ITS VERTEX #20 ALONE, WHICH LIES 0.6 FROM THE FACE'S SURFACE: "
+       "THE VERTEX AND THE SURFACE DISAGREE"},
+      {"occ-sphere.step", "SPHERICAL_SURFACE('',#23,1.);", "SPHERICAL_SURFACE('',#23,123456789.);",
+       CAD_GEOMERR, "ITS FACE #17 IS BOUNDED BY ITS VERTEX #20 ALONE, WHICH LIES 1.23e+08 FROM"},
+  };
+  TempDir dir;
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + ": " + c.to);
+    std::string text = read_all(dravik::test::data_path(c.data));
+    // The clean text loads.
+    ego model = nullptr;
+    EXPECT_EQ(EG_importModel(context, text.size(), text.data(), &model), CAD_SUCCESS)
+        << dravik::detail::cad_read_failure(context);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(text.find(c.from, at + 1), std::string::npos);
+    text.replace(at, std::strlen(c.from), c.to);
+    const std::string path = dir.file(std::string("bad") + std::strrchr(c.data, '.'));
+    std::ofstream(path, std::ios::binary) << text;
+    model = nullptr;
+    EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), c.status);
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context)).rfind(c.why, 0), 0u)
+        << dravik::detail::cad_read_failure(context);
+    EXPECT_EQ(EG_importModel(context, text.size(), text.data(), &model), c.status);
+    EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context)).rfind(c.why, 0), 0u)
+        << dravik::detail::cad_read_failure(context);
+  }
+  EG_close(context);
+}
+
+namespace {
+
+// How many times the loops of a model's faces use each of its edges, in the bodies' order.
+std::vector<int> loop_uses(ego model) {
+  int nbody = 0;
+  ego* bodies = nullptr;
+  EXPECT_EQ(EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr),
+            CAD_SUCCESS);
+  std::vector<ego> edges, faces;
+  for (int b = 0; b < nbody; ++b)
+    for (int oclass : {CAD_EDGE, CAD_FACE}) {
+      int n = 0;
+      ego* topos = nullptr;
+      EXPECT_EQ(EG_getBodyTopos(bodies[b], nullptr, oclass, &n, &topos), CAD_SUCCESS);
+      (oclass == CAD_EDGE ? edges : faces)
+          .insert((oclass == CAD_EDGE ? edges : faces).end(), topos, topos + n);
+      EG_free(topos);
+    }
+  std::vector<int> uses(edges.size(), 0);
+  for (ego face : faces) {
+    int nloop = 0;
+    ego* loops = nullptr;
+    EXPECT_EQ(EG_getTopology(face, nullptr, nullptr, nullptr, nullptr, &nloop, &loops, nullptr),
+              CAD_SUCCESS);
+    for (int l = 0; l < nloop; ++l) {
+      int ne = 0;
+      ego* loop_edges = nullptr;
+      EXPECT_EQ(
+          EG_getTopology(loops[l], nullptr, nullptr, nullptr, nullptr, &ne, &loop_edges, nullptr),
+          CAD_SUCCESS);
+      for (int k = 0; k < ne; ++k)
+        ++uses[std::find(edges.begin(), edges.end(), loop_edges[k]) - edges.begin()];
+    }
+  }
+  return uses;
+}
+
+}  // namespace
+
+// A vertex of the BRep tee given a tolerance of 1000 (every check caps the gap it lets pass, so
+// the model loads): the walk along a loop took other edges' ends for the vertex and dropped an
+// edge from its loop, and the surface came out open with success. The loops are those of the
+// clean tee: every edge in two of them.
+TEST(CadModel, AHugeToleranceLeavesTheLoopsOfTheModel) {
+  std::string text = read_all(dravik::test::data_path("occ-tee.brep"));
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  ego model = nullptr;
+  ASSERT_EQ(EG_importModel(context, text.size(), text.data(), &model), CAD_SUCCESS);
+  const std::vector<int> clean = loop_uses(model);
+  EXPECT_EQ(clean, std::vector<int>(clean.size(), 2));
+  // The tolerance line of the first vertex.
+  const std::string tolerance = "\nVe\n1.00000000067229e-07\n";
+  const size_t at = text.find(tolerance);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, tolerance.size(), "\nVe\n1000\n");
+  ASSERT_EQ(EG_importModel(context, text.size(), text.data(), &model), CAD_SUCCESS)
+      << dravik::detail::cad_read_failure(context);
+  EXPECT_EQ(loop_uses(model), clean);
   EG_close(context);
 }
 

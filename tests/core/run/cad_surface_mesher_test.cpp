@@ -155,13 +155,14 @@ class CadMesher : public dravik::test::RunFolder {
   struct Given {
     int nproc = 1;
     int capacity = 20000;
-    int drop_node = -1, drop_edge = -1;
+    int drop_node = -1, drop_edge = -1, drop_face = -1;
   };
   Body mesh_box(Bodies& b, int nproc) { return mesh_box(b, Given{.nproc = nproc}); }
   Body mesh_box(Bodies& b, const Given& g) {
     const int nproc = g.nproc;
-    std::vector<ego> nodes = b.nodes, edges = b.edges;
+    std::vector<ego> nodes = b.nodes, edges = b.edges, faces = b.faces;
     std::vector<int> ledge = b.ledge;
+    if (g.drop_face >= 0) faces.erase(faces.begin() + g.drop_face);
     if (g.drop_node >= 0) nodes.erase(nodes.begin() + g.drop_node);
     if (g.drop_edge >= 0) {
       edges.erase(edges.begin() + g.drop_edge);
@@ -173,6 +174,7 @@ class CadMesher : public dravik::test::RunFolder {
     par.nproc = nproc;
     par.Verbose = 0;
     par.OutNam = strdup("boxmesh");
+    par.CadNam = strdup("box");
     DravikMesh msh;
     dravik_NullifyMesh(&msh);
     msh.mpoin = msh.mboun = g.capacity;
@@ -183,7 +185,7 @@ class CadMesher : public dravik::test::RunFolder {
     msh.imsh = reinterpret_cast<lint>(&msh);
     int size = 3 * msh.mface, nbobj = msh.mface / 10 + 1;
     gloinihashefr(&msh.imsh, &size, &nbobj);
-    const int nedge = static_cast<int>(edges.size()), nface = static_cast<int>(b.faces.size());
+    const int nedge = static_cast<int>(edges.size()), nface = static_cast<int>(faces.size());
     std::vector<DravikCadEdgeMesh> em(static_cast<size_t>(nedge));
     std::vector<DravikCadFaceMesh> fm(static_cast<size_t>(nface));
     for (auto& f : fm) {
@@ -195,7 +197,7 @@ class CadMesher : public dravik::test::RunFolder {
     out.stdout_text = capture_stdout([&] {
       out.code = host_jump([&] {
         dravik_CadFaceMesh(&par, b.ctx, static_cast<int>(nodes.size()), nodes.data(), nedge,
-                           edges.data(), ledge.data(), em.data(), nface, b.faces.data(),
+                           edges.data(), ledge.data(), em.data(), nface, faces.data(),
                            b.bodies.data(), &msh, fm.data());
       });
     });
@@ -311,6 +313,39 @@ TEST_F(CadMesher, FacesThatCannotCloseTheirLoopFailAndTheRestIsWritten) {
   EXPECT_EQ(files().count("boxmesh.meshb"), 0u);
   EXPECT_EQ(files().count("boxmesh.partial.meshb"), 1u);
   EXPECT_EQ(files().count("boxmesh.partial.solb"), 1u);
+}
+
+// A solid handed over short of a face (x = 0) meshed into an open box and the run ended 0: the
+// model's edges there bound one listed face, which the closure check took for an open model.
+// Each solid is now checked against its own triangles: the run names the faces and the edges
+// where it stays open, writes the partial surface and ends with the failed-operator code.
+TEST_F(CadMesher, ASolidWhoseSurfaceStaysOpenNeverEndsWell) {
+  Bodies b("box 0 0 0 1 1 1");
+  double box[6];
+  ASSERT_EQ(EG_getBoundingBox(b.faces[0], box), CAD_SUCCESS);
+  ASSERT_EQ(box[3] - box[0], 0.0);  // the face x = 0
+  std::set<int> rim;
+  for (size_t e = 0; e < b.edges.size(); ++e)
+    if (EG_getBoundingBox(b.edges[e], box) == CAD_SUCCESS && box[3] == 0.0)
+      rim.insert(static_cast<int>(e) + 1);
+  ASSERT_EQ(rim.size(), 4u);
+  std::string sides;  // the faces along the rim, numbered as handed over
+  for (size_t f = 1; f < b.faces.size(); ++f)
+    if (EG_getBoundingBox(b.faces[f], box) == CAD_SUCCESS && box[0] == 0.0)
+      sides += " " + std::to_string(f);
+  const Body out = mesh_box(b, Given{.drop_face = 0});
+  EXPECT_EQ(out.code, DRAVIK_EXIT_ERROR) << out.stdout_text;
+  std::string edges;
+  for (int e : rim) edges += " " + std::to_string(e);
+  EXPECT_NE(out.stdout_text.find("  ## ERROR: CAD_MESHMODEL: box: THE SURFACE OF BODY 1, A "
+                                 "SOLID, IS OPEN ALONG "),
+            std::string::npos)
+      << out.stdout_text;
+  EXPECT_NE(out.stdout_text.find(" TRIANGLE EDGES: ON FACES" + sides + ", ALONG EDGES" + edges + " \n"),
+            std::string::npos)
+      << out.stdout_text;
+  EXPECT_EQ(files().count("boxmesh.meshb"), 0u);
+  EXPECT_EQ(files().count("boxmesh.partial.meshb"), 1u);
 }
 
 // A node missing from the lists leaves its three edges without a corner at one end: each is

@@ -759,3 +759,41 @@ TEST(CommandHelpers, SizeOptionsOfAVector) {
 }
 
 }  // namespace
+
+namespace {
+
+// The disc a pipe was swept from, kept by the modeller as a free face on the pipe's start cap:
+// the string road meshed it with the pipe, open along 31 triangle edges, and ended 0. It leaves
+// the disc out with the warning and gives the pipe closed; named, the disc is refused with the
+// file code and nothing is written.
+TEST_F(InFolder, AFreeFaceOnASolidIsLeftOutAndNamedIsRefused) {
+  fs::copy_file(dravik::test::data_path("occ-pipe.brep"), "occ-pipe.brep");
+  int code = -1;
+  capture_stdout([&] { code = launch("dravik -cad occ-pipe.brep -hmax 0.3 -imem 1 -out o.mesh"); });
+  std::string log = slurp("log.txt");
+  ASSERT_EQ(code, 1) << log;  // the string road's success
+  EXPECT_NE(log.find("  ## WARNING: CAD_MESHMODEL: occ-pipe.brep: FACES THAT BELONG TO NO SOLID "
+                     "END ON ITS FACES WITHOUT SHARING THEIR EDGES AND ARE LEFT OUT OF THE "
+                     "SURFACE, WHICH THE SOLIDS CLOSE: FACE 4 (BODY 2)"),
+            std::string::npos)
+      << log;
+  const auto mesh = dravik::test::read_mesh_file("o.mesh");
+  ASSERT_TRUE(mesh.ok);
+  std::map<std::pair<int, int>, int> sides;
+  for (const auto& t : mesh.tri)
+    for (int j = 0; j < 3; ++j) ++sides[std::minmax(t[j], t[(j + 1) % 3])];
+  EXPECT_GT(mesh.tri.size(), 100u);
+  EXPECT_TRUE(std::all_of(sides.begin(), sides.end(), [](const auto& s) { return s.second == 2; }));
+  capture_stdout([&] {
+    code = launch("dravik -cad occ-pipe.brep -hmax 0.3 -imem 1 -adap-surf-ids 1-4 -out n.mesh");
+  });
+  log = slurp("log.txt");
+  EXPECT_EQ(code, 14) << log;
+  EXPECT_NE(log.find("FACE 4 (BODY 2) ALONG ITS EDGE 4, WHICH LIES ON FACES 1 2 (FACES LEFT OVER "
+                     "FROM BUILDING A SOLID? MESH THE OTHERS ALONE WITH -adap-surf-ids 1-3)"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists("n.mesh"));
+}
+
+}  // namespace

@@ -72,19 +72,29 @@ extern "C" void dravik_SubCad(DravikParser* par, int nnode, ego* node, char* doN
     print_selection(nnode, nedge, nface);
     return;
   }
+  if (nface > 0) std::memset(doFace, 0, static_cast<size_t>(nface));
+  for (int k = 0; k < par->NbrAdapSurf; ++k) {
+    const int s = par->AdapSurfId[k];
+    if (s >= 1 && s <= nface) doFace[s - 1] = 1;
+  }
+  dravik::detail::select_face_boundaries(nnode, node, doNode, nedge, edge, doEdge, nface, face,
+                                         doFace);
+  print_selection(count_flags(nnode, doNode), count_flags(nedge, doEdge),
+                  count_flags(nface, doFace));
+}
+
+namespace dravik::detail {
+
+void select_face_boundaries(int nnode, ego* node, char* doNode, int nedge, ego* edge,
+                            char* doEdge, int nface, ego* face, const char* doFace) {
   DravikHashCadTable* nodes = position_table(nnode, node);
   DravikHashCadTable* edges = position_table(nedge, edge);
   if (nnode > 0) std::memset(doNode, 0, static_cast<size_t>(nnode));
   if (nedge > 0) std::memset(doEdge, 0, static_cast<size_t>(nedge));
-  if (nface > 0) std::memset(doFace, 0, static_cast<size_t>(nface));
-  for (int k = 0; k < par->NbrAdapSurf; ++k) {
-    const int s = par->AdapSurfId[k];
-    if (s < 1 || s > nface) continue;
-    doFace[s - 1] = 1;
-    flag_face_boundary(face[s - 1], nodes, edges, doNode, doEdge);
-  }
-  print_selection(count_flags(nnode, doNode), count_flags(nedge, doEdge),
-                  count_flags(nface, doFace));
+  for (int f = 0; f < nface; ++f)
+    if (doFace[f] != 0) flag_face_boundary(face[f], nodes, edges, doNode, doEdge);
   dravik_freeHashCadTable(nodes);
   dravik_freeHashCadTable(edges);
 }
+
+}  // namespace dravik::detail

@@ -24,6 +24,10 @@ void dravik_activateAllCadEnt(DravikParser* par, int nnode, ego* node, char* doN
 
 namespace dravik::detail {
 
+// doNode and doEdge set to the nodes and edges that bound the faces doFace flags, and only them.
+void select_face_boundaries(int nnode, ego* node, char* doNode, int nedge, ego* edge,
+                            char* doEdge, int nface, ego* face, const char* doFace);
+
 // fn(edge, sense) for every edge of every loop of face, loop after loop; loops whose topology
 // does not read are passed over. false when the face's own does not read.
 template <class Fn>
