@@ -59,8 +59,8 @@ TEST(ReadSol, FileFailuresEndWithCode14) {
   write_solution(dir + "/short.sol", {ZmfSca}, rows(11, {1.0}));
   write_solution(dir + "/dim2.sol", {ZmfSca}, rows(12, {1.0}), 2);
   const std::map<std::string, std::string> cases = {
-      {dir + "/short.sol", "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES, PROVIDED 11 MEHS "
-                           "NBR. OF VERTICES 12 \n"},
+      {dir + "/short.sol", "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN " + dir +
+                               "/short.sol, PROVIDED 11 MESH NBR. OF VERTICES 12 \n"},
       {dir + "/dim2.sol", "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n"},
       {dir + "/none", ""}};
   for (const auto& [name, message] : cases) {
