@@ -236,7 +236,7 @@ TEST(TrellioRealFiles, RepeatedKeywordsOfAMeshioFileAreReadWhole) {
                {ZmfTriangles, "Triangles", 4, 11, 730},
                {ZmfTetrahedra, "Tetrahedra", 5, 2, 1391}};
   const Content c = read_all(text);
-  for (const std::string path : {text, dravik::test::data_path("meshio-boxes.meshb")}) {
+  for (const std::string& path : {text, dravik::test::data_path("meshio-boxes.meshb")}) {
     SCOPED_TRACE(path);
     const Content b = path == text ? c : read_all(path);
     ASSERT_EQ(b.at(ZmfVertices).lines, 419);
