@@ -129,7 +129,9 @@ TEST_F(Host, RunsThatEndEarly) {
     const bool banner = std::string(c.says).find("FATAL ERROR") != std::string::npos;
     EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos)
         << c.args << "\n" << r.out << r.err;
-    if (banner) EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    if (banner) {
+      EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
     EXPECT_EQ(files(), kInputs) << c.args;
   }
   EXPECT_EQ(slurp(dir_ / "cube.mesh"), slurp(dravik::test::data_path("cube.mesh")));
@@ -1050,7 +1052,7 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
     const Result r = run(std::string("-in cube -out o -hmax 0.2 -imem 1 ") + c.args);
     EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << "\n" << r.err;
-    EXPECT_NE(r.out.find("INVALID USAGE OF DRAVIK"), std::string::npos) << c.args;
+    EXPECT_NE(r.err.find("INVALID USAGE OF DRAVIK"), std::string::npos) << c.args;
     EXPECT_EQ(files(), kInputs) << c.args;
   }
 }

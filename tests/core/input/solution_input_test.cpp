@@ -85,11 +85,13 @@ TEST(ReadSol, WithoutErrorTargetEndsWithCode15AndTheThreeValues) {
   p.par.nrm = 2;
   p.par.cmp = -1;
   p.par.err = -1;
-  std::string out;
-  EXPECT_EQ(p.read(&out), 15);
-  EXPECT_NE(out.find("  RUN dravik with -p -c or -p -err options provided -p 2 -c -1 -err -1\n"),
+  std::string out, err;
+  EXPECT_EQ(p.read(&out, &err), 15);
+  // With the refusal, where errors go.
+  EXPECT_NE(err.find("  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n"
+                     "  RUN dravik with -p -c or -p -err options provided -p 2 -c -1 -err -1\n"),
             std::string::npos)
-      << out;
+      << err;
 }
 
 TEST(ReadSol, SymmetricMatrixFieldGivesItsNormAndTheMetric) {
