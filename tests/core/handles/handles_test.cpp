@@ -436,6 +436,25 @@ TEST_F(HandleCube, AdaptationRefinesTheCube) {
   EXPECT_EQ(ne, c.ne);
 }
 
+// A handle names no output file: at -v 2 it writes no diagnostic dump into the folder it runs
+// in, and says so once where warnings go.
+TEST_F(HandleCube, AVerboseAdaptationWritesNoFile) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::string dir = dravik::test::temp_dir();
+  std::filesystem::current_path(dir);
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.3"); }), 0);
+  int rc = -1;
+  std::string err;
+  capture_stdout([&] { err = capture_stderr([&] { rc = kroi_adapmesh(h_.h, "-v 2"); }); });
+  std::filesystem::current_path(home);
+  EXPECT_EQ(rc, 0) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const std::string note = "DIAGNOSTIC DUMPS ARE NOT WRITTEN";
+  EXPECT_NE(err.find(note), std::string::npos) << err;
+  EXPECT_EQ(err.find(note), err.rfind(note)) << err;
+  std::filesystem::remove_all(dir);
+}
+
 // "-snew" on the handle road: the lines and every surface are regenerated, then the volume.
 TEST_F(HandleCube, GlobalSurfaceRoadAdaptsTheCube) {
   ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.2"); }), 0);
