@@ -67,8 +67,9 @@ TEST_F(Host, RepeatedSectionsThatCannotBeJoinedAreNamed) {
   std::ofstream(dir_ / "flows.mesh") << text;
   const Result r = run("-in flows -hmax 0.4 -out o -imem 1");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
-  EXPECT_NE(r.err.find("flows.mesh IS NOT A VALID MESH FILE: ITS KEYWORD ByteFlow IS REPEATED"),
-            std::string::npos)
+  // Once: the sizing before the read says nothing of its own.
+  EXPECT_EQ(count_of(r.err, "flows.mesh IS NOT A VALID MESH FILE: ITS KEYWORD ByteFlow IS REPEATED"),
+            1u)
       << r.err;
 }
 
@@ -103,7 +104,7 @@ TEST_F(Host, TheFatalBannerGoesWhereErrorsGo) {
 }
 
 // Refusals name what they refuse: a coordinate no pass can take is out of range, not a flat
-// element; a solution of another mesh names its file.
+// element; an output folder that takes no file, the mesh; a solution of another mesh, its file.
 TEST_F(Host, RefusalsNameTheFileAndTheRange) {
   std::string text = slurp(dir_ / "cube.mesh");
   {
@@ -122,6 +123,9 @@ TEST_F(Host, RefusalsNameTheFileAndTheRange) {
   } cases[] = {
       {"-in far -hmax 0.4 -out o -imem 1", 14,
        "  COORDINATES 1e+200 0 1 ARE OUT OF RANGE: EACH MUST LIE IN [-1e+50, 1e+50] \n", "FLAT"},
+      // Both outputs would go in a folder that takes no file: the line names the mesh asked for.
+      {"-in cube -met cube -out /proc/x.mesh -imem 1", 14,
+       "  ## ERROR: DRAVIK: CANNOT WRITE /proc/x.mesh: THE FOLDER /proc TAKES NO NEW FILE", "x.sol"},
       {"-in cube -sol other -p 2 -c 1000 -out o -imem 1", 14,
        "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN other.sol, PROVIDED 2434 MESH NBR. OF "
        "VERTICES 141 \n",
