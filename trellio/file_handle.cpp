@@ -5,6 +5,7 @@
 // which must move forward so that the walk of a binary file always ends.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -367,9 +368,20 @@ int fits(const ZmfMshSct* msh, const KwdSct* kwd, int FilFlt) {
 
 int skip_text_lines(ZmfMshSct* msh, const KwdSct* kwd);
 
-// The keyword whose sections the last failed open of this thread could not join, and the file.
-thread_local int UnjoinedKwd = 0;
-thread_local char UnjoinedFil[ZmfNamSiz];
+// The keyword whose sections the last failed open of a file could not join, kept for the message
+// that names it: the keyword's code in the low byte, a hash of the file's name above. One atomic
+// word, not thread-local storage, which every thread's stack pays for, and no lock a fork could
+// leave held; a note another thread's failure replaces only loses the keyword's name.
+std::atomic<uint64_t> UnjoinedNote{0};
+uint64_t name_hash(const char* FilNam) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const char* c = FilNam; *c != '\0'; ++c)
+    h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  return h << 8;
+}
+void note_unjoined(const char* FilNam, int KwdCod) {
+  UnjoinedNote.store(name_hash(FilNam) | static_cast<uint64_t>(KwdCod & 0xff));
+}
 
 // Same lines in both headers: solution fields, degree and nodes.
 bool same_layout(const KwdSct* a, const KwdSct* b) {
@@ -397,8 +409,7 @@ int join_sections(ZmfMshSct* msh, int KwdCod, KwdSct* prev) {
     return 1;
   }
   if (KwdCod == ZmfByteFlow || !same_layout(prev, kwd) || prev->NmbLin > INT64_MAX - kwd->NmbLin) {
-    UnjoinedKwd = KwdCod;
-    std::memcpy(UnjoinedFil, msh->FilNam, sizeof(UnjoinedFil));
+    note_unjoined(msh->FilNam, KwdCod);
     clear_kwd(prev);
     return 0;
   }
@@ -428,8 +439,7 @@ int ScaKwd(ZmfMshSct* msh, int KwdCod, int64_t lim) {
   int ok = ScaKwdHdr(msh, KwdCod, lim);
   // Text is checked on the spot; binary once the walk has found the declared precision.
   if (ok && is_ascii(msh))
-    ok = fits(msh, &msh->KwdTab[KwdCod], msh->FltSiz) &&
-         skip_text_lines(msh, &msh->KwdTab[KwdCod]);
+    ok = fits(msh, &msh->KwdTab[KwdCod], msh->FltSiz) && skip_text_lines(msh, &msh->KwdTab[KwdCod]);
   if (!ok) {
     clear_kwd(&prev);
     return 0;
@@ -646,8 +656,9 @@ int open_write(ZmfMshSct* msh, int ver, int dim) {
 extern "C" {
 
 int64_t ZmfOpenMesh(const char* FilNam, int mod, ...) {
-  UnjoinedKwd = 0;
   if (!FilNam || (mod != ZmfRead && mod != ZmfWrite)) return 0;
+  uint64_t note = UnjoinedNote.load();  // an earlier failure of this name says nothing now
+  if ((note & ~uint64_t{0xff}) == name_hash(FilNam)) UnjoinedNote.compare_exchange_strong(note, 0);
   if (strnlen(FilNam, ZmfNamSiz) + 7 >= ZmfNamSiz) return 0;
   auto* msh = static_cast<ZmfMshSct*>(std::calloc(1, sizeof(ZmfMshSct)));
   if (!msh) return 0;
@@ -1026,7 +1037,7 @@ void ZmfSetFloatPrecision(int64_t MshIdx, int FltSiz) {
 }  // extern "C"
 
 int dravik::detail::unjoined_keyword(const char* FilNam) {
-  return FilNam != nullptr && UnjoinedKwd != 0 && std::strcmp(FilNam, UnjoinedFil) == 0
-             ? UnjoinedKwd
-             : 0;
+  if (FilNam == nullptr) return 0;
+  const uint64_t note = UnjoinedNote.load();
+  return (note & ~uint64_t{0xff}) == name_hash(FilNam) ? static_cast<int>(note & 0xff) : 0;
 }
