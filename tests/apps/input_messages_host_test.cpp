@@ -140,6 +140,27 @@ TEST_F(Host, RefusalsNameTheFileAndTheRange) {
   }
 }
 
+// A vertex that no element uses is dropped, wherever it lies: far outside the domain it
+// stretched the box that orders the vertices, and the mesh came out another.
+TEST_F(Host, AnUnusedVertexFarAwayLeavesTheMeshAsItIs) {
+  std::string text = slurp(dir_ / "cube.mesh");
+  const size_t count = text.find('\n', text.find("Vertices")) + 1;
+  const size_t eol = text.find('\n', count);
+  const int n = std::stoi(text.substr(count, eol - count));
+  const size_t edges = text.find(" Edges");
+  ASSERT_NE(edges, std::string::npos);
+  text.insert(edges, "5 5 5 0\n");
+  text.replace(count, eol - count, std::to_string(n + 1));
+  std::ofstream(dir_ / "far.mesh") << text;
+  for (const char* name : {"cube", "far"}) {
+    const Result r = run(std::string("-in ") + name + " -hmax 0.3 -out " + name + ".o -imem 1");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  const std::string alone = slurp(dir_ / "cube.o.mesh");
+  EXPECT_FALSE(alone.empty());
+  EXPECT_EQ(slurp(dir_ / "far.o.mesh"), alone);
+}
+
 // The metric tool: -h prints its usage and ends well, as dravik -h does; a refusal is said once,
 // on standard error.
 TEST_F(Host, TheMetricToolsHelpAndRefusals) {

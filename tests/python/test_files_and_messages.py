@@ -98,3 +98,25 @@ def test_coordinates_out_of_range_are_named(data, workdir):
             pykro.adapt_mesh(m, {"hmax": 0.5, "options": "-imem 1"})
     assert e.value.code == 14
     assert "OUT OF RANGE" in err.getvalue() and "FLAT" not in err.getvalue(), err.getvalue()
+
+
+@pytest.mark.parametrize("first", [False, True])
+def test_an_unused_vertex_far_away_leaves_the_mesh_as_it_is(data, workdir, first):
+    """A vertex no element uses is dropped, before or after the others: far outside the domain
+    it stretched the box that orders the vertices, and the mesh came out another."""
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    far = {k: v.copy() for k, v in m.items()}
+    point, ref = np.array([[5.0, 5.0, 5.0]]), np.zeros(1, dtype=m["VertexReferences"].dtype)
+    if first:
+        far["xyz"] = np.vstack([point, m["xyz"]])
+        far["VertexReferences"] = np.concatenate([ref, m["VertexReferences"]])
+        for key, n in (("Tetrahedra", 4), ("Triangles", 3), ("Edges", 2)):
+            far[key][:, :n] += 1
+    else:
+        far["xyz"] = np.vstack([m["xyz"], point])
+        far["VertexReferences"] = np.concatenate([m["VertexReferences"], ref])
+    options = {"hmax": 0.3, "options": "-imem 1"}
+    with contextlib.redirect_stdout(io.StringIO()):
+        alone, with_far = pykro.adapt_mesh(m, options), pykro.adapt_mesh(far, options)
+    for key in ("xyz", "Tetrahedra", "Triangles", "Edges"):
+        assert np.array_equal(with_far[key], alone[key]), key

@@ -275,6 +275,19 @@ TEST_F(HandleCube, SetUpKeepsTheMeshAndSetsTheExtentMetric) {
   EXPECT_EQ(validity(h_.h), 0);
 }
 
+// A vertex that no element uses, far outside the cube, does not coarsen the extent metric.
+TEST(HandleSetUp, AnUnusedVertexFarAwayLeavesTheExtentMetric) {
+  Handle h;
+  capture_stdout([&] { fill(h.h, cube_mesh()); });
+  const double far[3] = {5, 5, 5};
+  ASSERT_EQ(kroi_addvertex(h.h, far, 0), 0);
+  ASSERT_EQ(set_up(h.h), 0);
+  double met[6];
+  ASSERT_EQ(kroi_getithmetric(h.h, 1, met), 0);
+  const double want[6] = {1, 0, 0, 1, 0, 1};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(met[k], want[k]);
+}
+
 TEST_F(HandleCube, UniformMetricFromOptions) {
   ASSERT_EQ(quiet([&] { EXPECT_EQ(kroi_setmeshmetric(h_.h, "-hmax 0.1"), 0); }), 0);
   const double l = 1.0 / (0.1 * 0.1);
