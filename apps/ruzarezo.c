@@ -3,6 +3,7 @@
  * with, or 1 for a run its driver refused. */
 #include <setjmp.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "core/foundation/exit.h"
 #include "host_signals.h"
@@ -30,16 +31,26 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
     default:
       break;
   }
-  printf("  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
   fflush(stdout);
   fprintf(stderr, "  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
   return DRAVIK_EXIT_USAGE;
+}
+
+/* Asked for the usage text: the same words as dravik's. */
+static int asks_help(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) return 1;
+  return 0;
 }
 
 int main(int argc, char** argv) {
   host_standard_streams();
   setvbuf(stdout, NULL, _IOLBF, 0);
   host_signals();
+  if (asks_help(argc, argv)) {
+    gpk_usage();
+    return 0;
+  }
   RuZarezoParser par;
   gpk_iniparser(&par);
   int status = 0;

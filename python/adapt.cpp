@@ -536,8 +536,9 @@ int adapt_road(AdaptCall* c) {
     c->par.CadNam = nullptr;
     dravik_IniMesh(&c->par, &c->msh);
   }
-  // The module's runs read and write no mesh file of their own, whatever "options" said.
-  if (!set_name(&c->par.InpNam, "temp") || !set_name(&c->par.OutNam, "temp.o.meshb")) return -1;
+  // The module's runs read and write no mesh file of their own, whatever "options" said; with
+  // no output named, their diagnostic dumps are not written either.
+  if (!set_name(&c->par.InpNam, "temp")) return -1;
   c->par.nproc = 1;
 
   DravikPythonMesh& pm = c->pm;
@@ -581,9 +582,9 @@ int adapt_road(AdaptCall* c) {
   return 0;
 }
 
-// The lines of a fatal exit code; the first of them follows an empty line. A failed run that
-// said nothing where errors go says there, as the host does, the line in which it said why (the
-// run's report holds it) and how it ended; an early normal end (3) is no failure.
+// The lines of a fatal exit code, where errors go as on the host; the first of them follows an
+// empty line. A failed run that said nothing there first says the line in which it said why
+// (the run's report holds it); an early normal end (3) is no failure.
 void print_fatal(int code, const EngineOutput& out) {
   const char* l1 = nullptr;
   const char* l2 = nullptr;
@@ -636,20 +637,19 @@ void print_fatal(int code, const EngineOutput& out) {
     default:
       break;
   }
-  std::fflush(stderr);
-  const bool say_why = code != DRAVIK_EXIT_NORMAL && !out.error_seen;
-  for (FILE* stream : {stdout, stderr}) {
-    if (stream == stderr && !say_why) break;
-    if (stream == stderr && out.last[0] != '\0') std::fprintf(stream, "  %s \n", out.last);
-    if (l1 != nullptr) {
-      std::fprintf(stream, "\n%s\n", l1);
-    } else {
-      std::fprintf(stream, "\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE %d \n", code);
-    }
-    if (l2 != nullptr) std::fprintf(stream, "%s\n", l2);
-    if (stream == stdout) std::printf("\n  Thank you for using dravik \n\n");
-    std::fflush(stream);
+  std::printf("\n  Thank you for using dravik \n\n");
+  std::fflush(stdout);
+  if (code == DRAVIK_EXIT_NORMAL) return;
+  // How the run ended is an error: where errors go, once, after the cause when the run said it
+  // only among its report.
+  if (!out.error_seen && out.last[0] != '\0') std::fprintf(stderr, "  %s \n", out.last);
+  if (l1 != nullptr) {
+    std::fprintf(stderr, "\n%s\n", l1);
+  } else if (!out.error_seen) {
+    std::fprintf(stderr, "\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE %d \n", code);
   }
+  if (l2 != nullptr) std::fprintf(stderr, "%s\n", l2);
+  std::fflush(stderr);
 }
 
 // Restores the streams and releases everything but the result.

@@ -109,6 +109,16 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
   if (PyObject* refs = PyDict_GetItemString(dict, kVertexReferences)) {
     PyArrayObject* r = int_array(refs, kVertexReferences);
     if (r == nullptr) return -1;
+    // References past the last vertex: "xyz" lacks rows (cut, or another mesh's); the elements
+    // name the vertices the references count.
+    if (rows(r) > n && cols(r) <= 1) {
+      const long long m = static_cast<long long>(rows(r));
+      Py_DECREF(r);
+      return refuse(key, 14,
+                    "\"%s\" holds %d vertices where \"%s\" holds %lld references, one a vertex: "
+                    "rows of \"%s\" are missing",
+                    key, n, kVertexReferences, m, key);
+    }
     if (rows(r) != n || cols(r) > 1) {
       char shape[64];
       if (PyArray_NDIM(r) < 2)

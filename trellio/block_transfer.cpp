@@ -360,57 +360,78 @@ struct Buffer {
   ~Buffer() { std::free(b); }
 };
 
+// The sections of a keyword (one unless the file repeats it), with the keyword line (from 1)
+// of the first line of each, visited for the lines BegIdx..EndIdx: fn(section, first line, last
+// line) for each section that holds some of them; 0 as soon as fn fails.
+template <class Fn>
+int for_sections(const KwdSct* kwd, int64_t BegIdx, int64_t EndIdx, Fn fn) {
+  const ZmfSecSct one = {kwd->pos, kwd->NmbLin, kwd->lim};
+  const ZmfSecSct* sec = kwd->SecTab != nullptr ? kwd->SecTab : &one;
+  const int n = kwd->SecTab != nullptr ? kwd->NmbSec : 1;
+  int64_t start = 1;
+  for (int i = 0; i < n && start <= EndIdx; start += sec[i++].NmbLin) {
+    const int64_t last = start + sec[i].NmbLin - 1;
+    if (last < BegIdx) continue;
+    if (!fn(sec[i], start, std::max(BegIdx, start), std::min(EndIdx, last))) return 0;
+  }
+  return 1;
+}
+
 int read_ascii(Xfer& x, int64_t BegIdx, int64_t EndIdx) {
   FILE* f = x.msh->hdl;
-  if (!SetFilPos(x.msh, x.kwd->pos)) return 0;
   char tok[AscTokSiz];
-  const int64_t skip = (BegIdx - 1) * static_cast<int64_t>(x.fld.size());
+  const int64_t nfld = static_cast<int64_t>(x.fld.size());
   x.msh->BadLin = 0;
-  for (int64_t i = 0; i < skip; ++i) {
-    if (GetTok(f, tok, sizeof(tok)) == TokOk) continue;
-    x.msh->BadLin = 1 + i / static_cast<int64_t>(x.fld.size());
-    return 0;
-  }
-  const int64_t N = EndIdx - BegIdx + 1;
-  for (int64_t n = 1; n <= N; ++n) {
-    const int64_t r = x.row(n) - 1;
-    for (const Field& fl : x.fld) {
-      char* dst = fl.UsrBas + r * fl.UsrLen;
-      int ok = 0;
-      switch (fl.UsrTyp) {
-        case 1: {
-          float v;
-          ok = ReadAscFlt(f, &v);
-          if (ok) std::memcpy(dst, &v, 4);
-          break;
+  const auto section = [&](const ZmfSecSct& sec, int64_t start, int64_t lo, int64_t hi) {
+    if (!SetFilPos(x.msh, sec.pos)) return 0;
+    const int64_t skip = (lo - start) * nfld;
+    for (int64_t i = 0; i < skip; ++i) {
+      if (GetTok(f, tok, sizeof(tok)) == TokOk) continue;
+      x.msh->BadLin = start + i / nfld;
+      return 0;
+    }
+    for (int64_t l = lo; l <= hi; ++l) {
+      const int64_t r = x.row(l - BegIdx + 1) - 1;
+      for (const Field& fl : x.fld) {
+        char* dst = fl.UsrBas + r * fl.UsrLen;
+        int ok = 0;
+        switch (fl.UsrTyp) {
+          case 1: {
+            float v;
+            ok = ReadAscFlt(f, &v);
+            if (ok) std::memcpy(dst, &v, 4);
+            break;
+          }
+          case 2: {
+            double v;
+            ok = ReadAscDbl(f, &v);
+            if (ok) std::memcpy(dst, &v, 8);
+            break;
+          }
+          case 3: {
+            int v;
+            ok = ReadAscInt(f, &v);
+            if (ok) std::memcpy(dst, &v, 4);
+            break;
+          }
+          case 4: {
+            int64_t v;
+            ok = ReadAscLong(f, &v);
+            if (ok) std::memcpy(dst, &v, 8);
+            break;
+          }
         }
-        case 2: {
-          double v;
-          ok = ReadAscDbl(f, &v);
-          if (ok) std::memcpy(dst, &v, 8);
-          break;
+        if (!ok) {
+          x.msh->BadLin = l;
+          return 0;
         }
-        case 3: {
-          int v;
-          ok = ReadAscInt(f, &v);
-          if (ok) std::memcpy(dst, &v, 4);
-          break;
-        }
-        case 4: {
-          int64_t v;
-          ok = ReadAscLong(f, &v);
-          if (ok) std::memcpy(dst, &v, 8);
-          break;
-        }
-      }
-      if (!ok) {
-        x.msh->BadLin = BegIdx + n - 1;
-        return 0;
       }
     }
-  }
+    return 1;
+  };
+  if (!for_sections(x.kwd, BegIdx, EndIdx, section)) return 0;
   // Positions of the transfer, as the binary read reports them.
-  if (x.prc) x.prc(1, N, x.UsrArg);
+  if (x.prc) x.prc(1, EndIdx - BegIdx + 1, x.UsrArg);
   return 1;
 }
 
@@ -463,32 +484,41 @@ int write_ascii(Xfer& x) {
 // which holds the rest and may be empty.
 int64_t block_count(int64_t b, int64_t N, int64_t L) { return b < N / L ? L : N - L * (N / L); }
 
-int read_binary(Xfer& x, int64_t BegIdx) {
-  const int64_t N = x.NmbLin;
+int read_binary(Xfer& x, int64_t BegIdx, int64_t EndIdx) {
   const int64_t L = block_lines(x);
-  const int64_t nblk = N / L + 1;
-  const int64_t per = blocks_per_move(x, L, nblk);
+  // The buffer holds the largest move of the whole transfer; a section's moves are no larger.
+  const int64_t per_all = blocks_per_move(x, L, x.NmbLin / L + 1);
   Buffer buf;
-  if (!buf.alloc(static_cast<size_t>(x.TotSiz) * static_cast<size_t>(std::min(N, per * L))))
+  if (!buf.alloc(static_cast<size_t>(x.TotSiz) *
+                 static_cast<size_t>(std::min(x.NmbLin, per_all * L))))
     return 0;
-  BlkCtl ctl{fileno(x.msh->hdl), x.kwd->pos + (BegIdx - 1) * x.TotSiz, buf.b, 0, 0, 0};
-  for (int64_t b0 = 0; b0 < nblk; b0 += per) {
-    const int64_t b1 = std::min(nblk, b0 + per);
-    int64_t lines = 0;
-    for (int64_t b = b0; b < b1; ++b) lines += block_count(b, N, L);
-    ctl.nbytes = lines * x.TotSiz;
-    if (BlkMove(&ctl) != 0) return 0;
-    ctl.offset += ctl.nbytes;
-    char* at = buf.b;
-    for (int64_t b = b0; b < b1; ++b) {
-      const int64_t first = b * L + 1, cnt = block_count(b, N, L);
-      unpack(x, at, first, cnt);
-      if (x.prc) x.prc(first, first + cnt - 1, x.UsrArg);
-      at += cnt * x.TotSiz;
+  int64_t end = 0;
+  const auto section = [&](const ZmfSecSct& sec, int64_t start, int64_t lo, int64_t hi) {
+    // Lines lo..hi of the keyword are lines t0 + 1.. of the transfer.
+    const int64_t N = hi - lo + 1, t0 = lo - BegIdx;
+    const int64_t nblk = N / L + 1;
+    const int64_t per = blocks_per_move(x, L, nblk);
+    BlkCtl ctl{fileno(x.msh->hdl), sec.pos + (lo - start) * x.TotSiz, buf.b, 0, 0, 0};
+    for (int64_t b0 = 0; b0 < nblk; b0 += per) {
+      const int64_t b1 = std::min(nblk, b0 + per);
+      int64_t lines = 0;
+      for (int64_t b = b0; b < b1; ++b) lines += block_count(b, N, L);
+      ctl.nbytes = lines * x.TotSiz;
+      if (BlkMove(&ctl) != 0) return 0;
+      ctl.offset += ctl.nbytes;
+      char* at = buf.b;
+      for (int64_t b = b0; b < b1; ++b) {
+        const int64_t first = t0 + b * L + 1, cnt = block_count(b, N, L);
+        unpack(x, at, first, cnt);
+        if (x.prc) x.prc(first, first + cnt - 1, x.UsrArg);
+        at += cnt * x.TotSiz;
+      }
     }
-  }
+    end = ctl.offset;
+    return 1;
+  };
   // Leave the stream after the last line read.
-  return SetFilPos(x.msh, ctl.offset);
+  return for_sections(x.kwd, BegIdx, EndIdx, section) && SetFilPos(x.msh, end);
 }
 
 int write_binary(Xfer& x) {
@@ -551,7 +581,7 @@ int ZmfGetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int 
   va_end(ap);
   if (!ok) return 0;
   if (x.fld.empty()) return no_fields(x);
-  return is_ascii(msh) ? read_ascii(x, BegIdx, EndIdx) : read_binary(x, BegIdx);
+  return is_ascii(msh) ? read_ascii(x, BegIdx, EndIdx) : read_binary(x, BegIdx, EndIdx);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 // which must move forward so that the walk of a binary file always ends.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -275,6 +276,7 @@ void clear_kwd(KwdSct* kwd) {
   std::free(kwd->OrdTab);
   std::free(kwd->TypTab);
   std::free(kwd->fmt);
+  std::free(kwd->SecTab);
   std::memset(kwd, 0, sizeof(*kwd));
 }
 
@@ -304,8 +306,8 @@ int scan_int(ZmfMshSct* msh, int* v) {
 
 // Reads the header of keyword `KwdCod` that starts at the current offset. `lim` is where
 // the data must end at the latest (binary: the next record or the end of the file); it is
-// kept in `KwdLim` for the check of the line count once the walk is over.
-int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim, int64_t* KwdLim) {
+// kept for the check of the line count once the walk is over.
+int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim) {
   KwdSct* kwd = &msh->KwdTab[KwdCod];
   clear_kwd(kwd);
   int64_t NmbLin = 1;
@@ -339,14 +341,14 @@ int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim, int64_t* KwdLim) {
   if (kwd->pos < 0) return 0;
 
   if (lim < kwd->pos) return 0;
-  *KwdLim = lim;
+  kwd->lim = lim;
   return 1;
 }
 
-// The announced lines of a keyword must fit between its data position and `lim`. Binary
-// reals are counted at the precision the file declares, as the writer used it.
-int fits(const ZmfMshSct* msh, const KwdSct* kwd, int64_t lim, int FilFlt) {
-  const int64_t room = lim - kwd->pos;
+// The announced lines of a keyword, of each of its sections, must fit between the section's
+// data position and its limit. Binary reals are counted at the precision the file declares,
+// as the writer used it.
+int fits(const ZmfMshSct* msh, const KwdSct* kwd, int FilFlt) {
   int64_t per_line = 0;
   if (is_ascii(msh)) {
     // Every number takes at least one character.
@@ -354,7 +356,95 @@ int fits(const ZmfMshSct* msh, const KwdSct* kwd, int64_t lim, int FilFlt) {
   } else {
     per_line = 4 * fmt_words(kwd, msh->ver, FilFlt == 32 ? 1 : 2);
   }
-  return room >= 0 && (per_line == 0 || kwd->NmbLin <= room / per_line);
+  const ZmfSecSct one = {kwd->pos, kwd->NmbLin, kwd->lim};
+  const ZmfSecSct* sec = kwd->SecTab != nullptr ? kwd->SecTab : &one;
+  const int n = kwd->SecTab != nullptr ? kwd->NmbSec : 1;
+  for (int i = 0; i < n; ++i) {
+    const int64_t room = sec[i].lim - sec[i].pos;
+    if (room < 0 || (per_line != 0 && sec[i].NmbLin > room / per_line)) return 0;
+  }
+  return 1;
+}
+
+int skip_text_lines(ZmfMshSct* msh, const KwdSct* kwd);
+
+// The keyword whose sections the last failed open of a file could not join, kept for the message
+// that names it: the keyword's code in the low byte, a hash of the file's name above. One atomic
+// word, not thread-local storage, which every thread's stack pays for, and no lock a fork could
+// leave held; a note another thread's failure replaces only loses the keyword's name.
+std::atomic<uint64_t> UnjoinedNote{0};
+uint64_t name_hash(const char* FilNam) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const char* c = FilNam; *c != '\0'; ++c)
+    h = (h ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+  return h << 8;
+}
+void note_unjoined(const char* FilNam, int KwdCod) {
+  UnjoinedNote.store(name_hash(FilNam) | static_cast<uint64_t>(KwdCod & 0xff));
+}
+
+// Same lines in both headers: solution fields, degree and nodes.
+bool same_layout(const KwdSct* a, const KwdSct* b) {
+  if (a->NmbTyp != b->NmbTyp || a->deg != b->deg || a->NmbNod != b->NmbNod) return false;
+  for (int i = 0; i < a->NmbTyp; ++i)
+    if (a->TypTab[i] != b->TypTab[i]) return false;
+  return true;
+}
+
+// Makes the section just scanned into `KwdTab[KwdCod]` follow `prev`, the sections of that
+// keyword met before, as lines of one keyword: writers that keep a block per surface or per
+// volume repeat a keyword, and a reader that kept one section would lose the rest. A
+// single-line keyword keeps its last value. Sections whose lines differ, and byte flows, whose
+// first line counts the bytes of the one flow, cannot be joined: 0, and the open fails.
+int join_sections(ZmfMshSct* msh, int KwdCod, KwdSct* prev) {
+  KwdSct* kwd = &msh->KwdTab[KwdCod];
+  if (!prev->typ || kwd->typ == 1 || prev->NmbLin == 0) {
+    clear_kwd(prev);
+    return 1;
+  }
+  if (kwd->NmbLin == 0) {
+    clear_kwd(kwd);
+    *kwd = *prev;
+    std::memset(prev, 0, sizeof(*prev));
+    return 1;
+  }
+  if (KwdCod == ZmfByteFlow || !same_layout(prev, kwd) || prev->NmbLin > INT64_MAX - kwd->NmbLin) {
+    note_unjoined(msh->FilNam, KwdCod);
+    clear_kwd(prev);
+    return 0;
+  }
+  const int n = prev->SecTab != nullptr ? prev->NmbSec : 1;
+  auto* sec = static_cast<ZmfSecSct*>(
+      std::realloc(prev->SecTab, sizeof(ZmfSecSct) * static_cast<size_t>(n + 1)));
+  if (sec == nullptr) {
+    clear_kwd(prev);
+    return 0;
+  }
+  if (prev->SecTab == nullptr) sec[0] = {prev->pos, prev->NmbLin, prev->lim};
+  prev->SecTab = nullptr;
+  sec[n] = {kwd->pos, kwd->NmbLin, kwd->lim};
+  kwd->SecTab = sec;
+  kwd->NmbSec = n + 1;
+  kwd->pos = sec[0].pos;
+  kwd->lim = sec[0].lim;
+  kwd->NmbLin += prev->NmbLin;
+  clear_kwd(prev);
+  return 1;
+}
+
+// Scans the header of a keyword met in the walk, joined to its sections met before.
+int ScaKwd(ZmfMshSct* msh, int KwdCod, int64_t lim) {
+  KwdSct prev = msh->KwdTab[KwdCod];
+  std::memset(&msh->KwdTab[KwdCod], 0, sizeof(KwdSct));
+  int ok = ScaKwdHdr(msh, KwdCod, lim);
+  // Text is checked on the spot; binary once the walk has found the declared precision.
+  if (ok && is_ascii(msh))
+    ok = fits(msh, &msh->KwdTab[KwdCod], msh->FltSiz) && skip_text_lines(msh, &msh->KwdTab[KwdCod]);
+  if (!ok) {
+    clear_kwd(&prev);
+    return 0;
+  }
+  return join_sections(msh, KwdCod, &prev);
 }
 
 // Reads the ASCII text of a string field into `dst` (256 bytes). An inner string field is
@@ -448,7 +538,6 @@ int declared_precision(ZmfMshSct* msh) {
 int ScaKwdTab(ZmfMshSct* msh) {
   msh->FilSiz = GetFilSiz(msh);
   if (msh->FilSiz < 0) return 0;
-  int64_t KwdLim[ZmfMaxKwd + 1] = {};
 
   if (is_ascii(msh)) {
     char tok[AscTokSiz];
@@ -462,10 +551,7 @@ int ScaKwdTab(ZmfMshSct* msh) {
         continue;
       } else if ((tok[0] >= 'a' && tok[0] <= 'z') || (tok[0] >= 'A' && tok[0] <= 'Z')) {
         int KwdCod = find_code(tok);
-        if (KwdCod && (!ScaKwdHdr(msh, KwdCod, msh->FilSiz, &KwdLim[KwdCod]) ||
-                       !fits(msh, &msh->KwdTab[KwdCod], msh->FilSiz, msh->FltSiz) ||
-                       !skip_text_lines(msh, &msh->KwdTab[KwdCod])))
-          return 0;
+        if (KwdCod && !ScaKwd(msh, KwdCod, msh->FilSiz)) return 0;
       }
     }
   }
@@ -478,15 +564,14 @@ int ScaKwdTab(ZmfMshSct* msh) {
     if (NexPos < 0 || NexPos > msh->FilSiz) return 0;
     // A position that does not move forward would make the walk loop.
     if (NexPos != 0 && NexPos < HdrEnd) return 0;
-    if (KwdCod >= 1 && KwdCod <= ZmfMaxKwd &&
-        !ScaKwdHdr(msh, KwdCod, NexPos ? NexPos : msh->FilSiz, &KwdLim[KwdCod]))
+    if (KwdCod >= 1 && KwdCod <= ZmfMaxKwd && !ScaKwd(msh, KwdCod, NexPos ? NexPos : msh->FilSiz))
       return 0;
     if (NexPos == 0 || KwdCod == ZmfEnd) break;
     if (!SetFilPos(msh, NexPos)) return 0;
   }
   const int FilFlt = declared_precision(msh);
   for (int k = 1; k <= ZmfMaxKwd; ++k)
-    if (msh->KwdTab[k].typ && !fits(msh, &msh->KwdTab[k], KwdLim[k], FilFlt)) return 0;
+    if (msh->KwdTab[k].typ && !fits(msh, &msh->KwdTab[k], FilFlt)) return 0;
   return 1;
 }
 
@@ -572,6 +657,8 @@ extern "C" {
 
 int64_t ZmfOpenMesh(const char* FilNam, int mod, ...) {
   if (!FilNam || (mod != ZmfRead && mod != ZmfWrite)) return 0;
+  uint64_t note = UnjoinedNote.load();  // an earlier failure of this name says nothing now
+  if ((note & ~uint64_t{0xff}) == name_hash(FilNam)) UnjoinedNote.compare_exchange_strong(note, 0);
   if (strnlen(FilNam, ZmfNamSiz) + 7 >= ZmfNamSiz) return 0;
   auto* msh = static_cast<ZmfMshSct*>(std::calloc(1, sizeof(ZmfMshSct)));
   if (!msh) return 0;
@@ -671,8 +758,10 @@ int64_t ZmfStatKwd(int64_t MshIdx, int KwdCod, ...) {
 int ZmfGotoKwd(int64_t MshIdx, int KwdCod) {
   ZmfMshSct* msh = msh_of(MshIdx);
   if (!msh || msh->mod != ZmfRead || !valid_code(KwdCod)) return 0;
-  const KwdSct* kwd = &msh->KwdTab[KwdCod];
+  KwdSct* kwd = &msh->KwdTab[KwdCod];
   if (!kwd->typ) return 0;
+  kwd->CurSec = 0;
+  kwd->SecLft = kwd->SecTab != nullptr ? kwd->SecTab[0].NmbLin : kwd->NmbLin;
   return SetFilPos(msh, kwd->pos);
 }
 
@@ -836,8 +925,17 @@ int ZmfSetLin(int64_t MshIdx, int KwdCod, ...) {
 int ZmfGetLin(int64_t MshIdx, int KwdCod, ...) {
   ZmfMshSct* msh = msh_of(MshIdx);
   if (!msh || msh->mod != ZmfRead || !valid_code(KwdCod)) return 0;
-  const KwdSct* kwd = &msh->KwdTab[KwdCod];
+  KwdSct* kwd = &msh->KwdTab[KwdCod];
   if (!kwd->typ) return 1;
+  // The lines of a repeated keyword go on in its next section.
+  if (kwd->SecTab != nullptr) {
+    if (kwd->SecLft == 0 && kwd->CurSec + 1 < kwd->NmbSec) {
+      const ZmfSecSct& next = kwd->SecTab[++kwd->CurSec];
+      if (!SetFilPos(msh, next.pos)) return 0;
+      kwd->SecLft = next.NmbLin;
+    }
+    if (kwd->SecLft > 0) --kwd->SecLft;
+  }
   FILE* f = msh->hdl;
   const bool asc = is_ascii(msh);
   const bool flt = msh->FltSiz == 32;
@@ -937,3 +1035,9 @@ void ZmfSetFloatPrecision(int64_t MshIdx, int FltSiz) {
 }
 
 }  // extern "C"
+
+int dravik::detail::unjoined_keyword(const char* FilNam) {
+  if (FilNam == nullptr) return 0;
+  const uint64_t note = UnjoinedNote.load();
+  return (note & ~uint64_t{0xff}) == name_hash(FilNam) ? static_cast<int>(note & 0xff) : 0;
+}

@@ -1,4 +1,5 @@
 #include "trellio/file_names.h"
+#include "trellio/trellio.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -121,8 +122,12 @@ std::string shown_mesh_name(std::string_view name) {
 
 std::string unopened_mesh_line(std::string_view name) {
   for (const std::string& path : file_candidates(name, ".meshb", ".mesh"))
-    if (access(path.c_str(), R_OK) == 0)
+    if (access(path.c_str(), R_OK) == 0) {
+      if (const int kwd = unjoined_keyword(path.c_str()))
+        return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE: ITS KEYWORD " +
+               ZmfKwdFmt[kwd][0] + " IS REPEATED IN SECTIONS THAT CANNOT BE READ AS ONE \n";
       return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE \n";
+    }
   return "  ## ERROR: MESH DATA FILE " + shown_mesh_name(name) + " NOT FOUND ! \n";
 }
 

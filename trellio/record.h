@@ -18,6 +18,13 @@ extern "C" {
 /* Longest binary line of a non-solution keyword: HexahedraQ4 in version 4, 126 x 8 bytes. */
 enum { ZmfLinBufSiz = 1008, ZmfBlkThr = 10000, ZmfBlkSiz = 11000, ZmfNamSiz = 1024 };
 
+/* One section of a keyword that a file gives more than once, each with its own header (as
+   writers that keep one block per surface do): where its lines start, how many, and where they
+   must end at the latest. */
+typedef struct {
+  int64_t pos, NmbLin, lim;
+} ZmfSecSct;
+
 typedef struct {
   int typ;        /* 0 absent, 1 single line, 2 regular, 3 solution */
   int deg;        /* degree of an "hr" keyword */
@@ -27,9 +34,16 @@ typedef struct {
   int NmbTyp;     /* declared solution fields */
   int* TypTab;    /* the NmbTyp declared field types (at most ZmfMaxTyp), or null */
   int* OrdTab;    /* node permutation of a high-order element keyword, or null */
-  int64_t NmbLin; /* line count */
+  int64_t NmbLin; /* line count, of all its sections */
   int64_t pos;    /* offset of the first data line */
+  int64_t lim;    /* reading: where the data must end at the latest */
   char* fmt;      /* unrolled line format (at most ZmfMaxFmt letters); null when absent */
+  /* Reading a keyword the file repeats: its NmbSec sections in file order (null for one), and
+     for the line reads the section of the next line and the lines left in it. */
+  ZmfSecSct* SecTab;
+  int NmbSec;
+  int CurSec;
+  int64_t SecLft;
 } KwdSct;
 
 typedef struct {

@@ -294,6 +294,11 @@ namespace dravik::detail {
 // value that is no number (a word, binary bytes); 0 when that read found none.
 int64_t unreadable_line(int64_t MshIdx);
 
+// The keyword that a file repeats in sections that cannot be read as one (lines of another
+// layout, or a second byte flow) when that made the last ZmfOpenMesh of this thread, on FilNam,
+// fail; 0 otherwise. Sections of the same layout are read as one keyword.
+int unjoined_keyword(const char* FilNam);
+
 }  // namespace dravik::detail
 #endif
 

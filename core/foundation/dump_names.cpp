@@ -19,7 +19,8 @@ struct DumpRecord {
   DumpRecord() { free_in_forked_child(lock); }
   std::mutex lock;
   unsigned run = 0;  // the run the output is of; 0 for none
-  std::string stem = "dravik";
+  std::string stem;  // empty for a run on arrays that names no output: no dump is written
+  bool unnamed_said = false;
   std::set<std::string> made, kept;  // this run's dumps, and the files there before them
 };
 
@@ -34,7 +35,8 @@ void set_dump_output(const char* output) {
   DumpRecord& r = dump_record();
   std::lock_guard<std::mutex> hold(r.lock);
   r.run = run_serial() + 1;
-  r.stem = output != nullptr && *output != '\0' ? std::string(file_stem(output)) : "dravik";
+  r.stem = output != nullptr ? std::string(file_stem(output)) : std::string();
+  r.unnamed_said = false;
   r.made.clear();
   r.kept.clear();
 }
@@ -47,6 +49,18 @@ std::string dump_name(std::string_view fixed) {
   // Outside a run that named its output (a kernel routine called on its own) a dump keeps its
   // fixed name.
   if (r.run != run_serial() + 1) return std::string(fixed);
+  // A run on arrays names no file: its dumps would land under a name nobody gave, in whatever
+  // folder the caller runs in, the same for every call.
+  if (r.stem.empty() && fixed.find('/') == std::string_view::npos) {
+    if (!r.unnamed_said) {
+      r.unnamed_said = true;
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## WARNING: DRAVIK: THIS RUN ON ARRAYS NAMES NO OUTPUT (-out): ITS "
+                   "DIAGNOSTIC DUMPS ARE NOT WRITTEN \n");
+    }
+    return {};
+  }
   // A name with its folder was placed by its caller; a fixed name goes beside the output.
   std::string name = fixed.find('/') != std::string_view::npos ? std::string(fixed)
                                                                : r.stem + "." + std::string(fixed);
@@ -59,9 +73,10 @@ std::string dump_name(std::string_view fixed) {
     return name;
   }
   r.kept.insert(name);
-  std::printf("  ## WARNING: %s IS THERE AND THIS RUN DID NOT MAKE IT: THE DUMP IS NOT WRITTEN \n",
-              name.c_str());
   std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## WARNING: %s IS THERE AND THIS RUN DID NOT MAKE IT: THE DUMP IS NOT WRITTEN \n",
+               name.c_str());
   return {};
 }
 

@@ -6,7 +6,6 @@
 namespace dravik::detail {
 
 void say_error(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(line.c_str(), stderr);
 }

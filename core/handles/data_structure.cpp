@@ -16,6 +16,7 @@
 #include "core/input/surface_check.h"
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/meshdb/meshdb.h"
+#include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/edge_hash_setup.h"
 #include "core/mesh/hash_ridges.h"
@@ -117,10 +118,12 @@ void lines_and_corners(DravikParser& par, DravikMesh& m) {
             flat(lines.rows), flat(m.bconi), stats);
 }
 
-// Every vertex metric isotropic of the largest bounding-box extent.
+// Every vertex metric isotropic of the largest extent of the box of the elements: a vertex that
+// no element uses does not coarsen it.
 void default_metric(DravikParser& par, DravikMesh& m) {
   double bb[6];
-  getbb(&m.ndimn, &m.npoin, flat(m.coord), bb);
+  getbbcon(&m.ndimn, &m.npoin, &m.nface, &m.nelem, flat(m.coord), flat(m.bface), flat(m.intmat),
+           &m.mark, m.pmark, bb);
   if (par.Verbose > 0)
     std::printf("  bounding box x: %lg %lg y: %lg %lg z: %lg %lg \n", bb[0], bb[1], bb[2], bb[3],
                 bb[4], bb[5]);

@@ -169,8 +169,10 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
   return handle_result([&] {
     LocalParser opt(options);
     refuse_unread_files(opt.p, "kroi_setmeshmetric", "-met");
+    // Without -hmax the size is the extent of the elements, as at set-up.
     double bb[6];
-    getbb(&m.ndimn, &m.npoin, flat(m.coord), bb);
+    getbbcon(&m.ndimn, &m.npoin, &m.nface, &m.nelem, flat(m.coord), flat(m.bface), flat(m.intmat),
+             &m.mark, m.pmark, bb);
     if (opt.p.MetNam == nullptr) {
       dravik_setmetric1(&opt.p, &m, bb, m.npoin, m.usrmet1);
       return 0;

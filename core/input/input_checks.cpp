@@ -102,12 +102,19 @@ void refuse_unusable_metric(const DravikMesh* msh, int first, int last) {
 void refuse_unusable_coordinates(const double* xyz, int n, const char* where) {
   for (int i = 0; i < n; ++i) {
     const double* x = xyz + 3 * static_cast<size_t>(i);
-    if (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])) continue;
+    const bool finite = std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+    if (finite && std::fabs(x[0]) <= kLargestCoordinate && std::fabs(x[1]) <= kLargestCoordinate &&
+        std::fabs(x[2]) <= kLargestCoordinate)
+      continue;
     if (where != nullptr)
       to_stderr("  ## ERROR: DRAVIK: VERTEX %d HAS INVALID COORDINATES IN %s \n", i + 1, where);
     else
       to_stderr("  ## ERROR: DRAVIK: VERTEX %d HAS INVALID COORDINATES \n", i + 1);
-    to_stderr("  COORDINATES %lg %lg %lg ARE NOT ALL FINITE \n", x[0], x[1], x[2]);
+    if (finite)
+      to_stderr("  COORDINATES %lg %lg %lg ARE OUT OF RANGE: EACH MUST LIE IN [-%lg, %lg] \n", x[0],
+                x[1], x[2], kLargestCoordinate, kLargestCoordinate);
+    else
+      to_stderr("  COORDINATES %lg %lg %lg ARE NOT ALL FINITE \n", x[0], x[1], x[2]);
     raise_exit(DRAVIK_EXIT_IO);
   }
 }

@@ -21,9 +21,14 @@ bool usable_metric(const double* met);
 // renumbering, else the record's own number).
 void refuse_unusable_metric(const DravikMesh* msh, int first, int last);
 
+// The largest coordinate (in absolute value) a vertex may have: the passes take up to sixth
+// powers of lengths (volumes squared, edge lengths cubed against volumes), which stay finite.
+inline constexpr double kLargestCoordinate = 1e50;
+
 // Code 14 when one of the n vertices xyz (3 reals a row, input order) has a coordinate that is
-// not finite: no pass can place it, and the elements around it would pass for flat ones. The
-// message names the first such vertex (from 1), in `where` (a file name) when given.
+// not finite or beyond kLargestCoordinate: no pass can place it, and the elements around it would
+// pass for flat ones. The message names the first such vertex (from 1), in `where` (a file name)
+// when given, and the range.
 void refuse_unusable_coordinates(const double* xyz, int n, const char* where);
 
 // Code 8 when a live tetrahedron is flat (its volume within rounding, or below a tiny share of

@@ -197,8 +197,14 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     std::copy(crdref, crdref + nbv, ref.data());
     std::copy(&crd[0][0], &crd[0][0] + 3 * static_cast<size_t>(nbv), &m.coord[0][0]);
     warn_without_tetrahedra(msh, nbt);
-    int three = 3;
-    getbb(&three, &m.npoin, &m.coord[0][0], bb);
+    // The box of the faces, as the file road takes it.
+    bool any = false;
+    grow_box_by_rows(flat(tri), nbf, 4, 3, nbv, m.coord, bb, &any);
+    if (!any) grow_box_by_rows(flat(tet), nbt, 4, 4, nbv, m.coord, bb, &any);
+    if (!any) {
+      int three = 3;
+      getbb(&three, &m.npoin, &m.coord[0][0], bb);
+    }
     if (par->Verbose >= 1)
       std::printf("  bounding box x: %lg %lg y: %lg %lg z: %lg %lg \n", bb[0], bb[1], bb[2], bb[3],
                   bb[4], bb[5]);

@@ -135,6 +135,24 @@ void read_vertices(const InputFile& f, DravikMesh* msh, int first, int n, int* r
   refuse_unusable_coordinates(c0, n, f.name.c_str());
 }
 
+// The box of the vertices of the boundary faces; of the tetrahedra when the file has no face,
+// of every vertex when it has neither. The faces enclose the domain and are few beside the
+// tetrahedra, so the second read of them costs little.
+void element_box(const InputFile& f, const DravikMesh& m, double* bb) {
+  bool any = false;
+  const auto grow = [&](int kwd, int nval, int nv) {
+    KeywordLines rows(f.h, kwd, nval);
+    for (int64_t k = 1; k <= rows.count(); ++k)
+      grow_box_by_rows(rows.line(k), 1, nval, nv, m.npoin, m.coord, bb, &any);
+  };
+  grow(ZmfTriangles, 4, 3);
+  grow(ZmfQuadrilaterals, 5, 4);
+  if (!any) grow(ZmfTetrahedra, 5, 4);
+  if (any) return;
+  int three = 3;
+  getbb(&three, &m.npoin, &m.coord[0][0], bb);
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -256,8 +274,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     Scratch<int> ref(static_cast<size_t>(m.npoin), "RefVer");
     read_vertices(f, msh, 1, m.npoin, ref.data());
     warn_without_tetrahedra(msh, nbe);
-    int three = 3;
-    getbb(&three, &m.npoin, &m.coord[0][0], bb);
+    element_box(f, m, bb);
     if (par->Verbose >= 1)
       std::printf("  Bounding box : %lg %lg %lg %lg %lg %lg \n", bb[0], bb[1], bb[2], bb[3], bb[4],
                   bb[5]);

@@ -164,6 +164,23 @@ QualityExtremes mesh_quality(DravikMesh* msh, const double* met) {
       flat(m.rface));
 }
 
+void grow_box_by_rows(const int* rows, int64_t n, int stride, int nv, int npoin,
+                      const kro_double3* coord, double* bb, bool* any) {
+  for (int64_t r = 0; r < n; ++r) {
+    const int* row = rows + r * stride;
+    for (int k = 0; k < nv; ++k) {
+      const int v = row[k];
+      if (v < 1 || v > npoin) continue;
+      const double* x = coord[v - 1];
+      for (int j = 0; j < 3; ++j) {
+        if (!*any || x[j] < bb[2 * j]) bb[2 * j] = x[j];
+        if (!*any || x[j] > bb[2 * j + 1]) bb[2 * j + 1] = x[j];
+      }
+      *any = true;
+    }
+  }
+}
+
 void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold) {
   for (int i = 1; i <= msh->npoin; ++i) msh->colpoi[i - 1] = ref[lpold[i - 1] - 1];
 }

@@ -56,6 +56,14 @@ QualityExtremes mesh_quality(DravikMesh* msh, const double* met);
 // The input vertex references, kept until the renumbering has given colpoi its values.
 void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold);
 
+// The box of the vertices that the element rows name (n rows of at least nv numbers each,
+// stride ints apart; numbers outside 1..npoin are left to the element checks), grown into bb;
+// *any says whether bb holds a vertex yet. The input orders its vertices and sizes its default
+// metric in the box of the mesh's elements, so a vertex that no element uses, wherever it lies,
+// leaves the mesh as it is without it.
+void grow_box_by_rows(const int* rows, int64_t n, int stride, int nv, int npoin,
+                      const kro_double3* coord, double* bb, bool* any);
+
 // Tetrahedra of the input as they are read (nfile of them): a vertex outside 1..npoin
 // discards the tetrahedron with its error line (15 at most), and tetrahedra that number their
 // vertices from 0 to npoin - 1 end the run (code 8); the others are stored canonical

@@ -412,12 +412,17 @@ std::string exit_banner(int code, BannerHost host, bool help_shown) {
 
 bool print_exit_banner(int code, BannerHost host, bool help_shown) {
   const std::string text = exit_banner(code, host, help_shown);
-  fputs(text.c_str(), stdout);
+  fflush(stdout);
+  fputs(text.c_str(), stderr);
   return !text.empty();
 }
 
-void print_exit_reason(int code, const std::string& banner, const std::string& line) {
+void print_exit_reason(int code, const std::string& banner, bool say_why, const std::string& line) {
   fflush(stdout);
+  if (!say_why) {
+    fputs(banner.c_str(), stderr);
+    return;
+  }
   if (!line.empty()) fprintf(stderr, "%s\n", line.c_str());
   // After the line that says what was wrong with a file that is there, the banner of the file
   // code ("A MANDATORY INPUT FILE IS NOT FOUND") would say it is missing.

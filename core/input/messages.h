@@ -31,13 +31,15 @@ enum class BannerHost { launch, scripting };
 // table). The usage banner sends the reader to the help only when help_shown says the usage
 // text was printed. A write failure's banner names the file, once.
 std::string exit_banner(int code, BannerHost host, bool help_shown = true);
-// Prints the banner of an exit code on stdout; returns false (printing nothing) for codes
-// without one.
+// Prints the banner of an exit code on standard error, where errors go; returns false (printing
+// nothing) for codes without one.
 bool print_exit_banner(int code, BannerHost host, bool help_shown = true);
-// The reason a run ended on a failure, on standard error: the line in which the run said why
-// (when there is one), then its banner, or for a code without one the code and its meaning (so
-// too for a file that the line names as there but unusable: the banner calls it missing).
-void print_exit_reason(int code, const std::string& banner, const std::string& line = "");
+// How a run ended on a failure, on standard error, once: its banner; and when the run said
+// nothing there yet (say_why), first the line in which it said why (when there is one), and for
+// a code without a banner the code and its meaning (so too for a file that the line names as
+// there but unusable: the banner calls it missing).
+void print_exit_reason(int code, const std::string& banner, bool say_why,
+                       const std::string& line = "");
 // The closing line every host prints after a fatal exit.
 void print_closing_line();
 

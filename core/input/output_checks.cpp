@@ -85,7 +85,18 @@ std::string folder_of(const std::string& file) {
 std::string folder_refusal(const std::string& folder) {
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "NO FOLDER " + folder;
-  if (::access(folder.c_str(), W_OK) == 0) return "";
+  if (::access(folder.c_str(), W_OK) == 0) {
+    // A folder open to writing may still take no new file (/proc, /sys): the writers make
+    // their file under a temporary name there first, so the same is tried before any work.
+    std::string probe = folder + "/.dravik.probe.XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(probe.c_str());
+      return "";
+    }
+    return "THE FOLDER " + folder + " TAKES NO NEW FILE (" + std::strerror(errno) + ")";
+  }
   const bool read_only = errno == EROFS;
   return "THE FOLDER " + folder +
          (read_only ? " IS ON A READ-ONLY FILE SYSTEM" : " CANNOT BE WRITTEN (PERMISSIONS)");

@@ -151,10 +151,12 @@ void no_solution(DravikMesh* msh) {
 
 void dravik::detail::error_target_rule(const DravikParser* par) {
   if (has_target(par)) return;
-  std::puts("  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE ");
-  std::printf("  RUN dravik with -p -c or -p -err options provided -p %g -c %g -err %g\n", par->nrm,
-              par->cmp, par->err);
-  std::puts("  Optional parameters may be -hgrad -hmax -hmin, see help below  ");
+  // The refusal and what to give instead go together, where errors go.
+  std::fflush(stdout);
+  std::fputs("  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n", stderr);
+  std::fprintf(stderr, "  RUN dravik with -p -c or -p -err options provided -p %g -c %g -err %g\n",
+               par->nrm, par->cmp, par->err);
+  std::fputs("  Optional parameters may be -hgrad -hmax -hmin, see help below  \n", stderr);
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
@@ -295,9 +297,9 @@ void file_solution(DravikParser* par, DravikMesh* msh) {
   } else if (f->nlin >= 1) {
     std::fflush(stdout);
     std::fprintf(stderr,
-                 "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES, PROVIDED %d MEHS NBR. OF "
-                 "VERTICES %d \n",
-                 static_cast<int>(f->nlin), msh->npoin);
+                 "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN %s, PROVIDED %d MESH NBR. "
+                 "OF VERTICES %d \n",
+                 name.c_str(), static_cast<int>(f->nlin), msh->npoin);
     dravik::raise_exit(DRAVIK_EXIT_IO);
   } else {
     element_solution(par, msh, *f, name);

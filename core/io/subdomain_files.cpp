@@ -286,7 +286,7 @@ void write_split(bool print, const char* name, int& gidmax, int itfref, const Sp
     }
 
     if (print)
-      std::fprintf(stderr,
+      std::fprintf(stdout,
                    "  domain %4d  %12d vertices %12d  triangles %12d tetrahedra %12d interfaces "
                    " %12d global id.\n",
                    c, nver, ntri, ntet, nitf, gidmax);

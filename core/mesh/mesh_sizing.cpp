@@ -189,13 +189,17 @@ extern "C" int dravik_issurfacemesh(DravikParser* par) {
   return surface;
 }
 
-extern "C" double dravik_SizeMeshBack(const char* FilNam, int* nbrVer, int* nbrTet, int* nbrTri) {
+namespace {
+
+// The counts of a mesh file and the memory of a background mesh of them; a file that does not
+// open is said when `say`.
+double size_mesh(const char* FilNam, int* nbrVer, int* nbrTet, int* nbrTri, bool say) {
   *nbrVer = *nbrTet = *nbrTri = 0;
   if (FilNam == nullptr) return 0.0;
   int ver = 0, dim = 0;
   const int64_t idx = open_input(FilNam, &ver, &dim);
   if (idx == 0) {
-    fputs(dravik::detail::unopened_mesh_line(FilNam).c_str(), stderr);
+    if (say) fputs(dravik::detail::unopened_mesh_line(FilNam).c_str(), stderr);
     return 0.0;
   }
   const int64_t nv = ZmfStatKwd(idx, ZmfVertices);
@@ -206,6 +210,12 @@ extern "C" double dravik_SizeMeshBack(const char* FilNam, int* nbrVer, int* nbrT
   *nbrTet = clamp_count(nt);
   *nbrTri = clamp_count(nf);
   return dravik_backmem(*nbrVer, *nbrTet, *nbrTri);
+}
+
+}  // namespace
+
+extern "C" double dravik_SizeMeshBack(const char* FilNam, int* nbrVer, int* nbrTet, int* nbrTri) {
+  return size_mesh(FilNam, nbrVer, nbrTet, nbrTri, true);
 }
 
 extern "C" int dravik_checkAlloc(const char* label, void* ptr) {
@@ -235,7 +245,8 @@ extern "C" void dravik_IniMesh(DravikParser* par, DravikMesh* msh) {
     in.mem_coef = par->MemCoef;
     in.max_gb = par->MaxGb;
     in.surface = dravik_issurfacemesh(par) == 1;
-    in.back_gib = dravik_SizeMeshBack(par->InpNam, &in.nbr_ver, &in.nbr_tet, &in.nbr_tri);
+    // The reader of the input says why a file does not open, once.
+    in.back_gib = size_mesh(par->InpNam, &in.nbr_ver, &in.nbr_tet, &in.nbr_tri, false);
     in.phys_gib = phys_gib;
     in.limit_gib = static_cast<double>(limit_room()) / 1073741824.0;
     back_gib = in.back_gib;

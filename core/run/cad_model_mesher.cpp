@@ -860,8 +860,9 @@ void write_outputs(const OutputNames& names, DravikMesh& m) {
 void write_dump(const OutputNames& names, DravikMesh& m) {
   for (const std::string& name : {names.mesh, names.sol}) {
     if (::access(name.c_str(), F_OK) != 0) continue;
-    std::printf("  ## WARNING: CAD_MESHMODEL: %s IS THERE: THE EDGE DUMP IS NOT WRITTEN \n",
-                name.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## WARNING: CAD_MESHMODEL: %s IS THERE: THE EDGE DUMP IS NOT WRITTEN \n",
+                 name.c_str());
     return;
   }
   write_outputs(names, m);

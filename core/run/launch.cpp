@@ -425,15 +425,18 @@ int end_launch(DravikCode& c, int code, const LaunchWatches& watches) {
   // The parser prints the usage text when no input is named.
   const bool help_shown = c.par.InpNam == nullptr && c.par.CadNam == nullptr;
   const std::string banner = dravik::exit_banner(code, dravik::BannerHost::launch, help_shown);
-  std::fputs(banner.c_str(), stdout);
   dravik::print_closing_line();
   // Only an adapted mesh is published: after a failure the record may hold the input, or a
   // mesh left half-way, which a host would take for the result.
   const int status = dravik::detail::launch_status(code);
   // The passes print their reasons among the progress: a failed run that said nothing where
-  // errors go says there why and how it ended.
-  if (status != 1 && !watches.error_seen() && dravik::detail::fault_reported.load() == 0)
-    dravik::print_exit_reason(code, banner, watches.reason());
+  // errors go says there why; how it ended goes there in any case.
+  if (status != 1)
+    dravik::print_exit_reason(code, banner,
+                              !watches.error_seen() && dravik::detail::fault_reported.load() == 0,
+                              watches.reason());
+  else
+    dravik::print_exit_reason(code, banner, false);
   if (status == 1) dravik_finalize(c.ifp, &c.msh);
   return status;
 }

@@ -234,7 +234,7 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
   split_pintaro(1, n, idomn, &m, wrk, partition_dump_level(par));
   const int nsurf = m.nsurf;
   write_split(m, tetref, base, gidmax, nsurf + 1, n, idomn, written);
-  std::fprintf(stderr, "  number of elements/domain %lg \n", density / n);
+  std::fprintf(stdout, "  number of elements/domain %lg \n", density / n);
   *wrk0 = density;
   return nsurf;
 }
@@ -279,7 +279,7 @@ int splitmesh(int ndomn, const int* idomn, int* gidmax, int itfref, DravikParser
     dravik_reportitf(&m, oldom.data());
     write_split(m, tetref, base, gidmax, itfref, ndomn, idomn, written);
   }
-  std::fprintf(stderr, "  number of elements/domain %lg \n", density / ndomn);
+  std::fprintf(stdout, "  number of elements/domain %lg \n", density / ndomn);
   par.TetRef = 0;
   par.NoSort = 0;
   return 0;
@@ -690,7 +690,7 @@ void dravik_mergeshared(int NbrDom, DravikSharedMesh* sha) {
     nface += sha[i].msh.nface;
     nelem += sha[i].msh.nelem;
   }
-  std::fprintf(stderr, "  merged mesh %10d vertices %10d triangles %10d tetrahedra \n", npoin,
+  std::fprintf(stdout, "  merged mesh %10d vertices %10d triangles %10d tetrahedra \n", npoin,
                nface, nelem);
 }
 

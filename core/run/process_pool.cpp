@@ -445,7 +445,7 @@ void child_life(int* fd, DravikSharedMesh& sha) {
     std::fprintf(stderr, "  ## ERROR: CANNOT CREATE COMMUNICATOR CHANNEL %s \n", name.c_str());
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
-  std::fprintf(stderr, "  iter. %2d   running domain %4d  cmd = %s \n", sha.ite + 1, sha.IdxDom,
+  std::fprintf(stdout, "  iter. %2d   running domain %4d  cmd = %s \n", sha.ite + 1, sha.IdxDom,
                sha.cmd);
   dravik_cmdshared(&sha, sha.cmd);
   dravik_runshared(&sha);
@@ -467,7 +467,7 @@ void child_life(int* fd, DravikSharedMesh& sha) {
   if (in >= 0) ::close(in);
   ::unlink(name.c_str());
   if (got != 1) fail(DRAVIK_EXIT_ERROR, "NO GLOBAL-NUMBER OFFSET FOR DOMAIN", sha.IdxDom);
-  std::fprintf(stderr, "  gidmax for domain %d is %d \n", sha.IdxDom, gid0);
+  std::fprintf(stdout, "  gidmax for domain %d is %d \n", sha.IdxDom, gid0);
   const std::string pieces = work_file(sha.dir, "split");
   if (sha.nedom == 0) zmfresetdom(pieces.c_str(), sha.IdxDom, 5);
   if (sha.neitf == 0) zmfresetdom(pieces.c_str(), sha.IdxDom + sha.NbrDom, 5);
@@ -562,7 +562,7 @@ void dravik_runshared(void* data) {
   chrono(2, &all);
   if (sha.stack == nullptr) dravik_restoreIO(log, out_bak, err_bak);
   const DravikMesh& m = sha.msh;
-  std::fprintf(stderr,
+  std::fprintf(stdout,
                " domain %4d global real %lg  IO %lg remesh %lg  itf %lg \t %10d vertices %10d "
                "triangles %10d tetrahedra  %10d at interfaces  %4.3lg Gb Used  %4.3lg Max. Gb. \n",
                sha.IdxDom, all.gDiff, io.gDiff, remesh.gDiff, itf.gDiff, m.npoin, m.nface, m.nelem,
@@ -594,7 +594,7 @@ void dravik_father0(int* fd, int*, int* gidmax, DravikSharedMesh* sha) {
 void dravik_fathern(int* fd, int*, int* gidmax, DravikSharedMesh* sha) {
   dravik::run_entry([&] {
     while (const DravikSharedMesh* r = serve_next(fd[0], gidmax, sha))
-      std::fprintf(stderr, " main received %d bytes values from domain %d gidnew %d \n",
+      std::fprintf(stdout, " main received %d bytes values from domain %d gidnew %d \n",
                    static_cast<int>(sizeof(DravikPipeBuf)), r->IdxDom, r->newgid);
   });
 }
@@ -696,7 +696,7 @@ void adapt_pieces(const PieceFiles& files, std::map<int, int>* written, int* gid
           wrk[3] += r.neitf;
         }
         chrono(2, &pip);
-        std::fprintf(stderr, " real pipeline %lg \n", pip.gDiff);
+        std::fprintf(stdout, " real pipeline %lg \n", pip.gDiff);
       },
       release);
 }

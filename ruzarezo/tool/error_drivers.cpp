@@ -80,7 +80,7 @@ int error_lp(RuZarezoParser* par) {
       return 1;
     }
     if (openCAD(par->SrfNam, par->body, par->face, &cad.context, &cad.face) != 0) {
-      std::printf(" CANNOT OPEN CAD AND ASSIGN SURFACE ID \n");
+      dravik::detail::say_error(" CANNOT OPEN CAD AND ASSIGN SURFACE ID \n");
       return 2;
     }
   }
@@ -92,7 +92,7 @@ int error_lp(RuZarezoParser* par) {
   if (dim == 3 && c.tet[0] == 0 && c.tet[1] > 0)
     type = 14, nbrTetNod = 10, ordGeo = 2, nbrEnt = c.tet[1];
   if (nbrEnt == 0) {
-    std::printf(
+    dravik::detail::say_error(
         dim == 3 ? "\n  ## ERROR: RUZAREZO: THE MESH HAS NOT VOLUME ELEMENTS (TET OR P2-TET) ! \n"
                  : "\n  ## ERROR: RUZAREZO: THE MESH HAS NOT SURFACE ELEMENTS (TRIANGLES OR "
                    "P2 TRIANGLES) ! \n");
@@ -255,14 +255,12 @@ double surf_error(RuZarezoParser* par) {
   std::printf("  Number of P2triangles %d\n", c.tri[1]);
   // A parameter mesh is plane: the third coordinate of a 3D mesh is no parameter.
   if (c.dim != 2) {
-    std::printf("\n  ## ERROR: gpk_SurfError: invalid parameters mesh dimension\n");
-    std::fflush(stdout);
+    dravik::detail::say_error("\n  ## ERROR: gpk_SurfError: invalid parameters mesh dimension\n");
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   dravik::detail::CadHandles cad;
   if (openCAD(par->SrfNam, par->body, par->face, &cad.context, &cad.face) != 0) {
-    std::printf(" CANNOT OPEN CAD AND ASSIGN SURFACE ID \n");
-    std::fflush(stdout);
+    dravik::detail::say_error(" CANNOT OPEN CAD AND ASSIGN SURFACE ID \n");
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }
   int nbrGauPnt = 0;

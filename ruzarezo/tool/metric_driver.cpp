@@ -251,11 +251,11 @@ int build_metric(RuZarezoParser* par) {
   const int Dim = c.dim;
   const Kind kind = element_kind(c);
   if (kind.count == 0) {
-    std::printf(Dim == 3
-                    ? "\n  ## ERROR: RUZAREZO: THE MESH HAS NOT VOLUME ELEMENTS (TET OR P2-TET "
-                      "or P3-TET or P4-TET) ! \n"
-                    : "\n  ## ERROR: RUZAREZO: THE MESH HAS NOT SURFACE ELEMENTS (TRIANGLES OR "
-                      "P2, P3 OR P4 TRIANGLES) ! \n");
+    dravik::detail::say_error(Dim == 3
+                                  ? "\n  ## ERROR: RUZAREZO: THE MESH HAS NOT VOLUME ELEMENTS (TET "
+                                    "OR P2-TET or P3-TET or P4-TET) ! \n"
+                                  : "\n  ## ERROR: RUZAREZO: THE MESH HAS NOT SURFACE ELEMENTS "
+                                    "(TRIANGLES OR P2, P3 OR P4 TRIANGLES) ! \n");
     return 1;
   }
   int ifun = 0;

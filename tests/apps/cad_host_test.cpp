@@ -195,7 +195,8 @@ TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) 
   EXPECT_EQ(cut.status, 14) << cut.out << cut.err;
   EXPECT_EQ(cut.err,
             "  ## ERROR: DRAVIK: THE CAD MODEL bad.brep CANNOT BE USED: ITS BREP TEXT IS NOT WHOLE "
-            "(A SHAPE LIST CUT SHORT) \n");
+            "(A SHAPE LIST CUT SHORT) \n\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT "
+            "FOUND \n                            OR CONTAINS INVALID DATA \n");
   EXPECT_EQ(files(), inputs_and({"bad.brep"}));
 }
 

@@ -108,7 +108,7 @@ TEST_F(Host, RunsThatEndEarly) {
   struct Case {
     const char* args;
     int status;
-    const char* says;  // on standard output
+    const char* says;  // on standard output; a fatal banner on standard error
   } cases[] = {
       // Nothing to adapt: the command cannot run, and a script must see it.
       {"", 15, "\nusage : dravik -in file [options..]\n"},
@@ -127,7 +127,12 @@ TEST_F(Host, RunsThatEndEarly) {
     // The bare command stays bare: it must print the usage text.
     const Result r = run(c.args + std::string(*c.args ? dravik::test::kSanitizedSizing : ""));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    const bool banner = std::string(c.says).find("FATAL ERROR") != std::string::npos;
+    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos)
+        << c.args << "\n" << r.out << r.err;
+    if (banner) {
+      EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
     EXPECT_EQ(files(), kInputs) << c.args;
   }
   EXPECT_EQ(slurp(dir_ / "cube.mesh"), slurp(dravik::test::data_path("cube.mesh")));
@@ -556,9 +561,9 @@ TEST_F(Host, AFullDiskIsAWriteFailureThatLeavesNoOutput) {
     ASSERT_TRUE(WIFEXITED(s)) << s;
     EXPECT_EQ(WEXITSTATUS(s), 14);
     const std::string out = slurp(logs_ / "out"), err = slurp(logs_ / "err");
-    EXPECT_NE(out.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE cube.o.sol \n"),
+    EXPECT_NE(err.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE cube.o.sol \n"),
               std::string::npos)
-        << out;
+        << err;
     EXPECT_EQ(out.find("MANDATORY INPUT"), std::string::npos) << out;
     EXPECT_NE(err.find("  ## ERROR: CANNOT WRITE FILE cube.o.sol \n"), std::string::npos) << err;
     EXPECT_EQ(files(), kInputs);
@@ -604,9 +609,9 @@ TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
   const std::set<std::string> before = files();
   EXPECT_EQ(run_with_file_limit(dir_, logs_, (sol + mesh) / 2, args), 14);
   const std::string out = slurp(logs_ / "out");
-  EXPECT_NE(out.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
+  EXPECT_NE(slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
             std::string::npos)
-      << out;
+      << slurp(logs_ / "err");
   EXPECT_NE(out.find("files written: none;"), std::string::npos) << out;
   EXPECT_EQ(files(), before);
   EXPECT_EQ(slurp(dir_ / "o.mesh"), earlier_mesh);
@@ -1190,7 +1195,7 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
     const Result r = run(std::string("-in cube -out o -hmax 0.2 -imem 1 ") + c.args);
     EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << "\n" << r.err;
-    EXPECT_NE(r.out.find("INVALID USAGE OF DRAVIK"), std::string::npos) << c.args;
+    EXPECT_NE(r.err.find("INVALID USAGE OF DRAVIK"), std::string::npos) << c.args;
     EXPECT_EQ(files(), kInputs) << c.args;
   }
 }
@@ -1796,11 +1801,12 @@ TEST_F(Host, AMissingInputFileEndsWithOneMessageAndCode14) {
   for (const Case& c : cases) {
     const Result r = run(std::string(c.args) + " -imem 1 -out o");
     EXPECT_EQ(r.status, 14) << c.args << "\n" << r.out << r.err;
-    EXPECT_EQ(r.err, c.err) << c.args;
-    EXPECT_NE(r.out.find("\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"),
-              std::string::npos)
-        << c.args << "\n"
-        << r.out;
+    // The cause, then how the run ended, both where errors go.
+    EXPECT_EQ(r.err, std::string(c.err) +
+                         "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
+                         "                            OR CONTAINS INVALID DATA \n")
+        << c.args;
+    EXPECT_EQ(r.out.find("FATAL ERROR"), std::string::npos) << c.args << "\n" << r.out;
     // Refused before the room for the mesh is reserved.
     EXPECT_EQ(r.out.find("Maximal memory"), std::string::npos) << c.args;
   }

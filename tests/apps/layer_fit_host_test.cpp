@@ -139,13 +139,15 @@ TEST_F(LayerFit, LayersTheLocalSizeCapsAreSaidOnce) {
   const std::string capped = "  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY ";
   const Result ten = run(words + "10");
   ASSERT_EQ(ten.status, 0) << tail(ten);
-  EXPECT_EQ(ten.out.find(capped), std::string::npos) << tail(ten);
+  EXPECT_EQ((ten.out + ten.err).find(capped), std::string::npos) << tail(ten);
 
+  // A warning: on standard error, where the run's warnings go.
   const Result r = run(words + "15");
   ASSERT_EQ(r.status, 0) << tail(r);
-  ASSERT_EQ(count(r.out, capped), 1u) << tail(r);
+  ASSERT_EQ(count(r.err, capped), 1u) << tail(r);
+  EXPECT_EQ(count(r.out, capped), 0u) << tail(r);
   const std::string line =
-      r.out.substr(r.out.find(capped), r.out.find('\n', r.out.find(capped)) - r.out.find(capped));
+      r.err.substr(r.err.find(capped), r.err.find('\n', r.err.find(capped)) - r.err.find(capped));
   EXPECT_NE(line.find(" LAYERS 14-15: "), std::string::npos) << line;
   char kept[32];
   std::snprintf(kept, sizeof kept, "(%.4g)", 0.01 * std::pow(1.2, 12));

@@ -265,16 +265,23 @@ TEST_F(LayerRuns, LayersBesideKeptPrismsKeepTheUsersInterfaceAndRefusalsNameTheP
   }
 }
 
-// The warning that the local size caps some layers goes where the run's warnings go, as well
-// as into the log.
+// The warning that the local size caps some layers goes where the run's warnings go, once (a
+// terminal shows both streams), and into the log, which takes standard error.
 TEST_F(LayerRuns, TheCappedLayersAreSaidOnStandardError) {
-  const Result r =
-      run("-in cube -out o -imem 1 -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4 "
-          "-bl-initial-spacing 0.05 -bl-grow-factor 2 -bl-max-layer 4");
+  const std::string words =
+      "-in cube -imem 1 -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.05 "
+      "-bl-grow-factor 2 -bl-max-layer 4";
+  const Result r = run(words + " -out o");
   ASSERT_EQ(r.status, 0) << tail(r);
   const std::string capped = "  ## WARNING: KR_BLPRISM: THE LOCAL MESH SIZE CAPS BOUNDARY LAYER";
-  EXPECT_NE(r.out.find(capped), std::string::npos) << tail(r);
+  EXPECT_EQ(r.out.find(capped), std::string::npos) << tail(r);
   EXPECT_NE(r.err.find(capped), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(capped), r.err.rfind(capped)) << r.err;
+  const Result logged = run(words + " -out p -logfile p.log");
+  ASSERT_EQ(logged.status, 0) << tail(logged);
+  const std::string log = dravik::test::host::slurp(dir_ / "p.log");
+  EXPECT_NE(log.find(capped), std::string::npos);
+  EXPECT_EQ(log.find(capped), log.rfind(capped));
 }
 
 // Refusals before any work, each naming its cause; nothing is written. The two boxes with the

@@ -132,7 +132,7 @@ TEST_F(OptionHost, VolumesAndFrontsAreRefusedWhereTheyCannotServe) {
     const Result r = run(std::string(c.args) + " -imem 1");
     EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
-    EXPECT_EQ(r.out.find("FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP"),
+    EXPECT_EQ((r.out + r.err).find("FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP"),
               std::string::npos)
         << c.args;
   }
@@ -152,8 +152,9 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
       {"-in cube -met cube -pk 2 -out p -imem 1", 15, usage,
        "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
        "TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) \n"},
-      {"-in cube -sol cube -out q -imem 1", 15, usage,
-       "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n"},
+      // Said where errors go by the run itself, with what to give: not repeated.
+      {"-in cube -sol cube -out q -imem 1", 15,
+       "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n", nullptr},
       // Said there already: not repeated.
       {"-in cube -met cube -out cube -imem 1", 15,
        "  ## ERROR: DRAVIK: OUTPUT FILE cube.mesh WOULD OVERWRITE THE INPUT FILE cube.mesh \n",
@@ -180,9 +181,7 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
     } else {
       EXPECT_EQ(r.err.find("## ERROR"), r.err.rfind("## ERROR")) << c.args << "\n" << r.err;
     }
-    if (c.status == 15) {
-      EXPECT_NE(r.out.find("FATAL ERROR: DRAVIK: INVALID USAGE"), std::string::npos) << r.out;
-    }
+    EXPECT_EQ(r.out.find("FATAL ERROR"), std::string::npos) << r.out;
   }
 }
 

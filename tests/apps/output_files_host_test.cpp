@@ -257,6 +257,14 @@ TEST_F(OutputFiles, KernelDumpsGoBesideTheOutputAndReplaceNoFile) {
   }
   EXPECT_EQ(slurp(dir_ / "d" / "o2.met.solb"), "a user's file");
   EXPECT_TRUE(dravik::test::read_mesh_file((dir_ / "d" / "o3.surf.meshb").string()).ok);
+  // The note that the user's file was kept is a warning: on standard error, once.
+  const Result again = run("-in surf -met met -imem 1 -v 2 -out d/o2");
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  const std::string kept =
+      "  ## WARNING: d/o2.met.solb IS THERE AND THIS RUN DID NOT MAKE IT: THE DUMP IS NOT WRITTEN \n";
+  EXPECT_NE(again.err.find(kept), std::string::npos) << again.err;
+  EXPECT_EQ(again.err.find(kept), again.err.rfind(kept)) << again.err;
+  EXPECT_EQ(again.out.find(kept), std::string::npos) << again.out;
 }
 
 // The edge dump of a -v 2 CAD run goes beside the output under its name, and a file there
@@ -271,8 +279,11 @@ TEST_F(OutputFiles, DumpsGoBesideTheOutputAndReplaceNoFile) {
   r = run("-cad box.brep -hmax 0.5 -imem 1 -v 2 -out ww");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(slurp(dir_ / "ww.body-edge.meshb"), "not the run's");
-  EXPECT_NE(r.out.find("ww.body-edge.meshb IS THERE: THE EDGE DUMP IS NOT WRITTEN"),
-            std::string::npos);
+  // A warning: where errors go, once.
+  const std::string kept = "ww.body-edge.meshb IS THERE: THE EDGE DUMP IS NOT WRITTEN";
+  EXPECT_NE(r.err.find(kept), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(kept), r.err.rfind(kept)) << r.err;
+  EXPECT_EQ(r.out.find(kept), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "ww.body-edge.solb"));
 }
 

@@ -79,13 +79,14 @@ def readme_roads():
 def test_every_road_of_the_readme_ends_with_the_code_it_gives(tmp_path):
     rows = readme_roads()
     named = {w for word, _, _ in rows for w in word.split() if w.startswith("-")}
-    for w in ["-snew", "-line-only", "-pk", "-cad", "-gen3d", "-npart", "-parallel", "-vold"]:
+    for w in ["-snew", "-line-only", "-pk", "-cad", "-gen3d", "-gen2d", "-npart", "-parallel",
+              "-vold"]:
         assert w in named, w
     for word, args, code in rows:
         run = tmp_path / str(len(list(tmp_path.iterdir())))
         run.mkdir()
-        for f in ["cube.mesh", "cube.sol", "square.mesh", "box.brep",
-                  "box-volume.mesh"]:
+        for f in ["cube.mesh", "cube.sol", "square.mesh", "box.brep", "box-volume.mesh",
+                  "square-front.mesh", "square-front.sol"]:
             (run / f).symlink_to(DATA / f)
         r = subprocess.run([os.environ["DRAVIK_HOST"], *args], cwd=run, text=True,
                            capture_output=True, timeout=120)

@@ -91,8 +91,8 @@ def test_a_sensor_with_its_target_runs(workdir, cube, words):
 
 
 # The engine says why among its report, on sys.stdout; a failure also says it where errors go,
-# as the host's standard error has it: the cause, then how the run ended. A cause the engine
-# printed there itself is not repeated.
+# as the host's standard error has it: the cause, then how the run ended, which goes there only.
+# A cause the engine printed there itself is not repeated.
 @pytest.mark.parametrize("change, words, code, said", [
     (sensor, "", 15, ["  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE ",
                       "  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP "]),
@@ -100,7 +100,8 @@ def test_a_sensor_with_its_target_runs(workdir, cube, words):
      ["  ## ERROR: KR_LPADAP: THE METRIC ASKS FOR ABOUT 1.41e+12 VERTICES, THE MESH CAN HOLD "
       "100000 ",
       "  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY OR ALLOCATION FAILURE EXCEPTIONS "]),
-    (lambda m: m, "-hmaxx 1", 15, ["  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) "]),
+    (lambda m: m, "-hmaxx 1", 15, ["  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) ",
+                                   "  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP "]),
 ])
 def test_the_cause_of_a_failure_goes_where_errors_go(workdir, cube, change, words, code, said):
     out, err = io.StringIO(), io.StringIO()

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,142 @@ TEST(TrellioRealFiles, MetricFilesHoldOneSymmetricMatrixPerVertex) {
       ASSERT_TRUE(write_all(tmp(out), 3, c));
       EXPECT_EQ(read_all(tmp(out)), c) << out;
     }
+  }
+}
+
+// The sections of `name` in a text mesh, joined in file order, as the file shows them: the
+// oracle of the reads below, found by words alone.
+std::vector<std::vector<int64_t>> text_rows(const std::string& path, const std::string& name,
+                                            int width) {
+  const std::vector<unsigned char> bytes = read_file(path);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::vector<int64_t>> rows;
+  std::string word;
+  while (in >> word) {
+    if (word != name) continue;
+    int64_t n = 0;
+    in >> n;
+    for (int64_t l = 0; l < n; ++l) {
+      std::vector<int64_t> row(width);
+      for (int64_t& v : row) in >> v;
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+// A writer that keeps one block of elements per surface and per volume (meshio, from Gmsh's
+// .msh) repeats Edges, Triangles and Tetrahedra, each section with its own count: every
+// section is read, in file order, by the block reads, the line reads and across a section's end,
+// in text and in binary alike.
+TEST(TrellioRealFiles, RepeatedKeywordsOfAMeshioFileAreReadWhole) {
+  const std::string text = dravik::test::data_path("meshio-boxes.mesh");
+  const struct {
+    int code;
+    const char* name;
+    int width;
+    size_t sections;
+    int64_t lines;
+  } kinds[] = {{ZmfEdges, "Edges", 3, 20, 100},
+               {ZmfTriangles, "Triangles", 4, 11, 730},
+               {ZmfTetrahedra, "Tetrahedra", 5, 2, 1391}};
+  const Content c = read_all(text);
+  for (const std::string& path : {text, dravik::test::data_path("meshio-boxes.meshb")}) {
+    SCOPED_TRACE(path);
+    const Content b = path == text ? c : read_all(path);
+    ASSERT_EQ(b.at(ZmfVertices).lines, 419);
+    int ver = 0, dim = 0;
+    const int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+    ASSERT_NE(h, 0);
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(k.name);
+      const std::vector<std::vector<int64_t>> want = text_rows(text, k.name, k.width);
+      ASSERT_EQ(static_cast<int64_t>(want.size()), k.lines);
+      ASSERT_EQ(ZmfStatKwd(h, k.code), k.lines);
+      const Keyword& got = b.at(k.code);
+      std::set<int64_t> refs;
+      for (int64_t l = 0; l < k.lines; ++l) {
+        for (int f = 0; f < k.width; ++f) ASSERT_EQ(slot(got, l, f), want[l][f]) << l;
+        refs.insert(want[l][k.width - 1]);
+      }
+      // One reference a section: each surface and each volume is there.
+      EXPECT_EQ(refs.size(), k.code == ZmfEdges ? 20u : k.sections);
+      // Line by line, from one section into the next.
+      ASSERT_EQ(ZmfGotoKwd(h, k.code), 1);
+      for (int64_t l = 0; l < k.lines; ++l) {
+        int64_t v[6] = {};
+        int w[6] = {};
+        int ok = 0;
+        if (ver >= 4) {
+          ok = k.width == 3   ? ZmfGetLin(h, k.code, &v[0], &v[1], &v[2])
+               : k.width == 4 ? ZmfGetLin(h, k.code, &v[0], &v[1], &v[2], &v[3])
+                              : ZmfGetLin(h, k.code, &v[0], &v[1], &v[2], &v[3], &v[4]);
+        } else {
+          ok = k.width == 3   ? ZmfGetLin(h, k.code, &w[0], &w[1], &w[2])
+               : k.width == 4 ? ZmfGetLin(h, k.code, &w[0], &w[1], &w[2], &w[3])
+                              : ZmfGetLin(h, k.code, &w[0], &w[1], &w[2], &w[3], &w[4]);
+          for (int f = 0; f < 6; ++f) v[f] = w[f];
+        }
+        ASSERT_EQ(ok, 1) << l;
+        for (int f = 0; f < k.width; ++f) ASSERT_EQ(v[f], want[l][f]) << l;
+      }
+      // A range that starts inside the first section and ends inside a later one.
+      const int64_t beg = 3, end = k.lines - 2;
+      std::vector<int64_t> part(static_cast<size_t>((end - beg + 1) * k.width));
+      ASSERT_EQ(ZmfGetBlock(h, k.code, beg, end, 0, nullptr, nullptr, ZmfLongVec, k.width,
+                            &part[0], &part[(end - beg) * k.width]),
+                1);
+      for (int64_t l = beg; l <= end; ++l)
+        for (int f = 0; f < k.width; ++f)
+          ASSERT_EQ(part[(l - beg) * k.width + f], want[l - 1][f]) << l;
+    }
+    EXPECT_EQ(ZmfCloseMesh(h), 1);
+    // Written again, the sections are one.
+    int d = 0;
+    Content again = read_all(path, &d);
+    ASSERT_TRUE(write_all(tmp("joined.meshb"), d, again));
+    EXPECT_EQ(read_all(tmp("joined.meshb")), c);
+  }
+}
+
+// Sections of one keyword that cannot be lines of one keyword refuse the file and say which
+// keyword: solution fields of another kind, or a second byte flow. Sections of the same fields
+// are one keyword; an empty section adds nothing.
+TEST(TrellioRealFiles, RepeatedSectionsOfAnotherLayoutRefuseTheFile) {
+  const std::string head = "MeshVersionFormatted 2\nDimension 3\n";
+  const struct {
+    const char* name;
+    std::string body;
+    int refused;  // the keyword named, 0 when read
+    int64_t lines;
+  } cases[] = {
+      {"fields.sol", "SolAtVertices\n2\n1 1\n1.5\n2.5\nSolAtVertices\n1\n1 2\n1 2 3\n",
+       ZmfSolAtVertices, 0},
+      {"flows.mesh", "ByteFlow\n2\n4\n1\nByteFlow\n2\n4\n1\n", ZmfByteFlow, 0},
+      {"same.sol",
+       "SolAtVertices\n2\n1 1\n1.5\n2.5\nSolAtVertices\n0\n1 2\nSolAtVertices\n1\n1 1\n3.5\n",
+       0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp(c.name);
+    write_text(path, head + c.body + "End\n");
+    int ver = 0, dim = 0;
+    const int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+    EXPECT_EQ(dravik::detail::unjoined_keyword(path.c_str()), c.refused);
+    if (c.refused != 0) {
+      EXPECT_EQ(h, 0);
+      continue;
+    }
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(ZmfStatKwd(h, ZmfSolAtVertices, nullptr, nullptr, nullptr), c.lines);
+    double v[3] = {};
+    ASSERT_EQ(ZmfGetBlock(h, ZmfSolAtVertices, 1, 3, 0, nullptr, nullptr, ZmfDouble, &v[0], &v[2]),
+              1);
+    EXPECT_EQ(v[0], 1.5);
+    EXPECT_EQ(v[1], 2.5);
+    EXPECT_EQ(v[2], 3.5);
+    ZmfCloseMesh(h);
   }
 }
 

@@ -1084,8 +1084,7 @@ TEST(DumpCallerState, StampsMoveOnceAndOtherArraysStay) {
 // ---- Two Edges sections in one file ----
 
 // zmfwrtmshedgbak writes the mesh edges, then a second Edges section with the segment between
-// its two points. The text form shows both sections; trellio indexes one position a keyword,
-// so a reader gets the second section only.
+// its two points. Both forms hold both sections, and a reader gets both, in file order.
 TEST(LocationDumps, TwoEdgesSectionsAndWhatAReaderGets) {
   Patch s;
   const int dim = 3, ne = 2, inpoed[8] = {1, 2, 0, 0, 2, 3, 0, 0}, ledge[2] = {5, 6};
@@ -1099,7 +1098,7 @@ TEST(LocationDumps, TwoEdgesSectionsAndWhatAReaderGets) {
     EXPECT_EQ(r.out, "  % Output " + r.path + " Mesh ndimn=3, mpoin=5,  medge=2  \n");
     EXPECT_EQ(r.back.of(V).size(), 7u);
     EXPECT_EQ(r.back.of(R), (Rows{{6}, {7}}));
-    EXPECT_EQ(r.back.of(E), (Rows{{6, 7, 0}}));
+    EXPECT_EQ(r.back.of(E), (Rows{{1, 2, 5}, {2, 3, 6}, {6, 7, 0}}));
     if (std::string(ext) == ".mesh") {
       std::vector<std::pair<std::string, long>> want = {
           {"MeshVersionFormatted", 2}, {"Dimension", 3}, {"Vertices", 7}, {"Edges", 2},

@@ -14,6 +14,7 @@
 
 namespace {
 
+using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
 
 struct Owned {
@@ -301,7 +302,8 @@ TEST(HostBanner, EveryCodeByteExact) {
   };
   for (const auto& c : cases) {
     bool printed = false;
-    std::string out = capture_stdout([&] { printed = dravik::print_exit_banner(c.code, c.host); });
+    // An error: where errors go.
+    std::string out = capture_stderr([&] { printed = dravik::print_exit_banner(c.code, c.host); });
     EXPECT_EQ(out, c.text) << "code " << c.code;
     EXPECT_EQ(printed, out.size() > 0) << "code " << c.code;
   }

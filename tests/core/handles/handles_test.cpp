@@ -283,6 +283,19 @@ TEST_F(HandleCube, SetUpKeepsTheMeshAndSetsTheExtentMetric) {
   EXPECT_EQ(validity(h_.h), 0);
 }
 
+// A vertex that no element uses, far outside the cube, does not coarsen the extent metric.
+TEST(HandleSetUp, AnUnusedVertexFarAwayLeavesTheExtentMetric) {
+  Handle h;
+  capture_stdout([&] { fill(h.h, cube_mesh()); });
+  const double far[3] = {5, 5, 5};
+  ASSERT_EQ(kroi_addvertex(h.h, far, 0), 0);
+  ASSERT_EQ(set_up(h.h), 0);
+  double met[6];
+  ASSERT_EQ(kroi_getithmetric(h.h, 1, met), 0);
+  const double want[6] = {1, 0, 0, 1, 0, 1};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(met[k], want[k]);
+}
+
 TEST_F(HandleCube, UniformMetricFromOptions) {
   ASSERT_EQ(quiet([&] { EXPECT_EQ(kroi_setmeshmetric(h_.h, "-hmax 0.1"), 0); }), 0);
   const double l = 1.0 / (0.1 * 0.1);
@@ -442,6 +455,25 @@ TEST_F(HandleCube, AdaptationRefinesTheCube) {
   EXPECT_EQ(nv, c.nv);
   EXPECT_EQ(nt, c.nt);
   EXPECT_EQ(ne, c.ne);
+}
+
+// A handle names no output file: at -v 2 it writes no diagnostic dump into the folder it runs
+// in, and says so once where warnings go.
+TEST_F(HandleCube, AVerboseAdaptationWritesNoFile) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::string dir = dravik::test::temp_dir();
+  std::filesystem::current_path(dir);
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.3"); }), 0);
+  int rc = -1;
+  std::string err;
+  capture_stdout([&] { err = capture_stderr([&] { rc = kroi_adapmesh(h_.h, "-v 2"); }); });
+  std::filesystem::current_path(home);
+  EXPECT_EQ(rc, 0) << err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  const std::string note = "DIAGNOSTIC DUMPS ARE NOT WRITTEN";
+  EXPECT_NE(err.find(note), std::string::npos) << err;
+  EXPECT_EQ(err.find(note), err.rfind(note)) << err;
+  std::filesystem::remove_all(dir);
 }
 
 // "-snew" on the handle road: the lines and every surface are regenerated, then the volume.

@@ -58,9 +58,8 @@ TEST(ReadSol, FileFailuresEndWithCode14) {
   write_solution(dir + "/short.sol", {ZmfSca}, rows(11, {1.0}));
   write_solution(dir + "/dim2.sol", {ZmfSca}, rows(12, {1.0}), 2);
   const std::map<std::string, std::string> cases = {
-      {dir + "/short.sol",
-       "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES, PROVIDED 11 MEHS "
-       "NBR. OF VERTICES 12 \n"},
+      {dir + "/short.sol", "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN " + dir +
+                               "/short.sol, PROVIDED 11 MESH NBR. OF VERTICES 12 \n"},
       {dir + "/dim2.sol", "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n"},
       {dir + "/none", ""}};
   for (const auto& [name, message] : cases) {
@@ -85,11 +84,13 @@ TEST(ReadSol, WithoutErrorTargetEndsWithCode15AndTheThreeValues) {
   p.par.nrm = 2;
   p.par.cmp = -1;
   p.par.err = -1;
-  std::string out;
-  EXPECT_EQ(p.read(&out), 15);
-  EXPECT_NE(out.find("  RUN dravik with -p -c or -p -err options provided -p 2 -c -1 -err -1\n"),
+  std::string out, err;
+  EXPECT_EQ(p.read(&out, &err), 15);
+  // With the refusal, where errors go.
+  EXPECT_NE(err.find("  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n"
+                     "  RUN dravik with -p -c or -p -err options provided -p 2 -c -1 -err -1\n"),
             std::string::npos)
-      << out;
+      << err;
 }
 
 TEST(ReadSol, SymmetricMatrixFieldGivesItsNormAndTheMetric) {

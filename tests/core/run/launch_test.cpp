@@ -117,6 +117,36 @@ TEST_F(InFolder, MissingInputIsAFileError) {
   EXPECT_EQ(ifp_->NbrVer, 0);
 }
 
+// A mesh as meshio writes it, a section of Edges, Triangles and Tetrahedra per block, is read
+// whole on the string road: every surface's triangles and both volumes, in text and in binary.
+TEST_F(InFolder, EverySectionOfARepeatedKeywordIsRead) {
+  for (const char* name : {"meshio-boxes.mesh", "meshio-boxes.meshb"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(dravik::test::data_path(name), name, fs::copy_options::overwrite_existing);
+    const std::string cmd = std::string("dravik -in ") + name + " -hmax 0.4 -out o.mesh -imem 1";
+    ASSERT_EQ(launch(cmd.c_str()), 1) << slurp("log.txt");
+    const DravikInterface& f = *ifp_;
+    std::set<int> refs;
+    for (int t = 1; t <= f.NbrTri; ++t) refs.insert(f.TriRef[t]);
+    EXPECT_EQ(refs.size(), 11u);
+    const dravik::test::MeshFile mesh = dravik::test::read_mesh_file("o.mesh");
+    ASSERT_TRUE(mesh.ok);
+    // The two boxes fill [0, 2] x [0, 1] x [0, 1]: a volume of 2.
+    double volume = 0;
+    for (const auto& t : mesh.tet) {
+      const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1],
+                 &d = mesh.ver[t[3] - 1];
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                   v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]},
+                   w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+      volume += std::fabs(u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                          u[2] * (v[0] * w[1] - v[1] * w[0])) /
+                6;
+    }
+    EXPECT_NEAR(volume, 2.0, 1e-9);
+  }
+}
+
 TEST_F(InFolder, OutputsThatCannotBeWrittenStopBeforeTheRun) {
   struct Case {
     const char* cmd;

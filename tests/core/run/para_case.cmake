@@ -6,7 +6,7 @@
 # (square.mesh, triangles only, copied in);
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output; FSIZE:
 # the largest file in kB the run may write (none when empty);
-# SAYS: a text standard error must hold; SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
+# SAYS: a text standard error must hold (a run that ends with 0 holds only warnings there); SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
 # write the same bytes; WAIT: the seconds the run may take (240 by default); LINES: a checker of
 # the output's lines and corners against the cube's ridges (tests/core/run/para_lines_check.cpp). Lists come joined
 # by '|'. A first word of ARGS that is no option is the host's mode
@@ -76,6 +76,14 @@ endforeach()
 string(REGEX MATCHALL "para host: end with code [0-9]+" closing "${report}")
 if(NOT closing STREQUAL "para host: end with code ${CODE}")
   message(FATAL_ERROR "closing lines: '${closing}'\n${report}")
+endif()
+# A run that ends well has nothing to say where errors go: its progress is on standard output.
+if(CODE STREQUAL "0")
+  string(REGEX REPLACE "[^\n]*## (WARNING|INFO)[^\n]*\n?" "" unexpected "${err}")
+  string(STRIP "${unexpected}" unexpected)
+  if(NOT unexpected STREQUAL "")
+    message(FATAL_ERROR "standard error of a run that ended well:\n${unexpected}")
+  endif()
 endif()
 if(SAYS)
   string(FIND "${err}" "${SAYS}" at)

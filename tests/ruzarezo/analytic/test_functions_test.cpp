@@ -155,7 +155,7 @@ TEST(AnalyticFunctions, FaceFunctionFailuresEndTheRun) {
   EXPECT_EQ(out,
             "  ## ERROR: gpk_anafun: in dimension 2, if ifun=0, then you must provide a surface\n");
   Box box;
-  out = dravik::test::capture_stdout([&] {
+  out = dravik::test::capture_stderr([&] {
     // The model is no face: its evaluation fails.
     EXPECT_EQ(dravik::catch_exit([&] { gpk_anafun(2, 0, x, val, box.model); }), DRAVIK_EXIT_ERROR);
   });

@@ -208,9 +208,13 @@ TEST(ReferenceSubmesh, Refusals) {
                 "  ##ERROR: gpk_ElementDifferential: invalid dimension\n"},
                {[&] { IntegXk(1, 2, 1); }, "## ERROR : invalid integration interval"}};
   for (const auto& c : cases) {
-    const std::string out = dravik::test::capture_stdout(
-        [&] { EXPECT_EQ(dravik::catch_exit(c.call), DRAVIK_EXIT_ERROR) << c.out; });
-    EXPECT_EQ(out, c.out);
+    std::string err;
+    const std::string out = dravik::test::capture_stdout([&] {
+      err = dravik::test::capture_stderr(
+          [&] { EXPECT_EQ(dravik::catch_exit(c.call), DRAVIK_EXIT_ERROR) << c.out; });
+    });
+    // Said once, on one stream or the other.
+    EXPECT_EQ(out + err, c.out);
   }
   FreePol(3, 1, d);
 }

@@ -177,7 +177,7 @@ TEST(InterpolationError, OutputsAndRefusals) {
   ZmfCloseMesh(h);
   // A folder that does not exist: the run ends with the file code, naming the file.
   const std::string bad = dir.path + "/none/err";
-  std::string out = dravik::test::capture_stdout([&] {
+  std::string out = dravik::test::capture_stderr([&] {
     EXPECT_EQ(dravik::catch_exit([&] {
                 gpk_InterpErrorLp(2, 3, 2, 2, m.nbrVer, m.nbrTri, 6, m.geo.data(), m.tri.data(),
                                   m.crd.data(), 2, 6, geoSol.data(), sol.data(), 3, &vol, 0,
@@ -246,7 +246,7 @@ TEST(InterpolationError, SquareMeshAndKickNodes) {
   EXPECT_NEAR(x[0], 0.3, 1e-15);
   nub_FreeInterface(&obj);
   const std::string missing = dir.path + "/missing.mesh";
-  const std::string out = dravik::test::capture_stdout([&] {
+  const std::string out = dravik::test::capture_stderr([&] {
     EXPECT_EQ(dravik::catch_exit([&] { gpk_KickNodes(missing.c_str(), p1.c_str()); }),
               DRAVIK_EXIT_IO);
   });

@@ -54,7 +54,7 @@ TEST(OptimalMetric, BoundsOfASurfaceMetric) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(m[i], c.want[i], 1e-12 * (1 + c.want[i]));
   }
   double bad[3] = {1, 0, -1};
-  std::string out = dravik::test::capture_stdout([&] {
+  std::string out = dravik::test::capture_stderr([&] {
     EXPECT_EQ(dravik::catch_exit([&] { gpk_boundMetric(2, bad, 10, 1e6); }), DRAVIK_EXIT_METRIC);
   });
   EXPECT_EQ(out, "  ## ERROR: gpk_boundMetric: non positive eigenvalue -1\n");
@@ -190,7 +190,7 @@ TEST(OptimalMetric, QuadraticSolutionGivesItsHessian) {
   const int v = 1 + 2 + 2 * 5;
   EXPECT_NEAR(met[3 * v + 1], 0.0, 1e-9 * met[3 * v]);
   EXPECT_NEAR(met[3 * v + 2] / met[3 * v], 9.0, 1e-9);
-  std::string out = dravik::test::capture_stdout([&] {
+  std::string out = dravik::test::capture_stderr([&] {
     EXPECT_EQ(dravik::catch_exit([&] {
                 gpk_ComputePkMet(4, 1, 1, g.nv, g.crd.data(), g.nt, g.tri.data(), geo.data(),
                                  sol.data(), geo.data(), met.data(), 2.0, 100.0, 100.0, 1e6, 0,

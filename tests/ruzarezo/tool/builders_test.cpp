@@ -71,9 +71,9 @@ TEST_F(Builders, DegreeTwoSolutionOfAFunction) {
   m = call({"-in", "sq.meshb", "-sol", "sq.o.solb"}, gpk_buildpkmet);
   EXPECT_EQ(m.status, DRAVIK_EXIT_USAGE);
   EXPECT_NE(
-      m.out.find(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED 1, READ IN SOLUTION FILE 2 \n"),
+      m.err.find(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED 1, READ IN SOLUTION FILE 2 \n"),
       std::string::npos)
-      << m.out;
+      << m.err;
   // Refused: no function, an unknown one, an output that cannot be written.
   EXPECT_EQ(call({"-in", "sq.meshb", "-solwrite"}, gpk_WriteSol).status, 1);
   EXPECT_EQ(call({"-in", "sq.meshb", "-solwrite", "-fun", "u"}, gpk_WriteSol).status,
@@ -148,7 +148,7 @@ TEST_F(SphereSurface, CurvedMeshesOnTheFace) {
   fs::copy_file(dravik::test::data_path("cube.mesh"), dir_ / "cube.mesh");
   r = call({"-in", "cube.mesh", "-buildSurf", "s.brep"}, gpk_BuildPkSurf);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("THE INPUT MESH MUST BE OF DIMENSION 2"), std::string::npos);
+  EXPECT_NE(r.err.find("THE INPUT MESH MUST BE OF DIMENSION 2"), std::string::npos);
 }
 
 // Two straight P2 triangles of the unit square: the self-test's total is its area.

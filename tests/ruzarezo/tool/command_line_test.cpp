@@ -340,12 +340,17 @@ TEST(CommandLine, ValuesOutOfRangeEndTheRun) {
     for (std::string& w : words) argv.push_back(w.data());
     RuZarezoParser par;
     int code = 0;
-    const std::string out = dravik::test::capture_stdout([&] {
-      code =
-          dravik::catch_exit([&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+    std::string out;
+    const std::string err = dravik::test::capture_stderr([&] {
+      out = dravik::test::capture_stdout([&] {
+        code = dravik::catch_exit(
+            [&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+      });
     });
     EXPECT_EQ(code, DRAVIK_EXIT_USAGE) << c.args[1];
-    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    // Said once, on standard error: a terminal shows both streams.
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(out.find(c.says), std::string::npos) << out;
     gpk_freeparser(&par);
   }
 }

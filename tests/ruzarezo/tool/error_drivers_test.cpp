@@ -103,8 +103,10 @@ TEST_F(ErrorMode, Refusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
     const Result r = call(c.args, gpk_ErrorLp);
-    EXPECT_EQ(r.status, c.status) << r.out;
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    // Once, on standard error.
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(files(), inputs);
   }
   EXPECT_EQ(gpk_ErrorLp(nullptr), 1);

@@ -147,9 +147,10 @@ TEST_F(MetricMode, Refusals) {
   EXPECT_NE(r.err.find("cannot be scaled to complexity 1e+308"), std::string::npos) << r.err;
   r = run("-in sq.meshb -fun 1 -lp 0");
   EXPECT_EQ(r.status, 15);
-  EXPECT_NE(r.out.find("  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT IN [1, 100], NOT 0 \n"),
+  EXPECT_NE(r.err.find("  ## ERROR: RUZAREZO: -lp TAKES A NORM EXPONENT IN [1, 100], NOT 0 \n"),
             std::string::npos)
-      << r.out;
+      << r.err;
+  EXPECT_EQ(r.out.find("-lp TAKES"), std::string::npos) << r.out;
   EXPECT_EQ(files(), inputs);
   const struct {
     const char* args;
@@ -193,8 +194,13 @@ TEST_F(MetricMode, Refusals) {
     std::istringstream in(c.args);
     for (std::string w; in >> w;) words.push_back(w);
     const Result r = call(words, gpk_buildpkmet);
-    EXPECT_EQ(r.status, c.status) << r.out;
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    // The usage text on standard output; a refusal once, on standard error.
+    const bool usage = std::string(c.says).find("usage :") != std::string::npos;
+    EXPECT_NE((usage ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+    if (!usage) {
+      EXPECT_EQ(r.out.find(c.says), std::string::npos) << r.out;
+    }
     EXPECT_EQ(files(), inputs);
   }
 }
@@ -259,7 +265,7 @@ TEST_F(MetricMode, NoOutputOverAnInput) {
     SCOPED_TRACE(c.args);
     const Result r = run(c.args);
     EXPECT_EQ(r.status, DRAVIK_EXIT_USAGE) << r.out;
-    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(files(), inputs);
     EXPECT_EQ(slurp(at("sq.o.solb")), solution);
   }
@@ -272,10 +278,10 @@ TEST_F(MetricMode, SolutionOfAnotherDegree) {
   for (const char* pk : {"3", "10"}) {
     const Result r = call({"-in", "sq.meshb", "-sol", "sq.o.solb", "-pk", pk}, gpk_buildpkmet);
     EXPECT_EQ(r.status, DRAVIK_EXIT_USAGE) << r.out;
-    EXPECT_NE(r.out.find(std::string(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED ") + pk +
+    EXPECT_NE(r.err.find(std::string(" ## ERROR: INVALID DEGREE OF SOLUTION, PROVIDED ") + pk +
                          ", READ IN SOLUTION FILE 2 \n"),
               std::string::npos)
-        << r.out;
+        << r.err;
   }
 }
 

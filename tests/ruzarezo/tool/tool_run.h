@@ -45,7 +45,8 @@ class ToolRun : public ::testing::Test {
   }
   static constexpr int kRunSeconds = 120;
   // The driver called in this process in the test's folder (each program run costs the loading
-  // of the library): the code the run ended with, else what the driver returned.
+  // of the library): the code the run ended with, else what the driver returned, and what it
+  // printed on each stream.
   Result call(std::vector<std::string> words,
               const std::function<int(RuZarezoParser*)>& driver) const {
     words.insert(words.begin(), "ruzarezo");
@@ -55,13 +56,15 @@ class ToolRun : public ::testing::Test {
     fs::current_path(dir_);
     Result r;
     RuZarezoParser par;
-    r.out = dravik::test::capture_stdout([&] {
-      int res = 0;
-      // The parser ends a run whose values are out of range, as the driver may.
-      int code =
-          dravik::catch_exit([&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
-      if (code == 0) code = dravik::catch_exit([&] { res = driver(&par); });
-      r.status = code != 0 ? code : res;
+    r.err = dravik::test::capture_stderr([&] {
+      r.out = dravik::test::capture_stdout([&] {
+        int res = 0;
+        // The parser ends a run whose values are out of range, as the driver may.
+        int code = dravik::catch_exit(
+            [&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &par); });
+        if (code == 0) code = dravik::catch_exit([&] { res = driver(&par); });
+        r.status = code != 0 ? code : res;
+      });
     });
     gpk_freeparser(&par);
     fs::current_path(back);

@@ -242,11 +242,9 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
       " COLUMN STEPS KEEP THE THICKNESS OF THE LAYER BELOW THEM (" + range +
       ") IN PLACE OF THE HEIGHT ASKED; THE LAYERS ARE THINNER THAN -bl-initial-spacing AND "
       "-bl-grow-factor GIVE THERE ";
-  // Where the run's warnings go, beside the log.
-  const dravik::ffmt::List said = say(line.c_str());
-  said.write();
+  // Where the run's warnings go, once (a log given takes standard error too).
   std::fflush(stdout);
-  said.write(stderr);
+  say(line.c_str()).write(stderr);
 }
 
 // Per number of layers, the wall vertices whose column reached it (up to `asked`): a column
