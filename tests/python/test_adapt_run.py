@@ -563,21 +563,24 @@ def test_ctrl_c_keeps_the_calls_waiting_their_turn_from_starting(workdir):
         told = 0
         def rest():
             os.kill(os.getpid(), signal.SIGINT)
+            # Before the held call goes on: calls that waited for it would wait for ever (a
+            # bound, so that they then end as they do).
+            end = time.monotonic() + 20
             for t in waiting:
-                t.join()
+                t.join(max(0.0, end - time.monotonic()))
             os.close(go_w)
-            first.join()
+            for t in waiting + [first]:
+                t.join()
         try:
             rest()
         except KeyboardInterrupt:
             told += 1
-            for t in waiting:
-                t.join()
             try:
                 os.close(go_w)
             except OSError:
                 pass
-            first.join()
+            for t in waiting + [first]:
+                t.join()
         for k in ("first", "second", "third"):
             print(k.upper(), ended.get(k))
         print("MAIN TOLD", told)
