@@ -40,15 +40,11 @@ extern "C" void dravik_setlogfile(const char* logFile, int* stdout_bak, int* std
   if (name == nullptr) return;
   *stdout_bak = stream_backup(1);
   *stderr_bak = stream_backup(2);
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = dravik::detail::open_log(name);
   if (fd >= 0) {
     dup2(fd, 1);
     dup2(fd, 2);
-    // Given a closed stream's descriptor, the log stays there.
-    if (fd > 2) close(fd);
-  } else {
-    // Output stays where it was; say so rather than lose the log silently.
-    fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", name);
+    close(fd);
   }
   free(name);
 }
@@ -78,12 +74,16 @@ int run_stream_descriptor(int fd) {
 
 int open_log(const char* name) {
   if (name == nullptr) return -1;
-  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0 || fd > 2) return fd;
-  // A closed standard stream's descriptor: the log moves above, and the stream stays closed.
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  close(fd);
-  return moved;
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0 && fd <= 2) {
+    // A closed standard stream's descriptor: the log moves above, and the stream stays closed.
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    fd = moved;
+  }
+  // Output stays where it was; say so rather than lose the log silently.
+  if (fd < 0) fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", name);
+  return fd;
 }
 
 }  // namespace dravik::detail

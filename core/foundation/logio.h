@@ -37,8 +37,8 @@ bool runs_for(pthread_t launcher);
 // C streams (signal handlers) and the questions asked of the stream (a terminal?).
 // Async-signal-safe.
 int run_stream_descriptor(int fd);
-// The log file `name` opened for a launch (created or emptied), on a descriptor above the
-// standard streams, closed on exec; -1 when it cannot be opened.
+// The log file `name` opened (created or emptied) on a descriptor above the standard streams,
+// closed on exec; -1 when it cannot be opened, said on standard error.
 int open_log(const char* name);
 }  // namespace dravik::detail
 #endif

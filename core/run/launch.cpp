@@ -376,11 +376,7 @@ class LaunchStreams {
       return;
     }
     t.log = dravik::detail::open_log(log_);
-    if (t.log >= 0)
-      dravik::detail::set_launch_log(t.log, t.launcher);
-    else
-      // Output stays where it was; say so rather than lose the log silently.
-      std::fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", log_);
+    if (t.log >= 0) dravik::detail::set_launch_log(t.log, t.launcher);
   }
   ~LaunchStreams() {
     TakenStreams& t = taken_streams;
