@@ -16,7 +16,7 @@ import numpy as np
 import pytest
 
 import pykro
-from conftest import DATA, check_valid, run_python, tet_volumes
+from conftest import DATA, check_valid, hold_lines, run_python, tet_volumes
 
 
 # Capacities for a small mesh: the default ones fit the host's memory and slow every pass.
@@ -525,16 +525,9 @@ def test_ctrl_c_keeps_the_calls_waiting_their_turn_from_starting(workdir):
     futex = {"x86_64": 202, "aarch64": 98}.get(os.uname().machine)
     if hook is None or futex is None:
         pytest.skip("needs the hook library and a known futex call")
-    code = """if True:
-        import os, shutil, signal, threading, time
-        import pykro
-        shutil.copy(%(hook)r, "adap.so")
-        arrived_r, arrived_w = os.pipe()
-        go_r, go_w = os.pipe()
-        os.environ["DRAVIK_TEST_HOLD_ARRIVED"] = str(arrived_w)
-        os.environ["DRAVIK_TEST_HOLD_GO"] = str(go_r)
-        cube = pykro.read_mesh(%(cube)r)
-        ended = {}
+    code = ("""if True:
+        import signal, threading, time
+""" + hold_lines(8) + """        ended = {}
         def call(k):
             try:
                 r = pykro.adapt_mesh(cube, {"hmax": 0.3, "options": "-imem 1"})
@@ -584,7 +577,7 @@ def test_ctrl_c_keeps_the_calls_waiting_their_turn_from_starting(workdir):
         for k in ("first", "second", "third"):
             print(k.upper(), ended.get(k))
         print("MAIN TOLD", told)
-    """ % {"hook": hook, "cube": str(DATA / "cube.mesh"), "futex": futex}
+    """) % {"hook": hook, "cube": str(DATA / "cube.mesh"), "futex": futex}
     done = run_python(code, workdir)
     assert done.returncode == 0, done.stdout + done.stderr
     lines = done.stdout.split("\n")
