@@ -11,6 +11,7 @@
 #include <new>
 #include <shared_mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/foundation/fork_locks.h"
 #include "core/handles/handle_detail.h"
@@ -196,13 +197,17 @@ kroi_api kroi_free(kroi_api code) {
     if (at == live.map.end()) return nullptr;
     forsaken = at->second.forsaken != nullptr;
     live.map.erase(at);
+    if (forsaken) {
+      // The tables a forsaken handle holds may be half-changed (being freed, being sized): the
+      // handle stays, reachable, to the end of the process. Never destroyed.
+      static auto* const kept = new std::vector<kroi_api>;
+      try {
+        kept->push_back(code);
+      } catch (const std::bad_alloc&) {
+      }
+    }
   }
-  // The tables a forsaken handle holds may be half-changed (being freed, being sized): they are
-  // left to the end of the process, the handle's own block is released.
-  if (forsaken)
-    std::free(code);
-  else
-    release(code);
+  if (!forsaken) release(code);
   return nullptr;
 }
 

@@ -88,8 +88,8 @@ typedef kroi_api_t* kroi_api;
 int kroi_check(kroi_int size);
 /* An empty handle (every capacity 0), or null when it cannot be allocated. */
 kroi_api kroi_new(void);
-/* Releases the handle (null accepted); returns null. A forsaken handle's own block is released,
-   and its tables are left to the end of the process: they may be half-changed. */
+/* Releases the handle (null accepted); returns null. A forsaken handle is no longer known, and
+   what it holds is left to the end of the process: it may be half-changed. */
 kroi_api kroi_free(kroi_api code);
 
 /* Discards the content and sizes the arrays: NbrVer vertices (and boundary vertices), NbrTri

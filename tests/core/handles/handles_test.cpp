@@ -828,7 +828,7 @@ TEST(HandleEarlyEnd, ARunStoppedHalfWayGivesTheHandleItsInputBack) {
 // never in the host's ex_buf__. Nothing the run held can be trusted to be whole then: every later
 // call on the handle is refused with 13, saying why, kroi_free releases it, and the engine runs
 // the next handle.
-TEST(HandleEarlyEnd, AFaultCaughtInARunForsakesTheHandle) {
+void forsaken_by_a_fault() {
   const std::string dir = dravik::test::temp_dir();
   const dravik::test::InFolder here(dir);
   CubeHandle h, next;
@@ -868,6 +868,22 @@ TEST(HandleEarlyEnd, AFaultCaughtInARunForsakesTheHandle) {
   capture_stdout([&] { code = kroi_adapmesh(next.h, "-hmax 0.3"); });
   EXPECT_EQ(code, 0);
   EXPECT_LT(counts(next.h).nv, 141);
+}
+
+// The jump out of the faulted run leaves what the run held to the end of the process: a child
+// of its own ends with it.
+TEST(HandleEarlyEnd, AFaultCaughtInARunForsakesTheHandle) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    forsaken_by_a_fault();
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // A process that forks while another of its threads is inside the engine gives its child a free
