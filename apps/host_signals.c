@@ -27,11 +27,35 @@ static void on_interrupt(int sig) {
   sigaction(sig, &sa, NULL);
 }
 
+/* The other signals whose default ends the process (a timer, a user signal, a limit of CPU
+ * time, the real-time signals) drop the outputs too, where the caller left them at their
+ * default: a handler the host had before main (a profiler's) stays. */
+static void on_other_ending(int sig) {
+  struct sigaction old;
+  if (sigaction(sig, NULL, &old) == 0 && old.sa_handler == SIG_DFL) on_interrupt(sig);
+}
+
 void host_signals(void) {
   on_interrupt(SIGTERM);
   on_interrupt(SIGINT);
   on_interrupt(SIGHUP);
   on_interrupt(SIGQUIT);
+  const int ending[] = {
+      SIGALRM,   SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGABRT,
+#ifdef SIGIO
+      SIGIO,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+  };
+  for (size_t k = 0; k < sizeof ending / sizeof ending[0]; ++k) on_other_ending(ending[k]);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) on_other_ending(sig);
+#endif
   /* Met as a full disk is: the write fails, the run drops its outputs and ends with the write
    * failure's code, naming the file. */
   signal(SIGXFSZ, SIG_IGN);

@@ -8,7 +8,7 @@ to the host: where it raises an exit itself, takes a work lease that may end the
 hands on the exit caught by run_entry or guarded (a local that the release body of that
 run_entry names is released there). The jump skips the destructors of such locals; what
 lives inside the body handed to run_entry, catch_exit or guarded (or to handle_call and
-handle_result, the handles' catch_exit) is unwound before it.
+handle_result and handle_run, the handles' catch_exit) is unwound before it.
 
 A call to a routine of the tree that may raise an exit (itself, or through the routines it
 calls, outside a catch_exit that turns the exit into a code) is such a point too: the exit
@@ -26,7 +26,7 @@ import re
 import sys
 
 LIBRARY_DIRS = ("core", "utils", "trellio", "kovala", "ocrel", "ruzarezo", "sulvane")
-FRAMES = re.compile(r"\b(run_entry|catch_exit|guarded|handle_call|handle_result)\s*\(")
+FRAMES = re.compile(r"\b(run_entry|catch_exit|guarded|handle_call|handle_result|handle_run)\s*\(")
 STD_OWNING = {
     "vector", "string", "wstring", "basic_string", "unique_ptr", "shared_ptr", "weak_ptr",
     "map", "multimap", "unordered_map", "unordered_multimap", "set", "multiset", "unordered_set",
@@ -265,7 +265,7 @@ def owning_records(texts):
 
 CALL = re.compile(r"(?<![\w.>:])(?:(?:dravik|detail)::)*([A-Za-z_]\w*)\s*\(")
 LAMBDA = re.compile(r"\bauto\s*&?\s*(\w+)\s*=\s*\[")
-CATCHING = re.compile(r"\b(catch_exit|handle_call|handle_result)\s*\(")
+CATCHING = re.compile(r"\b(catch_exit|handle_call|handle_result|handle_run)\s*\(")
 
 
 def without_catching_frames(body):

@@ -75,10 +75,14 @@ struct AdaptCall {
   struct sigaction handlers[kNbrSignals];
 };
 
-volatile sig_atomic_t interrupted = 0;
+// The Ctrl-C's the module's handler took: a call met by one, running or waiting its turn,
+// raises the interruption instead of its result. The last of them the main thread was told of.
+std::atomic<unsigned> ctrl_c{0};
+std::atomic<unsigned> main_told{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
 
-// One call at a time: the thread whose call runs (0: none), and the count of ended calls that
-// the calls of other threads sleep on.
+// One call at a time: the thread whose call runs (0: none), and the count of ended calls (and
+// Ctrl-C's) that the calls of other threads sleep on.
 std::atomic<std::uintptr_t> turn_owner{0};
 std::atomic<int> turn_ends{0};
 // What the running call took of the process, for a child forked meanwhile by another thread
@@ -94,11 +98,14 @@ bool take_turn() {
   return turn_owner.compare_exchange_strong(none, this_thread());
 }
 
-void wait_turn() {
+// The turn, once the calls before are over; false when a Ctrl-C came after `seen` while the
+// call waited: it does not start.
+bool wait_turn(unsigned seen) {
   for (;;) {
-    const int seen = turn_ends.load(std::memory_order_acquire);
-    if (take_turn()) return;
-    turn_ends.wait(seen, std::memory_order_acquire);
+    const int ends = turn_ends.load(std::memory_order_acquire);
+    if (ctrl_c.load() != seen) return false;
+    if (take_turn()) return true;
+    turn_ends.wait(ends, std::memory_order_acquire);
   }
 }
 
@@ -125,14 +132,17 @@ void forked_child() {
     for (int k = 0; k < kNbrSignals; ++k)
       sigaction(kSignals[k], &running_call->handlers[k], nullptr);
   running_call = nullptr;
-  interrupted = 0;
   dravik_interrupt(0);
   turn_owner.store(0, std::memory_order_relaxed);
 }
 
+// Stops the running call at its next safe point, and wakes the waiting ones, which then do not
+// start. A futex wake and lock-free counters: safe in a signal handler.
 void on_interrupt(int) {
-  interrupted = 1;
+  ctrl_c.fetch_add(1);
   dravik_interrupt(1);
+  turn_ends.fetch_add(1, std::memory_order_release);
+  turn_ends.notify_all();
 }
 
 void unlock(AdaptCall* c) { c->unlocked = PyEval_SaveThread(); }
@@ -153,6 +163,20 @@ bool on_main_thread() {
   PyErr_Clear();
   PyErr_Restore(type, value, trace);
   return main;
+}
+
+// The end of a call that a Ctrl-C stopped or kept from starting: what the interpreter's handler
+// makes of the signal (KeyboardInterrupt). That handler runs on the main thread alone, which is
+// told once of each Ctrl-C, by the first call to meet it; a call on another thread raises
+// KeyboardInterrupt itself. False when the interpreter's handler raised nothing (a handler of the
+// caller's): the call then ends as its run did.
+bool raise_interruption() {
+  const unsigned count = ctrl_c.load();
+  const bool main_thread = on_main_thread();
+  if (main_told.exchange(count) != count && PyErr_SetInterruptEx(SIGINT) != 0) return false;
+  if (main_thread && PyErr_CheckSignals() == 0) return false;
+  if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+  return true;
 }
 
 void relock(AdaptCall* c) {
@@ -700,17 +724,25 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   }
   static const bool watched = pthread_atfork(nullptr, nullptr, forked_child) == 0;
   (void)watched;
+  const unsigned seen = ctrl_c.load();
   if (!take_turn()) {
     // Another thread's run holds the engine; wait for it without the interpreter lock.
     PyThreadState* waiting = PyEval_SaveThread();
-    wait_turn();
+    const bool turn = wait_turn(seen);
     PyEval_RestoreThread(waiting);
+    if (!turn) {
+      Py_DECREF(c->result);
+      std::free(c);
+      if (raise_interruption()) return nullptr;
+      set_engine_error(DRAVIK_EXIT_INTERNAL, nullptr,
+                       "## ERROR: DRAVIK: INTERRUPTION SIGNAL DETECTED. THE CALL DID NOT START");
+      return nullptr;
+    }
   }
   for (int k = 0; k < kNbrSignals; ++k) sigaction(kSignals[k], nullptr, &c->handlers[k]);
   running_call = c;
   host_out = fcntl(1, F_DUPFD_CLOEXEC, 3);
   host_err = fcntl(2, F_DUPFD_CLOEXEC, 3);
-  interrupted = 0;
   dravik_interrupt(0);
   // Ctrl-C asks the engine to stop, unless the interpreter's own handler is not in place.
   const struct sigaction& python_int = c->handlers[0];
@@ -744,18 +776,13 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   char line[sizeof c->output.last];
   std::memcpy(line, c->output.last, sizeof line);
   std::free(c);
-  if (interrupted) {
-    // What the interpreter's handler makes of the signal (KeyboardInterrupt) replaces the rest.
-    // That handler runs on the main thread alone: a call on another thread was stopped all the
-    // same, and raises KeyboardInterrupt while the main thread gets the signal as Python gives it.
-    interrupted = 0;
+  if (ctrl_c.load() != seen) {
+    // What the interpreter's handler makes of the signal replaces the rest.
     PyObject *type, *value, *trace;
     PyErr_Fetch(&type, &value, &trace);
-    const bool main_thread = on_main_thread();
-    if (PyErr_SetInterruptEx(SIGINT) == 0 && (PyErr_CheckSignals() < 0 || !main_thread)) {
+    if (raise_interruption()) {
       Py_XDECREF(type), Py_XDECREF(value), Py_XDECREF(trace);
       Py_DECREF(result);
-      if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
       return nullptr;
     }
     PyErr_Restore(type, value, trace);

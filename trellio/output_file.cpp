@@ -1,5 +1,6 @@
 #include "trellio/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -98,6 +99,56 @@ bool temporary_name(char* tmp, const char* target) {
   const int n = std::snprintf(tmp, ZmfPthSiz, "%.*s.%.*s.%ld.%u.tmp", dir, target, leaf,
                               target + dir, static_cast<long>(getpid()), serial.fetch_add(1));
   return n > 0 && n < ZmfPthSiz;
+}
+
+// Whether `name` is a temporary file this writer made for the output whose last path part is
+// `leaf` (cut as temporary_name cuts it), in a process other than this one: its number then.
+long temporary_of(const char* name, const char* leaf, int leaf_len) {
+  if (name[0] != '.' || std::strncmp(name + 1, leaf, leaf_len) != 0 || name[1 + leaf_len] != '.')
+    return -1;
+  const char* at = name + 2 + leaf_len;
+  long pid = 0;
+  int digits = 0;
+  for (; *at >= '0' && *at <= '9' && digits < 10; ++at, ++digits) pid = 10 * pid + (*at - '0');
+  if (digits == 0 || *at++ != '.') return -1;
+  for (digits = 0; *at >= '0' && *at <= '9' && digits < 10; ++at) ++digits;
+  if (digits == 0 || std::strcmp(at, ".tmp") != 0 || pid <= 0 || pid == getpid()) return -1;
+  return pid;
+}
+
+// A process ended without its handlers (SIGKILL, a power cut) leaves the temporary files of the
+// outputs it was writing. Writing the same output again removes those of target whose process
+// is gone: files of this user, named as this writer names them for that very output, and
+// whose process number no live process holds.
+void remove_orphaned_temporaries(const char* target) {
+  const char* slash = std::strrchr(target, '/');
+  const int dir_len = slash ? static_cast<int>(slash - target) : -1;
+  const char* leaf = target + dir_len + 1;
+  const int leaf_len = static_cast<int>(strnlen(leaf, 200));
+  if (leaf_len == 0) return;
+  char dir[ZmfPthSiz];
+  if (dir_len < 0)
+    std::strcpy(dir, ".");
+  else
+    std::snprintf(dir, sizeof dir, "%.*s", dir_len == 0 ? 1 : dir_len, target);
+  const int saved = errno;
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (d == nullptr) {
+    if (fd >= 0) ::close(fd);
+    errno = saved;
+    return;
+  }
+  while (const dirent* e = readdir(d)) {
+    const long pid = temporary_of(e->d_name, leaf, leaf_len);
+    if (pid < 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+      ::unlinkat(fd, e->d_name, 0);
+  }
+  closedir(d);
+  errno = saved;
 }
 
 // The descriptor of a standard stream is free only when the host closed that stream: a file
@@ -284,6 +335,7 @@ FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
   if (exists && ::lstat(name, &lst) == 0 && S_ISLNK(lst.st_mode) && !realpath(name, out->TgtNam))
     return nullptr;
 
+  remove_orphaned_temporaries(out->TgtNam);
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     if (!temporary_name(out->TmpNam, out->TgtNam)) {
@@ -404,11 +456,12 @@ bool OutputSet::commit() {
     return false;
   }
   set.owner = nullptr;
-  // The renames are not one step: a termination signal waits until they are all done or all
-  // undone, so that it never finds the set half in place.
+  // The renames are not one step: a signal that ends the process waits until they are all done
+  // or all undone, so that it never finds the set half in place. Only the faults the renames
+  // themselves would raise are left unblocked.
   sigset_t block, old;
-  sigemptyset(&block);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&block, sig);
+  sigfillset(&block);
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS}) sigdelset(&block, sig);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   const size_t n = set.members.size();
   size_t done = 0;

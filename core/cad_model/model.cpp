@@ -85,6 +85,7 @@
 
 #include "core/cad_model/model_impl.h"
 #include "core/foundation/child_reaping.h"
+#include "core/foundation/logio.h"
 
 using namespace dravik::detail::cadk;
 
@@ -219,7 +220,7 @@ void loop_edges(const TopoDS_Wire& wire, const TopoDS_Face& face,
 // The kernel's readers colour their messages: only a terminal gets the escapes, not a log
 // written to a file or a pipe.
 void kernel_messages_coloured_on_terminal() {
-  const bool terminal = isatty(STDOUT_FILENO) != 0;
+  const bool terminal = isatty(dravik::detail::run_stream_descriptor(1)) != 0;
   const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
   for (Message_SequenceOfPrinters::Iterator it(messenger->Printers()); it.More(); it.Next())
     if (auto printer = Handle(Message_PrinterOStream)::DownCast(it.Value()))

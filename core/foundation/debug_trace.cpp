@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
 
 extern "C" {
 dbg_t DebugInfo = {0, 0, -1, 0, 0.0, 0.0, 0.0, nullptr, nullptr, nullptr};
@@ -38,7 +39,7 @@ void say(const char* fmt, ...) {
   size_t left = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
   const char* p = buf;
   while (left > 0) {
-    ssize_t w = write(1, p, left);
+    ssize_t w = write(dravik::detail::run_stream_descriptor(1), p, left);
     if (w <= 0) return;
     p += w;
     left -= static_cast<size_t>(w);

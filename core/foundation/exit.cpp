@@ -14,9 +14,14 @@
 #include <string>
 
 #include "core/foundation/fork_locks.h"
+#include "core/foundation/logio.h"
 #include "core/foundation/process_stops.h"
 #include "core/foundation/room_notes.h"
 #include "trellio/trellio.h"
+
+// The host's jump buffer, when it defines one: a host that calls only the launch and the
+// handles, which keep points of their own, defines none and still links.
+#pragma weak ex_buf__
 
 namespace dravik {
 
@@ -74,10 +79,22 @@ struct ThreadEntry {
 };
 thread_local ThreadEntry thread_entry;
 
+// A run that must go back to the host's ex_buf__ in a host that defines none has nowhere to go:
+// the process ends with the run's code, after a line that says so. Async-signal-safe.
+[[noreturn]] void no_host_point(int code) {
+  static const char line[] =
+      "  ## ERROR: DRAVIK: A RUN ENDED BY AN EXIT OR A SIGNAL OUTSIDE THE LAUNCH AND THE "
+      "HANDLES, AND THE HOST DEFINES NO JUMP POINT (ex_buf__): THE PROCESS ENDS \n";
+  ssize_t r = write(detail::run_stream_descriptor(2), line, sizeof line - 1);
+  (void)r;
+  _exit(code);
+}
+
 // The frames between here and the point the run goes back to are left behind by the jump, with
 // the entries they were in, and the engine when the point is outside it. The point's buffer.
-jmp_buf& abandon_frames() {
+jmp_buf& abandon_frames(int code) {
   detail::JumpPoint* const p = thread_entry.point;
+  if (p == nullptr && &ex_buf__ == nullptr) no_host_point(code);
   const int depth = p != nullptr ? p->depth : 0;
   if (detail::entry_depth() > depth) {
     detail::entry_depth() = depth;
@@ -253,7 +270,8 @@ void pop_jump_point(JumpPoint& p) {
 }
 
 HostArrival::HostArrival() : kept_(false) {
-  if (entry_depth() != 0 || on_worker() || thread_entry.point != nullptr) return;
+  if (entry_depth() != 0 || on_worker() || thread_entry.point != nullptr || &ex_buf__ == nullptr)
+    return;
   std::memcpy(point_.buf, ex_buf__, sizeof(jmp_buf));
   point_.depth = 0;
   point_.outer = nullptr;
@@ -274,12 +292,15 @@ bool nested_entry(const char* entry) {
   for (const char* part : {"  ## ERROR: DRAVIK: ", entry != nullptr ? entry : "AN ENTRY",
                            " REFUSED: THIS THREAD IS ALREADY RUNNING THE ENGINE (NESTED CALL) \n"})
     for (; *part != '\0' && n < sizeof line; ++part) line[n++] = *part;
-  ssize_t r = write(2, line, n);
+  ssize_t r = write(run_stream_descriptor(2), line, n);
   (void)r;
   return true;
 }
 
-void jump_from_nested_entry() { longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL); }
+void jump_from_nested_entry() {
+  if (&ex_buf__ == nullptr) no_host_point(DRAVIK_EXIT_INTERNAL);
+  longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
+}
 
 void signal_exit(int sig) {
   // The run ends here: the outputs and work folders it had not finished go with it.
@@ -291,7 +312,7 @@ void signal_exit(int sig) {
   sigemptyset(&set);
   sigaddset(&set, sig);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  longjmp(abandon_frames(), DRAVIK_EXIT_INTERNAL);
+  longjmp(abandon_frames(DRAVIK_EXIT_INTERNAL), DRAVIK_EXIT_INTERNAL);
 }
 }  // namespace detail
 
@@ -318,7 +339,7 @@ void clear_write_failure() { failed_output().clear(); }
 
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};
-  longjmp(abandon_frames(), code);
+  longjmp(abandon_frames(code), code);
 }
 
 }  // namespace dravik

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,18 +40,53 @@ extern "C" void dravik_setlogfile(const char* logFile, int* stdout_bak, int* std
   if (name == nullptr) return;
   *stdout_bak = stream_backup(1);
   *stderr_bak = stream_backup(2);
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = dravik::detail::open_log(name);
   if (fd >= 0) {
     dup2(fd, 1);
     dup2(fd, 2);
-    // Given a closed stream's descriptor, the log stays there.
-    if (fd > 2) close(fd);
-  } else {
-    // Output stays where it was; say so rather than lose the log silently.
-    fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", name);
+    close(fd);
   }
   free(name);
 }
+
+namespace dravik::detail {
+
+namespace {
+std::atomic<int> launch_log{-1};
+std::atomic<std::uintptr_t> log_launcher{0};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "read in signal handlers");
+}  // namespace
+
+void set_launch_log(int fd, pthread_t launcher) {
+  log_launcher.store(static_cast<std::uintptr_t>(launcher));
+  launch_log.store(fd);
+}
+
+bool runs_for(pthread_t launcher) {
+  return pthread_equal(pthread_self(), launcher) != 0 || on_worker() || entry_depth() > 0;
+}
+
+int run_stream_descriptor(int fd) {
+  const int log = launch_log.load();
+  if (log < 0 || !runs_for(static_cast<pthread_t>(log_launcher.load()))) return fd;
+  return log;
+}
+
+int open_log(const char* name) {
+  if (name == nullptr) return -1;
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0 && fd <= 2) {
+    // A closed standard stream's descriptor: the log moves above, and the stream stays closed.
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    fd = moved;
+  }
+  // Output stays where it was; say so rather than lose the log silently.
+  if (fd < 0) fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", name);
+  return fd;
+}
+
+}  // namespace dravik::detail
 
 extern "C" void dravik_restoreIO(const char* logFile, int stdout_bak, int stderr_bak) {
   if (logFile == nullptr) return;
@@ -80,7 +117,7 @@ const char* signal_message(int sig) {
 // is flushed by the host later.
 extern "C" void fEXIT(int end) {
   if (const char* msg = signal_message(end)) {
-    ssize_t r = write(2, msg, strlen(msg));
+    ssize_t r = write(dravik::detail::run_stream_descriptor(2), msg, strlen(msg));
     (void)r;
     dravik::detail::fault_reported.store(1);
   }

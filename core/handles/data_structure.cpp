@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "core/background/background_record.h"
 #include "core/foundation/bounding_box.h"
@@ -189,7 +190,88 @@ int set_up(DravikParser& par, DravikMesh& m) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+int set_up_handle(DravikParser& par, DravikMesh& m) { return set_up(par, m); }
+
+bool HandleInput::take(const kroi_api_t* code) {
+  const DravikMesh& m = code->msh;
+  npoin_ = m.npoin;
+  nelem_ = m.nelem;
+  nface_ = m.nface;
+  const auto n = [](int count, int width) { return static_cast<size_t>(count) * width; };
+  try {
+    coord_.assign(flat(m.coord), flat(m.coord) + n(npoin_, 3));
+    met_.assign(flat(m.usrmet1), flat(m.usrmet1) + n(npoin_, 6));
+    colpoi_.assign(m.colpoi, m.colpoi + npoin_);
+    intmat_.assign(flat(m.intmat), flat(m.intmat) + n(nelem_, 4));
+    coltet_.assign(m.coltet, m.coltet + nelem_);
+    bface_.assign(flat(m.bface), flat(m.bface) + n(nface_, 4));
+    lfasu_.assign(m.lfasu, m.lfasu + nface_);
+    if (m.iopt != nullptr && m.dopt != nullptr) {
+      iopt_.assign(m.iopt, m.iopt + m.nopt);
+      dopt_.assign(m.dopt, m.dopt + m.nopt);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool HandleInput::half_made() const {
+  return !marks.whole && (marks.changing || change_ != Change::kNone);
+}
+
+void HandleInput::give_back(kroi_api code, const char* entry, int exit) {
+  const bool mesh = change_ == Change::kMesh || marks.changing;
+  DravikMesh& m = code->msh;
+  const auto put = [](const auto& from, auto* to) { std::copy(from.begin(), from.end(), to); };
+  int set_up_failed = 0;
+  const int again = handle_call(
+      [&] {
+        put(met_, flat(m.usrmet1));
+        if (!mesh) return;
+        m.npoin = npoin_;
+        m.nelem = nelem_;
+        m.nface = nface_;
+        put(coord_, flat(m.coord));
+        put(colpoi_, m.colpoi);
+        put(intmat_, flat(m.intmat));
+        put(coltet_, m.coltet);
+        put(bface_, flat(m.bface));
+        put(lfasu_, m.lfasu);
+        // Set up as the host's kroi_setdatastructure did, without its report; then the metric
+        // and the option block the run was given.
+        const int verbose = code->par.Verbose;
+        code->par.Verbose = 0;
+        set_up_failed = set_up(code->par, m);
+        code->par.Verbose = verbose;
+        put(met_, flat(m.usrmet1));
+        put(iopt_, m.iopt);
+        put(dopt_, m.dopt);
+      },
+      entry);
+  std::fflush(stdout);
+  if (again != 0 || set_up_failed != 0) {
+    m.mark = 0;
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: %s ENDED WITH CODE %d BEFORE ITS MESH WAS WHOLE, AND THE "
+                 "MESH IT WAS GIVEN COULD NOT BE SET UP AGAIN: THE RUNS REFUSE THE HANDLE UNTIL "
+                 "kroi_setdatastructure SETS IT UP \n",
+                 entry, exit);
+    return;
+  }
+  std::fprintf(stderr,
+               "  ## WARNING: DRAVIK: %s ENDED WITH CODE %d BEFORE ITS %s WAS WHOLE: THE HANDLE "
+               "HOLDS THE MESH AND THE METRIC IT WAS GIVEN AGAIN \n",
+               entry, exit, mesh ? "MESH" : "METRIC");
+}
+
+}  // namespace dravik::detail
+
 extern "C" int kroi_setdatastructure(kroi_api code) {
-  if (!dravik::detail::live_handle(code)) return 1;
+  if (const int refused = dravik::detail::refused_handle(code, "kroi_setdatastructure"))
+    return refused;
+  const dravik::detail::HandleChange change(code);
   return dravik::detail::handle_result([&] { return set_up(code->par, code->msh); });
 }

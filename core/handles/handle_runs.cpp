@@ -34,12 +34,18 @@ namespace {
 using dravik::detail::flat;
 using dravik::detail::handle_call;
 using dravik::detail::handle_result;
-using dravik::detail::live_handle;
+using dravik::detail::handle_run;
+using dravik::detail::HandleInput;
 using dravik::detail::LocalParser;
 using dravik::detail::refuse_unread_files;
+using dravik::detail::refused_handle;
 
-// The runs need the structure that a completed set-up leaves (its stamps start at mark 1).
-bool set_up(kroi_api code) { return live_handle(code) && code->msh.mark > 0; }
+// The runs need the structure that a completed set-up leaves (its stamps start at mark 1): 0, or
+// the code that refuses the call.
+int not_ready(kroi_api code, const char* entry) {
+  if (const int refused = refused_handle(code, entry)) return refused;
+  return code->msh.mark > 0 ? 0 : 1;
+}
 
 // The smallest tetrahedron volume of the quality report in the vertex metric (1e30 without
 // tetrahedra).
@@ -63,12 +69,13 @@ void background_from_mesh(DravikParser* par, DravikMesh& m) {
 enum class Smoothing { kVolume, kSurface };
 
 int smooth(kroi_api code, const char* options, Smoothing which) {
-  if (!set_up(code)) return 1;
-  DravikMesh& m = code->msh;
   const char* const call =
       which == Smoothing::kVolume ? "kroi_smoothvolumemesh" : "kroi_smoothsurfacemesh";
-  return handle_result(
-      [&] {
+  if (const int refused = not_ready(code, call)) return refused;
+  DravikMesh& m = code->msh;
+  return handle_run(
+      code,
+      [&](HandleInput& input) {
         LocalParser par(nullptr);
         if (options != nullptr) {
           // The slots the string sets stay in the handle's option block for later calls.
@@ -81,6 +88,7 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
             kro_updateadapsurf(&opt.p, &m, m.nsurf, m.nline);
         }
         if (smallest_volume(m) <= 0.0) return 4;
+        input.changing(HandleInput::Change::kMesh);
         background_from_mesh(&par.p, m);
         double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
         statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar,
@@ -100,6 +108,7 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
             if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
           dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
         }
+        input.marks.whole = true;
         return 0;
       },
       call);
@@ -164,9 +173,9 @@ void refuse_unread_files(const DravikParser& par, const char* call, const char* 
 extern "C" {
 
 int kroi_setmeshmetric(kroi_api code, const char* options) {
-  if (!live_handle(code)) return 1;
+  if (const int refused = refused_handle(code, "kroi_setmeshmetric")) return refused;
   DravikMesh& m = code->msh;
-  return handle_result([&] {
+  return handle_run(code, [&](HandleInput& input) {
     LocalParser opt(options);
     refuse_unread_files(opt.p, "kroi_setmeshmetric", "-met");
     // Without -hmax the size is the extent of the elements, as at set-up.
@@ -174,7 +183,9 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
     getbbcon(&m.ndimn, &m.npoin, &m.nface, &m.nelem, flat(m.coord), flat(m.bface), flat(m.intmat),
              &m.mark, m.pmark, bb);
     if (opt.p.MetNam == nullptr) {
+      input.changing(HandleInput::Change::kMetric);
       dravik_setmetric1(&opt.p, &m, bb, m.npoin, m.usrmet1);
+      input.marks.whole = true;
       return 0;
     }
     dravik::detail::resolve_bare_inputs(opt.p);
@@ -191,7 +202,7 @@ int kroi_setmeshmetric(kroi_api code, const char* options) {
 }
 
 int kroi_meshvalidity(kroi_api code) {
-  if (!set_up(code)) return 1;
+  if (const int refused = not_ready(code, "kroi_meshvalidity")) return refused;
   return handle_result([&] { return smallest_volume(code->msh) <= 0.0 ? 4 : 0; });
 }
 
@@ -204,16 +215,18 @@ int kroi_smoothsurfacemesh(kroi_api code, const char* options) {
 }
 
 int kroi_adapmesh(kroi_api code, const char* options) {
-  if (!set_up(code)) return 1;
-  return handle_call([&] {
+  if (const int refused = not_ready(code, "kroi_adapmesh")) return refused;
+  return handle_run(code, [&](HandleInput& input) {
     LocalParser opt(options);
     refuse_unread_files(opt.p, "kroi_adapmesh", "-bl-data");
-    dravik::detail::run_on_arrays(opt.p, &code->msh);
+    dravik::detail::run_on_arrays(opt.p, &code->msh, &input.marks);
+    return 0;
   });
 }
 
 int kroi_interpolate(kroi_api code, const char* name) {
-  if (!live_handle(code) || name == nullptr) return 1;
+  if (const int refused = refused_handle(code, "kroi_interpolate")) return refused;
+  if (name == nullptr) return 1;
   DravikMesh& m = code->msh;
   return handle_call([&] {
     // The host numbers the background vertices as it numbered the mesh it handed over: line i
@@ -225,7 +238,8 @@ int kroi_interpolate(kroi_api code, const char* name) {
 }
 
 int kroi_writemesh(kroi_api code, const char* name) {
-  if (!live_handle(code) || name == nullptr) return 1;
+  if (const int refused = refused_handle(code, "kroi_writemesh")) return refused;
+  if (name == nullptr) return 1;
   DravikMesh& m = code->msh;
   const int ndimn = 3;
   return handle_result([&] {
@@ -236,7 +250,8 @@ int kroi_writemesh(kroi_api code, const char* name) {
 }
 
 int kroi_writemetric(kroi_api code, const char* name) {
-  if (!live_handle(code) || name == nullptr) return 1;
+  if (const int refused = refused_handle(code, "kroi_writemetric")) return refused;
+  if (name == nullptr) return 1;
   DravikMesh& m = code->msh;
   const int ndimn = 3;
   return handle_result([&] {

@@ -8,7 +8,28 @@
 
    No call jumps to ex_buf__: a fatal error of the engine ends the call, which returns its exit
    code (exit.h: 2 a full buffer, 4 an operator failed, 5 memory or the arrays' room, 7 to 16
-   the others; an early normal end is 0). A host needs no jump point for these calls.
+   the others; an early normal end is 0), and so does a fatal signal that the engine's handler
+   (dravik_catchsignals) catches during a call: 13. A host needs no jump point for these calls,
+   and a host that calls only them and the launch (launch.h) need not define ex_buf__.
+
+   A run that ends early: a call that changes the mesh or its metric (kroi_adapmesh, the
+   smoothings, kroi_setmeshmetric) and ends with a code before what it changes is whole again
+   (stopped by dravik_interrupt, logio.h, at its next safe point; an exit of the engine) gives
+   the handle back what it held when the call came in: the same vertices, triangles,
+   tetrahedra and metric, set up again as kroi_setdatastructure sets them up (the option block
+   as it was), after "  ## WARNING: DRAVIK: <call> ENDED WITH CODE <n> BEFORE ITS MESH WAS
+   WHOLE: THE HANDLE HOLDS THE MESH AND THE METRIC IT WAS GIVEN AGAIN " on standard error. A run
+   that made its mesh whole and then found it short of room (5, "NOT FULLY ADAPTED") or an
+   operator failed (4) keeps that mesh: it is sound. A call that a caught fatal signal stopped
+   while it changed the handle (nothing it held can be trusted to be whole) leaves the handle
+   forsaken: every later call on it but kroi_free returns 13, after "  ## ERROR: DRAVIK: <call>
+   REFUSED: <why>: RELEASE IT WITH kroi_free " on standard error. No call ever leaves a half-made
+   mesh that kroi_meshvalidity could call valid.
+
+   Output: the calls print their reports (the set-up's, the quality report, a run's progress)
+   on the host's standard output, the C stream stdout, and their warnings and errors on its
+   standard error, as the command line does: a host that wants them elsewhere points those
+   streams there for the call.
 
    Threads: any thread may call them. The engine's state is the process's, so it runs one call
    at a time: a call that needs the engine (every call but the adds, the queries and kroi_check)
@@ -25,7 +46,11 @@
    queries take a lock the interrupted thread may hold: a signal handler does not call them.
 
    Fork: a child forked while another thread runs the engine finds it free: its calls run, and
-   the handles it inherits are live in it.
+   the handles it inherits are live in it, but for a handle that another thread's call was
+   changing when the process forked (a call that changes it, from its start to its end, waiting
+   for the engine included): that call's thread is not in the child, and the handle holds what
+   it left half-made. The child's calls on it are refused with 13 as on a forsaken handle, and
+   kroi_free releases it (its tables are left to the child's end).
 
    A handle is known from kroi_new to kroi_free: any other address (a freed handle, freed again
    or used after) answers 1 and touches nothing, until kroi_new hands the address out again.
@@ -63,7 +88,8 @@ typedef kroi_api_t* kroi_api;
 int kroi_check(kroi_int size);
 /* An empty handle (every capacity 0), or null when it cannot be allocated. */
 kroi_api kroi_new(void);
-/* Releases the handle (null accepted); returns null. */
+/* Releases the handle (null accepted); returns null. A forsaken handle is no longer known, and
+   what it holds is left to the end of the process: it may be half-changed. */
 kroi_api kroi_free(kroi_api code);
 
 /* Discards the content and sizes the arrays: NbrVer vertices (and boundary vertices), NbrTri

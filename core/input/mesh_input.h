@@ -21,10 +21,13 @@ extern "C" {
    a CAD name the run is diverted to the CAD mesher. Null par or msh: nothing. */
 void dravik_ReadMesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, int* IntSrf);
 
-/* The same from arrays (1-based vertex numbers, caller's numbering): nbv vertices crd with
-   references crdref, nbf triangles tri (first three integers of each row) with tri_ref, nbt
-   tetrahedra tet with tet_ref, nbe edges efr (two vertices, reference), nbc corners cor and
-   nbr required vertices req. A list whose count is positive must be there, references too
+/* The same from arrays (1-based vertex numbers, caller's numbering). dim is 3 for a mesh in
+   space (tetrahedra, or the triangles of a surface) and 2 for a plane mesh of triangles, whose
+   rows of crd still hold three coordinates (give 0 as the third; a warning says plane meshes
+   are partly supported); any other dim ends the run with code 14 before any work. nbv vertices
+   crd with references crdref, nbf triangles tri (first three integers of each row) with
+   tri_ref, nbt tetrahedra tet with tet_ref, nbe edges efr (two vertices, reference), nbc
+   corners cor and nbr required vertices req. A list whose count is positive must be there, references too
    (code 15 naming it otherwise; vertex and tetrahedron references may be 0, triangle references
    are at least 1). Everything is copied; the arrays are only read. The files par names beside
    the mesh are read as dravik_ReadMesh reads them, on the vertices in the arrays' order: the

@@ -12,6 +12,7 @@
 #include "core/background/boundary_localisation.h"
 #include "core/cad_model/model.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/io/high_order_writers.h"
 #include "core/io/writer_frame.h"
@@ -28,8 +29,12 @@
 
 namespace dravik::detail {
 
-const char* cad_log_red() { return isatty(STDOUT_FILENO) != 0 ? "\x1b[31m" : ""; }
-const char* cad_log_plain() { return isatty(STDOUT_FILENO) != 0 ? "\x1b[0m" : ""; }
+const char* cad_log_red() {
+  return isatty(dravik::detail::run_stream_descriptor(1)) != 0 ? "\x1b[31m" : "";
+}
+const char* cad_log_plain() {
+  return isatty(dravik::detail::run_stream_descriptor(1)) != 0 ? "\x1b[0m" : "";
+}
 
 }  // namespace dravik::detail
 

@@ -197,13 +197,8 @@ int answer_before_run(Words& w) {
   return dravik_checkOptions(1, w.argc, w.argv) != 0 ? DRAVIK_EXIT_USAGE : -1;
 }
 
-// Writes n bytes of buf to the stream a watch stands in for: straight to its descriptor, so
-// that nothing waits in a second buffer; a stream without one (another watch) takes them whole.
-ssize_t pass_to(FILE* saved, const char* buf, size_t n) {
-  const int fd = fileno(saved);
-  if (fd < 0)
-    return std::fwrite(buf, 1, n, saved) == n && std::fflush(saved) == 0 ? static_cast<ssize_t>(n)
-                                                                         : -1;
+// Writes n bytes of buf to descriptor fd whole; n, or -1 when nothing could be written.
+ssize_t write_whole(int fd, const char* buf, size_t n) {
   size_t done = 0;
   while (done < n) {
     const ssize_t k = ::write(fd, buf + done, n - done);
@@ -214,13 +209,17 @@ ssize_t pass_to(FILE* saved, const char* buf, size_t n) {
   return static_cast<ssize_t>(n);
 }
 
-// Whether the calling thread works for the launch made on `launcher`: that thread, or one inside
-// the library (a worker of its pools, an entry point). The streams are the process's: what a
-// host's other threads print there is passed on, never taken for the run's messages.
-bool runs_for(pthread_t launcher) {
-  return pthread_equal(pthread_self(), launcher) != 0 || dravik::detail::on_worker() ||
-         dravik::detail::entry_depth() > 0;
+// Writes n bytes of buf to the stream a watch stands in for: straight to its descriptor, so
+// that nothing waits in a second buffer; a stream without one (another watch) takes them whole.
+ssize_t pass_to(FILE* saved, const char* buf, size_t n) {
+  const int fd = fileno(saved);
+  if (fd < 0)
+    return std::fwrite(buf, 1, n, saved) == n && std::fflush(saved) == 0 ? static_cast<ssize_t>(n)
+                                                                         : -1;
+  return write_whole(fd, buf, n);
 }
+
+using dravik::detail::runs_for;
 
 // What a launch notes of its own threads' lines: on standard output the error line of the run
 // that opened the last group of them (the passes print why they stop among their progress, and
@@ -276,17 +275,21 @@ struct Watch {
   FILE* saved;
   void (*note)(const char*, size_t);
   FILE* stream;
+  int which;  // the standard stream's descriptor: 1 or 2
 };
 
+// The launch's own threads write into its log when it has one, the host's other threads to the
+// stream as it was.
 ssize_t pass_on(void* cookie, const char* buf, size_t n) {
   const Watch* w = static_cast<const Watch*>(cookie);
   w->note(buf, n);
-  return pass_to(w->saved, buf, n);
+  const int log = dravik::detail::run_stream_descriptor(w->which);
+  return log != w->which ? write_whole(log, buf, n) : pass_to(w->saved, buf, n);
 }
 
 // The stand-in for `stream` with `note`, made at its first use; null when none can be made, or
 // when `stream` is itself a stand-in.
-FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
+FILE* watch_over(FILE* stream, int which, void (*note)(const char*, size_t)) {
   static std::mutex lock;
   // Never destroyed, so that the stand-ins stay reachable after the static destructors too.
   static auto* const made = [] {
@@ -298,7 +301,7 @@ FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
     if (w->saved == stream && w->note == note) return w->stream;
     if (w->stream == stream) return nullptr;
   }
-  auto* w = new (std::nothrow) Watch{stream, note, nullptr};
+  auto* w = new (std::nothrow) Watch{stream, note, nullptr, which};
   if (w == nullptr) return nullptr;
   const cookie_io_functions_t io{nullptr, &pass_on, nullptr, nullptr};
   w->stream = fopencookie(w, "w", io);
@@ -316,13 +319,14 @@ FILE* watch_over(FILE* stream, void (*note)(const char*, size_t)) {
   return w->stream;
 }
 
-// What the running launch has taken of the process: the descriptors 1 and 2 from before its log
-// took them, and the streams its stand-ins replaced. Written by the launch that holds the engine;
-// a child forked meanwhile by another thread gets them back, since the launch's thread, which
-// would give them back, is not in the child.
+// What the running launch has taken of the process: the streams its stand-ins replaced, its log,
+// and the descriptors 1 and 2 from before its log took them (only when no stand-in could be
+// made). Written by the launch that holds the engine; a child forked meanwhile by another thread
+// gets them back, since the launch's thread, which would give them back, is not in the child.
 struct TakenStreams {
   bool taken = false;
   pthread_t launcher{};
+  int log = -1;
   int out_bak = -1, err_bak = -1;
   FILE* out = nullptr;
   FILE* err = nullptr;
@@ -334,67 +338,85 @@ void give_back_in_forked_child() {
   if (!t.taken || pthread_equal(t.launcher, pthread_self()) != 0) return;
   if (t.out != nullptr) stdout = t.out;
   if (t.err != nullptr) stderr = t.err;
+  dravik::detail::set_launch_log(-1, pthread_t{});
+  if (t.log >= 0) close(t.log);
   if (t.out_bak >= 0) dup2(t.out_bak, 1), close(t.out_bak);
   if (t.err_bak >= 0) dup2(t.err_bak, 2), close(t.err_bak);
   t = TakenStreams{};
   launch_lines().active = false;
 }
 
-// The standard streams in the launch's log (when it has one) for the scope's length.
-class LogStreams {
+// The process's streams stood in for the length of a launch, and given back at its end; what the
+// launch's own threads print there goes into its log (when it has one), what other threads print
+// passes through.
+class LaunchStreams {
  public:
-  explicit LogStreams(const char* logFile) : log_(logFile) {
+  explicit LaunchStreams(const char* logFile) : log_(logFile) {
     static const bool watched = pthread_atfork(nullptr, nullptr, give_back_in_forked_child) == 0;
     (void)watched;
-    taken_streams.launcher = pthread_self();
-    taken_streams.taken = true;
-    if (log_ == nullptr) return;
+    TakenStreams& t = taken_streams;
+    t.launcher = pthread_self();
+    t.taken = true;
     // What the host printed before stays on its own streams.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dravik_setlogfile(log_, &taken_streams.out_bak, &taken_streams.err_bak);
-  }
-  ~LogStreams() {
-    // Forgotten first: a child forked from here on finds its descriptors already given back,
-    // or still the log's, never one closed and reused.
-    const int out = taken_streams.out_bak, err = taken_streams.err_bak;
-    taken_streams.out_bak = taken_streams.err_bak = -1;
-    dravik_restoreIO(log_, out, err);
-    taken_streams.taken = false;
-  }
-  LogStreams(const LogStreams&) = delete;
-  LogStreams& operator=(const LogStreams&) = delete;
-
- private:
-  const char* log_;
-};
-
-// The process's streams watched for the length of a launch, and given back at its end.
-class LaunchWatches {
- public:
-  LaunchWatches() {
-    LaunchLines& l = launch_lines();
-    {
-      std::lock_guard<std::mutex> hold(l.lock);
-      l.active = true;
-      l.launcher = pthread_self();
-      l.line.clear();
-      l.line.reserve(LaunchLines::kLongest);
-      l.reason.clear();
-      l.in_group = false;
-      l.error_seen = false;
-    }
     std::fflush(stdout);
     std::fflush(stderr);
     // Without a stand-in the reason stays on standard output alone, or every failed run
     // repeats its reason on standard error.
-    if (FILE* w = watch_over(stdout, note_output)) taken_streams.out = out_ = stdout, stdout = w;
-    if (FILE* w = watch_over(stderr, note_error)) taken_streams.err = err_ = stderr, stderr = w;
+    if (FILE* w = watch_over(stdout, 1, note_output)) t.out = stdout, stdout = w;
+    if (FILE* w = watch_over(stderr, 2, note_error)) t.err = stderr, stderr = w;
+    if (log_ == nullptr) return;
+    if (t.out == nullptr || t.err == nullptr) {
+      // No stand-in to tell the threads apart: the log takes the process's streams whole.
+      dravik_setlogfile(log_, &t.out_bak, &t.err_bak);
+      whole_ = true;
+      return;
+    }
+    t.log = dravik::detail::open_log(log_);
+    if (t.log >= 0) dravik::detail::set_launch_log(t.log, t.launcher);
+  }
+  ~LaunchStreams() {
+    TakenStreams& t = taken_streams;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Forgotten first: a child forked from here on finds the log given back, never a descriptor
+    // closed and reused.
+    dravik::detail::set_launch_log(-1, pthread_t{});
+    const int log = t.log, out = t.out_bak, err = t.err_bak;
+    t.log = t.out_bak = t.err_bak = -1;
+    if (log >= 0) close(log);
+    if (whole_) dravik_restoreIO(log_, out, err);
+    if (t.out != nullptr) stdout = t.out;
+    if (t.err != nullptr) stderr = t.err;
+    t.out = t.err = nullptr;
+    t.taken = false;
+  }
+  LaunchStreams(const LaunchStreams&) = delete;
+  LaunchStreams& operator=(const LaunchStreams&) = delete;
+
+ private:
+  const char* log_;
+  bool whole_ = false;
+};
+
+// The notes a launch takes of its run's lines, for the length of the run.
+class LaunchWatches {
+ public:
+  LaunchWatches() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    LaunchLines& l = launch_lines();
+    std::lock_guard<std::mutex> hold(l.lock);
+    l.active = true;
+    l.launcher = pthread_self();
+    l.line.clear();
+    l.line.reserve(LaunchLines::kLongest);
+    l.reason.clear();
+    l.in_group = false;
+    l.error_seen = false;
   }
   ~LaunchWatches() {
-    if (out_ != nullptr) stdout = out_;
-    if (err_ != nullptr) stderr = err_;
-    taken_streams.out = taken_streams.err = nullptr;
+    std::fflush(stdout);
+    std::fflush(stderr);
     LaunchLines& l = launch_lines();
     std::lock_guard<std::mutex> hold(l.lock);
     l.active = false;
@@ -413,10 +435,6 @@ class LaunchWatches {
     std::lock_guard<std::mutex> hold(l.lock);
     return l.reason;
   }
-
- private:
-  FILE* out_ = nullptr;
-  FILE* err_ = nullptr;
 };
 
 // Messages, closing line and publication of an ended run; the value the launch returns.
@@ -449,7 +467,7 @@ int launch_held(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char*
   // streams the refusal is said on.
   if (log != nullptr && dravik::detail::log_file_refusal(1, w.argc, w.argv, log) != 0)
     return DRAVIK_EXIT_USAGE;
-  const LogStreams streams(log);
+  const LaunchStreams streams(log);
   int result = answer_before_run(w);
   if (result < 0) {
     dravik::detail::fault_reported.store(0);

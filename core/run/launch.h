@@ -52,15 +52,19 @@ const DravikParser* dravik_launchOptions(DravikInterface* ifp);
 
 /* Runs the command string (the first word stands for the program name; words are cut at
    blanks, and "..." or '...' keep blanks in a word) with the surfaces IntSrf[0..NbrIntSrf)
-   kept, both standard streams in logFile when given (else in the file -logfile names), and
-   publishes the mesh through ifp. A log that is a file of the run (one its words name, the
-   output or a file beside it) and a quote left open end the launch with 15 before anything is
-   opened, said on the host's stderr. Returns 1 after a normal end (code 3 included), 0 when nothing
-   was run (a CAD file without input mesh, or ifp null or unknown: then silently), else the exit
-   code. A second launch on ifp releases what the first left. The launch never jumps to the
-   host, and leaves the host's ex_buf__ as it found it. For the length of the launch the
-   process's stdout and stderr streams are the launch's (what other threads print there passes
-   through unchanged, and is never taken for the run's reason).
+   kept, what the run prints on both standard streams in logFile when given (else in the file
+   -logfile names), and publishes the mesh through ifp. A log that is a file of the run (one its
+   words name, the output or a file beside it) and a quote left open end the launch with 15
+   before anything is opened, said on the host's stderr. Returns 1 after a normal end (code 3
+   included: the handles, handles.h, return 0 for theirs), 0 when nothing was run (a CAD file
+   without input mesh, or ifp null or unknown: then silently), else the exit code. A second
+   launch on ifp releases what the first left. The launch never jumps to the host, and leaves
+   the host's ex_buf__ as it found it: a host that calls only the launch and the handles need not
+   define ex_buf__. For the length of the launch the process's stdout and stderr streams are the
+   launch's stand-ins, and its descriptors are left alone: what the run's threads print goes to
+   the log when there is one, and what the host's other threads print there passes through to
+   the host's streams unchanged (with a log or without), as does what a child the host forks or
+   spawns meanwhile prints; none of it is ever taken for the run's reason.
    Threads: any thread may launch, on its own interface object. A launch holds the engine from
    before it takes the streams until it has given them back: a launch, run or handle call of
    another thread waits its turn, each launch's log holds its own run, and the host's streams

@@ -371,7 +371,7 @@ extern "C" void dravik_run(DravikParser par) {
   release();
 }
 
-void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh) {
+void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh, ArrayRunMarks* marks) {
   DravikBackMesh bak;
   DravikOctree oct;
   std::memset(static_cast<void*>(&bak), 0, sizeof bak);
@@ -408,6 +408,7 @@ void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh) {
         dravik::detail::refuse_unusable_tetrahedra(msh);
         dravik::detail::refuse_folded_record(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);
+        if (marks != nullptr) marks->changing = true;
         dravik::detail::build_background(par, *msh, bak, oct);
         std::fflush(stdout);
         if (par.InpNam == nullptr) set_name(inp, "tmp"), par.InpNam = inp;
@@ -416,6 +417,7 @@ void dravik::detail::run_on_arrays(DravikParser par, DravikMesh* msh) {
         // takes them now, as the file road's input does; slots they leave alone keep theirs.
         dravik_Parser2Opt(&par, msh, msh->nopt, msh->iopt, msh->dopt);
         dravik::detail::run_kernel(par, *msh, bak, oct);
+        if (marks != nullptr) marks->whole = true;
         dravik::detail::end_if_short_of_room(nullptr);
       },
       release);

@@ -84,9 +84,18 @@ namespace dravik::detail {
 
 enum class EntryRoad : int;  // core/kernel/driver/kernel_entry.h
 
+// What a run on arrays has done to its record, for a caller that gives back the mesh it was
+// given when the run ends half-way: `changing` once the run begins to change the mesh (its
+// refusals at the door are over), `whole` once the mesh is whole again (a shortage the run met
+// may still end it with its code: the mesh is sound, not fully adapted).
+struct ArrayRunMarks {
+  bool changing = false;
+  bool whole = false;
+};
+
 // dravik_runarray past its door, for an entry that runs it on the engine's own behalf (a handle's
-// adaptation): the same run, exits handed on as there.
-void run_on_arrays(DravikParser par, DravikMesh* msh);
+// adaptation): the same run, exits handed on as there; marks (when given) follow the run.
+void run_on_arrays(DravikParser par, DravikMesh* msh, ArrayRunMarks* marks = nullptr);
 
 // Right after the options are known, before the mesh is sized or read: a mode this build does
 // not carry yet (curved or cubic-surrogate output, parallel

@@ -31,6 +31,8 @@ using dravik::test::host::enclosed_volume;
 using dravik::test::host::Host;
 using dravik::test::host::Result;
 using dravik::test::host::slurp;
+using dravik::test::host::stop_at_temporary;
+using dravik::test::host::TemporaryStop;
 namespace fs = std::filesystem;
 
 // The triangle edges used once (their ends), sorted.
@@ -519,30 +521,11 @@ TEST_F(CadModelHost, AFaultEndsTheRunWithALineAndACode) {
       execl("/bin/sh", "sh", "-c", redirect.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::vector<char> events(4096);
-    bool seen = false, ended = false;
-    int status = 0;
-    while (!seen && !ended) {
-      pollfd p = {watch, POLLIN, 0};
-      if (poll(&p, 1, 100) == 0) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        continue;
-      }
-      const ssize_t n = read(watch, events.data(), events.size());
-      if (n <= 0) break;
-      for (ssize_t at = 0; at < n && !seen;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
-        const std::string name = e->len ? e->name : "";
-        if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp")) {
-          kill(pid, SIGSTOP);
-          seen = true;
-          midway = fs::exists(dir_ / name);
-        }
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      }
-    }
+    const TemporaryStop stop = stop_at_temporary(watch, dir_, pid, 1);
     close(watch);
-    if (ended) continue;
+    if (stop.ended) continue;
+    midway = !stop.midway.empty();
+    int status = 0;
     kill(pid, SIGSEGV);
     kill(pid, SIGCONT);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -35,6 +35,8 @@ namespace {
 using dravik::test::host::Host;
 using dravik::test::host::Result;
 using dravik::test::host::slurp;
+using dravik::test::host::stop_at_temporary;
+using dravik::test::host::TemporaryStop;
 namespace fs = std::filesystem;
 
 const std::set<std::string> kInputs = {"cube.mesh", "cube.sol", "sphere.mesh"};
@@ -618,14 +620,63 @@ TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
   EXPECT_EQ(slurp(dir_ / "o.sol"), earlier_sol);
 }
 
-// The host stopped while it writes an output, then ended by a signal, leaves no temporary
-// file, and the outputs of an earlier run as they were: the metric written before the mesh
-// does not replace its earlier file.
+// The signals whose default ends the process that the host's child is given at their default,
+// as run from a terminal.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU};
+
+// Starts dravik in dir writing cube.o.mesh and its metric, and stops it (SIGSTOP) while it writes
+// its nth output (1 the metric, 2 the mesh): the process stopped midway and the temporary file it
+// was writing, or pid -1 when the run ended before (it is waited for then).
+struct Stopped {
+  pid_t pid = -1;
+  std::string temporary;
+};
+Stopped stop_while_writing(const fs::path& dir, int nth) {
+  Stopped s;
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch < 0) return s;
+  if (inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) {
+    close(watch);
+    return s;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // As run from a terminal, whatever this test process inherited; no core file.
+    for (int sig : kEndingSignals) signal(sig, SIG_DFL);
+    signal(SIGRTMIN + 1, SIG_DFL);
+    const rlimit no_core = {0, 0};
+    if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(99);
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
+    execl(DRAVIK_HOST, DRAVIK_HOST, "-in", "cube", "-met", "cube", "-out", "cube.o.mesh", "-imem",
+          "1", static_cast<char*>(nullptr));
+    _exit(102);
+  }
+  const TemporaryStop stop = stop_at_temporary(watch, dir, pid, nth);
+  close(watch);
+  if (stop.ended) return s;
+  if (stop.midway.empty()) {
+    int st = 0;
+    kill(pid, SIGKILL);
+    kill(pid, SIGCONT);
+    waitpid(pid, &st, 0);
+    return s;
+  }
+  s.temporary = stop.midway;
+  s.pid = pid;
+  return s;
+}
+
+// The host stopped while it writes an output, then ended by a signal whose default ends the
+// process, leaves no temporary file, and the outputs of an earlier run as they were: the metric
+// written before the mesh does not replace its earlier file.
 TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
   struct Case {
     int sig;
     int nth;  // stopped when the nth output (1 the metric, 2 the mesh) is being written
-  } cases[] = {{SIGTERM, 1}, {SIGINT, 1}, {SIGTERM, 2}, {SIGINT, 2}, {SIGHUP, 2}, {SIGQUIT, 2}};
+  } cases[] = {{SIGTERM, 1}, {SIGINT, 1},  {SIGTERM, 2},     {SIGINT, 2},
+               {SIGHUP, 2},  {SIGQUIT, 2}, {SIGALRM, 2},     {SIGUSR1, 1},
+               {SIGUSR2, 2}, {SIGXCPU, 2}, {SIGRTMIN + 1, 2}};
   const std::string earlier_mesh = "an earlier run's mesh\n", earlier_sol = "its metric\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.sig)) + " during output " + std::to_string(c.nth));
@@ -638,49 +689,13 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
       std::ofstream(dir_ / "cube.o.mesh") << earlier_mesh;
       std::ofstream(dir_ / "cube.o.sol") << earlier_sol;
       const std::set<std::string> before = files();
-      const int watch = inotify_init1(IN_CLOEXEC);
-      ASSERT_GE(watch, 0);
-      ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        // As run from a terminal, whatever this test process inherited; no core file.
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
-        const rlimit no_core = {0, 0};
-        if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(99);
-        if (chdir(dir_.c_str()) != 0) _exit(100);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
-        execl(DRAVIK_HOST, DRAVIK_HOST, "-in", "cube", "-met", "cube", "-out", "cube.o.mesh",
-              "-imem", "1", static_cast<char*>(nullptr));
-        _exit(102);
-      }
-      std::vector<char> events(4096);
-      bool seen = false, ended = false;
-      int st = 0, created = 0;
-      while (!seen && !ended) {
-        pollfd p = {watch, POLLIN, 0};
-        if (poll(&p, 1, 100) == 0) {
-          ended = waitpid(pid, &st, WNOHANG) == pid;
-          continue;
-        }
-        const ssize_t n = read(watch, events.data(), events.size());
-        if (n <= 0) break;
-        for (ssize_t at = 0; at < n && !seen;) {
-          const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
-          const std::string name = e->len ? e->name : "";
-          if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp") && ++created == c.nth) {
-            kill(pid, SIGSTOP);
-            seen = true;
-            stopped_midway = fs::exists(dir_ / name);
-          }
-          at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        }
-      }
-      close(watch);
-      if (ended) continue;
-      kill(pid, c.sig);
-      kill(pid, SIGCONT);
-      waitpid(pid, &st, 0);
-      if (!stopped_midway) continue;
+      const Stopped stopped = stop_while_writing(dir_, c.nth);
+      if (stopped.pid < 0) continue;
+      stopped_midway = true;
+      int st = 0;
+      kill(stopped.pid, c.sig);
+      kill(stopped.pid, SIGCONT);
+      waitpid(stopped.pid, &st, 0);
       EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << st;
       EXPECT_EQ(files(), before);
       EXPECT_EQ(slurp(dir_ / "cube.o.mesh"), earlier_mesh);
@@ -688,6 +703,38 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
     }
     EXPECT_TRUE(stopped_midway) << "the run never was stopped in the middle of a write";
   }
+}
+
+// A host killed while it writes (SIGKILL: no handler runs) leaves its temporary files; the next
+// run that writes the same outputs removes them, and only them: not a temporary of a live
+// process, not one of another output, not a name of another pattern.
+TEST_F(Host, TheNextRunRemovesTheTemporariesAKilledRunLeft) {
+  bool stopped_midway = false;
+  for (int attempt = 0; attempt < 5 && !stopped_midway; ++attempt) {
+    for (const auto& f : fs::directory_iterator(dir_))
+      if (kInputs.count(f.path().filename()) == 0) fs::remove(f.path());
+    const Stopped killed = stop_while_writing(dir_, 2);
+    if (killed.pid < 0) continue;
+    stopped_midway = true;
+    int st = 0;
+    kill(killed.pid, SIGKILL);
+    waitpid(killed.pid, &st, 0);
+    ASSERT_TRUE(fs::exists(dir_ / killed.temporary)) << "nothing was left to remove";
+    // Beside it, files the next run must leave alone; the dead process's number is free now.
+    const std::string dead = std::to_string(killed.pid), live = std::to_string(getpid());
+    const std::set<std::string> others = {
+        ".cube.o.mesh." + live + ".7.tmp", ".other.mesh." + dead + ".1.tmp",
+        ".cube.o.mesh." + dead + ".1.tmp.keep", ".cube.o.mesh." + dead + ".tmp",
+        "cube.o.mesh." + dead + ".1.tmp"};
+    for (const std::string& f : others) std::ofstream(dir_ / f) << "someone's\n";
+    const Result again = run("-in cube -met cube -out cube.o.mesh -imem 1");
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    std::set<std::string> expected = kInputs;
+    expected.insert({"cube.o.mesh", "cube.o.sol"});
+    expected.insert(others.begin(), others.end());
+    EXPECT_EQ(files(), expected);
+  }
+  EXPECT_TRUE(stopped_midway) << "the run never was stopped in the middle of a write";
 }
 
 bool on_cube_face(const std::array<double, 3>& p, int axis, double side) {

@@ -2,7 +2,11 @@
 // file shares.
 #pragma once
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 
@@ -28,6 +33,42 @@ struct Result {
   int status = -1;
   std::string out, err;
 };
+
+// How a process watched for its temporary output files stopped.
+struct TemporaryStop {
+  bool ended = false;  // it ended first: status says how
+  int status = 0;
+  std::string midway;  // the temporary file it was stopped writing; "" when already gone
+};
+
+// Reads `watch` (inotify, IN_CREATE on dir) until process pid creates its nth temporary output
+// file (".<name>.<pid>.<k>.tmp") and stops it there (SIGSTOP), or until it ends.
+inline TemporaryStop stop_at_temporary(int watch, const fs::path& dir, pid_t pid, int nth) {
+  TemporaryStop s;
+  std::vector<char> events(4096);
+  bool seen = false;
+  int created = 0;
+  while (!seen && !s.ended) {
+    pollfd p = {watch, POLLIN, 0};
+    if (poll(&p, 1, 100) == 0) {
+      s.ended = waitpid(pid, &s.status, WNOHANG) == pid;
+      continue;
+    }
+    const ssize_t n = read(watch, events.data(), events.size());
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n && !seen;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
+      const std::string name = e->len ? e->name : "";
+      if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp") && ++created == nth) {
+        kill(pid, SIGSTOP);
+        seen = true;
+        if (fs::exists(dir / name)) s.midway = name;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return s;
+}
 
 class Host : public ::testing::Test {
  protected:

@@ -3,8 +3,10 @@
 #   find_package  build and run the C host through find_package(dravik), and compile every
 #                 installed header as C11 and as C++20; build and run a caller of the
 #                 process-parallel and boundary-layer runs, a caller of the handles on several
-#                 threads and of the run on arrays, and the dravik program from its source,
-#                 against the installed tree alone
+#                 threads and of the run on arrays, a host of the launch and the handles
+#                 alone (no jump buffer of its own; a launch's log beside the host's other
+#                 threads), and the dravik program from its source, against the installed tree
+#                 alone
 #   pkg_config    build and run the C host through pkg-config: in CMake, and with a bare
 #                 compiler line as the README gives it
 #   pykro         import the installed module and adapt with it
@@ -157,6 +159,14 @@ if(STEP STREQUAL "find_package")
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the caller of the handles on threads failed (${rc}):\n${out}\n${err}")
+  endif()
+  message(STATUS "${err}")
+  set(bare ${build}/bare)
+  file(MAKE_DIRECTORY ${bare})
+  execute_process(COMMAND ${build}/bare_host ${bare} ${DATA} TIMEOUT 300 RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the host of the launch and the handles alone failed (${rc}):\n${out}\n${err}")
   endif()
   message(STATUS "${err}")
   # The shipped program, built from the installed headers, runs and sums its run up.

@@ -43,6 +43,18 @@ def run_python(code, cwd, env=None):
                           capture_output=True, timeout=120)
 
 
+def hold_lines(indent):
+    """Lines of a child interpreter's code, at `indent` spaces, after which its first adapt_mesh
+    call is held inside the engine by the hook library (tests/support/hold_hook.c): a byte on
+    arrived_r says it arrived, closing go_w lets it go; cube is the cube mesh. Formatted with the
+    rest of the code: %(hook)s the hook library, %(cube)s the cube's file."""
+    lines = ('import os, shutil', 'import pykro', 'shutil.copy(%(hook)r, "adap.so")',
+             'arrived_r, arrived_w = os.pipe()', 'go_r, go_w = os.pipe()',
+             'os.environ["DRAVIK_TEST_HOLD_ARRIVED"] = str(arrived_w)',
+             'os.environ["DRAVIK_TEST_HOLD_GO"] = str(go_r)', 'cube = pykro.read_mesh(%(cube)r)')
+    return "".join(" " * indent + line + "\n" for line in lines)
+
+
 def tet_volumes(r):
     x = r["xyz"]
     t = r["Tetrahedra"][:, :4] - 1

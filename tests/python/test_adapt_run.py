@@ -16,7 +16,7 @@ import numpy as np
 import pytest
 
 import pykro
-from conftest import DATA, check_valid, run_python, tet_volumes
+from conftest import DATA, check_valid, hold_lines, run_python, tet_volumes
 
 
 # Capacities for a small mesh: the default ones fit the host's memory and slow every pass.
@@ -514,6 +514,76 @@ def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir, on_thread):
     log = open("long.log").read()
     assert "  ## ERROR: DRAVIK: INTERRUPTION SIGNAL DETECTED." in log
     assert "Thank you for using dravik" in log
+
+
+def test_ctrl_c_keeps_the_calls_waiting_their_turn_from_starting(workdir):
+    # Three threads call: the first is held inside the engine by the hook library, the two others
+    # wait their turn. Ctrl-C stops the first and raises KeyboardInterrupt in every one of them:
+    # the waiting calls do not start (their runs would return a mesh). The main thread is told
+    # once, as Python tells it of a Ctrl-C.
+    hook = os.environ.get("DRAVIK_TEST_HOLD_HOOK")
+    futex = {"x86_64": 202, "aarch64": 98}.get(os.uname().machine)
+    if hook is None or futex is None:
+        pytest.skip("needs the hook library and a known futex call")
+    code = ("""if True:
+        import signal, threading, time
+""" + hold_lines(8) + """        ended = {}
+        def call(k):
+            try:
+                r = pykro.adapt_mesh(cube, {"hmax": 0.3, "options": "-imem 1"})
+                ended[k] = "RAN %%d" %% len(r["xyz"])
+            except KeyboardInterrupt:
+                ended[k] = "INTERRUPTED"
+            except pykro.Error as e:
+                ended[k] = "ERROR %%d" %% e.code
+        def waits_untimed(t):
+            # In the futex call with no time limit: the turn's wait (the interpreter's lock waits
+            # with one).
+            f = open("/proc/self/task/%%d/syscall" %% t.native_id).read().split()
+            return f[0] == "%(futex)d" and int(f[4], 16) == 0
+        # Daemons: a check that fails ends the process instead of leaving it waiting for them.
+        first = threading.Thread(target=call, args=("first",), daemon=True)
+        first.start()
+        assert os.read(arrived_r, 1)
+        waiting = [threading.Thread(target=call, args=(k,), daemon=True)
+                   for k in ("second", "third")]
+        for t in waiting:
+            t.start()
+        still = 0
+        while still < 20:
+            still = still + 1 if all(waits_untimed(t) for t in waiting) else 0
+            time.sleep(0.005)
+        told = 0
+        def rest():
+            os.kill(os.getpid(), signal.SIGINT)
+            # Before the held call goes on: calls that waited for it would wait for ever (a
+            # bound, so that they then end as they do).
+            end = time.monotonic() + 20
+            for t in waiting:
+                t.join(max(0.0, end - time.monotonic()))
+            os.close(go_w)
+            for t in waiting + [first]:
+                t.join()
+        try:
+            rest()
+        except KeyboardInterrupt:
+            told += 1
+            try:
+                os.close(go_w)
+            except OSError:
+                pass
+            for t in waiting + [first]:
+                t.join()
+        for k in ("first", "second", "third"):
+            print(k.upper(), ended.get(k))
+        print("MAIN TOLD", told)
+    """) % {"hook": hook, "cube": str(DATA / "cube.mesh"), "futex": futex}
+    done = run_python(code, workdir)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.split("\n")
+    for k in ("FIRST", "SECOND", "THIRD"):
+        assert k + " INTERRUPTED" in lines, done.stdout
+    assert "MAIN TOLD 1" in lines, done.stdout
 
 
 def test_runs_leave_the_interpreter_to_other_threads_and_take_turns(workdir, cube):

@@ -6,22 +6,15 @@ import os
 
 import pytest
 
-from conftest import DATA, run_python
+from conftest import DATA, hold_lines, run_python
 
 HOOK = os.environ.get("DRAVIK_TEST_HOLD_HOOK")
 
 # A thread's call held inside the engine, its streams in the module's pipes; forget() in a
 # child drops everything of the hold.
 HELD = """if True:
-    import multiprocessing, os, shutil, signal, threading
-    import pykro
-    shutil.copy(%(hook)r, "adap.so")
-    arrived_r, arrived_w = os.pipe()
-    go_r, go_w = os.pipe()
-    os.environ["DRAVIK_TEST_HOLD_ARRIVED"] = str(arrived_w)
-    os.environ["DRAVIK_TEST_HOLD_GO"] = str(go_r)
-    cube = pykro.read_mesh(%(cube)r)
-    streams = [os.fstat(k).st_ino for k in (1, 2)]
+    import multiprocessing, signal, threading
+""" + hold_lines(4) + """    streams = [os.fstat(k).st_ino for k in (1, 2)]
     held = {}
     def hold():
         held["vertices"] = len(pykro.adapt_mesh(cube, {"hmax": 0.3, "options": "-imem 1"})["xyz"])

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
 #include "core/run/launch.h"
 #include "core/run/run_entries.h"
 #include "held_call.h"
@@ -779,9 +782,155 @@ TEST(HandleSignals, ACallFromAHandlerOnTheRunningThreadIsRefusedAndTheRunGoesOn)
   dravik_FreeInterface(nested::launcher);
 }
 
+// Rings `sig` at `runner` once the handle run printing into `progress` is remeshing its volume
+// (the surface is remeshed by then, the volume half-way): a run stopped there has changed its
+// mesh. Gives up when `over` is set first.
+void ring_when_remeshing(const std::string& progress, pthread_t runner, int sig,
+                         const std::atomic<bool>& over, std::atomic<bool>& rung) {
+  while (!over) {
+    std::ifstream in(progress);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("VOLUME MESH ADAPTATION") != std::string::npos) {
+      rung = true;
+      pthread_kill(runner, sig);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+namespace early {
+void ask_to_stop(int) { dravik_interrupt(1); }
+}  // namespace early
+
+// A run that the host stops (dravik_interrupt from its SIGINT handler) once it is remeshing the
+// volume returns 13 without jumping to the host, and the handle holds what it was given: the same
+// vertices, tetrahedra and metric as a handle just set up with the cube, valid, and adapted again
+// as that handle is.
+TEST(HandleEarlyEnd, ARunStoppedHalfWayGivesTheHandleItsInputBack) {
+  const std::string dir = dravik::test::temp_dir();
+  const std::string progress = dir + "/progress.txt";
+  CubeHandle given, h;
+  struct sigaction stop = {}, was = {};
+  stop.sa_handler = early::ask_to_stop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, &was);
+  // The run's progress line by line into a file the bell reads.
+  FILE* lines = std::fopen(progress.c_str(), "w");
+  ASSERT_NE(lines, nullptr);
+  std::setvbuf(lines, nullptr, _IOLBF, 0);
+  std::atomic<bool> over{false}, rung{false};
+  std::thread bell(ring_when_remeshing, progress, pthread_self(), SIGINT, std::cref(over),
+                   std::ref(rung));
+  int rc = -1;
+  std::string said;
+  const int host = host_jump([&] {
+    said = capture_stderr([&] {
+      FILE* const out = stdout;
+      stdout = lines;
+      rc = kroi_adapmesh(h.h, "-hmax 0.08");
+      stdout = out;
+    });
+  });
+  over = true;
+  bell.join();
+  sigaction(SIGINT, &was, nullptr);
+  std::fclose(lines);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(rung) << "the run ended before it remeshed its volume";
+  EXPECT_EQ(host, 0) << "the call jumped to the host's ex_buf__";
+  EXPECT_EQ(rc, DRAVIK_EXIT_INTERNAL);
+  EXPECT_NE(said.find("  ## WARNING: DRAVIK: kroi_adapmesh ENDED WITH CODE 13 BEFORE ITS MESH WAS "
+                      "WHOLE: THE HANDLE HOLDS THE MESH AND THE METRIC IT WAS GIVEN AGAIN \n"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(snapshot(h.h) == snapshot(given.h)) << counts(h.h).nv << " vertices";
+  for (int i = 1; i <= counts(given.h).nv; ++i) {
+    double a[6] = {}, b[6] = {};
+    ASSERT_EQ(kroi_getithmetric(h.h, i, a), 0);
+    ASSERT_EQ(kroi_getithmetric(given.h, i, b), 0);
+    EXPECT_TRUE(std::equal(a, a + 6, b)) << "the metric of vertex " << i;
+  }
+  EXPECT_EQ(validity(h.h), 0);
+  int again = -1, alone = -1;
+  capture_stdout([&] {
+    again = kroi_adapmesh(h.h, "-hmax 0.3");
+    alone = kroi_adapmesh(given.h, "-hmax 0.3");
+  });
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(alone, 0);
+  EXPECT_TRUE(snapshot(h.h) == snapshot(given.h))
+      << counts(h.h).nv << " vertices against " << counts(given.h).nv;
+}
+
+// A fatal signal the engine's handler catches while a run changes the handle (here parked in
+// the engine, so that the handler interrupts no lock) ends the call with 13 where it was made,
+// never in the host's ex_buf__. Nothing the run held can be trusted to be whole then: every later
+// call on the handle is refused with 13, saying why, kroi_free releases it, and the engine runs
+// the next handle.
+void forsaken_by_a_fault() {
+  const std::string dir = dravik::test::temp_dir();
+  const dravik::test::InFolder here(dir);
+  CubeHandle h, next;
+  const int sigs[] = {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV};
+  struct sigaction was[7];
+  for (int k = 0; k < 7; ++k) sigaction(sigs[k], nullptr, &was[k]);
+  dravik_catchsignals(1);
+  int rc = -1, host = -1;
+  bool arrived = false;
+  capture_stdout([&] {
+    dravik::test::HeldRuns held;
+    std::thread inside([&] { host = host_jump([&] { rc = kroi_adapmesh(h.h, "-hmax 0.3"); }); });
+    arrived = held.arrived();
+    if (arrived) pthread_kill(inside.native_handle(), SIGTERM);
+    held.let_go();
+    inside.join();
+  });
+  for (int k = 0; k < 7; ++k) sigaction(sigs[k], &was[k], nullptr);
+  ASSERT_TRUE(arrived) << "the run never came to its hold";
+  EXPECT_EQ(host, 0) << "the call jumped to the host's ex_buf__";
+  EXPECT_EQ(rc, DRAVIK_EXIT_INTERNAL);
+  kroi_int nv = -1;
+  const std::string said = capture_stderr([&] {
+    EXPECT_EQ(kroi_getnbrvertices(h.h, &nv), DRAVIK_EXIT_INTERNAL);
+    EXPECT_EQ(kroi_adapmesh(h.h, "-hmax 0.3"), DRAVIK_EXIT_INTERNAL);
+    EXPECT_EQ(kroi_meshvalidity(h.h), DRAVIK_EXIT_INTERNAL);
+  });
+  EXPECT_EQ(nv, 0);
+  EXPECT_NE(said.find("  ## ERROR: DRAVIK: kroi_adapmesh REFUSED: A SIGNAL CAUGHT BY THE "
+                      "ENGINE'S HANDLER STOPPED A CALL THAT WAS CHANGING THE HANDLE"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(kroi_free(h.h), nullptr);
+  EXPECT_EQ(kroi_getnbrvertices(h.h, &nv), 1);
+  h.h = nullptr;
+  int code = -1;
+  capture_stdout([&] { code = kroi_adapmesh(next.h, "-hmax 0.3"); });
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(counts(next.h).nv, 141);
+}
+
+// The jump out of the faulted run leaves what the run held to the end of the process: a child
+// of its own ends with it.
+TEST(HandleEarlyEnd, AFaultCaughtInARunForsakesTheHandle) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    forsaken_by_a_fault();
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 // A process that forks while another of its threads is inside the engine gives its child a free
-// engine: a handle of the child's own adapts, and the handles it inherited answer. A child that
-// waited would be ended by its alarm.
+// engine: a handle of the child's own adapts, and a handle it inherited idle answers. The handle
+// the other thread was adapting holds what that run left half-made in the child: every call on it
+// is refused with code 13, saying why, and kroi_free releases it. A child that waited would be
+// ended by its alarm.
 TEST(HandleFork, AChildForkedBesideARunInTheEngineRunsItsOwn) {
   const std::string dir = dravik::test::temp_dir();
   const dravik::test::InFolder here(dir);
@@ -795,11 +944,31 @@ TEST(HandleFork, AChildForkedBesideARunInTheEngineRunsItsOwn) {
       if (child == 0) {
         held.forget();
         alarm(60);
-        kroi_int inherited = -1;
+        kroi_int inherited = -1, nv = -1;
+        double xyz[3];
+        kroi_int ref;
         // The cube coarsened: fewer vertices than its 141.
-        const bool ok = kroi_adapmesh(own.h, "-hmax 0.3") == 0 && counts(own.h).nv < 141 &&
-                        kroi_getnbrvertices(busy.h, &inherited) == 0;
-        _exit(ok ? 0 : 1);
+        const bool runs = kroi_getnbrvertices(own.h, &nv) == 0 && nv == 141 &&
+                          kroi_adapmesh(own.h, "-hmax 0.3") == 0 && counts(own.h).nv < 141;
+        std::string said;
+        bool refused = false;
+        said = capture_stderr([&] {
+          refused = kroi_getnbrvertices(busy.h, &inherited) == DRAVIK_EXIT_INTERNAL &&
+                    inherited == 0 &&
+                    kroi_getithvertex(busy.h, 1, xyz, &ref) == DRAVIK_EXIT_INTERNAL &&
+                    kroi_meshvalidity(busy.h) == DRAVIK_EXIT_INTERNAL &&
+                    kroi_adapmesh(busy.h, "-hmax 0.3") == DRAVIK_EXIT_INTERNAL &&
+                    kroi_writemesh(busy.h, "never.mesh") == DRAVIK_EXIT_INTERNAL &&
+                    !std::filesystem::exists("never.mesh");
+        });
+        refused =
+            refused && said.find(
+                           "  ## ERROR: DRAVIK: kroi_adapmesh REFUSED: ANOTHER THREAD WAS "
+                           "CHANGING THE HANDLE WHEN THIS PROCESS WAS FORKED") != std::string::npos;
+        kroi_free(busy.h);
+        // Freed: an address like any other.
+        const bool freed = kroi_getnbrvertices(busy.h, &inherited) == 1;
+        _exit(!runs ? 1 : !refused ? 2 : !freed ? 3 : 0);
       }
       waitpid(child, &status, 0);
     }
@@ -808,9 +977,13 @@ TEST(HandleFork, AChildForkedBesideARunInTheEngineRunsItsOwn) {
   });
   std::filesystem::remove_all(dir);
   ASSERT_NE(status, -1) << "the run never came to its hold";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "the child waited until its alarm" : "the child's run failed");
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the child waited until its alarm, or crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << (WEXITSTATUS(status) == 1   ? "the child's own handle did not run"
+          : WEXITSTATUS(status) == 2 ? "the handle of the parent's run was not refused"
+                                     : "the freed handle still answered");
   EXPECT_EQ(busy_code, 0);
+  EXPECT_LT(counts(busy.h).nv, 141);
 }
 
 }  // namespace
