@@ -372,7 +372,8 @@ set(DRAVIK_USES_core/kernel/layers/layer_insertion_mono core/foundation core/ker
 set(DRAVIK_USES_core/kernel/curved/curved_operators core/foundation core/kernel/base/common
     core/kernel/base/options core/mesh core/io core/dumps core/kernel/base/highorder
     core/kernel/curved/curved_surface core/kernel/services/meshdb core/kernel/services/ridge core/kernel/services/topology
-    core/kernel/services/normals core/kernel/metric/sources core/kernel/surface/surface_cavities core/kernel/surface/operators)
+    core/kernel/services/normals core/kernel/services/metric_algebra core/kernel/metric/sources
+    core/kernel/surface/surface_cavities core/kernel/surface/operators)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.
