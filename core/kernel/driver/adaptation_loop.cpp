@@ -40,6 +40,7 @@
 #include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/density.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/gradation_variants.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
@@ -178,6 +179,23 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
 namespace dravik::detail {
 namespace {
 
+// How a gradation grows sizes: the factor, the passes, the law, the factor's growth a pass.
+struct Grading {
+  double factor;
+  int sweeps, law;
+  double growth;
+};
+
+// The gradation of a metric of solution fields when the run asks for none as tight: as -hgrad 3
+// (law 3, 50 passes, the factor 0.05 larger each pass). At 5 a thin slab's cycles still reached
+// a worst element of 700; at 3 the flat-walled boxes kept the worst they had before the wall
+// vertices kept their own Hessians.
+constexpr Grading kFieldGradation{3.0, 50, 3, 0.05};
+
+// An edge this many times longer than its metric asks is far beyond it: fresh runs and sound
+// cycles leave edges of 3 to 6 units here and there, a front lost across ten or more.
+constexpr double kFarEdge = 10.0;
+
 // One run of the adaptation loop: the options it reads, the figures its stages hand each
 // other (edge count, size statistics, quality bounds) and the stages in the order it runs
 // them.
@@ -217,7 +235,7 @@ class AdaptationLoop {
   void estimated_metric();
   void read_metric();
   void prepare_metric();
-  void grade_metric();
+  void grade_metric(Grading g);
   bool remeshing() const;
   void remeshing_targets();
   void remesh();
@@ -251,6 +269,7 @@ class AdaptationLoop {
   void report_edges();
   bool drift_checked() const;
   void surface_drift();
+  void far_edges();
 
   MeshView& v;
   LinesSurfaces& lines;  // the layer road reserves its domains in them
@@ -279,6 +298,8 @@ class AdaptationLoop {
   // The given boundary's shape, for the drift check of a solution run.
   BoundaryShape given;
   int itegrad = 0, lawgrad = 0;
+  // The metric was estimated from solution fields.
+  bool from_fields = false;
   // The gradients and Hessians of the estimate, for the mapped gradation.
   std::vector<double> grapw, hespw;
 };
@@ -547,6 +568,7 @@ void AdaptationLoop::run() {
       remesh_passes();
     if (verb > 0) mesh_report();
     surface_drift();
+    far_edges();
   } else {
     report_unadapted();
   }
@@ -803,6 +825,7 @@ void AdaptationLoop::estimated_metric() {
        .lfasu = v.bnd.lfasu},
       v.bnd, v.lines, v.stamps, v.metric, v.edges, nedge, v.meas, v.work,
       {.field = v.sol.field, .gradf = v.sol.gradf, .grapw = grapw.data(), .hespw = hespw.data()});
+  from_fields = true;
   double dens = density();
   if (verb > 2) report_line("  Metric density after error estimation : ", dens);
   const bool both = complexity > 0.0 && errtarget > 0.0;
@@ -899,7 +922,13 @@ void AdaptationLoop::prepare_metric() {
     int ierr = 0;
     dravik_applymshsrc(v.opt.izor, &ierr);
   }
-  if (usrgrad > 1.0) grade_metric();
+  // A metric of solution fields is graded whatever the fields and the boundary correction do:
+  // a vertex sized by a flat tail or by a wall's one-sided Hessian beside neighbours sized by
+  // the front would jump tenfold in one edge. As -hgrad 3 grades, unless the run's is tighter.
+  if (from_fields && !(usrgrad > 1.0 && usrgrad <= kFieldGradation.factor))
+    grade_metric(kFieldGradation);
+  else if (usrgrad > 1.0)
+    grade_metric({usrgrad, itegrad, lawgrad, facgrad});
   if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
     report_line("  ## Warning : call to kr_preprobl discarded.");
   double dens = density();
@@ -927,7 +956,7 @@ void AdaptationLoop::prepare_metric() {
 
 // The gradation over the mesh edges (outside the layers when they carry their own metric),
 // mapped along the estimate's gradients when asked, then the user hook and the truncation.
-void AdaptationLoop::grade_metric() {
+void AdaptationLoop::grade_metric(Grading g) {
   dravik::detail::flush_stdout();
   if (verb > 2) {
     dump_metric("imet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
@@ -952,14 +981,14 @@ void AdaptationLoop::grade_metric() {
   if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
     if (!grapw.empty() && !hespw.empty()) {
       for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
-        double* g = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
-        const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        double* gp = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
+        const double n = std::sqrt(gp[0] * gp[0] + gp[1] * gp[1] + gp[2] * gp[2]);
         if (n > 0.0)
-          for (int c = 0; c < 3; ++c) g[c] /= n;
+          for (int c = 0; c < 3; ++c) gp[c] /= n;
       }
       kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nboun,
-                       &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed,
-                       v.metric.met, v.edges.ledge, grapw.data());
+                       &nedge, &g.factor, &g.law, &g.sweeps, &g.growth, v.mesh.coord,
+                       v.edges.inpoed, v.metric.met, v.edges.ledge, grapw.data());
       mapped = true;
       imap = 1;
     } else {
@@ -968,15 +997,44 @@ void AdaptationLoop::grade_metric() {
     }
   }
   if (!mapped)
-    gradation3_kovala(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, v.mesh.npoin, &nedge, &usrgrad,
-                      &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed, v.metric.met,
+    gradation3_kovala(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, v.mesh.npoin, &nedge, &g.factor,
+                      &g.law, &g.sweeps, &g.growth, v.mesh.coord, v.edges.inpoed, v.metric.met,
                       v.edges.ledge);
+  // The hook follows the gradation the run asked for.
   int ndimn = v.mesh.ndimn;  // the hook takes it by address
-  hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-              v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
+  if (usrgrad > 1.0)
+    hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
   int ncutmin = 0, ncutmax = 0;
   truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
             &ncutmax);
+}
+
+// A mesh that leaves edges many times longer than its metric asks does not follow it there,
+// whatever else went well, and the run says so. The surface a run keeps as given is left out.
+void AdaptationLoop::far_edges() {
+  if (io(DRAVIK_IOPT_ADAPT_SURFACE) <= 0 && io(DRAVIK_IOPT_ADAPT_SURFACE) != -7) return;
+  if (*v.mesh.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) <= 0) return;
+  edges();
+  const auto crd = dravik::table<3>(v.mesh.coord);
+  const auto met = dravik::table<6>(v.metric.met);
+  const auto edge = dravik::table<2>(v.edges.inpoed);
+  const int law = 1;
+  int far = 0;
+  double longest = 0.0;
+  for (int e = 1; e <= nedge; ++e) {
+    const int a = edge(1, e), b = edge(2, e);
+    const double x[3] = {crd(1, b) - crd(1, a), crd(2, b) - crd(2, a), crd(3, b) - crd(3, a)};
+    const double l = getlenedg(x, met.col(a), met.col(b), &law);
+    longest = std::max(longest, l);
+    far += l > kFarEdge;
+  }
+  if (far == 0) return;
+  dravik::detail::flush_stdout();
+  std::fprintf(stderr,
+               "  ## WARNING: %d EDGES OF THE ADAPTED MESH ARE LONGER THAN %g IN ITS METRIC (THE "
+               "LONGEST %.3g): THE MESH DOES NOT FOLLOW ITS METRIC THERE \n",
+               far, kFarEdge, longest);
 }
 
 bool AdaptationLoop::remeshing() const {
