@@ -340,8 +340,8 @@ double steep_front(const std::array<double, 3>& x) { return std::tanh(100 * (x[0
 
 // A front whose flat tail reaches the walls of a box: wall vertices there keep their own
 // one-sided Hessians beside neighbours that take the front's, and the sizes must still grade.
-// Mean ratios of the worst element: 0.13 and 0.09 where the sizes jumped tenfold across a wall
-// edge, 0.35 and 0.4 before wall vertices kept their own Hessians.
+// Mean ratios of the worst element: 0.25 and 0.20 where the sizes jumped tenfold across wall
+// edges, 0.52 graded.
 TEST_F(Host, FreshRunsOnAFlatWalledBoxKeepTheirWorstElement) {
   write_scalar_field(dir_ / "cube.mesh", dir_ / "f.sol", steep_front);
   for (const std::string words : {"", " -rmax 1"}) {
@@ -350,7 +350,7 @@ TEST_F(Host, FreshRunsOnAFlatWalledBoxKeepTheirWorstElement) {
     const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
     ASSERT_TRUE(m.ok) << words;
     const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
-    EXPECT_GT(dravik::test::mesh_figures(m, met, 0.71, 1.41).worst_quality, 0.25) << words;
+    EXPECT_GT(dravik::test::mesh_figures(m, met, 0.71, 1.41).worst_quality, 0.4) << words;
   }
 }
 
@@ -387,8 +387,9 @@ TEST_F(Host, AFieldInAnyUnitGivesTheSameMesh) {
   }
 }
 
-// A face kept as given under a metric ten times finer than its edges leaves its edges far beyond the metric:
-// the run says so; the same metric with the face free is followed, and the run is silent.
+// A face kept as given under a metric ten times finer than its edges leaves its edges far beyond
+// the metric: the run says so; the same metric with the face free is followed, and the run is
+// silent.
 TEST_F(Host, ARunThatLeavesEdgesFarBeyondItsMetricSaysSo) {
   const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
   ASSERT_TRUE(cube.ok);

@@ -1011,9 +1011,11 @@ void AdaptationLoop::grade_metric(Grading g) {
 }
 
 // A mesh that leaves edges many times longer than its metric asks does not follow it there,
-// whatever else went well, and the run says so. The surface a run keeps as given is left out.
+// whatever else went well, and the run says so. A run that leaves its surface (or all of it
+// but the faces at its ridges) as given is not judged.
 void AdaptationLoop::far_edges() {
   if (io(DRAVIK_IOPT_ADAPT_SURFACE) <= 0 && io(DRAVIK_IOPT_ADAPT_SURFACE) != -7) return;
+  if (io(DRAVIK_IOPT_LINE_ONLY) == 1) return;
   if (*v.mesh.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) <= 0) return;
   edges();
   const auto crd = dravik::table<3>(v.mesh.coord);
