@@ -186,11 +186,14 @@ struct Grading {
   double growth;
 };
 
-// The gradation of a metric of solution fields when the run asks for none as tight: as -hgrad 2
-// (law 3, 50 passes, the factor 0.05 larger each pass). At 3 a box under a steep front at
-// -c 30000 kept twice the worst element it had before wall vertices kept their own Hessians;
-// at 5 a thin slab's cycles still reached 700.
-constexpr Grading kFieldGradation{2.0, 50, 3, 0.05};
+// The gradation of a metric of solution fields when the run asks for none as tight: a factor of
+// 2 (50 passes, the factor 0.05 larger each pass). At 3 a box under a steep front at -c 30000
+// kept twice the worst element it had before wall vertices kept their own Hessians; at 5 a thin
+// slab's cycles still reached 700. The sizes grow in the metric's own space (law 2), keeping
+// the anisotropy the fields ask for: grown in the mixed space the front's sizes turn round with
+// distance, and the vertices of a 10 degree edge were asked across it for sizes it cannot hold
+// (worst 13 where the ungraded metric gave 8), a part's wall for 16 where it gave 11.
+constexpr Grading kFieldGradation{2.0, 50, 2, 0.05};
 
 // An edge this many times longer than its metric asks is far beyond it: fresh runs and sound
 // cycles leave edges of 3 to 6 units here and there, a front lost across ten or more.
@@ -924,7 +927,7 @@ void AdaptationLoop::prepare_metric() {
   }
   // A metric of solution fields is graded whatever the fields and the boundary correction do:
   // a vertex sized by a flat tail or by a wall's one-sided Hessian beside neighbours sized by
-  // the front would jump tenfold in one edge. As -hgrad 2 grades, unless the run's is tighter.
+  // the front would jump tenfold in one edge. Unless the run's own gradation is tighter.
   if (from_fields && !(usrgrad > 1.0 && usrgrad <= kFieldGradation.factor))
     grade_metric(kFieldGradation);
   else if (usrgrad > 1.0)
