@@ -281,10 +281,14 @@ void preprocess_metric(DravikParser& par, DravikMesh& m, int& doexit) {
     doexit = 1;
   }
   if (par.SolNam != nullptr) metric_from_fields(par, m);
-  if (par.hgra <= 1) return;
+  // A metric of solution fields is graded as the adaptation grades it, unless the run's own
+  // gradation is tighter: a background made of them must not jump tenfold between neighbours.
+  const auto& field = dravik::detail::kFieldGradation;
+  const bool fields = par.SolNam != nullptr && !(par.hgra > 1 && par.hgra <= field.factor);
+  if (par.hgra <= 1 && !fields) return;
   int nedge = dravik::detail::mesh_edges(&m);
-  int nopt = m.nopt, law = 1, niter = 100;
-  double hgra = par.hgra, fac = 0.05;
+  int nopt = m.nopt, law = fields ? field.law : 1, niter = fields ? field.sweeps : 100;
+  double hgra = fields ? field.factor : par.hgra, fac = fields ? field.growth : 0.05;
   gradation3_kovala(&nopt, m.iopt, &m.ndimn, &m.npoin, &nedge, &hgra, &law, &niter, &fac,
                     flat(m.coord), flat(m.inpoed), flat(m.usrmet1), m.ledge);
 }

@@ -320,6 +320,94 @@ TEST_F(Host, ACycleOnAnEarlierCyclesMeshKeepsItsWorstElementInTheFreshRunsRange)
   EXPECT_GT(cycle.fig.worst_quality, 0.3 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
 }
 
+double slab_front(const std::array<double, 3>& x) { return std::tanh(25 * (x[0] - 1.7)); }
+
+// slab-5x1-cycle1.mesh is the first of the solve-adapt cycles -c 400 on the thin slab
+// slab-5x1.mesh. Where the field is flat its Hessians are cleared as round-off and take the
+// smallest isotropic size, beside neighbours whose tiny Hessians ask the longest sizes: the next
+// cycle must grade between them and keep its worst element in the range of the fresh run's
+// (mean ratios: 0.019 against the fresh run's 0.031 where nothing graded them).
+TEST_F(Host, ACycleOnAThinSlabsMeshKeepsItsWorstElementInTheFreshRunsRange) {
+  fs::copy_file(dravik::test::data_path("slab-5x1.mesh"), dir_ / "fresh.mesh");
+  fs::copy_file(dravik::test::data_path("slab-5x1-cycle1.mesh"), dir_ / "c1.mesh");
+  const auto words = [&](const std::string& w) { return run(w); };
+  const CycleRun fresh = adapt_cycle(words, dir_, "fresh", slab_front, 400);
+  const CycleRun cycle = adapt_cycle(words, dir_, "c1", slab_front, 400);
+  EXPECT_GT(cycle.fig.worst_quality, 0.8 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
+}
+
+double steep_front(const std::array<double, 3>& x) { return std::tanh(100 * (x[0] - 0.5)); }
+
+// A front whose flat tail reaches the walls of a box: wall vertices there keep their own
+// one-sided Hessians beside neighbours that take the front's, and the sizes must still grade.
+// Mean ratios of the worst element: 0.25 and 0.20 where the sizes jumped tenfold across wall
+// edges, 0.52 graded.
+TEST_F(Host, FreshRunsOnAFlatWalledBoxKeepTheirWorstElement) {
+  write_scalar_field(dir_ / "cube.mesh", dir_ / "f.sol", steep_front);
+  for (const std::string words : {"", " -rmax 1"}) {
+    const Result r = run("-in cube -sol f -p 2 -c 2000 -imem 1 -out o" + words);
+    ASSERT_EQ(r.status, 0) << words << r.out << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(m.ok) << words;
+    const auto met = dravik::test::read_metric_file((dir_ / "o.sol").string());
+    EXPECT_GT(dravik::test::mesh_figures(m, met, 0.71, 1.41).worst_quality, 0.4) << words;
+  }
+}
+
+// -c normalises the metric, so the same field in any unit gives the same mesh: no Hessian
+// overflows the eigenvalues (1e150), none reads as round-off (1e-200, 1e300). A field that truly
+// is linear says so in any unit.
+TEST_F(Host, AFieldInAnyUnitGivesTheSameMesh) {
+  const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(cube.ok);
+  auto write = [&](double s, bool linear) {
+    std::ofstream out(dir_ / "f.sol");
+    out.precision(17);
+    out << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << cube.ver.size() << "\n1 1\n";
+    for (const auto& x : cube.ver)
+      out << s * (linear ? x[0] + 2 * x[1] - x[2] : steep_front(x)) << "\n";
+    out << "End\n";
+  };
+  const std::string flat = "  ## WARNING: THE FIELD HAS NO CURVATURE TO FOLLOW";
+  auto vertices = [&](double s) {
+    write(s, false);
+    const Result r = run("-in cube -sol f -p 2 -c 1000 -imem 1 -out o");
+    EXPECT_EQ(r.status, 0) << s << r.err;
+    EXPECT_EQ(r.err.find(flat), std::string::npos) << s << r.err;
+    return dravik::test::read_mesh_file((dir_ / "o.mesh").string()).ver.size();
+  };
+  const double unit = static_cast<double>(vertices(1.0));
+  for (const double s : {1e-200, 1e-100, 1e150, 1e300})
+    EXPECT_NEAR(static_cast<double>(vertices(s)), unit, 0.01 * unit) << s;
+  for (const double s : {1e-200, 1e150}) {
+    write(s, true);
+    const Result r = run("-in cube -sol f -p 2 -c 300 -imem 1 -out o");
+    EXPECT_EQ(r.status, 0) << s << r.err;
+    EXPECT_NE(r.err.find(flat), std::string::npos) << s << r.err;
+  }
+}
+
+// A face kept as given under a metric ten times finer than its edges leaves its edges far beyond
+// the metric: the run says so; the same metric with the face free is followed, and the run is
+// silent.
+TEST_F(Host, ARunThatLeavesEdgesFarBeyondItsMetricSaysSo) {
+  const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(cube.ok);
+  {
+    std::ofstream out(dir_ / "fine.sol");
+    out << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << cube.ver.size() << "\n1 1\n";
+    for (const auto& x : cube.ver) out << (x[0] > 0.99 ? 0.02 : 0.5) << "\n";
+    out << "End\n";
+  }
+  const std::string said = "EDGES OF THE ADAPTED MESH ARE LONGER THAN 10 IN ITS METRIC";
+  const Result kept = run("-in cube -met fine -imem 1 -keep-surf-ids 2 -out o");
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.err.find(said), std::string::npos) << kept.err;
+  const Result free = run("-in cube -met fine -imem 1 -out o");
+  EXPECT_EQ(free.status, 0) << free.err;
+  EXPECT_EQ(free.err.find(said), std::string::npos) << free.err;
+}
+
 // A field without curvature leaves the uniform mesh of the largest size, whatever the target:
 // the run says so where a caller looks.
 TEST_F(Host, FlatFieldIsSaidOnStandardError) {

@@ -362,6 +362,76 @@ def test_a_cycle_on_an_earlier_cycles_mesh_keeps_its_worst_element_in_range(work
     assert worst > 0.3 * fresh_worst, runs
 
 
+def slab_front(x):
+    return np.tanh(25 * (x[:, 0] - 1.7))
+
+
+def test_a_thin_slabs_cycle_keeps_its_worst_element_in_range(workdir, data):
+    """slab-5x1-cycle1.mesh, the first solve-adapt cycle on the thin slab slab-5x1.mesh, through
+    "sensor": where the field is flat the sizes still grade, and the next cycle's worst element
+    stays in the range of the fresh run's, as on the host."""
+    worst = []
+    for name in ("slab-5x1", "slab-5x1-cycle1"):
+        mesh = pykro.read_mesh(str(data / (name + ".mesh")))
+        mesh["sensor"] = np.column_stack([slab_front(mesh["xyz"])])
+        worst.append(worst_mean_ratio(adapt(mesh, {"Lp": 2, "target": 400})))
+    fresh, cycle = worst
+    assert cycle > 0.8 * fresh, worst
+
+
+def steep_front(x):
+    return np.tanh(100 * (x[:, 0] - 0.5))
+
+
+@pytest.mark.parametrize("words", ["-imem 1", "-imem 1 -rmax 1"])
+def test_fresh_runs_on_a_flat_walled_box_keep_their_worst_element(workdir, data, words):
+    """A front whose flat tail reaches the cube's walls: the sizes grade across the walls whatever
+    Hessians their vertices keep, as on the host."""
+    mesh = pykro.read_mesh(str(data / "cube.mesh"))
+    mesh["sensor"] = np.column_stack([steep_front(mesh["xyz"])])
+    r = adapt(mesh, {"options": words, "Lp": 2, "target": 2000})
+    assert worst_mean_ratio(r) > 0.4
+
+
+def test_a_field_in_any_unit_gives_the_same_mesh(workdir, data):
+    """The sensor times 1e-200 ... 1e300 gives the mesh of the sensor itself, within rounding;
+    a linear sensor says it has no curvature in any unit, as on the host."""
+    cube = pykro.read_mesh(str(data / "cube.mesh"))
+    x = cube["xyz"]
+    flat = "THE FIELD HAS NO CURVATURE TO FOLLOW"
+
+    def run(sensor, target):
+        mesh = dict(cube, sensor=np.column_stack([sensor]))
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            r = adapt(mesh, {"Lp": 2, "target": target})
+        return len(r["xyz"]), err.getvalue()
+
+    unit, said = run(steep_front(x), 1000)
+    assert flat not in said
+    for s in (1e-200, 1e-100, 1e150, 1e300):
+        n, said = run(s * steep_front(x), 1000)
+        assert abs(n - unit) <= 0.01 * unit and flat not in said, (s, n, unit, said)
+    for s in (1e-200, 1e150):
+        _, said = run(s * (x[:, 0] + 2 * x[:, 1] - x[:, 2]), 300)
+        assert flat in said, s
+
+
+def test_a_run_that_leaves_edges_far_beyond_its_metric_says_so(workdir, data):
+    """A face kept as given under a metric ten times finer than its edges: the run says so; with
+    the face free it follows the metric and is silent, as on the host."""
+    mesh = pykro.read_mesh(str(data / "cube.mesh"))
+    h = np.where(mesh["xyz"][:, 0] > 0.99, 0.02, 0.5)
+    metric = np.zeros((len(h), 6))
+    metric[:, [0, 2, 5]] = (1 / h ** 2)[:, None]
+    said = "EDGES OF THE ADAPTED MESH ARE LONGER THAN 10 IN ITS METRIC"
+    for words, warned in (("-imem 1 -keep-surf-ids 2", True), ("-imem 1", False)):
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            adapt(dict(mesh, metric=metric), {"options": words})
+        assert (said in err.getvalue()) == warned, (words, err.getvalue())
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}

@@ -42,6 +42,7 @@
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/meshdb/surface_folds.h"
 #include "core/kernel/services/metric_algebra/density.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/gradation_variants.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
@@ -180,6 +181,10 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
 namespace dravik::detail {
 namespace {
 
+// An edge this many times longer than its metric asks is far beyond it: fresh runs and sound
+// cycles leave edges of 3 to 6 units here and there, a front lost across ten or more.
+constexpr double kFarEdge = 10.0;
+
 // One run of the adaptation loop: the options it reads, the figures its stages hand each
 // other (edge count, size statistics, quality bounds) and the stages in the order it runs
 // them.
@@ -219,7 +224,7 @@ class AdaptationLoop {
   void estimated_metric();
   void read_metric();
   void prepare_metric();
-  void grade_metric();
+  void grade_metric(Grading g);
   bool remeshing() const;
   void remeshing_targets();
   void remesh();
@@ -257,6 +262,7 @@ class AdaptationLoop {
   void surface_drift();
   dravik::detail::SurfaceFolds surface_folds() const;
   void fold_check();
+  void far_edges();
 
   MeshView& v;
   LinesSurfaces& lines;  // the layer road reserves its domains in them
@@ -288,6 +294,8 @@ class AdaptationLoop {
   // triangles turned over.
   int given_folds = 0, given_turned = 0;
   int itegrad = 0, lawgrad = 0;
+  // The metric was estimated from solution fields.
+  bool from_fields = false;
   // The gradients and Hessians of the estimate, for the mapped gradation.
   std::vector<double> grapw, hespw;
 };
@@ -599,6 +607,7 @@ void AdaptationLoop::run() {
     if (verb > 0) mesh_report();
     surface_drift();
     fold_check();
+    far_edges();
   } else {
     report_unadapted();
   }
@@ -855,6 +864,7 @@ void AdaptationLoop::estimated_metric() {
        .lfasu = v.bnd.lfasu},
       v.bnd, v.lines, v.stamps, v.metric, v.edges, nedge, v.meas, v.work,
       {.field = v.sol.field, .gradf = v.sol.gradf, .grapw = grapw.data(), .hespw = hespw.data()});
+  from_fields = true;
   double dens = density();
   if (verb > 2) report_line("  Metric density after error estimation : ", dens);
   const bool both = complexity > 0.0 && errtarget > 0.0;
@@ -951,7 +961,13 @@ void AdaptationLoop::prepare_metric() {
     int ierr = 0;
     dravik_applymshsrc(v.opt.izor, &ierr);
   }
-  if (usrgrad > 1.0) grade_metric();
+  // A metric of solution fields is graded whatever the fields and the boundary correction do:
+  // a vertex sized by a flat tail or by a wall's one-sided Hessian beside neighbours sized by
+  // the front would jump tenfold in one edge. Unless the run's own gradation is tighter.
+  if (from_fields && !(usrgrad > 1.0 && usrgrad <= kFieldGradation.factor))
+    grade_metric(kFieldGradation);
+  else if (usrgrad > 1.0)
+    grade_metric({usrgrad, itegrad, lawgrad, facgrad});
   if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
     report_line("  ## Warning : call to kr_preprobl discarded.");
   double dens = density();
@@ -979,7 +995,7 @@ void AdaptationLoop::prepare_metric() {
 
 // The gradation over the mesh edges (outside the layers when they carry their own metric),
 // mapped along the estimate's gradients when asked, then the user hook and the truncation.
-void AdaptationLoop::grade_metric() {
+void AdaptationLoop::grade_metric(Grading g) {
   dravik::detail::flush_stdout();
   if (verb > 2) {
     dump_metric("imet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
@@ -1004,14 +1020,14 @@ void AdaptationLoop::grade_metric() {
   if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
     if (!grapw.empty() && !hespw.empty()) {
       for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
-        double* g = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
-        const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        double* gp = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
+        const double n = std::sqrt(gp[0] * gp[0] + gp[1] * gp[1] + gp[2] * gp[2]);
         if (n > 0.0)
-          for (int c = 0; c < 3; ++c) g[c] /= n;
+          for (int c = 0; c < 3; ++c) gp[c] /= n;
       }
       kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nboun,
-                       &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed,
-                       v.metric.met, v.edges.ledge, grapw.data());
+                       &nedge, &g.factor, &g.law, &g.sweeps, &g.growth, v.mesh.coord,
+                       v.edges.inpoed, v.metric.met, v.edges.ledge, grapw.data());
       mapped = true;
       imap = 1;
     } else {
@@ -1020,15 +1036,46 @@ void AdaptationLoop::grade_metric() {
     }
   }
   if (!mapped)
-    gradation3_kovala(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, v.mesh.npoin, &nedge, &usrgrad,
-                      &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed, v.metric.met,
+    gradation3_kovala(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, v.mesh.npoin, &nedge, &g.factor,
+                      &g.law, &g.sweeps, &g.growth, v.mesh.coord, v.edges.inpoed, v.metric.met,
                       v.edges.ledge);
+  // The hook follows the gradation the run asked for.
   int ndimn = v.mesh.ndimn;  // the hook takes it by address
-  hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-              v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
+  if (usrgrad > 1.0)
+    hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
   int ncutmin = 0, ncutmax = 0;
   truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
             &ncutmax);
+}
+
+// A mesh that leaves edges many times longer than its metric asks does not follow it there,
+// whatever else went well, and the run says so. A run that leaves its surface (or all of it
+// but the faces at its ridges) as given is not judged.
+void AdaptationLoop::far_edges() {
+  if (io(DRAVIK_IOPT_ADAPT_SURFACE) <= 0 && io(DRAVIK_IOPT_ADAPT_SURFACE) != -7) return;
+  if (io(DRAVIK_IOPT_LINE_ONLY) == 1) return;
+  if (*v.mesh.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) <= 0) return;
+  edges();
+  const auto crd = dravik::table<3>(v.mesh.coord);
+  const auto met = dravik::table<6>(v.metric.met);
+  const auto edge = dravik::table<2>(v.edges.inpoed);
+  const int law = 1;
+  int far = 0;
+  double longest = 0.0;
+  for (int e = 1; e <= nedge; ++e) {
+    const int a = edge(1, e), b = edge(2, e);
+    const double x[3] = {crd(1, b) - crd(1, a), crd(2, b) - crd(2, a), crd(3, b) - crd(3, a)};
+    const double l = getlenedg(x, met.col(a), met.col(b), &law);
+    longest = std::max(longest, l);
+    far += l > kFarEdge;
+  }
+  if (far == 0) return;
+  dravik::detail::flush_stdout();
+  std::fprintf(stderr,
+               "  ## WARNING: %d EDGES OF THE ADAPTED MESH ARE LONGER THAN %g IN ITS METRIC (THE "
+               "LONGEST %.3g): THE MESH DOES NOT FOLLOW ITS METRIC THERE \n",
+               far, kFarEdge, longest);
 }
 
 bool AdaptationLoop::remeshing() const {

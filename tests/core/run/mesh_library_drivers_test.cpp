@@ -190,6 +190,46 @@ TEST_F(RunFolder, PreprocessingASolutionWithoutErrorTargetSaysSoAndStillBuildsTh
   EXPECT_GT(m22, 2 * m11);
 }
 
+// A background made of a solution field is graded as the adaptation grades it: where the front's
+// flat tail reaches the walls, wall vertices keep their own one-sided Hessians beside
+// neighbours that take the front's, and the finest size would jump between them.
+TEST_F(RunFolder, PreprocessingGradesTheMetricOfAField) {
+  const auto cube = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(cube.ok);
+  {
+    std::ofstream f("f.sol");
+    f.precision(17);
+    f << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << cube.ver.size() << "\n1 1\n";
+    for (const auto& x : cube.ver) f << std::tanh(100 * (x[0] - 0.5)) << "\n";
+    f << "End\n";
+  }
+  Record r({"-in", "cube", "-imem", "1", "-sol", "f", "-p", "2", "-c", "2000"});
+  ASSERT_EQ(r.code, 0);
+  int code = -1;
+  capture_stdout([&] { code = host_jump([&] { kro_preprocessing(&r.par, &r.m, nullptr); }); });
+  ASSERT_EQ(code, 0);
+  // The trace stands for the largest eigenvalue within a factor 3: across an edge it may change
+  // by what a gradation of 2 allows over the edge's length in the finer metric.
+  double worst = 0;
+  for (int e = 0; e < r.m.nelem; ++e)
+    for (int a = 0; a < 4; ++a)
+      for (int b = 0; b < 4; ++b) {
+        const double* ka = r.m.usrmet1[r.m.intmat[e][a] - 1];
+        const double* kb = r.m.usrmet1[r.m.intmat[e][b] - 1];
+        const double* xa = r.m.coord[r.m.intmat[e][a] - 1];
+        const double* xb = r.m.coord[r.m.intmat[e][b] - 1];
+        const double ta = ka[0] + ka[3] + ka[5], tb = kb[0] + kb[3] + kb[5];
+        if (ta <= tb) continue;
+        const double d[3] = {xb[0] - xa[0], xb[1] - xa[1], xb[2] - xa[2]};
+        const double l =
+            std::sqrt(ka[0] * d[0] * d[0] + ka[3] * d[1] * d[1] + ka[5] * d[2] * d[2] +
+                      2 * (ka[1] * d[0] * d[1] + ka[2] * d[0] * d[2] + ka[4] * d[1] * d[2]));
+        const double allowed = std::pow(1 + l * std::log(2.0), 2);
+        worst = std::max(worst, ta / tb / allowed);
+      }
+  EXPECT_LT(worst, 3) << worst;
+}
+
 // ---- Localisation
 
 TEST_F(RunFolder, LocalisationOfAMeshInItselfFindsEveryVertexOnTheSurface) {

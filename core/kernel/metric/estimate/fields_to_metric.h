@@ -49,6 +49,22 @@ void kr_fields2met(int64_t* izor, const int* nopt, const int* iopt, const double
 
 namespace dravik::detail {
 
+// How a gradation grows sizes: the factor, the passes, the law, the factor's growth a pass.
+struct Grading {
+  double factor;
+  int sweeps, law;
+  double growth;
+};
+
+// The gradation of a metric of solution fields when the run asks for none as tight: a factor of
+// 2 (50 passes, the factor 0.05 larger each pass). At 3 a box under a steep front at -c 30000
+// kept twice the worst element it had before wall vertices kept their own Hessians; at 5 a thin
+// slab's cycles still reached 700. The sizes grow in the metric's own space (law 2), keeping
+// the anisotropy the fields ask for: grown in the mixed space the front's sizes turn round with
+// distance, and the vertices of a 10 degree edge were asked across it for sizes it cannot hold
+// (worst 13 where the ungraded metric gave 8), a part's wall for 16 where it gave 11.
+inline constexpr Grading kFieldGradation{2.0, 50, 2, 0.05};
+
 // What the estimate writes of the solution's arrays and the wall map's recovery: the field and
 // its gradient, grapw(3, *) and hespw(6, *).
 struct FieldWork {

@@ -73,6 +73,20 @@ void add_hessian(double* to, const double* from) {
   for (int c = 0; c < 6; ++c) to[c] += from[c];
 }
 
+// The binary exponent of the largest finite magnitude among n values; 0 when there is none.
+int magnitude_exponent(std::size_t n, const double* x) {
+  double top = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(x[i])) top = std::max(top, std::fabs(x[i]));
+  return top > 0.0 ? std::ilogb(top) : 0;
+}
+
+// x times 2^e, in place: exact while the results stay normal numbers.
+void scale_by_power_of_two(std::size_t n, double* x, int e) {
+  if (e == 0) return;
+  for (std::size_t i = 0; i < n; ++i) x[i] = std::scalbn(x[i], e);
+}
+
 }  // namespace
 
 extern "C" {
@@ -189,7 +203,7 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
                      const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
                      const Stamps& stamps, const ReadOnly<EdgeWork>& edges, int nedge,
                      const HessianCorrection& cor, const ReadOnly<VertexWork>& wall,
-                     const FieldEstimate& est) {
+                     const FieldEstimate& field) {
   auto io = [&opt](int k) { return opt.iopt[k - 1]; };
   auto dp = [&opt](int k) { return opt.dopt[k - 1]; };
   const int np = std::max(*mesh.npoin, 0), nf = std::max(*mesh.nface, 0);
@@ -214,14 +228,30 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
 
   std::fill(stamps.base, stamps.base + np, 0);
   double umin = 0.0, umax = 0.0;
-  rmimav(&np, &umin, &umax, est.unkno);
+  rmimav(&np, &umin, &umax, field.unkno);
   (say("  Solution min-max ") << umin << umax).write();
 
   dravik::run_entry([&] {
+    const int ifun = io(DRAVIK_IOPT_ANALYTIC_FUNCTION);
+    // -c normalises the metric, so a field in other units (Pa or bar, metres or millimetres)
+    // gives the same mesh. The recovery works on the field brought near unit magnitude by a
+    // power of two, exact in floating point, so that no Hessian of a huge field overflows and
+    // none of a tiny one underflows. Given Hessians and an analytic field's keep their units.
+    const bool recovered = *mesh.nelem > 0 ? lp.ihess != KRO_HESS_GIVEN
+                                           : io(DRAVIK_IOPT_HESSIAN_METHOD) != KRO_HESS_GIVEN;
+    const int unit =
+        recovered && ifun <= 0 ? magnitude_exponent(static_cast<std::size_t>(np), field.unkno) : 0;
+    std::vector<double> scaled;
+    FieldEstimate est = field;
+    if (unit != 0) {
+      scaled.assign(field.unkno, field.unkno + np);
+      scale_by_power_of_two(scaled.size(), scaled.data(), -unit);
+      est.unkno = scaled.data();
+    }
+    const std::size_t nhes = 6 * static_cast<std::size_t>(np);
     const auto crd = dravik::table(mesh.coord, mesh.ndimn);
     const auto gra = dravik::table(est.grads, mesh.ndimn);
     const auto hes = dravik::table<6>(est.d2dep);
-    const int ifun = io(DRAVIK_IOPT_ANALYTIC_FUNCTION);
     const int imap = io(DRAVIK_IOPT_BOUNDARY_HESSIAN_MAP);
     int igrad = 1;
     bool exact_hessian = false;
@@ -282,9 +312,13 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
       }
     }
 
+    // The user's hook sees the Hessians of the field as it was given.
+    const int hessian_unit = exact_hessian ? 0 : unit;
+    scale_by_power_of_two(nhes, est.d2dep, hessian_unit);
     int ndimn_ = mesh.ndimn;
     hackhess(kHookLibrary, &ndimn_, hook.npoin, hook.nelem, hook.nface, hook.coord, hook.intmat,
              hook.bface, hook.lfasu, est.d2dep, static_cast<int>(sizeof kHookLibrary - 1));
+    scale_by_power_of_two(nhes, est.d2dep, -hessian_unit);
 
     hessblcor(ndimn, mesh.npoin, mesh.nelem, &cor.necor, mesh.nface, mesh.coord, mesh.intmat,
               cor.inpoc, bnd.bface, bnd.rface, &cor.npcor, cor.lpcor, est.d2dep, est.d0dep,
@@ -348,14 +382,20 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
     }
 
     double rmax = lp_ratio_floor(lp, *mesh.nelem > 0);
+    // The builder sees Hessians of unit magnitude, and an error target in their unit: its
+    // products of eigenvalues neither overflow nor underflow, whatever the field's unit.
+    const int builder_unit = magnitude_exponent(nhes, est.d2dep);
+    scale_by_power_of_two(nhes, est.d2dep, -builder_unit);
+    double unit_err = std::scalbn(err, -builder_unit);
     int ierro = 0;
     if (*mesh.nelem > 0) {
-      kr_setlpmet(mesh.npoin, est.d0dep, est.d2dep, est.unggp, &p, &cmp, &err, &rmax, &hmax,
+      kr_setlpmet(mesh.npoin, est.d0dep, est.d2dep, est.unggp, &p, &cmp, &unit_err, &rmax, &hmax,
                   &ierro);
     } else {
       kr_setlpmetsrf(mesh.npoin, mesh.nface, areas.data(), bnd.rface, bnd.bface, bnd.lfasu,
-                     est.d2dep, est.unggp, &p, &cmp, &err, &rmax, &hmax, &ierro);
+                     est.d2dep, est.unggp, &p, &cmp, &unit_err, &rmax, &hmax, &ierro);
     }
+    scale_by_power_of_two(nhes, est.d2dep, builder_unit);
   });
 
   say("  Computing solution metric total cpu").write();
