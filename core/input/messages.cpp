@@ -77,7 +77,7 @@ extern "C" void dravik_help(void) {
       " -iso               : convert initial metric to an isotropic metric",
       " -htar              : control the height of tetrahedra according to metric size ",
       " -htar  float       : target tetrahedra's heigt given by float ",
-      " -hgrad float       : smooth the input metric field; a metric made from solution fields (-sol) is smoothed at a gradation of 2 unless a smaller value is given ",
+      " -hgrad float       : smooth the input metric field; a metric made from solution fields (-sol) is smoothed at a gradation of 1.8 unless a smaller value is given ",
       " -c     float       : correct input metric complexity to float ",
       " -cmax  float       : correct input metric complexity to float if greather than float",
       " -p     int         : norm L^int of the error estimate (if solution given) ",

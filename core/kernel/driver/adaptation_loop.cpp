@@ -865,6 +865,16 @@ void AdaptationLoop::estimated_metric() {
       v.bnd, v.lines, v.stamps, v.metric, v.edges, nedge, v.meas, v.work,
       {.field = v.sol.field, .gradf = v.sol.gradf, .grapw = grapw.data(), .hespw = hespw.data()});
   from_fields = true;
+  // The fields' metric is graded whatever the fields and the boundary correction do: a vertex
+  // sized by a flat tail or by a wall's one-sided Hessian beside neighbours sized by the front
+  // would jump tenfold in one edge. Unless the run's own gradation is tighter. Graded before the
+  // walls' and the sources' sizes join it, and brought back to the complexity asked: -c keeps
+  // its vertex count whatever the ratio (graded after, an anisotropic field's run gained a fifth
+  // of its vertices where an isotropic one gained none).
+  if (!(usrgrad > 1.0 && usrgrad <= kFieldGradation.factor)) {
+    grade_metric(kFieldGradation);
+    if (complexity > 0.0) normalise(complexity);
+  }
   double dens = density();
   if (verb > 2) report_line("  Metric density after error estimation : ", dens);
   const bool both = complexity > 0.0 && errtarget > 0.0;
@@ -961,12 +971,8 @@ void AdaptationLoop::prepare_metric() {
     int ierr = 0;
     dravik_applymshsrc(v.opt.izor, &ierr);
   }
-  // A metric of solution fields is graded whatever the fields and the boundary correction do:
-  // a vertex sized by a flat tail or by a wall's one-sided Hessian beside neighbours sized by
-  // the front would jump tenfold in one edge. Unless the run's own gradation is tighter.
-  if (from_fields && !(usrgrad > 1.0 && usrgrad <= kFieldGradation.factor))
-    grade_metric(kFieldGradation);
-  else if (usrgrad > 1.0)
+  // A metric of solution fields was graded as estimated, unless the run's gradation is tighter.
+  if (usrgrad > 1.0 && !(from_fields && usrgrad > kFieldGradation.factor))
     grade_metric({usrgrad, itegrad, lawgrad, facgrad});
   if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
     report_line("  ## Warning : call to kr_preprobl discarded.");

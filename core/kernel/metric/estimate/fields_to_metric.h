@@ -57,13 +57,15 @@ struct Grading {
 };
 
 // The gradation of a metric of solution fields when the run asks for none as tight: a factor of
-// 2 (50 passes, the factor 0.05 larger each pass). At 3 a box under a steep front at -c 30000
-// kept twice the worst element it had before wall vertices kept their own Hessians; at 5 a thin
-// slab's cycles still reached 700. The sizes grow in the metric's own space (law 2), keeping
-// the anisotropy the fields ask for: grown in the mixed space the front's sizes turn round with
-// distance, and the vertices of a 10 degree edge were asked across it for sizes it cannot hold
-// (worst 13 where the ungraded metric gave 8), a part's wall for 16 where it gave 11.
-inline constexpr Grading kFieldGradation{2.0, 50, 2, 0.05};
+// 1.8 (50 passes, the factor 0.05 larger each pass), before the walls' sizes join it; the run
+// then brings it back to its complexity. At 3 a box under a steep front at -c 30000 kept twice
+// the worst element it had before wall vertices kept their own Hessians; at 5 a thin slab's
+// cycles still reached 700; at 2 and above, once brought back to the complexity, a 10 degree
+// edge's tetrahedra passed 10. The sizes grow in the metric's own space (law 2), keeping the
+// anisotropy the fields ask for: grown in the mixed space the front's sizes turn round with
+// distance (worst 13 on that edge where the ungraded metric gave 8, a part's wall 16 for 11);
+// grown with the physical distance (law 1) a run took up to 77 % more vertices.
+inline constexpr Grading kFieldGradation{1.8, 50, 2, 0.05};
 
 // What the estimate writes of the solution's arrays and the wall map's recovery: the field and
 // its gradient, grapw(3, *) and hespw(6, *).
