@@ -188,11 +188,49 @@ int set_up(DravikParser& par, DravikMesh& m) {
   return 0;
 }
 
+// set_up without its report: a run sets its handle up afresh in silence.
+int quiet_set_up(kroi_api code) {
+  const int verbose = code->par.Verbose;
+  code->par.Verbose = 0;
+  const int failed = set_up(code->par, code->msh);
+  code->par.Verbose = verbose;
+  return failed;
+}
+
 }  // namespace
 
 namespace dravik::detail {
 
 int set_up_handle(DravikParser& par, DravikMesh& m) { return set_up(par, m); }
+
+void HandleOptions::set_up(const DravikMesh& m) {
+  iopt_set_up_.assign(m.iopt, m.iopt + m.nopt);
+  dopt_set_up_.assign(m.dopt, m.dopt + m.nopt);
+  iopt_ = iopt_set_up_;
+  dopt_ = dopt_set_up_;
+}
+
+void HandleOptions::lay_words(DravikParser& words, DravikMesh& m) {
+  dravik_Parser2Opt(&words, &m, m.nopt, m.iopt, m.dopt);
+  if (static_cast<int>(iopt_.size()) == m.nopt)
+    dravik_Parser2Opt(&words, &m, m.nopt, iopt_.data(), dopt_.data());
+}
+
+void HandleOptions::lay_over(DravikMesh& m) const {
+  if (static_cast<int>(iopt_.size()) != m.nopt) return;
+  for (int s = 0; s < m.nopt; ++s) {
+    if (iopt_[s] != iopt_set_up_[s]) m.iopt[s] = iopt_[s];
+    if (dopt_[s] != dopt_set_up_[s]) m.dopt[s] = dopt_[s];
+  }
+}
+
+bool HandleInput::set_up_afresh(kroi_api code) const {
+  DravikMesh& m = code->msh;
+  if (quiet_set_up(code) != 0) return false;
+  std::copy(met_.begin(), met_.end(), flat(m.usrmet1));
+  if (const HandleOptions* options = handle_options(code)) options->lay_over(m);
+  return true;
+}
 
 bool HandleInput::take(const kroi_api_t* code) {
   const DravikMesh& m = code->msh;
@@ -242,10 +280,7 @@ void HandleInput::give_back(kroi_api code, const char* entry, int exit) {
         put(lfasu_, m.lfasu);
         // Set up as the host's kroi_setdatastructure did, without its report; then the metric
         // and the option block the run was given.
-        const int verbose = code->par.Verbose;
-        code->par.Verbose = 0;
-        set_up_failed = set_up(code->par, m);
-        code->par.Verbose = verbose;
+        set_up_failed = quiet_set_up(code);
         put(met_, flat(m.usrmet1));
         put(iopt_, m.iopt);
         put(dopt_, m.dopt);
@@ -273,5 +308,9 @@ extern "C" int kroi_setdatastructure(kroi_api code) {
   if (const int refused = dravik::detail::refused_handle(code, "kroi_setdatastructure"))
     return refused;
   const dravik::detail::HandleChange change(code);
-  return dravik::detail::handle_result([&] { return set_up(code->par, code->msh); });
+  return dravik::detail::handle_result([&] {
+    if (set_up(code->par, code->msh) != 0) return 1;
+    if (auto* options = dravik::detail::handle_options(code)) options->set_up(code->msh);
+    return 0;
+  });
 }
