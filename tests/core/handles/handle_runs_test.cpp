@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "core/handles/handles.h"
+#include "core/kernel/base/options/option_slots.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 #include "mesh_readback.h"
@@ -196,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
     Loops, HandleRunAgain,
     ::testing::Values(
         Loop{"CubeNoNewMetric", "cube.mesh", false, {kAdapt02, kAdapt02, kAdapt02, kAdapt02}},
+        Loop{"CubeWordsOfOneCall",
+             "cube.mesh",
+             false,
+             {{Call::kAdapt, "-hmax 0.2 -hmin 0.19"}, {Call::kAdapt, "-hmax 0.1"}}},
         Loop{"CubeSmoothedBetween",
              "cube.mesh",
              false,
@@ -216,6 +221,23 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              {{Call::kAdapt, "-no-geoapp-surf"}, {Call::kAdapt, "-no-geoapp-surf"}}}),
     [](const ::testing::TestParamInfo<Loop>& info) { return std::string(info.param.name); });
+
+// The words of a smoothing call stay in the handle's option block for later calls; those of an
+// adaptation, and what its passes write there, are that run's alone. A volume smoothing without
+// words, which lays none of its own, shows the block the calls start from.
+TEST(HandleOptionBlock, SmoothingWordsStayAndAnAdaptationsWordsGo) {
+  Handle h;
+  give(h.h, from_file("cube.mesh"));
+  const double* dopt = h.h->msh.dopt;
+  const double hmax = dopt[DRAVIK_DOPT_HMAX - 1], hmin = dopt[DRAVIK_DOPT_HMIN - 1];
+  ASSERT_EQ(run(h.h, Call::kSmoothVolume, "-qunchk-swap 3"), 0);
+  ASSERT_EQ(run(h.h, Call::kAdapt, "-hmax 0.3 -hmin 0.25"), 0);
+  ASSERT_EQ(run(h.h, Call::kSmoothVolume, nullptr), 0);
+  dopt = h.h->msh.dopt;
+  EXPECT_EQ(dopt[DRAVIK_DOPT_VOL_SWAP_QUALITY - 1], 3.0);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_HMIN - 1], hmin);
+  EXPECT_NEAR(dopt[DRAVIK_DOPT_HMAX - 1], hmax, 1e-12);
+}
 
 }  // namespace
 }  // namespace handle_runs
