@@ -20,6 +20,7 @@
 #include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/edge_hash_setup.h"
+#include "core/kernel/services/ridge/ridge_detection.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
@@ -97,6 +98,28 @@ bool neighbours(DravikParser& par, DravikMesh& m) {
   return true;
 }
 
+// Ridges where the surface turns by more than the ridge angle, as the input of a mesh file finds
+// them: a host of the handle can name no ridge but by references, and a sharp edge inside one
+// reference would otherwise be taken for a smooth wall of great curvature. The face normals are
+// the ones set_up computes again at its end.
+void angle_ridges(DravikParser& par, DravikMesh& m) {
+  if (par.RdgSrf != 1) return;
+  // The structure is not complete yet: its stamps are counted apart from the record's mark.
+  int stamp = 0;
+  std::fill(m.pmark, m.pmark + m.npoin, 0);
+  kr_cheapnor2(&m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.npoin, &m.nface, &m.nboun, flat(m.coord),
+               flat(m.bface), m.lfasu, flat(m.rface), flat(m.bconi), flat(m.bconr), &stamp, m.pmark,
+               m.lpoib);
+  int nridg = 0;
+  double angtol = par.RdgTol;
+  kr_addridge(&m.imsh, &m.ndimn, &m.nnode, &m.nconi, &m.mboun, &m.nboun, &m.npoin, &m.nface,
+              &m.nsurf, flat(m.coord), m.lpoib, flat(m.bconi), flat(m.bface), flat(m.fsufa),
+              m.lfasu, flat(m.rface), m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, &nridg,
+              &angtol);
+  if (par.Verbose > 0)
+    std::printf("  Ridge detection : %lld edges added \n", static_cast<long long>(nridg));
+}
+
 // Ridge lines between references, corners, the remaining surface edges and the kinds of the
 // boundary vertices.
 void lines_and_corners(DravikParser& par, DravikMesh& m) {
@@ -160,6 +183,7 @@ int set_up(DravikParser& par, DravikMesh& m) {
   if (!neighbours(par, m)) return 1;
   int info[4] = {0, 0, 0, 0};
   kro_toposurf(&par, &m, info);
+  angle_ridges(par, m);
   lines_and_corners(par, m);
 
   int ierro = 0;

@@ -121,7 +121,9 @@ int kroi_getnbrtetrahedra(kroi_api code, kroi_int* NbrTet);
 int kroi_gettriangle(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref);
 int kroi_gettetrahedron(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref);
 
-/* Neighbours, boundary records, ridges and corners, options, default metric, normals. */
+/* Neighbours, boundary records, ridges (between references, and where the surface turns by more
+   than the ridge angle, as the input of a mesh file finds them) and corners, options, default
+   metric, normals. */
 int kroi_setdatastructure(kroi_api code);
 /* Every vertex metric from an option string ("-met file", "-hmax h", analytic metrics, ...).
    A metric file that cannot be read in full gives 1 and keeps the previous metric. Another
