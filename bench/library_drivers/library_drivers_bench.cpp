@@ -1,7 +1,6 @@
 // kro_adap on the unit cube of tests/data at size h: wall time of the call, peak resident
 // memory, tetrahedra per second and the share of edges of metric length in [0.7, 1.4].
 // Usage: bench_library_drivers [h]   (default 0.02).
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/quiet_stdout.h"
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
 #include "core/input/mesh_input.h"
@@ -21,26 +21,6 @@
 #include "mesh_readback.h"
 
 jmp_buf ex_buf__;
-
-namespace {
-
-// The engine's report lines go to /dev/null; the figures to the saved stdout.
-struct Quiet {
-  int saved = dup(1);
-  Quiet() {
-    std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~Quiet() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const double h = argc > 1 ? std::atof(argv[1]) : 0.02;
@@ -64,7 +44,7 @@ int main(int argc, char** argv) {
   volatile double wall = 0;
   int code = 0;
   {
-    Quiet quiet;
+    dravik::bench::QuietStdout quiet;
     code = setjmp(ex_buf__);
     if (code == 0) {
       dravik_Parser(static_cast<int>(argv_words.size()), argv_words.data(), &par, nullptr);

@@ -20,6 +20,7 @@
 #include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/edge_hash_setup.h"
+#include "core/kernel/services/ridge/ridge_detection.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
@@ -97,6 +98,28 @@ bool neighbours(DravikParser& par, DravikMesh& m) {
   return true;
 }
 
+// Ridges where the surface turns by more than the ridge angle, as the input of a mesh file finds
+// them: a host of the handle can name no ridge but by references, and a sharp edge inside one
+// reference would otherwise be taken for a smooth wall of great curvature. The face normals are
+// the ones set_up computes again at its end.
+void angle_ridges(DravikParser& par, DravikMesh& m) {
+  if (par.RdgSrf != 1) return;
+  // The structure is not complete yet: its stamps are counted apart from the record's mark.
+  int stamp = 0;
+  std::fill(m.pmark, m.pmark + m.npoin, 0);
+  kr_cheapnor2(&m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.npoin, &m.nface, &m.nboun, flat(m.coord),
+               flat(m.bface), m.lfasu, flat(m.rface), flat(m.bconi), flat(m.bconr), &stamp, m.pmark,
+               m.lpoib);
+  int nridg = 0;
+  double angtol = par.RdgTol;
+  kr_addridge(&m.imsh, &m.ndimn, &m.nnode, &m.nconi, &m.mboun, &m.nboun, &m.npoin, &m.nface,
+              &m.nsurf, flat(m.coord), m.lpoib, flat(m.bconi), flat(m.bface), flat(m.fsufa),
+              m.lfasu, flat(m.rface), m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, &nridg,
+              &angtol);
+  if (par.Verbose > 0)
+    std::printf("  Ridge detection : %lld edges added \n", static_cast<long long>(nridg));
+}
+
 // Ridge lines between references, corners, the remaining surface edges and the kinds of the
 // boundary vertices.
 void lines_and_corners(DravikParser& par, DravikMesh& m) {
@@ -160,6 +183,7 @@ int set_up(DravikParser& par, DravikMesh& m) {
   if (!neighbours(par, m)) return 1;
   int info[4] = {0, 0, 0, 0};
   kro_toposurf(&par, &m, info);
+  angle_ridges(par, m);
   lines_and_corners(par, m);
 
   int ierro = 0;
@@ -188,11 +212,49 @@ int set_up(DravikParser& par, DravikMesh& m) {
   return 0;
 }
 
+// set_up without its report: a run sets its handle up afresh in silence.
+int quiet_set_up(kroi_api code) {
+  const int verbose = code->par.Verbose;
+  code->par.Verbose = 0;
+  const int failed = set_up(code->par, code->msh);
+  code->par.Verbose = verbose;
+  return failed;
+}
+
 }  // namespace
 
 namespace dravik::detail {
 
 int set_up_handle(DravikParser& par, DravikMesh& m) { return set_up(par, m); }
+
+void HandleOptions::set_up(const DravikMesh& m) {
+  iopt_set_up_.assign(m.iopt, m.iopt + m.nopt);
+  dopt_set_up_.assign(m.dopt, m.dopt + m.nopt);
+  iopt_ = iopt_set_up_;
+  dopt_ = dopt_set_up_;
+}
+
+void HandleOptions::lay_words(DravikParser& words, DravikMesh& m) {
+  dravik_Parser2Opt(&words, &m, m.nopt, m.iopt, m.dopt);
+  if (static_cast<int>(iopt_.size()) == m.nopt)
+    dravik_Parser2Opt(&words, &m, m.nopt, iopt_.data(), dopt_.data());
+}
+
+void HandleOptions::lay_over(DravikMesh& m) const {
+  if (static_cast<int>(iopt_.size()) != m.nopt) return;
+  for (int s = 0; s < m.nopt; ++s) {
+    if (iopt_[s] != iopt_set_up_[s]) m.iopt[s] = iopt_[s];
+    if (dopt_[s] != dopt_set_up_[s]) m.dopt[s] = dopt_[s];
+  }
+}
+
+bool HandleInput::set_up_afresh(kroi_api code) const {
+  DravikMesh& m = code->msh;
+  if (quiet_set_up(code) != 0) return false;
+  std::copy(met_.begin(), met_.end(), flat(m.usrmet1));
+  if (const HandleOptions* options = handle_options(code)) options->lay_over(m);
+  return true;
+}
 
 bool HandleInput::take(const kroi_api_t* code) {
   const DravikMesh& m = code->msh;
@@ -242,10 +304,7 @@ void HandleInput::give_back(kroi_api code, const char* entry, int exit) {
         put(lfasu_, m.lfasu);
         // Set up as the host's kroi_setdatastructure did, without its report; then the metric
         // and the option block the run was given.
-        const int verbose = code->par.Verbose;
-        code->par.Verbose = 0;
-        set_up_failed = set_up(code->par, m);
-        code->par.Verbose = verbose;
+        set_up_failed = quiet_set_up(code);
         put(met_, flat(m.usrmet1));
         put(iopt_, m.iopt);
         put(dopt_, m.dopt);
@@ -273,5 +332,9 @@ extern "C" int kroi_setdatastructure(kroi_api code) {
   if (const int refused = dravik::detail::refused_handle(code, "kroi_setdatastructure"))
     return refused;
   const dravik::detail::HandleChange change(code);
-  return dravik::detail::handle_result([&] { return set_up(code->par, code->msh); });
+  return dravik::detail::handle_result([&] {
+    if (set_up(code->par, code->msh) != 0) return 1;
+    if (auto* options = dravik::detail::handle_options(code)) options->set_up(code->msh);
+    return 0;
+  });
 }

@@ -80,6 +80,29 @@ int handle_result(Body&& body, const char* entry = __builtin_FUNCTION()) {
   return exit != 0 ? exit : result;
 }
 
+// The option block a handle's runs start from, kept apart from the record's own, which a run's
+// words and passes rewrite as it goes (the sizes of its words, the height target of the metric it
+// was given, ...): the block the last set-up made, and that block with the words of the smoothing
+// calls laid over it, which stay for later calls.
+class HandleOptions {
+ public:
+  // The record's block as a set-up left it: both blocks.
+  void set_up(const DravikMesh& m);
+  // The words of a smoothing call, laid over the handle's block as over the record's.
+  void lay_words(DravikParser& words, DravikMesh& m);
+  // The record's block, fresh from a set-up on the current mesh, takes every slot the smoothing
+  // calls changed.
+  void lay_over(DravikMesh& m) const;
+
+ private:
+  std::vector<int> iopt_set_up_, iopt_;
+  std::vector<double> dopt_set_up_, dopt_;
+};
+
+// The option blocks of a live handle (the registry keeps them beside its marks); null for an
+// address that is no live handle.
+HandleOptions* handle_options(const kroi_api_t* code);
+
 // The mesh and metric a handle holds when a run on it starts, kept so that a run which ends
 // before its mesh is whole again (an exit, an interruption, a caught fault) gives the handle
 // back what it was given: never a half-made mesh.
@@ -89,6 +112,13 @@ class HandleInput {
   enum class Change { kNone, kMetric, kMesh };
   // The copy of what code holds; false when there is no memory for it (nothing is run then).
   bool take(const kroi_api_t* code);
+  // Builds on the mesh the call came in with what a fresh handle builds on it: the set-up of
+  // kroi_setdatastructure (without its report), then that metric again and the handle's option
+  // block. Every run starts from there, so that nothing an earlier run left behind (normals,
+  // ridges and corners, the background sized for the mesh before it, option slots) reaches it.
+  // False when the mesh cannot be set up (said on standard error; the runs then refuse the
+  // handle until kroi_setdatastructure sets it up).
+  bool set_up_afresh(kroi_api code) const;
   // From here the run changes the handle; marks.whole says when its mesh is whole again.
   void changing(Change what) { change_ = what; }
   ArrayRunMarks marks;

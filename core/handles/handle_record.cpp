@@ -30,6 +30,7 @@ struct HandleMarks {
   std::atomic<std::uintptr_t> changer{0};
   // Why every call on the handle is refused from now on; null while it is usable.
   const char* forsaken = nullptr;
+  dravik::detail::HandleOptions options;
 };
 
 // The handles made and not yet released. Never destroyed: a host may free its handles from
@@ -122,6 +123,11 @@ void release(kroi_api code) {
 namespace dravik::detail {
 
 bool live_handle(const kroi_api_t* code) { return marks_of(code) != nullptr; }
+
+HandleOptions* handle_options(const kroi_api_t* code) {
+  HandleMarks* marks = marks_of(code);
+  return marks != nullptr ? &marks->options : nullptr;
+}
 
 int refused_handle(const kroi_api_t* code, const char* entry) {
   const HandleMarks* marks = marks_of(code);

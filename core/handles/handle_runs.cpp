@@ -77,11 +77,12 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
       code,
       [&](HandleInput& input) {
         LocalParser par(nullptr);
+        LocalParser opt(options);
+        if (options != nullptr) refuse_unread_files(opt.p, call, nullptr);
+        if (!input.set_up_afresh(code)) return 1;
         if (options != nullptr) {
           // The slots the string sets stay in the handle's option block for later calls.
-          LocalParser opt(options);
-          refuse_unread_files(opt.p, call, nullptr);
-          dravik_Parser2Opt(&opt.p, &m, m.nopt, m.iopt, m.dopt);
+          dravik::detail::handle_options(code)->lay_words(opt.p, m);
           if (which == Smoothing::kVolume)
             kro_hashrefdomn(&opt.p, &m);
           else
@@ -219,6 +220,7 @@ int kroi_adapmesh(kroi_api code, const char* options) {
   return handle_run(code, [&](HandleInput& input) {
     LocalParser opt(options);
     refuse_unread_files(opt.p, "kroi_adapmesh", "-bl-data");
+    if (!input.set_up_afresh(code)) return 1;
     dravik::detail::run_on_arrays(opt.p, &code->msh, &input.marks);
     return 0;
   });

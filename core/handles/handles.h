@@ -58,7 +58,14 @@
    Calling order: kroi_new, kroi_setmaxsizes (the largest counts a run may reach: it adapts in
    place and cannot grow the arrays), the adds (vertices first), kroi_setdatastructure (which
    sets every vertex metric to the isotropic size of the largest bounding-box extent), the
-   metric, the runs, the queries and writers, kroi_free. */
+   metric, the runs, the queries and writers, kroi_free.
+
+   Runs again: the metric may be set and the runs called again and again on the mesh a run left
+   (a solver's loop). Each adaptation and smoothing first sets the handle up afresh on its
+   current mesh and metric, as kroi_setdatastructure does without its report (the metric is
+   kept), and gives what a fresh handle given that mesh and metric gives; its option block is
+   the set-up's with the words of the smoothing calls laid over it (they stay for later calls),
+   never what an earlier adaptation's words or passes left in it. */
 #pragma once
 
 #include <stdint.h>
@@ -114,7 +121,9 @@ int kroi_getnbrtetrahedra(kroi_api code, kroi_int* NbrTet);
 int kroi_gettriangle(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref);
 int kroi_gettetrahedron(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref);
 
-/* Neighbours, boundary records, ridges and corners, options, default metric, normals. */
+/* Neighbours, boundary records, ridges (between references, and where the surface turns by more
+   than the ridge angle, as the input of a mesh file finds them) and corners, options, default
+   metric, normals. */
 int kroi_setdatastructure(kroi_api code);
 /* Every vertex metric from an option string ("-met file", "-hmax h", analytic metrics, ...).
    A metric file that cannot be read in full gives 1 and keeps the previous metric. Another

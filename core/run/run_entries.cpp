@@ -185,12 +185,24 @@ void refuse_unfilled_record(const DravikMesh* msh) {
     // The sizing marks every option slot unset; a filling gives the block its defaults.
     filled = filled && m.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] != -999;
   }
-  if (filled) return;
+  if (!filled) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: dravik_runarray: %s: SIZE IT WITH dravik_IniMesh AND FILL IT "
+                 "WITH dravik_MeshFromArray \n",
+                 msh == nullptr ? "NO MESH RECORD" : "THE MESH RECORD IS NOT FILLED");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // A filling sizes the background for the mesh it made. A record that an earlier run adapted
+  // has it sized for that run's input, and its normals, ridges and corners are that input's too:
+  // the run would switch the background off and insert next to nothing in the volume.
+  const DravikMesh& m = *msh;
+  if (m.npobk == m.npoin && m.nbobk == m.nboun && m.nelbk == m.nelem && m.nfabk == m.nface) return;
   std::fflush(stdout);
   std::fprintf(stderr,
-               "  ## ERROR: DRAVIK: dravik_runarray: %s: SIZE IT WITH dravik_IniMesh AND FILL IT "
-               "WITH dravik_MeshFromArray \n",
-               msh == nullptr ? "NO MESH RECORD" : "THE MESH RECORD IS NOT FILLED");
+               "  ## ERROR: DRAVIK: dravik_runarray: THE MESH RECORD HOLDS WHAT AN EARLIER RUN "
+               "LEFT, OR HAS CHANGED SINCE ITS FILLING: FILL A RECORD WITH dravik_MeshFromArray "
+               "FOR EACH RUN \n");
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 

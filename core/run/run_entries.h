@@ -43,9 +43,10 @@ void dravik_run(DravikParser par);
    option record, then dravik_MeshFromArray (core/input/mesh_input.h) with the same record,
    which reads the files its words name (-met, -sol, -back, -insert, -dir, -source, ...) as
    dravik_ReadMesh does; dravik_FreeMesh releases it. A null or unfilled record ends the run with
-   code 15, as do -itp (the run writes no file) and a -sol whose fields the record does not
-   hold, and a field ratio of the record's rmaxref above 0 and below 1 (the rule of
-   -rmax-fields). */
+   code 15, and so does a record that an earlier run adapted (fill a record for each run, or
+   keep a kroi_ handle, whose runs set it up again), as do -itp (the run writes no file) and a
+   -sol whose fields the record does not hold, and a field ratio of the record's rmaxref above 0
+   and below 1 (the rule of -rmax-fields). */
 void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 /* The process-parallel run (-npart pieces, each remeshed in a child process): reads par.InpNam
@@ -124,7 +125,8 @@ void refuse_kept_domains(const DravikParser& par, const char* road);
 // At the door of a run on arrays: a null record, or one that dravik_IniMesh and a filling
 // (dravik_MeshFromArray, a handle's set-up) did not make (a vertex count outside its capacity,
 // a table the runs read missing, a kernel option block still unset, or a copy of the filled
-// record) ends the run with code 15.
+// record), or one that has changed since its filling (an earlier run adapted it: its background
+// is sized for another mesh) ends the run with code 15.
 void refuse_unfilled_record(const DravikMesh* msh);
 
 // Words naming files that a run on arrays would take and drop: -itp, -reeb and -pkgeom, whose

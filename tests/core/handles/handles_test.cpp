@@ -460,6 +460,24 @@ TEST_F(HandleCube, AdaptationRefinesTheCube) {
   EXPECT_EQ(ne, c.ne);
 }
 
+// A cube whose six faces share one reference: its edges are ridges by their angle, as the input
+// of a mesh file finds them, not a wall of great curvature whose sizes would take about nine
+// times the vertices and could round the edges off.
+TEST(HandleSetUp, SharpEdgesInsideOneReferenceAreRidges) {
+  KernelMesh m = cube_mesh();
+  std::fill(m.lfasu.begin(), m.lfasu.end(), 1);
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  ASSERT_EQ(set_up(h.h), 0);
+  int rc = -1;
+  ASSERT_EQ(quiet([&] { rc = kroi_adapmesh(h.h, "-hmax 0.2"); }), 0);
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(triangles_on_cube_faces(h.h));
+  EXPECT_NEAR(volumes(h.h).second, 1.0, 1e-9);
+  // The faces' own sizes ask for about 300.
+  EXPECT_LT(counts(h.h).nv, 600);
+}
+
 // A handle names no output file: at -v 2 it writes no diagnostic dump into the folder it runs
 // in, and says so once where warnings go.
 TEST_F(HandleCube, AVerboseAdaptationWritesNoFile) {

@@ -112,19 +112,25 @@ TEST_F(RunFolder, FileRoadRefusesAnEmptyOutputName) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
 }
 
-TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
+// The cube of the folder filled into msh at size hmax and adapted on the road on arrays: the
+// exit code.
+int cube_adapted_on_arrays(double hmax, DravikParser& par, DravikMesh& msh) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
-  ASSERT_TRUE(in.ok);
-  DravikParser par{};
-  DravikMesh msh{};
+  EXPECT_TRUE(in.ok);
   int code = -1;
   capture_stdout([&] {
     code = host_jump([&] {
-      fill_record(in, 0.2, par, msh);
+      fill_record(in, hmax, par, msh);
       dravik_runarray(par, &msh);
     });
   });
-  ASSERT_EQ(code, 0);
+  return code;
+}
+
+TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
+  DravikParser par{};
+  DravikMesh msh{};
+  ASSERT_EQ(cube_adapted_on_arrays(0.2, par, msh), 0);
   EXPECT_EQ(par.InpNam, nullptr);
   EXPECT_EQ(par.OutNam, nullptr);
   EXPECT_GT(msh.nelem, 390);
@@ -132,6 +138,28 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
   // The metric used is left in the record: hmax 0.2 everywhere.
   EXPECT_NEAR(msh.usrmet1[msh.npoin - 1][0], 25.0, 1e-9);
+  dravik_FreeMesh(&msh);
+  dravik_FreeParser(&par);
+}
+
+// A record that a run adapted is no filled record: its background is sized for the run's input
+// and its normals are that input's, so a second run on it would insert next to nothing in the
+// volume and end with code 0. It is refused by name, the record left as the first run left it.
+TEST_F(RunFolder, MemoryRoadRefusesARecordAnEarlierRunAdapted) {
+  DravikParser par{};
+  DravikMesh msh{};
+  ASSERT_EQ(cube_adapted_on_arrays(0.2, par, msh), 0);
+  int code = -1;
+  const int npoin = msh.npoin, nelem = msh.nelem;
+  const std::string err = dravik::test::capture_stderr(
+      [&] { capture_stdout([&] { code = host_jump([&] { dravik_runarray(par, &msh); }); }); });
+  EXPECT_EQ(code, 15);
+  EXPECT_EQ(err,
+            "  ## ERROR: DRAVIK: dravik_runarray: THE MESH RECORD HOLDS WHAT AN EARLIER RUN LEFT, "
+            "OR HAS CHANGED SINCE ITS FILLING: FILL A RECORD WITH dravik_MeshFromArray FOR EACH "
+            "RUN \n");
+  EXPECT_EQ(msh.npoin, npoin);
+  EXPECT_EQ(msh.nelem, nelem);
   dravik_FreeMesh(&msh);
   dravik_FreeParser(&par);
 }
