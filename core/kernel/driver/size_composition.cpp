@@ -50,7 +50,9 @@ class Composer {
   void grade(double* met);
   void build_bound();
   double density(const double* met) const;
-  double evaluate(double s);
+  double compose(const double* from, double s, double* out, bool graded);
+  template <class F>
+  double root(double x, double y, double slope0, double tol, double lo, double hi, F&& f) const;
   void say_unmet(double dens, bool least) const;
 
   dravik::detail::MeshView& v;
@@ -59,6 +61,8 @@ class Composer {
   int nedge = 0;
   bool mapped = false;
   double lbdmin = 0.0;
+  // The range of ln s: the acquired metric keeps between its least and its most share.
+  double xmin = 0.0, xmax = 0.0;
   std::vector<double> acquired, bound, truncated;
   // The vertices where the bound asks for less than the largest size.
   std::vector<char> active;
@@ -172,10 +176,9 @@ void Composer::build_bound() {
     int ierr = 0;
     dravik_applymshsrc(v.opt.izor, &ierr);
   }
+  // Elsewhere the bound is the largest size, which the truncation sets.
   active.assign(static_cast<std::size_t>(np), 0);
   for (int ip = 1; ip <= np; ++ip) active[ip - 1] = finer(ip);
-  if (v.metric.metsrf != nullptr)
-    for (int ib = 0; ib < *v.mesh.nboun; ++ib) active[v.bnd.bconi[v.mesh.nconi * ib] - 1] = 1;
   bound.assign(met, met + 6 * static_cast<std::ptrdiff_t>(np));
 }
 
@@ -188,25 +191,54 @@ double Composer::density(const double* met) const {
                                                       v.mesh.coord, met);
 }
 
-// The composition with the acquired metric scaled by s, in the record's metric; its density
-// once truncated to the size bounds (the caller truncates the metric itself).
-double Composer::evaluate(double s) {
-  double* met = v.metric.met;
+// The composition with `from` (the acquired metric, or a graded composition) scaled by s, into
+// out, graded when `graded` (a given metric's composition holds no gradation of its own); its
+// density once truncated to the size bounds, when a complexity is asked (the caller truncates the
+// metric itself).
+double Composer::compose(const double* from, double s, double* out, bool graded) {
   for (int ip = 1; ip <= np; ++ip) {
-    double* m = at(met, ip);
-    const double* a = at(acquired.data(), ip);
+    double* m = at(out, ip);
+    const double* a = from + 6 * static_cast<std::ptrdiff_t>(ip - 1);
     for (int c = 0; c < 6; ++c) m[c] = s * a[c];
     if (!active[ip - 1]) continue;
     int iinc = 0;
     intermet3(m, at(bound.data(), ip), m, &iinc);
   }
-  if (t.grading.whole) grade(met);
+  if (graded && t.grading.whole) grade(out);
   if (!(t.complexity > 0.0)) return 0.0;
-  truncated.assign(met, met + 6 * static_cast<std::ptrdiff_t>(np));
+  if (out != truncated.data()) truncated.assign(out, out + 6 * static_cast<std::ptrdiff_t>(np));
   int ncutmin = 0, ncutmax = 0;
   double hmin = dp(DRAVIK_DOPT_HMIN), hmax = dp(DRAVIK_DOPT_HMAX), rmax = dp(DRAVIK_DOPT_MAX_RATIO);
   truncsize(&v.mesh.ndimn, v.mesh.npoin, &hmin, &hmax, &rmax, truncated.data(), &ncutmin, &ncutmax);
   return density(truncated.data());
+}
+
+// The x in [xlo, xhi] where f(x) = 0, from x and its value y, f increasing: secant steps,
+// bisection once both sides are seen, the range's ends standing for the unseen sides.
+template <class F>
+double Composer::root(double x, double y, double slope0, double tol, double xlo, double xhi,
+                      F&& f) const {
+  double lo = xlo, hi = xhi, xprev = 0.0, yprev = 0.0;
+  bool lo_seen = false, hi_seen = false, have_prev = false;
+  for (int n = 0; std::isfinite(y) && std::fabs(y) > tol && n < kMostEvaluations; ++n) {
+    if (y > 0.0) {
+      if (x <= xlo) break;
+      hi = x, hi_seen = true;
+    } else {
+      if (x >= xhi) break;
+      lo = x, lo_seen = true;
+    }
+    double slope = slope0;
+    if (have_prev && x != xprev)
+      slope = std::clamp((y - yprev) / (x - xprev), 0.05 * slope0, 2.0 * slope0);
+    double next = x - y / slope;
+    if (next <= lo) next = lo_seen ? 0.5 * (lo + hi) : xlo;
+    if (next >= hi) next = hi_seen ? 0.5 * (lo + hi) : xhi;
+    xprev = x, yprev = y, have_prev = true;
+    x = next;
+    y = f(x);
+  }
+  return x;
 }
 
 void Composer::say_unmet(double dens, bool least) const {
@@ -233,44 +265,56 @@ dravik::detail::ComposedSizes Composer::run() {
   prepare_directions();
   build_bound();
   if (!(t.complexity > 0.0)) {
-    evaluate(1.0);
+    compose(acquired.data(), 1.0, v.metric.met, true);
     out.evaluations = 1;
     return out;
   }
   // Solved for x = ln s, y = ln(density / complexity): the acquired part alone would have the
-  // slope d/2 (a metric scaled by s has s^(d/2) times its density); the bound flattens it.
+  // slope d/2 (a metric scaled by s has s^(d/2) times its density); the bound flattens it. A
+  // gradation costs as much as all the rest: the scale is found on the ungraded composition,
+  // the gradation's share of the density taken from the last graded one, and only the scale
+  // found is graded.
   const double half_d = *v.mesh.nelem > 0 ? 1.5 : 1.0;
   const double own = density(acquired.data());
-  const double xmin = own > 0.0 ? std::log(kLeastAcquiredShare * t.complexity / own) / half_d : 0.0;
-  const double xmax = own > 0.0 ? std::log(kMostAcquiredShare * t.complexity / own) / half_d : 0.0;
+  xmin = own > 0.0 ? std::log(kLeastAcquiredShare * t.complexity / own) / half_d : 0.0;
+  xmax = own > 0.0 ? std::log(kMostAcquiredShare * t.complexity / own) / half_d : 0.0;
   const double tol = std::log1p(kComplexityTolerance);
-  double x = 0.0, dens = evaluate(1.0);
+  const bool grading = t.grading.whole && t.grading.grading.factor > 1.0;
+  double x = 0.0, dens = compose(acquired.data(), 1.0, v.metric.met, true);
   double y = std::log(dens / t.complexity);
   int n = 1;
-  // The root lies between the last x whose density fell short and the last one beyond it; until
-  // both sides are seen, the ends of the acquired part's range stand for them.
-  double lo = xmin, hi = xmax, xprev = 0.0, yprev = 0.0;
-  bool lo_seen = false, hi_seen = false, have_prev = false;
-  while (std::isfinite(y) && std::fabs(y) > tol && n < kMostEvaluations) {
-    // Held at an end of the range: the bound, or -hmin, decides.
-    if (y > 0.0) {
-      if (x <= xmin) break;
-      hi = x, hi_seen = true;
-    } else {
-      if (x >= xmax) break;
-      lo = x, lo_seen = true;
+  // The ungraded compositions are truncated where they are made.
+  truncated.resize(acquired.size());
+  auto held = [&] { return (y > 0.0 && x <= xmin) || (y < 0.0 && x >= xmax); };
+  if (std::isfinite(y) && std::fabs(y) > tol && !held()) {
+    // The gradation's share, taken as it was at the graded scale.
+    const double share =
+        grading ? y - std::log(compose(acquired.data(), std::exp(x), truncated.data(), false) /
+                               t.complexity)
+                : 0.0;
+    auto ungraded = [&](double at) {
+      return share + std::log(compose(acquired.data(), std::exp(at), truncated.data(), false) /
+                              t.complexity);
+    };
+    const double next = root(x, y, half_d, 0.25 * tol, xmin, xmax, ungraded);
+    if (std::fabs(next - x) > 1e-9) {
+      x = next;
+      dens = compose(acquired.data(), std::exp(x), v.metric.met, true);
+      y = std::log(dens / t.complexity);
+      ++n;
     }
-    double slope = half_d;
-    if (have_prev && x != xprev)
-      slope = std::clamp((y - yprev) / (x - xprev), 0.05 * half_d, 2.0 * half_d);
-    double next = x - y / slope;
-    if (next <= lo) next = lo_seen ? 0.5 * (lo + hi) : xmin;
-    if (next >= hi) next = hi_seen ? 0.5 * (lo + hi) : xmax;
-    xprev = x, yprev = y, have_prev = true;
-    x = next;
-    dens = evaluate(std::exp(x));
+  }
+  // What the gradation's share missed is trimmed off the graded composition, scaled again and
+  // bounded again: a few percent, which moves its gradation by as little.
+  if (grading && std::isfinite(y) && std::fabs(y) > tol && !held()) {
+    const std::vector<double> graded(v.metric.met, v.metric.met + acquired.size());
+    auto trimmed = [&](double z) {
+      return std::log(compose(graded.data(), std::exp(z), truncated.data(), false) / t.complexity);
+    };
+    const double z = root(0.0, y, half_d, 0.25 * tol, xmin - x, xmax - x, trimmed);
+    dens = compose(graded.data(), std::exp(z), v.metric.met, false);
     y = std::log(dens / t.complexity);
-    ++n;
+    x += z;
   }
   out.density = dens;
   out.scale = std::exp(x);
