@@ -675,18 +675,21 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
 
 // ---- curved walls on every road ---------------------------------------------------------------
 
+// Six times the signed volume of tetrahedron e (from 0) of a mesh record.
+double six_volume(const DravikMesh& m, int e) {
+  const double* o = m.coord[m.intmat[e][0] - 1];
+  double d[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c) d[k][c] = m.coord[m.intmat[e][k + 1] - 1][c] - o[c];
+  return d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+         d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+         d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+}
+
 // The volume of the tetrahedra of a mesh record.
 double record_volume(const DravikMesh& m) {
   double six = 0;
-  for (int e = 0; e < m.nelem; ++e) {
-    const double* o = m.coord[m.intmat[e][0] - 1];
-    double d[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int c = 0; c < 3; ++c) d[k][c] = m.coord[m.intmat[e][k + 1] - 1][c] - o[c];
-    six += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
-           d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
-           d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
-  }
+  for (int e = 0; e < m.nelem; ++e) six += six_volume(m, e);
   return six / 6;
 }
 
@@ -743,14 +746,6 @@ TEST_F(RunFolder, EveryRoadKeepsTheCurvedWall) {
 double record_complexity(const DravikMesh& m) {
   double sum = 0;
   for (int e = 0; e < m.nelem; ++e) {
-    const double* o = m.coord[m.intmat[e][0] - 1];
-    double d[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int c = 0; c < 3; ++c) d[k][c] = m.coord[m.intmat[e][k + 1] - 1][c] - o[c];
-    const double vol = std::fabs(d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
-                                 d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
-                                 d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0])) /
-                       6;
     double s = 0;
     for (int k = 0; k < 4; ++k) {
       const double* q = m.usrmet1[m.intmat[e][k] - 1];
@@ -758,7 +753,7 @@ double record_complexity(const DravikMesh& m) {
                                q[1] * (q[1] * q[5] - q[4] * q[2]) +
                                q[2] * (q[1] * q[4] - q[3] * q[2])));
     }
-    sum += vol * s / 4;
+    sum += std::fabs(six_volume(m, e)) / 6 * s / 4;
   }
   return sum;
 }
