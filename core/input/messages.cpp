@@ -77,8 +77,14 @@ extern "C" void dravik_help(void) {
       " -iso               : convert initial metric to an isotropic metric",
       " -htar              : control the height of tetrahedra according to metric size ",
       " -htar  float       : target tetrahedra's heigt given by float ",
-      " -hgrad float       : smooth the input metric field; a metric made from solution fields (-sol) is smoothed at a gradation of 1.8 unless a smaller value is given ",
-      " -c     float       : correct input metric complexity to float ",
+      " -hgrad float       : grade the sizes at this factor (1 grades nothing): the metric with "
+      "the walls' curvature sizes, a background, sources and layer blending, composed in one "
+      "place and graded once, then bounded by -hmin and -hmax as given. Without it a metric made "
+      "from solution fields is graded at 1.8 and a given one is left as given, the walls' sizes "
+      "alone graded into it at 1.5 ",
+      " -c     float       : complexity of the composed, graded sizes: the metric is scaled to it "
+      "with the walls' curvature sizes counted in, and keeps at least half of it (the run says so "
+      "when the walls ask for more) ",
       " -cmax  float       : correct input metric complexity to float if greather than float",
       " -p     int         : norm L^int of the error estimate (if solution given) ",
       " -imem  int         : adjust allocated memory according to the maximal number of points",

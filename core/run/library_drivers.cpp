@@ -19,6 +19,7 @@
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/driver/size_composition.h"
 #include "core/kernel/generation/meshers/front_mesh.h"
 #include "core/kernel/layers/layer_body/preprocess_colours.h"
 #include "core/kernel/metric/estimate/fields_to_metric.h"
@@ -281,14 +282,16 @@ void preprocess_metric(DravikParser& par, DravikMesh& m, int& doexit) {
     doexit = 1;
   }
   if (par.SolNam != nullptr) metric_from_fields(par, m);
-  // A metric of solution fields is graded as the adaptation grades it, unless the run's own
-  // gradation is tighter: a background made of them must not jump tenfold between neighbours.
-  const auto& field = dravik::detail::kFieldGradation;
-  const bool fields = par.SolNam != nullptr && !(par.hgra > 1 && par.hgra <= field.factor);
-  if (par.hgra <= 1 && !fields) return;
+  // A metric of solution fields is graded as the adaptation grades it: at -hgrad when given,
+  // else at the fields' default; a background made of them must not jump tenfold between
+  // neighbours.
+  const bool fields = par.SolNam != nullptr;
+  const dravik::detail::SizeGrading g = dravik::detail::size_gradation(
+      par.hgra >= 1 ? par.hgra : 0.0, {par.hgra, 100, 1, 0.05}, fields);
+  if (!(g.whole && g.grading.factor > 1.0)) return;
   int nedge = dravik::detail::mesh_edges(&m);
-  int nopt = m.nopt, law = fields ? field.law : 1, niter = fields ? field.sweeps : 100;
-  double hgra = fields ? field.factor : par.hgra, fac = fields ? field.growth : 0.05;
+  int nopt = m.nopt, law = g.grading.law, niter = g.grading.sweeps;
+  double hgra = g.grading.factor, fac = g.grading.growth;
   gradation3_kovala(&nopt, m.iopt, &m.ndimn, &m.npoin, &nedge, &hgra, &law, &niter, &fac,
                     flat(m.coord), flat(m.inpoed), flat(m.usrmet1), m.ledge);
 }

@@ -204,4 +204,102 @@ MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, doub
   return fig;
 }
 
+namespace {
+
+// e^T M f with M in file order.
+double metric_dot(const Met& m, const double* e, const double* f) {
+  return m[0] * e[0] * f[0] + m[2] * e[1] * f[1] + m[5] * e[2] * f[2] +
+         m[1] * (e[0] * f[1] + e[1] * f[0]) + m[3] * (e[0] * f[2] + e[2] * f[0]) +
+         m[4] * (e[1] * f[2] + e[2] * f[1]);
+}
+
+// The area of the triangle with edges e and f from a vertex, in the metric m.
+double triangle_metric_area(const Met& m, const double* e, const double* f) {
+  const double g =
+      metric_dot(m, e, e) * metric_dot(m, f, f) - metric_dot(m, e, f) * metric_dot(m, e, f);
+  return 0.5 * std::sqrt(std::max(g, 0.0));
+}
+
+void triangle_edge_vectors(const MeshFile& mesh, const std::array<int, 3>& t, double (&e)[3][3]) {
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c) e[k][c] = mesh.ver[t[(k + 1) % 3] - 1][c] - mesh.ver[t[k] - 1][c];
+}
+
+}  // namespace
+
+MeshFigures triangle_figures(const MeshFile& mesh, const std::vector<Met>& met, double lo,
+                             double hi) {
+  MeshFigures fig;
+  if (mesh.tri.empty() || met.size() != mesh.ver.size()) return fig;
+  std::vector<std::pair<int, int>> edges;
+  double qsum = 0.0;
+  fig.worst_quality = 1e300;
+  for (const auto& t : mesh.tri) {
+    double e[3][3];
+    triangle_edge_vectors(mesh, t, e);
+    Met m{};
+    for (int k = 0; k < 3; ++k) {
+      for (int c = 0; c < 6; ++c) m[c] += met[t[k] - 1][c] / 3.0;
+      edges.emplace_back(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+    }
+    double l2 = 0.0;
+    for (const auto& ek : e) l2 += square_length(m, ek);
+    const double q =
+        l2 > 0.0 ? 4.0 * std::sqrt(3.0) * triangle_metric_area(m, e[0], e[2]) / l2 : 0.0;
+    qsum += q;
+    fig.worst_quality = std::min(fig.worst_quality, q);
+  }
+  fig.mean_quality = qsum / static_cast<double>(mesh.tri.size());
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  fig.edges = edges.size();
+  size_t unit = 0, shorter = 0, longer = 0;
+  double lsum = 0.0;
+  for (const auto& [p, q] : edges) {
+    const auto& a = mesh.ver[p - 1];
+    const auto& b = mesh.ver[q - 1];
+    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double l = edge_length(met[p - 1], met[q - 1], e);
+    lsum += l;
+    unit += l >= lo && l <= hi;
+    shorter += l < lo;
+    longer += l > hi;
+  }
+  const double n = static_cast<double>(edges.size());
+  fig.unit_share = static_cast<double>(unit) / n;
+  fig.short_share = static_cast<double>(shorter) / n;
+  fig.long_share = static_cast<double>(longer) / n;
+  fig.mean_length = lsum / n;
+  return fig;
+}
+
+double metric_complexity(const MeshFile& mesh, const std::vector<Met>& met) {
+  if (met.size() != mesh.ver.size()) return 0.0;
+  double sum = 0.0;
+  if (!mesh.tet.empty()) {
+    for (const auto& t : mesh.tet) {
+      double e[3][3];
+      for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c) e[k][c] = mesh.ver[t[k + 1] - 1][c] - mesh.ver[t[0] - 1][c];
+      const double vol = std::fabs(e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+                                   e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                                   e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
+                         6.0;
+      double s = 0.0;
+      for (int v : t) s += std::sqrt(std::fabs(det(met[v - 1])));
+      sum += vol * s / 4.0;
+    }
+    return sum;
+  }
+  for (const auto& t : mesh.tri) {
+    double e[3][3];
+    triangle_edge_vectors(mesh, t, e);
+    // The area in each vertex's metric is the area times sqrt det of the restricted metric.
+    double s = 0.0;
+    for (int v : t) s += triangle_metric_area(met[v - 1], e[0], e[2]);
+    sum += s / 3.0;
+  }
+  return sum;
+}
+
 }  // namespace dravik::test

@@ -50,4 +50,17 @@ double metric_edge_length(const std::array<double, 6>& ma, const std::array<doub
 MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<std::array<double, 6>>& met,
                          double lo, double hi);
 
+// The same figures for a mesh of triangles alone (a plane or a surface): its distinct edges in
+// the metric, and the mean ratio of each triangle, 4 sqrt(3) times its area over the sum of its
+// squared edge lengths in the mean of its vertices' metrics (1 for the equilateral); volume
+// figures stay 0.
+MeshFigures triangle_figures(const MeshFile& mesh, const std::vector<std::array<double, 6>>& met,
+                             double lo, double hi);
+
+// The complexity of the metric over the mesh, the integral of sqrt det M over its tetrahedra (or
+// over its triangles, the metric restricted to each one's plane, when it has none), the vertex
+// values averaged over each element: on an adapted mesh, the number of unit elements it holds
+// up to a constant.
+double metric_complexity(const MeshFile& mesh, const std::vector<std::array<double, 6>>& met);
+
 }  // namespace dravik::test

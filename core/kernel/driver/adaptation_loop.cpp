@@ -27,6 +27,7 @@
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/entry_records.h"
 #include "core/kernel/driver/sequencer.h"
+#include "core/kernel/driver/size_composition.h"
 #include "core/kernel/generation/domain_split/interface_metric.h"
 #include "core/kernel/generation/field_features/critical_points.h"
 #include "core/kernel/generation/field_features/reeb_lines.h"
@@ -45,6 +46,7 @@
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/metric_algebra/gradation.h"
 #include "core/kernel/services/metric_algebra/gradation_variants.h"
+#include "core/kernel/services/metric_algebra/interpolated_density.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/metric_algebra/layer_blending.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
@@ -124,58 +126,6 @@ void refuse_beyond_capacity(double dens, bool volume, int mpoin, int mboun) {
   dravik::raise_exit(DRAVIK_EXIT_MEMORY);
 }
 
-// The surface density of met over the live boundary triangles: sqrt det of the metric
-// restricted to each triangle's plane, with the metric interpolated as the passes measure it
-// (log-Euclidean). A triangle whose vertices' densities differ by orders of magnitude is cut
-// into n^2 pieces, n growing with the logarithm of that ratio: a rule on the vertices alone
-// over- or underestimates such a spike by far.
-double boundary_density(const int* nnode, const int* npoin, const int* nface, const int* bface,
-                        const double* coord, const double* met) {
-  constexpr int kMaxCuts = 16;
-  const auto fac = dravik::table(bface, *nnode, *nface);
-  const int three = 3, ndimn = 3, ids[3] = {1, 2, 3};
-  const double eps = 1e-15;
-  double dens = 0.0;
-  dravik::kernel::for_each_live_face(fac, *nface, [&](int f) {
-    double nrm[3], air = 0.0, frame[9];
-    int ierro = 0;
-    getnrm2(&ndimn, nnode, npoin, coord, fac.col(f), nrm, &air, &eps, &ierro);
-    DRAVIK_PASS_IERRO(ierro);
-    frenet3(nrm, frame);
-    auto restricted = [&](const double* m) {
-      const double a = tumu3(frame + 3, m), b = tumv3(frame + 3, m, frame + 6),
-                   c = tumu3(frame + 6, m);
-      return std::sqrt(std::fabs(a * c - b * b));
-    };
-    double logs[18], lo = HUGE_VAL, hi = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      const int ip = fac(k + 1, f);
-      const double* m = met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
-      dravik::detail::vertex_log(ip, m, logs + 6 * k);
-      const double d = restricted(m);
-      lo = std::min(lo, d);
-      hi = std::max(hi, d);
-    }
-    const double spread = lo > 0.0 ? std::log(hi / lo) : static_cast<double>(kMaxCuts);
-    const int n = std::clamp(static_cast<int>(std::ceil(spread)), 1, kMaxCuts);
-    double sum = 0.0;
-    auto piece = [&](double u, double v) {
-      const double bary[3] = {1.0 - u - v, u, v};
-      double m[6];
-      interpmetlog(npoin, &three, ids, logs, bary, m);
-      sum += restricted(m);
-    };
-    // The centroids of the n^2 pieces: n(n+1)/2 upright, n(n-1)/2 upside down.
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; i + j < n; ++j) {
-        piece((i + 1.0 / 3.0) / n, (j + 1.0 / 3.0) / n);
-        if (i + j < n - 1) piece((i + 2.0 / 3.0) / n, (j + 2.0 / 3.0) / n);
-      }
-    dens += air * sum / (static_cast<double>(n) * n);
-  });
-  return dens;
-}
-
 }  // namespace
 
 namespace dravik::detail {
@@ -224,7 +174,6 @@ class AdaptationLoop {
   void estimated_metric();
   void read_metric();
   void prepare_metric();
-  void grade_metric(Grading g);
   bool remeshing() const;
   void remeshing_targets();
   void remesh();
@@ -257,6 +206,7 @@ class AdaptationLoop {
   double density();
   double normalise(double target);
   void set_hmax(double lbdmin);
+  bool uniform_largest() const;
   void report_edges();
   bool drift_checked() const;
   void surface_drift();
@@ -296,6 +246,8 @@ class AdaptationLoop {
   int itegrad = 0, lawgrad = 0;
   // The metric was estimated from solution fields.
   bool from_fields = false;
+  // The complexity the acquired metric was normalised to: the composed sizes are brought to it.
+  double composed_target = 0;
   // The gradients and Hessians of the estimate, for the mapped gradation.
   std::vector<double> grapw, hespw;
 };
@@ -520,6 +472,18 @@ double AdaptationLoop::normalise(double target) {
 
 void AdaptationLoop::set_hmax(double lbdmin) {
   for (int ip = 0; ip < *v.mesh.npoin; ++ip) sethmax3(v.metric.met + 6 * ip, &lbdmin);
+}
+
+// Every vertex holds the isotropic metric of the largest size (within rounding).
+bool AdaptationLoop::uniform_largest() const {
+  const double l = usrlbdmin, tol = 1e-9 * usrlbdmin;
+  for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
+    const double* m = v.metric.met + 6 * static_cast<std::ptrdiff_t>(ip);
+    if (std::fabs(m[0] - l) > tol || std::fabs(m[3] - l) > tol || std::fabs(m[5] - l) > tol ||
+        std::fabs(m[1]) > tol || std::fabs(m[2]) > tol || std::fabs(m[4]) > tol)
+      return false;
+  }
+  return true;
 }
 
 void AdaptationLoop::report_edges() {
@@ -782,6 +746,7 @@ void AdaptationLoop::given_metric() {
   }
   if (target > 0.0) {
     dens = normalise(target);
+    composed_target = target;
     if (verb > 0) report_line("  normalized density        ", dens);
   } else if (dp(DRAVIK_DOPT_SIZE_FACTOR) > 0.0 && dp(DRAVIK_DOPT_SIZE_FACTOR) != 1.0) {
     if (verb > 0)
@@ -865,16 +830,6 @@ void AdaptationLoop::estimated_metric() {
       v.bnd, v.lines, v.stamps, v.metric, v.edges, nedge, v.meas, v.work,
       {.field = v.sol.field, .gradf = v.sol.gradf, .grapw = grapw.data(), .hespw = hespw.data()});
   from_fields = true;
-  // The fields' metric is graded whatever the fields and the boundary correction do: a vertex
-  // sized by a flat tail or by a wall's one-sided Hessian beside neighbours sized by the front
-  // would jump tenfold in one edge. Unless the run's own gradation is tighter. Graded before the
-  // walls' and the sources' sizes join it, and brought back to the complexity asked: -c keeps
-  // its vertex count whatever the ratio (graded after, an anisotropic field's run gained a fifth
-  // of its vertices where an isotropic one gained none).
-  if (!(usrgrad > 1.0 && usrgrad <= kFieldGradation.factor)) {
-    grade_metric(kFieldGradation);
-    if (complexity > 0.0) normalise(complexity);
-  }
   double dens = density();
   if (verb > 2) report_line("  Metric density after error estimation : ", dens);
   const bool both = complexity > 0.0 && errtarget > 0.0;
@@ -884,6 +839,7 @@ void AdaptationLoop::estimated_metric() {
     dens = normalise(target);
     report_line("  after error estimate: density after correction ", dens);
   }
+  composed_target = both || !(maxdens > 0.0 && maxdens < dens) ? complexity : maxdens;
 }
 
 // The metric of a file, normalised and corrected at the corners and ridges as asked.
@@ -926,6 +882,7 @@ void AdaptationLoop::read_metric() {
   if (verb > 0) report_line("  input metric density ", dens);
   if (complexity > 0.0) {
     dens = normalise(complexity);
+    composed_target = complexity;
     if (verb > 0) report_line("  normalized density ", dens);
   }
   if (corners > 0.0) {
@@ -944,36 +901,39 @@ void AdaptationLoop::read_metric() {
   report_edges();
 }
 
-// Hooks, boundary and layer corrections, sources, gradation, truncation and the density cap.
+// The hook, then the sizes composed and graded in one place, the hook of the gradation, the
+// density cap and the truncation.
 void AdaptationLoop::prepare_metric() {
-  int ndimn = v.mesh.ndimn;  // the hook takes it by address
+  int ndimn = v.mesh.ndimn;  // the hooks take it by address
   hackmet("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat,
           v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
   if (verb > 2) report_line(" --- surface/volume metric intersection ");
-  for (int ib = 0; ib < *v.mesh.nboun; ++ib) {
-    // In place: a failed intersection leaves the vertex its metric.
-    double* m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
-    int iinc = 0;
-    intermet3(m, v.metric.metsrf + 6 * (v.bnd.bconi[6 * ib] - 1), m, &iinc);
+  if (verb > 2 && usrgrad > 1.0) {
+    dravik::detail::flush_stdout();
+    dump_metric("imet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
+    dump_mesh(v, "imet.meshb", false);
   }
-  if (*v.lines.ndomn > 0) {
-    kro_blendingdomn(v.opt.izor, v.lines.ndomn, v.edges.ledge);
-    int ierr = 0;
-    kro_blendbltetmet(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nelem,
-                      v.mesh.coord, v.mesh.intmat, v.meas.coltet, v.metric.met, v.metric.mettmp,
-                      v.work.vpoin, v.lines.ndomn, v.edges.ledge, &ierr);
-  }
-  if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) {
-    int ierro = 0;
-    dravik::detail::interpolate_background_metric(v, &ierro);
-  }
-  {
-    int ierr = 0;
-    dravik_applymshsrc(v.opt.izor, &ierr);
-  }
-  // A metric of solution fields was graded as estimated, unless the run's gradation is tighter.
-  if (usrgrad > 1.0 && !(from_fields && usrgrad > kFieldGradation.factor))
-    grade_metric({usrgrad, itegrad, lawgrad, facgrad});
+  // A metric of the largest size everywhere (a field with nothing to follow, a target below the
+  // uniform mesh's complexity) is the mesh its warning names: scaled, it would follow -c alone.
+  const double target = uniform_largest() ? 0.0 : composed_target;
+  const SizeTargets targets{
+      .complexity = target,
+      .grading = size_gradation(usrgrad, {usrgrad, itegrad, lawgrad, facgrad}, from_fields),
+      .directions = grapw.empty() || hespw.empty() ? nullptr : grapw.data(),
+      .acquired = from_fields ? "METRIC OF THE SOLUTION FIELDS" : "GIVEN METRIC"};
+  const ComposedSizes composed = compose_sizes(v, targets);
+  if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1 && targets.directions != nullptr &&
+      targets.grading.grading.factor > 1.0)
+    imap = 1;
+  if (target > 0.0 && verb > 0)
+    (dravik::ffmt::List() << "  sizes composed: complexity " << composed.density << " target "
+                          << target << " scale " << composed.scale << " evaluations "
+                          << composed.evaluations)
+        .write();
+  // The hook follows the gradation the run asked for.
+  if (usrgrad > 1.0)
+    hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
   if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
     report_line("  ## Warning : call to kr_preprobl discarded.");
   double dens = density();
@@ -997,62 +957,6 @@ void AdaptationLoop::prepare_metric() {
     dump_metric("met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
     dump_mesh(v, "met.meshb", false);
   }
-}
-
-// The gradation over the mesh edges (outside the layers when they carry their own metric),
-// mapped along the estimate's gradients when asked, then the user hook and the truncation.
-void AdaptationLoop::grade_metric(Grading g) {
-  dravik::detail::flush_stdout();
-  if (verb > 2) {
-    dump_metric("imet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
-    dump_mesh(v, "imet.meshb", false);
-  }
-  if (*v.metric.iblmet == 1) {
-    const int nedg0 = nedge;
-    getedg3nobl(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &v.edges.medge, &nedge,
-                v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.stamps.base, v.stamps.pmark,
-                v.stamps.tmark, v.stamps.mark, v.edges.inpoed, &ierro);
-    if (verb > 2) {
-      (dravik::ffmt::List() << "  Gradation done on " << nedge << " edges only ").write();
-      (dravik::ffmt::List() << nedg0 << " initially ").write();
-    }
-  } else {
-    if (verb > 2) report_line(" (3) computing edge ");
-    edges();
-    if (linear && nedge == 0)
-      glogetedges(v.opt.izor, v.mesh.npoin, &v.edges.medge, &nedge, v.edges.inpoed, &ierro);
-  }
-  bool mapped = false;
-  if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
-    if (!grapw.empty() && !hespw.empty()) {
-      for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
-        double* gp = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
-        const double n = std::sqrt(gp[0] * gp[0] + gp[1] * gp[1] + gp[2] * gp[2]);
-        if (n > 0.0)
-          for (int c = 0; c < 3; ++c) gp[c] /= n;
-      }
-      kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nboun,
-                       &nedge, &g.factor, &g.law, &g.sweeps, &g.growth, v.mesh.coord,
-                       v.edges.inpoed, v.metric.met, v.edges.ledge, grapw.data());
-      mapped = true;
-      imap = 1;
-    } else {
-      report_line(
-          "  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE ACTIVATED ");
-    }
-  }
-  if (!mapped)
-    gradation3_kovala(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, v.mesh.npoin, &nedge, &g.factor,
-                      &g.law, &g.sweeps, &g.growth, v.mesh.coord, v.edges.inpoed, v.metric.met,
-                      v.edges.ledge);
-  // The hook follows the gradation the run asked for.
-  int ndimn = v.mesh.ndimn;  // the hook takes it by address
-  if (usrgrad > 1.0)
-    hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-                v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
-  int ncutmin = 0, ncutmax = 0;
-  truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
-            &ncutmax);
 }
 
 // A mesh that leaves edges many times longer than its metric asks does not follow it there,
@@ -1096,8 +1000,8 @@ void AdaptationLoop::remeshing_targets() {
                          v.mesh.mpoin, v.mesh.mboun);
   // The surface passes fill the boundary records first, whatever the volume asks for.
   if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *v.mesh.nelem > 0) {
-    const double bdens = boundary_density(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface,
-                                          v.mesh.coord, v.metric.met);
+    const double bdens = dravik::detail::interpolated_surface_density(
+        v.mesh.nnode, *v.mesh.npoin, *v.mesh.nface, v.bnd.bface, v.mesh.coord, v.metric.met);
     if (verb > 2) report_line("  boundary metric density ", bdens);
     refuse_beyond_capacity(bdens, false, v.mesh.mpoin, v.mesh.mboun);
   }

@@ -703,18 +703,21 @@ TEST_F(RunFolder, HandleRunRefusesWordsThatChangeNothing) {
 
 // ---- curved walls on every road ---------------------------------------------------------------
 
+// Six times the signed volume of tetrahedron e (from 0) of a mesh record.
+double six_volume(const DravikMesh& m, int e) {
+  const double* o = m.coord[m.intmat[e][0] - 1];
+  double d[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c) d[k][c] = m.coord[m.intmat[e][k + 1] - 1][c] - o[c];
+  return d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+         d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+         d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+}
+
 // The volume of the tetrahedra of a mesh record.
 double record_volume(const DravikMesh& m) {
   double six = 0;
-  for (int e = 0; e < m.nelem; ++e) {
-    const double* o = m.coord[m.intmat[e][0] - 1];
-    double d[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int c = 0; c < 3; ++c) d[k][c] = m.coord[m.intmat[e][k + 1] - 1][c] - o[c];
-    six += d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
-           d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
-           d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
-  }
+  for (int e = 0; e < m.nelem; ++e) six += six_volume(m, e);
   return six / 6;
 }
 
@@ -764,6 +767,69 @@ TEST_F(RunFolder, EveryRoadKeepsTheCurvedWall) {
   kroi_free(k);
   ASSERT_EQ(kept.size(), 4u);
   for (const auto& [road, b] : kept) EXPECT_GT(b, 0.97 * ball) << road;
+}
+
+// The complexity of the record's metric over its tetrahedra (the metric packed m11 m12 m13 m22
+// m23 m33), the vertex values of sqrt det averaged over each tetrahedron.
+double record_complexity(const DravikMesh& m) {
+  double sum = 0;
+  for (int e = 0; e < m.nelem; ++e) {
+    double s = 0;
+    for (int k = 0; k < 4; ++k) {
+      const double* q = m.usrmet1[m.intmat[e][k] - 1];
+      s += std::sqrt(std::fabs(q[0] * (q[3] * q[5] - q[4] * q[4]) -
+                               q[1] * (q[1] * q[5] - q[4] * q[2]) +
+                               q[2] * (q[1] * q[4] - q[3] * q[2])));
+    }
+    sum += std::fabs(six_volume(m, e)) / 6 * s / 4;
+  }
+  return sum;
+}
+
+// The unit cube minus a ball of radius 0.2 at -c 2000: the ball's curvature sizes count against
+// the complexity on every road, which each meets within a few percent (where the sizes of the
+// walls came on top of a metric normalised before them, the mesh ended a third short of it).
+TEST_F(RunFolder, EveryRoadMeetsTheComplexityWithTheWallsSizes) {
+  std::filesystem::copy_file(dravik::test::data_path("box-ball.mesh"), "box-ball.mesh");
+  const auto in = dravik::test::read_mesh_file("box-ball.mesh");
+  ASSERT_TRUE(in.ok);
+  std::map<std::string, double> got;
+  DravikInterface* ifp = dravik_NewInterface();
+  ASSERT_EQ(
+      dravik_launch("dravik -in box-ball -out line -imem 1 -c 2000", 0, nullptr, "log.txt", ifp), 1)
+      << slurp("log.txt");
+  got["launch"] = record_complexity(codeFromInterface(ifp)->msh);
+  dravik_FreeInterface(ifp);
+
+  DravikParser par =
+      parsed({"dravik", "-in", "box-ball", "-out", "road", "-imem", "1", "-c", "2000"});
+  int code = -1;
+  capture_stdout([&] { code = host_jump([&] { dravik_run(par); }); });
+  ASSERT_EQ(code, 0);
+  got["run"] = dravik::test::metric_complexity(dravik::test::read_mesh_file("road.mesh"),
+                                               dravik::test::read_metric_file("road.sol"));
+
+  DravikParser arr{};
+  DravikMesh msh{};
+  capture_stdout([&] {
+    code = host_jump([&] {
+      fill_record(in, 1e30, arr, msh);
+      arr.cmp = 2000;
+      dravik_runarray(arr, &msh);
+    });
+  });
+  ASSERT_EQ(code, 0);
+  got["runarray"] = record_complexity(msh);
+  dravik_FreeMesh(&msh);
+  dravik_FreeParser(&arr);
+
+  kroi_api k = fed_handle(in, 20000, 20000, 100000);
+  std::string log;
+  ASSERT_EQ(adapted(k, "-c 2000", log), 0);
+  got["handle"] = record_complexity(k->msh);
+  kroi_free(k);
+  ASSERT_EQ(got.size(), 4u);
+  for (const auto& [road, c] : got) EXPECT_NEAR(c / 2000, 1.0, 0.06) << road << " " << c;
 }
 
 // ---- hexahedra split on reading ---------------------------------------------------------------

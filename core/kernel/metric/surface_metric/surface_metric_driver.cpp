@@ -377,21 +377,15 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
         // -hmin raised the curvature size there: those chords leave the wall by more than the
         // tolerance, which the run would otherwise keep silently.
         std::fflush(stdout);
-        std::fprintf(stderr,
-                     "  ## WARNING: DRAVIK: -hmin %g HOLDS %d VERTICES OF CURVED WALLS OR BORDERS ABOVE THE "
-                     "SIZE THEIR CURVATURE ASKS WITHIN -geotol %g: THERE THEIR CHORDS LEAVE THEM "
-                     "BY MORE; LOWER -hmin OR RAISE -geotol \n",
-                     usrhmin, nheld, err);
+        std::fprintf(
+            stderr,
+            "  ## WARNING: DRAVIK: -hmin %g HOLDS %d VERTICES OF CURVED WALLS OR BORDERS ABOVE THE "
+            "SIZE THEIR CURVATURE ASKS WITHIN -geotol %g: THERE THEIR CHORDS LEAVE THEM "
+            "BY MORE; LOWER -hmin OR RAISE -geotol \n",
+            usrhmin, nheld, err);
       }
       if (ncurved > 0) {
         *ntagsrf += napprox;
-        // Beside sizes that do not vary (-hmax, a metric file), the walls' curvature sizes reach
-        // into the volume, grown with the distance: a twentieth of a ball's radius beside
-        // -hmax 0.5 left tetrahedra of quality 37 at its wall. The metric of solution fields
-        // varies on its own; carried into it, the wall's sizes grew a box minus a ball sixfold
-        // over five solve-adapt cycles.
-        if (!curved && opt.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] <= 0)
-          opt.iopt[DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC - 1] = 1;
         for (int ip = 1; ip <= np; ++ip) {
           if (edges.ledge[ip - 1] <= 0) continue;
           const double r = rsurf[edges.ledge[ip - 1] - 1];

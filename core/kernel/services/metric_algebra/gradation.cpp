@@ -137,8 +137,32 @@ struct EdgeColours {
   const int* of(int c) const { return edges.data() + 2 * static_cast<size_t>(first[c]); }
 };
 
+// The metric grown along edg by the law from its decomposition val, vec (as eigen3e gives it).
+void grow_decomposed(int ilaw, double logbet, double alphap, const double* edg,
+                     const double* usrmet, const double* val, const double* vec, double* metbig,
+                     double* valbig) {
+  const double len = std::sqrt(std::max(0.0, tumu3(edg, usrmet)));
+  const double c = 1.0 + len * logbet;
+  for (int k = 0; k < 3; ++k) valbig[k] = grow(ilaw, val[k], c, alphap);
+  getmet3(valbig, vec, metbig);
+}
+
+// The decomposition of each vertex's metric, kept while the metric stays as it is: a vertex ends
+// a dozen edges, and decomposing it at each of them was most of a gradation's work. Edges of one
+// colour share no vertex, so a vertex's entry is written by one thread at a time.
+struct Decompositions {
+  std::vector<double> val, vec;
+  std::vector<char> held;
+  void size(int np) {
+    val.assign(3 * static_cast<size_t>(np), 0.0);
+    vec.assign(9 * static_cast<size_t>(np), 0.0);
+    held.assign(static_cast<size_t>(np), 0);
+  }
+};
+
 // One pass of the gradation over the edges: what every block of it reads and where it
-// counts its corrections (sumcor, one slot per thread).
+// counts its corrections (sumcor, one slot per thread); the vertices' decompositions when the
+// driver keeps them.
 struct GradationSweep {
   int ndimn = 0, npoin = 0;
   double sizgral = 0.0;
@@ -148,7 +172,28 @@ struct GradationSweep {
   double* usrmet = nullptr;
   int* lpoin = nullptr;
   int* sumcor = nullptr;
+  Decompositions* kept = nullptr;
 };
+
+// val, vec = the decomposition of vertex ip's metric met: the kept one, or taken (and kept).
+void decompose(const GradationSweep& g, int ip, const double* met, double* val, double* vec,
+               int* ierro) {
+  *ierro = 0;
+  Decompositions* d = g.kept;
+  if (d == nullptr) {
+    eigen3e(met, val, vec, ierro);
+    return;
+  }
+  double* kv = &d->val[3 * static_cast<size_t>(ip - 1)];
+  double* kw = &d->vec[9 * static_cast<size_t>(ip - 1)];
+  if (d->held[ip - 1] == 0) {
+    eigen3e(met, kv, kw, ierro);
+    if (*ierro != 0) return;
+    d->held[ip - 1] = 1;
+  }
+  std::copy(kv, kv + 3, val);
+  std::copy(kw, kw + 9, vec);
+}
 
 // Grades the edges iesta..iefin of the sweep on worker thread `thread` (from 0).
 void grade_edges(int iesta, int iefin, int thread, const GradationSweep& g) {
@@ -172,19 +217,21 @@ void grade_edges(int iesta, int iefin, int thread, const GradationSweep& g) {
     double* mv = m.col(v);
     double val1[3], vec1[9], big1[6], vbig1[3], val2[3], vec2[9], big2[6], vbig2[3];
     int ierro = 0;
-    kr_growmetric(ilaw, &logbet, &len, &alphap, x, mt, val1, vec1, big1, vbig1, &ierro);
+    decompose(g, t, mt, val1, vec1, &ierro);
     if (ierro != 0) {
       report_edge(th, " ", t, v, {{"METRIC ", t, mt}, {"METRIC ", v, mv}}, [&](List& l) {
         l << " ## ERROR:  INVALID METRIC AT POINT " << t << " IERRO " << ierro;
       });
       continue;
     }
-    kr_growmetric(ilaw, &logbet, &len, &alphap, x, mv, val2, vec2, big2, vbig2, &ierro);
+    grow_decomposed(*ilaw, logbet, alphap, x, mt, val1, vec1, big1, vbig1);
+    decompose(g, v, mv, val2, vec2, &ierro);
     if (ierro != 0) {
       report_edge(th, "  ", t, v, {{"METRIC ", t, mt}, {"METRIC ", v, mv}},
                   [&](List& l) { l << " ## ERROR: INVALID METRIC AT POINT " << v; });
       continue;
     }
+    grow_decomposed(*ilaw, logbet, alphap, x, mv, val2, vec2, big2, vbig2);
     double cand1[6], cand2[6];
     int iinc1 = 0, iinc2 = 0;
     intermet3_g(mt, val1, vec1, big2, vbig2, vec2, cand1, &iinc1, &ierro);
@@ -205,11 +252,13 @@ void grade_edges(int iesta, int iefin, int thread, const GradationSweep& g) {
       std::copy(cand1, cand1 + 6, mt);
       ++ncor;
       lpoin[t - 1] = pass + 1;
+      if (g.kept != nullptr) g.kept->held[t - 1] = 0;
     }
     if (iinc2 == 0) {
       std::copy(cand2, cand2 + 6, mv);
       ++ncor;
       lpoin[v - 1] = pass + 1;
+      if (g.kept != nullptr) g.kept->held[v - 1] = 0;
     }
   }
   g.sumcor[th] += ncor;
@@ -229,10 +278,7 @@ void kr_growmetric(const int* ilaw, const double* logbet, const double*, const d
                    double* metbig, double* valbig, int* ierro) {
   eigen3e(usrmet, val, vec, ierro);
   if (*ierro != 0) return;
-  const double len = std::sqrt(std::max(0.0, tumu3(edg, usrmet)));
-  const double c = 1.0 + len * *logbet;
-  for (int k = 0; k < 3; ++k) valbig[k] = grow(*ilaw, val[k], c, *alphap);
-  getmet3(valbig, vec, metbig);
+  grow_decomposed(*ilaw, *logbet, *alphap, edg, usrmet, val, vec, metbig, valbig);
 }
 
 void gradation3_thread(const int* iesta, const int* iefin, const int* thread, const int* ndimn,
@@ -310,13 +356,16 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
               .write();
 
         int sumcor[kMaxThreads];
+        Decompositions kept;
+        kept.size(std::max(*npoin, 0));
         GradationSweep sweep{.ndimn = *ndimn,
                              .npoin = *npoin,
                              .ilaw = *ilaw,
                              .coord = coord,
                              .usrmet = usrmet,
                              .lpoin = lpoin,
-                             .sumcor = sumcor};
+                             .sumcor = sumcor,
+                             .kept = &kept};
         for (int k = 1;; ++k) {
           std::fill(sumcor, sumcor + kMaxThreads, 0);
           sweep.sizgral = sizgral, sweep.nite = k;

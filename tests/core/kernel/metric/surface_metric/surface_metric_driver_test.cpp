@@ -50,12 +50,13 @@ TEST(SurfaceMetricDriver, SphereSizesFollowTheTolerance) {
   r.approximate_all();
   r.dp(DRAVIK_DOPT_SURFACE_TOLERANCE) = 0.01;
   r.dp(DRAVIK_DOPT_SURFACE_DEVIATION) = 0;
+  // Asked (-propagate-surf-metric), the wall's sizes reach into the volume, grown with the
+  // distance: never below them. A run's sizes reach it through their composition otherwise.
+  r.io(DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC) = 1;
   ASSERT_EQ(r.run(), 0);
   const double h = 2 * std::sqrt(0.01 * 1.99), hmax = r.dp(DRAVIK_DOPT_HMAX);
   std::vector<double> all;
   int close = 0, nb = 0;
-  // The wall's sizes reach into the volume, grown with the distance: never below them.
-  EXPECT_EQ(r.io(DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC), 1);
   int grown = 0;
   for (int ip = 1; ip <= r.m.npoin; ++ip) {
     if (!r.boundary(ip)) {
