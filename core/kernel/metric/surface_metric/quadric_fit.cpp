@@ -37,6 +37,7 @@ constexpr int kDiskPoints = 3 * kDiskFaces;
 constexpr int kDiskSlots = 8192;  // open addressing of the neighbourhood's vertices
 constexpr int kWidenings = 8;     // doublings of the neighbourhood
 constexpr int kFewest = 12;       // points a fit wants before it widens to the size asked
+constexpr double kSteady = 0.03;  // a curvature read alike over twice the width is the wall's
 // A triangle turned more than 60 degrees from the patch's normal is not on the same side of the
 // wall: the height function would fold over it.
 constexpr double kSameSide = 0.5;
@@ -439,6 +440,7 @@ int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boun
   double radius = first_ring;
   HeightFit fit;
   int held = -1;
+  double read = -1.0;  // the curvature the last full fit read
   for (int widened = 0;; ++widened) {
     bool capped = false;
     if (reach != nullptr) {
@@ -466,6 +468,10 @@ int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boun
       break;
     }
     if (radius >= wanted * (1.0 - 1e-9)) break;
+    // The same curvature at half the width: the wall, not the noise of its vertices, is read
+    // already, and a wider neighbourhood would only cost.
+    if (std::fabs(kappa - read) <= kSteady * kappa) break;
+    read = fit.terms == 6 ? kappa : -1.0;
     radius = std::min(2.0 * radius, wanted);
     // The next frame stands on the fitted normal, once the fit holds its tilt.
     if (fit.terms == 6) normal = fit.normal();
