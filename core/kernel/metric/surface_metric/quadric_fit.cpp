@@ -41,6 +41,8 @@ constexpr double kSteady = 0.03;  // a curvature read alike over twice the width
 // A triangle turned more than 60 degrees from the patch's normal is not on the same side of the
 // wall: the height function would fold over it.
 constexpr double kSameSide = 0.5;
+// Two triangles whose normals differ by less than the 20 degrees of a ridge are one wall.
+constexpr double kUnfolded = 0.9396926207859084;
 constexpr double kPi = 3.14159265358979;
 
 struct BallFaces : dravik::WorkUse<int> {
@@ -244,10 +246,11 @@ HeightFit fit_height(const Sample& sm, const double* frame, double s, double tap
 }
 
 // The neighbourhood of ip on its side of the wall within radius: the triangles reached from
-// the patch across edges that are no ridge of the hash, keep the reference and face the same
-// way, each holding a vertex within radius. Its vertices within radius make the sample, each
-// weighted by a third of the area of the triangles around it, so that a fit weighs the wall
-// and not how densely it is tiled. False when the neighbourhood was cut short by its room.
+// the patch across edges that are no ridge of the hash (or one the wall does not fold along),
+// keep the reference and face the same way, each holding a vertex within radius. Its vertices
+// within radius make the sample, each weighted by a third of the area of the triangles around it,
+// so that a fit weighs the wall and not how densely it is tiled. False when the neighbourhood was
+// cut short by its room.
 bool gather_disk(const dravik::detail::ReadOnly<dravik::detail::VolumeMesh>& mesh,
                  const dravik::detail::ReadOnly<dravik::detail::Boundary>& bnd,
                  const dravik::detail::PatchReach& reach, int* mark, int ip, const P3& x0,
@@ -320,7 +323,9 @@ bool gather_disk(const dravik::detail::ReadOnly<dravik::detail::VolumeMesh>& mes
       if (p > q) std::swap(p, q);
       int fnd = 0, typ = 0;
       glofndhashefr(reach.izor, &p, &q, &fnd, &typ);
-      if (typ != 0) continue;
+      // A line the wall does not fold along (a seam the file gives on a smooth wall) leaves
+      // its sides one wall: read from one side only, the wall is read from half its points.
+      if (typ != 0 && dot(load3(rf.col(g)), load3(rf.col(h))) < kUnfolded) continue;
       reach.fmark[g - 1] = stamp;
       if (dot(load3(rf.col(g)), side) < kSameSide) continue;
       if (!inside(bf(1, g)) && !inside(bf(2, g)) && !inside(bf(3, g))) continue;

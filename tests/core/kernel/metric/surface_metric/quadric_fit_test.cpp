@@ -187,6 +187,42 @@ TEST(QuadricFit, CurvatureOfTheWallNotOfItsTiling) {
   }
 }
 
+// A line the file gives along a smooth wall (the seam of a cylinder) splits the triangles at
+// its vertices into two patches, but the wall goes on across it: each side reads the cylinder,
+// not the half of it its own triangles hold.
+TEST(QuadricFit, ASeamAlongASmoothWallReadsTheWall) {
+  const double r = 0.4, tol = 0.003, h = 2 * r * std::sqrt(tol * (2 - tol));
+  for (const Tiling& tl : {Tiling{"thin across", h / 3, h / 12, false, 0},
+                           Tiling{"regular", h / 3, h / 3, false, 0}}) {
+    SCOPED_TRACE(tl.name);
+    TiledWall tw = tile_wall(cylinder_wall(r), 2.5 * h, 2.5 * h, tl);
+    Surf s;
+    s.m = tw.m;
+    s.finish();
+    // The seam: the edges of the column s = 0.
+    std::vector<int> seam;
+    for (int ip = 1; ip <= s.m.npoin; ++ip)
+      if (tw.st[ip - 1][0] == 0) seam.push_back(ip);
+    for (int f = 1; f <= s.m.nface; ++f)
+      for (int j = 1; j <= 3; ++j) {
+        const int a = s.m.face(j, f), b = s.m.face(j % 3 + 1, f);
+        if (tw.st[a - 1][0] == 0 && tw.st[b - 1][0] == 0) s.ridge(a, b);
+      }
+    int checked = 0;
+    for (int ip : seam) {
+      if (std::fabs(tw.st[ip - 1][1]) > 0.5 * h) continue;
+      int f = 1;
+      while (s.m.face(1, f) != ip && s.m.face(2, f) != ip && s.m.face(3, f) != ip) ++f;
+      const auto o = s.qm0(ip, f, {1}, tol, 10);
+      ASSERT_EQ(o.ierro, 0);
+      // Across the axis at the seam (the wall's tangent there is z).
+      EXPECT_NEAR(size_along(o.met, {0, 0, 1}), h, 0.03 * h) << ip;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+}
+
 TEST(QuadricFit, FallbackCases) {
   const double lb = 0.01;  // hmax 10
   {
