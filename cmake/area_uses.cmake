@@ -114,7 +114,7 @@ set(DRAVIK_USES_core/kernel/services/search core/foundation ocrel core/mesh core
 set(DRAVIK_USES_core/kernel/services/metric_algebra core/foundation trellio kovala core/kernel/base/common
     core/kernel/base/options core/mesh core/io core/kernel/services/quality core/kernel/services/local)
 set(DRAVIK_USES_core/kernel/services/ridge core/foundation core/kernel/base/common core/mesh core/kernel/services/quality
-    core/kernel/services/local core/kernel/services/metric_algebra)
+    core/kernel/services/local core/kernel/services/metric_algebra core/kernel/services/search)
 # Dumps of a surface neighbourhood found by the topology queries.
 set(DRAVIK_USES_core/kernel/services/topology_dumps core/foundation trellio core/io core/kernel/services/topology)
 # Neighbours, balls, shells and walks of the volume mesh, and the shell and ball appends of

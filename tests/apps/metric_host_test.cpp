@@ -336,6 +336,45 @@ TEST_F(Host, ACycleOnAThinSlabsMeshKeepsItsWorstElementInTheFreshRunsRange) {
   EXPECT_GT(cycle.fig.worst_quality, 0.8 * fresh.fig.worst_quality) << fresh.fig.worst_quality;
 }
 
+double duct_front(const std::array<double, 3>& x) { return std::tanh(30 * (x[0] - 1)); }
+
+// The count an ASCII mesh file gives for keyword, 0 when it has none.
+long keyword_count(const fs::path& file, const std::string& keyword) {
+  std::ifstream in(file);
+  std::string word;
+  while (in >> word)
+    if (word == keyword) {
+      long n = 0;
+      in >> n;
+      return n;
+    }
+  return 0;
+}
+
+// Solve-adapt cycles of a front across a straight duct (a cylinder of radius 0.4): each cycle
+// leaves thin triangles on the curved wall where the front crosses it, and vertices that the
+// last cycle's faceting put a little off it. The next cycles read the wall, not its triangles:
+// no fold of it is taken for a ridge and its corners stay those of the first cycle, and the
+// vertices grow only as the front sharpens. Read off the triangles, the third cycle took 488
+// folds of the wall for ridges, 399 corners and 4.5 times the first cycle's vertices.
+TEST_F(Host, SolveAdaptCyclesOnADuctReadItsWallNotItsTriangles) {
+  fs::copy_file(dravik::test::data_path("duct.mesh"), dir_ / "c0.mesh");
+  long vertices[4] = {0, 0, 0, 0}, corners[4] = {0, 0, 0, 0};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string in = "c" + std::to_string(k - 1), out = "c" + std::to_string(k);
+    write_scalar_field(dir_ / (in + ".mesh"), dir_ / "f.sol", duct_front);
+    const Result r = run("-in " + in + " -sol f -p 2 -c 600 -imem 1 -out " + out);
+    ASSERT_EQ(r.status, 0) << k << r.err;
+    if (k > 1) {
+      EXPECT_NE(r.out.find("  Ridge detection : 0 edges added"), std::string::npos) << k;
+    }
+    vertices[k] = keyword_count(dir_ / (out + ".mesh"), "Vertices");
+    corners[k] = keyword_count(dir_ / (out + ".mesh"), "Corners");
+  }
+  EXPECT_EQ(corners[3], corners[1]);
+  EXPECT_LT(vertices[3], 3 * vertices[1]) << vertices[1];
+}
+
 double steep_front(const std::array<double, 3>& x) { return std::tanh(100 * (x[0] - 0.5)); }
 
 // A front whose flat tail reaches the walls of a box: wall vertices there keep their own

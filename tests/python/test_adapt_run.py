@@ -272,6 +272,30 @@ def test_solve_adapt_cycles_on_a_sensor_settle(workdir, data):
     assert runs[-1][1] > 0.6 * runs[0][1], runs
 
 
+def test_solve_adapt_cycles_on_a_duct_read_its_wall_not_its_triangles(workdir, capfd, data):
+    """Three cycles of a front across the straight duct duct.mesh, through "sensor": the thin
+    triangles and the faceting each cycle leaves on the curved wall are not read as its shape,
+    so no fold of it is taken for a ridge after the first run, its corners stay, and the vertices
+    grow only as the front sharpens, as on the host (read off the triangles, the third run took
+    488 folds for ridges, or ran out of room)."""
+    mesh = pykro.read_mesh(str(data / "duct.mesh"))
+    counts, corners = [], []
+    for k in range(3):
+        x = mesh["xyz"]
+        given = {key: mesh[key] for key in ("xyz", "Triangles", "Tetrahedra", "Edges", "Corners")
+                 if key in mesh}
+        given["sensor"] = np.column_stack([np.tanh(30 * (x[:, 0] - 1))])
+        capfd.readouterr()
+        mesh = adapt(given, {"Lp": 2, "target": 600})
+        said = capfd.readouterr().out
+        if k > 0:
+            assert re.search(r"^  0 edges added$", said, re.M), said[-2000:]
+        counts.append(len(mesh["xyz"]))
+        corners.append(len(mesh.get("Corners", [])))
+    assert corners[2] == corners[0], corners
+    assert counts[2] < 3 * counts[0], counts
+
+
 def test_a_ratio_of_one_for_the_sensor_gives_an_isotropic_metric(workdir, cube):
     """-rmax-fields gives each field of the sensor its ratio, as for the fields of a -sol file:
     with 1 the metric is isotropic, at about the vertex count of the anisotropic one."""

@@ -13,6 +13,7 @@
 #include "core/kernel/metric/surface_metric/curvature_metric.h"
 #include "core/kernel/metric/surface_metric/surface_metric_detail.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
+#include "core/kernel/services/metric_algebra/measures.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/kernel/services/normals/most_normal.h"
 #include "core/kernel/services/quality/volume.h"
@@ -20,22 +21,28 @@
 #include "core/kernel/services/topology/topology.h"
 #include "core/mesh/hash_ridges.h"
 
-extern "C" void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a,
-                       const int* lda, double* b, const int* ldb, double* work, const int* lwork,
-                       int* info, std::size_t);
-
 namespace {
 
+using dravik::detail::cross;
 using dravik::detail::dot;
 using dravik::detail::load3;
 using dravik::detail::P3;
 using dravik::detail::say;
 using dravik::kernel::tri_lnoed;
 
-constexpr int kBall = 1024;        // triangles and neighbour vertices around a vertex
-constexpr int kRows = 100;         // rows of a fit
-constexpr int kSolverWork = 1000;  // reals of the least-squares workspace
-constexpr int kWarnings = 15;      // warnings of the fit per run
+constexpr int kBall = 1024;       // triangles and neighbour vertices around a vertex
+constexpr int kWarnings = 15;     // warnings of the fit per run
+constexpr int kDiskFaces = 1024;  // triangles of the neighbourhood a fit reads
+constexpr int kDiskPoints = 3 * kDiskFaces;
+constexpr int kDiskSlots = 8192;  // open addressing of the neighbourhood's vertices
+constexpr int kWidenings = 8;     // doublings of the neighbourhood
+constexpr int kFewest = 12;       // points a fit wants before it widens to the size asked
+constexpr double kSteady = 0.03;  // a curvature read alike over twice the width is the wall's
+// A triangle turned more than 60 degrees from the patch's normal is not on the same side of the
+// wall: the height function would fold over it.
+constexpr double kSameSide = 0.5;
+// Two triangles whose normals differ by less than the 20 degrees of a ridge are one wall.
+constexpr double kUnfolded = 0.9396926207859084;
 constexpr double kPi = 3.14159265358979;
 
 struct BallFaces : dravik::WorkUse<int> {
@@ -59,6 +66,24 @@ struct PatchPlaces : dravik::WorkUse<int> {
 struct PatchNormals : dravik::WorkUse<double> {
   static constexpr char name[] = "SURFQM1 NORMALS";
 };
+struct PatchStarts : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFQM0 PATCH STARTS";
+};
+struct FitPoints : dravik::WorkUse<double> {
+  static constexpr char name[] = "SURFQM1 POINTS";
+};
+struct FitWeights : dravik::WorkUse<double> {
+  static constexpr char name[] = "SURFQM1 WEIGHTS";
+};
+struct DiskFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFQM1 DISK";
+};
+struct DiskSlots : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFQM1 DISK SLOTS";
+};
+struct DiskVertices : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFQM1 DISK VERTICES";
+};
 
 void scaled_identity(double l, double* met) {
   met[0] = met[3] = met[5] = l;
@@ -76,17 +101,242 @@ int place_in(const View& bf, int f, int ip) {
 // One warning of the fit: counted always, printed while the run has printed few.
 bool count_warning(int* nprt) { return ++*nprt <= kWarnings; }
 
-// The fitted height at (u, v).
-double height(const double* b, double u, double v) {
-  return b[0] * u * u + b[1] * v * v + b[2] * u * v;
-}
-
 // The local coordinates (u, v, w) of d in the frame (n, e1, e2).
 struct Local {
   double u, v, w;
 };
 Local in_frame(const P3& d, const P3& n, const P3& e1, const P3& e2) {
   return {dot(d, e1), dot(d, e2), dot(d, n)};
+}
+
+// The points a fit reads: offsets from the vertex with their weights; the vertex itself
+// (offset 0) with weight w0.
+struct Sample {
+  double* d;
+  double* w;
+  int n = 0;
+  double w0 = 1.0;
+  double reach = 0.0;  // the farthest offset
+  void add(const P3& p, double weight) {
+    d[3 * n] = p.x;
+    d[3 * n + 1] = p.y;
+    d[3 * n + 2] = p.z;
+    w[n++] = weight;
+  }
+  P3 at(int k) const { return {d[3 * k], d[3 * k + 1], d[3 * k + 2]}; }
+};
+
+// A height function z = b1 u^2 + b2 v^2 + b3 uv + b4 u + b5 v + f over the frame (n, e1, e2).
+struct HeightFit {
+  bool accepted = false;
+  int terms = 0;
+  double frame[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+  double b[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  double f = 0.0;
+  double resmax = 0.0, zmax = 0.0;
+
+  // The unit normal of the fitted surface at the vertex.
+  P3 normal() const {
+    const P3 n = load3(frame), e1 = load3(frame + 3), e2 = load3(frame + 6);
+    const P3 g = n - b[3] * e1 - b[4] * e2;
+    return (1.0 / std::sqrt(dot(g, g))) * g;
+  }
+  // The larger principal curvature in magnitude at the vertex, from the two fundamental forms
+  // of the graph.
+  double largest_curvature() const {
+    const double p = b[3], q = b[4], w = std::sqrt(1.0 + p * p + q * q);
+    const double e = 1.0 + p * p, ff = p * q, g = 1.0 + q * q, det = e * g - ff * ff;
+    const double l = 2.0 * b[0] / w, m = b[2] / w, nn = 2.0 * b[1] / w;
+    const double h = (e * nn - 2.0 * ff * m + g * l) / (2.0 * det), k = (l * nn - m * m) / det;
+    return std::fabs(h) + std::sqrt(std::max(h * h - k, 0.0));
+  }
+};
+
+// The columns of the height function at (u, v) scaled by 1/s: U^2, V^2, UV, U, V, 1.
+void height_columns(double u, double v, double s, double* c) {
+  const double uu = u / s, vv = v / s;
+  c[0] = uu * uu;
+  c[1] = vv * vv;
+  c[2] = uu * vv;
+  c[3] = uu;
+  c[4] = vv;
+  c[5] = 1.0;
+}
+
+// The point with its height w replaced by the height at the same distance of the parabola that
+// has the curvature of the circle through the vertex, tangent there to the frame's plane, and
+// through the point: a quadric fitted to these heights reads a sphere's or a cylinder's
+// curvature whatever the width of the neighbourhood, where one fitted to the heights themselves
+// reads the curvature of the quartic terms too (11 % too much over two rings of a sphere tiled
+// at the size its tolerance asks).
+Local circle_height(Local q) {
+  const double rr = q.u * q.u + q.v * q.v, dd = rr + q.w * q.w;
+  if (dd > 0) q.w *= rr / dd;
+  return q;
+}
+
+// The weighted least-squares height function of the sample in the frame (n, e1, e2), s its
+// scale. The terms fitted follow the points held: the quadratic ones alone (the surface through
+// the vertex, tangent to e1, e2) from 4 points, with the tilt of the plane from 6, with the
+// height at the vertex from 9, so that a ring no larger than the terms is never interpolated.
+// Accepted when the points span the terms and the quadric beats its own tangent plane at its
+// worst point.
+HeightFit fit_height(const Sample& sm, const double* frame, double s, double taper = 0.0) {
+  HeightFit fit;
+  std::copy(frame, frame + 9, fit.frame);
+  const P3 n = load3(frame), e1 = load3(frame + 3), e2 = load3(frame + 6);
+  if (!(s > 0)) s = 1.0;
+  const int terms = sm.n >= 9 ? 6 : sm.n >= 6 ? 5 : sm.n >= 4 ? 3 : 0;
+  fit.terms = terms;
+  for (int k = 0; k < sm.n; ++k)
+    fit.zmax = std::max(fit.zmax, std::fabs(circle_height(in_frame(sm.at(k), n, e1, e2)).w));
+  if (terms == 0) return fit;
+  // Normal equations, packed by columns (upper triangle), and their right-hand side.
+  double a[21] = {}, rhs[6] = {}, diag[6];
+  auto add = [&](double u, double v, double w, double weight) {
+    double c[6];
+    height_columns(u, v, s, c);
+    for (int j = 0, at = 0; j < terms; at += ++j)
+      for (int i = 0; i <= j; ++i) a[at + i] += weight * c[i] * c[j];
+    for (int i = 0; i < terms; ++i) rhs[i] += weight * c[i] * w;
+  };
+  for (int k = 0; k < sm.n; ++k) {
+    const Local q = circle_height(in_frame(sm.at(k), n, e1, e2));
+    double weight = sm.w[k];
+    if (taper > 0) {
+      const double x = dot(sm.at(k), sm.at(k)) / (taper * taper);
+      weight /= 1.0 + x * x;
+    }
+    add(q.u, q.v, q.w, weight);
+  }
+  if (terms == 6) add(0.0, 0.0, 0.0, sm.w0);
+  int nz[6], info = 0;
+  for (int j = 0, at = 0; j < terms; at += ++j) {
+    nz[j] = j + 1;
+    diag[j] = a[at + j];
+  }
+  const int nterms = terms, nnz = terms * (terms + 1) / 2, one = 1;
+  dpstrf(&nterms, &nnz, nz, a, &info);
+  // A pivot lost to cancellation: the points do not span the terms (all on one line of the
+  // tangent plane, say), and the fit has no answer.
+  for (int j = 0, at = 0; info == 0 && j < terms; at += ++j)
+    if (!(a[at + j] * a[at + j] > 1e-10 * diag[j])) info = j + 1;
+  if (info != 0) return fit;
+  dpstrs(&nterms, &nnz, nz, &one, a, rhs, &nterms, &info);
+  if (info != 0) return fit;
+  const double scale[6] = {1 / (s * s), 1 / (s * s), 1 / (s * s), 1 / s, 1 / s, 1.0};
+  for (int i = 0; i < terms; ++i) {
+    if (!std::isfinite(rhs[i])) return fit;
+    (i < 5 ? fit.b[i] : fit.f) = rhs[i] * scale[i];
+  }
+  // Residuals of the quadric and of its tangent plane at the vertex.
+  double zmax = std::fabs(fit.f), resmax = std::fabs(fit.f);
+  for (int k = 0; k < sm.n; ++k) {
+    const Local q = circle_height(in_frame(sm.at(k), n, e1, e2));
+    const double plane = fit.f + fit.b[3] * q.u + fit.b[4] * q.v;
+    const double quad = fit.b[0] * q.u * q.u + fit.b[1] * q.v * q.v + fit.b[2] * q.u * q.v;
+    zmax = std::max(zmax, std::fabs(q.w - plane));
+    resmax = std::max(resmax, std::fabs(q.w - plane - quad));
+  }
+  fit.zmax = zmax;
+  fit.resmax = resmax;
+  // Round-off of a flat patch is no curvature.
+  fit.accepted = resmax < zmax && zmax > 1e-12 * s;
+  return fit;
+}
+
+// The neighbourhood of ip on its side of the wall within radius: the triangles reached from
+// the patch across edges that are no ridge of the hash (or one the wall does not fold along),
+// keep the reference and face the same way, each holding a vertex within radius. Its vertices
+// within radius make the sample, each weighted by a third of the area of the triangles around it,
+// so that a fit weighs the wall and not how densely it is tiled. False when the neighbourhood was
+// cut short by its room.
+bool gather_disk(const dravik::detail::ReadOnly<dravik::detail::VolumeMesh>& mesh,
+                 const dravik::detail::ReadOnly<dravik::detail::Boundary>& bnd,
+                 const dravik::detail::PatchReach& reach, int* mark, int ip, const P3& x0,
+                 const P3& side, double radius, int nseed, const int* seeds, Sample& sm) {
+  const auto bf = dravik::table(bnd.bface, mesh.nnode);
+  const auto fs = dravik::table(bnd.fsufa, mesh.nnode);
+  const auto crd = dravik::table<3>(mesh.coord, *mesh.npoin);
+  const auto rf = dravik::table<3>(bnd.rface);
+  dravik::WorkLease<DiskFaces> disk(kDiskFaces);
+  dravik::WorkLease<DiskSlots> slots(2 * kDiskSlots);
+  dravik::WorkLease<DiskVertices> owners(kDiskPoints);
+  int* key = slots.data();
+  int* slot = slots.data() + kDiskSlots;
+  sm.n = 0;
+  sm.w0 = 0.0;
+  sm.reach = 0.0;
+  const double r2 = radius * radius;
+  auto inside = [&](int v) {
+    const P3 d = load3(crd.col(v)) - x0;
+    return dot(d, d) <= r2;
+  };
+  // The sample's slot of vertex v (-1 when it has no room), by open addressing. A table entry
+  // counts only when the sample's vertex list confirms it, so the table is never cleared and
+  // whatever an earlier call left in it is no entry.
+  auto slot_of = [&](int v) {
+    unsigned h = static_cast<unsigned>(v) * 2654435761u & (kDiskSlots - 1);
+    for (;; h = (h + 1) & (kDiskSlots - 1)) {
+      const int at = slot[h];
+      const bool held = at >= 0 && at < sm.n && owners[at] == key[h];
+      if (!held) break;
+      if (key[h] == v) return at;
+    }
+    if (sm.n == kDiskPoints) return -1;
+    key[h] = v;
+    slot[h] = sm.n;
+    owners[sm.n] = v;
+    const P3 d = load3(crd.col(v)) - x0;
+    sm.reach = std::max(sm.reach, std::sqrt(dot(d, d)));
+    sm.add(d, 0.0);
+    return slot[h];
+  };
+  const int stamp = ++*mark;
+  int nd = 0;
+  bool whole = true;
+  for (int l = 0; l < nseed && nd < kDiskFaces; ++l) {
+    if (reach.fmark[seeds[l] - 1] == stamp) continue;
+    reach.fmark[seeds[l] - 1] = stamp;
+    disk[nd++] = seeds[l];
+  }
+  const int nring = nd;
+  for (int t = 0; t < nd; ++t) {
+    const int h = disk[t];
+    const P3 a = load3(crd.col(bf(1, h))), b = load3(crd.col(bf(2, h))),
+             c = load3(crd.col(bf(3, h)));
+    const P3 nh = cross(b - a, c - a);
+    const double third = std::sqrt(dot(nh, nh)) / 6.0;
+    for (int k = 1; k <= 3; ++k) {
+      const int v = bf(k, h);
+      if (v == ip) {
+        sm.w0 += third;
+      } else if (t < nring || inside(v)) {  // the first ring, always
+        const int at = slot_of(v);
+        if (at >= 0) sm.w[at] += third;
+      }
+    }
+    for (int j = 1; j <= 3; ++j) {
+      const int g = fs(j, h);
+      if (g <= 0 || reach.fmark[g - 1] == stamp || bnd.lfasu[g - 1] != bnd.lfasu[h - 1]) continue;
+      int p = bf(tri_lnoed[j - 1][0], h), q = bf(tri_lnoed[j - 1][1], h);
+      if (p > q) std::swap(p, q);
+      int fnd = 0, typ = 0;
+      glofndhashefr(reach.izor, &p, &q, &fnd, &typ);
+      // A line the wall does not fold along (a seam the file gives on a smooth wall) leaves
+      // its sides one wall: read from one side only, the wall is read from half its points.
+      if (typ != 0 && dot(load3(rf.col(g)), load3(rf.col(h))) < kUnfolded) continue;
+      reach.fmark[g - 1] = stamp;
+      if (dot(load3(rf.col(g)), side) < kSameSide) continue;
+      if (!inside(bf(1, g)) && !inside(bf(2, g)) && !inside(bf(3, g))) continue;
+      if (nd == kDiskFaces) {
+        whole = false;
+        continue;
+      }
+      disk[nd++] = g;
+    }
+  }
+  return whole && sm.n < kDiskPoints;
 }
 
 // The records of the fit from an exported argument list.
@@ -129,7 +379,7 @@ namespace dravik::detail {
 int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                            int* pmark, int* mark, int ipoin, int nfsup, const int* fasup,
                            const CurvatureBounds& cb, double* surfmet, const PatchRing& ring,
-                           double* resmax, double* zmax, int* nprt) {
+                           double* resmax, double* zmax, int* nprt, const PatchReach* reach) {
   *zmax = *resmax = 0.0;
   *ring.nbedg = 0;
   scaled_identity(cb.lbdmin, surfmet);
@@ -160,14 +410,12 @@ int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boun
       (say("  ## WARNING: SURFQM1: INVALID NORMALS IPOIN = ") << ip << nn).write();
     return 3;
   }
-  double frame[9];
-  frenet3(nvec, frame);
-  const P3 n = load3(frame), e1 = load3(frame + 3), e2 = load3(frame + 6);
   const P3 x0 = load3(crd.col(ip));
 
-  // The first ring within the patch; the first kRows neighbours make the fit.
-  double a[3 * kRows], rhs[kRows];
-  int rows = 0;
+  // The first ring within the patch, which the caller gets back.
+  dravik::WorkLease<FitPoints> pts(3 * static_cast<std::size_t>(kDiskPoints));
+  dravik::WorkLease<FitWeights> wts(kDiskPoints);
+  Sample sample{pts.data(), wts.data(), 0, 0.0};
   const int m = ++*mark;
   for (int l = 0; l < nf; ++l) {
     const int f = fasup[l];
@@ -180,43 +428,65 @@ int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boun
         ring.belem[(*ring.nbedg)++] = f;
       }
       const P3 d = load3(crd.col(v)) - x0;
-      if (!(std::sqrt(dot(d, d)) > 1e-16)) continue;
-      const Local q = in_frame(d, n, e1, e2);
-      *zmax = std::max(*zmax, std::fabs(q.w));
-      if (rows == kRows) continue;
-      a[rows] = q.u * q.u;
-      a[kRows + rows] = q.v * q.v;
-      a[2 * kRows + rows] = q.u * q.v;
-      rhs[rows++] = q.w;
+      if (!(std::sqrt(dot(d, d)) > 1e-16) || sample.n == kDiskPoints) continue;
+      sample.add(d, 1.0);
+      sample.reach = std::max(sample.reach, std::sqrt(dot(d, d)));
     }
   }
-  double b[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-  if (rows >= 4) {
-    const int three = 3, one = 1, ld = kRows, lwork = kSolverWork;
-    double work[kSolverWork];
-    int info = 0;
-    dgels_("N", &rows, &three, &one, a, &ld, rhs, &ld, work, &lwork, &info, 1);
-    // A rank-deficient ring (all neighbours on one line of the tangent plane) has no fit: the
-    // solver's output is then not a solution and the patch keeps the fallback metric.
-    if (info != 0 || !std::isfinite(rhs[0]) || !std::isfinite(rhs[1]) || !std::isfinite(rhs[2])) {
-      return 0;
+
+  // The wall is read at the scale of the size it asks: a neighbourhood as wide as the chord
+  // whose sagitta is the tolerance, so that neither the tilt of a short chord nor the faceting
+  // a former run left on the wall reads as curvature. Each step fits, takes the size the
+  // curvature asks and widens the neighbourhood until it covers that size.
+  const double chord = 2.0 * std::sqrt(std::max(cb.tol * (2.0 - cb.tol), 0.0));
+  const P3 side = (1.0 / std::sqrt(nn)) * load3(nvec);
+  P3 normal = side;
+  const double first_ring = sample.reach;
+  double radius = first_ring;
+  HeightFit fit;
+  int held = -1;
+  double read = -1.0;  // the curvature the last full fit read
+  for (int widened = 0;; ++widened) {
+    bool capped = false;
+    if (reach != nullptr) {
+      capped = !gather_disk(mesh, bnd, *reach, mark, ip, x0, side, radius, nf, fasup, sample);
+      // A side closed by ridges holds no more than it held.
+      capped = capped || sample.n == held;
+      held = sample.n;
+      // Too few points to tell the wall from a tilt of its tangent plane: wider first.
+      if (!capped && sample.n < kFewest && widened < kWidenings) {
+        radius *= 2.0;
+        continue;
+      }
     }
-    std::copy(rhs, rhs + 3, b);
+    double frame[9];
+    frenet3(&normal.x, frame);
+    fit = fit_height(sample, frame, radius);
+    if (!fit.accepted || reach == nullptr || capped || widened >= kWidenings) break;
+    const double kappa = fit.largest_curvature();
+    const double wanted = kappa * cb.hmax > chord ? chord / kappa : cb.hmax;
+    if (radius > 1.5 * std::max(wanted, first_ring)) {
+      // Wider than asked (a coarse wall, or a side too short of points): the far points
+      // only steady the fit, else they would bend it with what the quadric leaves out.
+      const HeightFit tapered = fit_height(sample, frame, radius, std::max(wanted, first_ring));
+      if (tapered.accepted) fit = tapered;
+      break;
+    }
+    if (radius >= wanted * (1.0 - 1e-9)) break;
+    // The same curvature at half the width: the wall, not the noise of its vertices, is read
+    // already, and a wider neighbourhood would only cost.
+    if (std::fabs(kappa - read) <= kSteady * kappa) break;
+    read = fit.terms == 6 ? kappa : -1.0;
+    radius = std::min(2.0 * radius, wanted);
+    // The next frame stands on the fitted normal, once the fit holds its tilt.
+    if (fit.terms == 6) normal = fit.normal();
   }
-  for (int j = 0; j < *ring.nbedg; ++j) {
-    const P3 d = load3(crd.col(ring.bedge[j])) - x0;
-    if (!(std::sqrt(dot(d, d)) > 1e-16)) continue;
-    const Local q = in_frame(d, n, e1, e2);
-    *resmax = std::max(*resmax, std::fabs(q.w - height(b, q.u, q.v)));
-  }
-  // The fit must beat the tangent plane at its worst neighbour.
-  if (!(*resmax < *zmax)) {
-    *resmax = 0.0;
-    return 0;
-  }
+  *zmax = fit.zmax;
+  if (!fit.accepted) return 0;
+  *resmax = fit.resmax;
   const double origin[2] = {0.0, 0.0};
   double eval[18], norcad[3], curv[8];
-  evalsurfqm1d3(origin, frame, b, eval);
+  evalsurfqm1d3(origin, fit.frame, fit.b, eval);
   int ierro = 0;
   kr_surfq1curv(eval, norcad, curv, &ierro);
   if (ierro != 0) return ierro;
@@ -349,20 +619,24 @@ void surfqm0(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi
   const auto mesh = fit_mesh(ndimn, nnode, nconi, nconr, npoin, nface, nboun, coord);
   const auto bnd = fit_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib);
   const dravik::detail::CurvatureBounds bounds = fit_bounds(lbdmin, tol, hmin, hmax, aniso, rmax);
+  // The ball's smooth patches first, each grown breadth-first from a face of a flagged surface
+  // across the edges at ipoin that are no ridge of the hash: the fits stamp faces of their own.
   dravik::WorkLease<PatchFaces> patch(kBall);
   dravik::WorkLease<PatchPlaces> patch_places(kBall);
+  dravik::WorkLease<PatchStarts> starts(kBall + 1);
+  int np = 0, npatch = 0;
   const int m = ++*mark;
   for (int l = 0; l < nball; ++l) {
     const int f = ball[l];
     const int ref = lfasu[f - 1];
-    if (ref < 1 || ref > *nsurf || tagsrf[ref - 1] <= 0 || fmark[f - 1] == m) continue;
-    // The smooth patch of f around ipoin, breadth-first across the edges at ipoin that are
-    // no ridge of the hash.
-    int np = 0;
+    if (ref < 1 || ref > *nsurf || tagsrf[ref - 1] <= 0 || fmark[f - 1] == m || np == kBall)
+      continue;
+    starts[npatch++] = np;
+    const int first = np;
     patch[np] = f;
     patch_places[np++] = places[l];
     fmark[f - 1] = m;
-    for (int t = 0; t < np; ++t) {
+    for (int t = first; t < np; ++t) {
       const int h = patch[t];
       for (int j = 1; j <= 3; ++j) {
         int a = bf(tri_lnoed[j - 1][0], h), b = bf(tri_lnoed[j - 1][1], h);
@@ -383,12 +657,16 @@ void surfqm0(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi
         patch_places[np++] = k;
       }
     }
+  }
+  starts[npatch] = np;
 
+  const dravik::detail::PatchReach reach{.izor = izor, .fmark = fmark};
+  for (int k = 0; k < npatch; ++k) {
     double patchmet[6];
     const int status = dravik::detail::patch_curvature_metric(
-        mesh, bnd, pmark, mark, ip, np, patch.data(), bounds, patchmet,
-        {.mbedg = cap, .nbedg = &nring, .bedge = ring.data(), .belem = ring_faces.data()}, resmax,
-        zmax, nprt);
+        mesh, bnd, pmark, mark, ip, starts[k + 1] - starts[k], patch.data() + starts[k], bounds,
+        patchmet, {.mbedg = cap, .nbedg = &nring, .bedge = ring.data(), .belem = ring_faces.data()},
+        resmax, zmax, nprt, &reach);
     if (status != 0) {
       *ierro = status;
       continue;

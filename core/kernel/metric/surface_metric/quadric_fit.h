@@ -1,7 +1,10 @@
 // The curvature metric of one boundary vertex of a mesh without CAD: the triangles around it
 // are split into smooth patches (no patch crosses a ridge of the boundary-edge hash), a height
-// function z = b1 u^2 + b2 v^2 + b3 uv is fitted over each patch's first ring in the frame of
-// its most normal direction, each fit becomes a metric, and the metrics are intersected.
+// function z = b1 u^2 + b2 v^2 + b3 uv + b4 u + b5 v + c is fitted over each patch's side of the
+// wall, each fit becomes a metric, and the metrics are intersected. The fit reads the wall over
+// the size its curvature asks: from the first ring it widens, on the patch's side of the wall,
+// until it covers the chord whose sagitta is the tolerance, each vertex weighted by the area it
+// stands for, so that the curvature is the wall's and not that of the triangles tiling it.
 // Kernel routines, every argument by address; arrays 1-based, bface and fsufa with nnode rows,
 // rface(3, nface).
 #pragma once
@@ -28,8 +31,9 @@ void surfqm0(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi
              double* resmax, double* zmax, const double* tol, const double* hmin,
              const double* hmax, const int* aniso, const double* rmax, int* nprt, int* ierro);
 
-/* surfmet = the curvature metric of the patch fasup(1..nfsup) at ipoin (lbdmin I when the fit
-   is rejected); bedge(1..nbedg) its first ring (at most mbedg), belem the face of each. ierro
+/* surfmet = the curvature metric of the patch fasup(1..nfsup) at ipoin fitted over its first
+   ring alone (lbdmin I when the fit is rejected); bedge(1..nbedg) its first ring (at most
+   mbedg), belem the face of each. ierro
    1 off the boundary, 2 when the most normal direction fails, 3 when it is too short, else
    the status of the curvature routines. nprt counts the warnings (printed up to 15). */
 void surfqm1(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,

@@ -2,6 +2,8 @@
 // patch over the mesh records. Not exported.
 #pragma once
 
+#include <cstdint>
+
 #include "core/kernel/base/common/mesh_records.h"
 
 namespace dravik::detail {
@@ -20,11 +22,20 @@ struct PatchRing {
   int *nbedg = nullptr, *bedge = nullptr, *belem = nullptr;
 };
 
+// Where a patch's fit may read beyond the first ring: the edge hash whose ridges it does not
+// cross (izor) and the face stamps it takes.
+struct PatchReach {
+  int64_t* izor = nullptr;
+  int* fmark = nullptr;
+};
+
 // surfqm1 over its records: the curvature metric of the patch fasup(1:nfsup) at ipoin, from the
 // mesh's points and the boundary's faces, normals (rface) and records (lpoib); returns ierro.
+// With a reach, the fit widens beyond the first ring to the size the curvature asks.
 int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                            int* pmark, int* mark, int ipoin, int nfsup, const int* fasup,
                            const CurvatureBounds& cb, double* surfmet, const PatchRing& ring,
-                           double* resmax, double* zmax, int* nprt);
+                           double* resmax, double* zmax, int* nprt,
+                           const PatchReach* reach = nullptr);
 
 }  // namespace dravik::detail

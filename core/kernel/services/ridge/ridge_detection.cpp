@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/services/quality/volume.h"
+#include "core/kernel/services/search/point3.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {
 
+using dravik::detail::cross;
+using dravik::detail::dot;
+using dravik::detail::load3;
+using dravik::detail::P3;
 using dravik::detail::say;
 using dravik::kernel::tri_lnoed;
 
@@ -55,6 +62,131 @@ struct Surface {
 
 bool is_ridge(double theta, double angtol) { return theta <= angtol || theta >= 360.0 - angtol; }
 
+// A fold read over its edge's length undoes a ridge only when it is within the tolerance by
+// this much (degrees): a true fold reads the same at both scales, up to round-off.
+constexpr double kScaleMargin = 1.0;
+// A triangle turned more than 60 degrees from the pair's mean normal is another wall.
+constexpr double kSameWall = 0.5;
+constexpr int kSideFaces = 512;
+
+// Vertex v of coord(3, *).
+P3 at(const double* coord, int v) { return load3(coord + 3 * static_cast<std::ptrdiff_t>(v - 1)); }
+
+// The longest edge of faces f and g.
+double longest_edge(const Surface& s, int f, int g) {
+  double l2 = 0;
+  for (const int h : {f, g})
+    for (int k = 1; k <= 3; ++k) {
+      const P3 e = at(s.coord, s.bf(k, h)) - at(s.coord, s.bf(k % 3 + 1, h));
+      l2 = std::max(l2, dot(e, e));
+    }
+  return std::sqrt(l2);
+}
+
+// The dihedral angle of a face pair read over the length of its edge rather than over the
+// heights of its faces. A thin triangle along a curved wall tilts by the sagitta of its long
+// edge over its short height, so that two of them fold like a ridge where the wall is smooth;
+// over the pair's length the sagitta is nothing. Each side of the edge gets the half-plane
+// through the edge that best fits the vertices of its side within the pair's longest edge of
+// the edge's middle; the angle between the two half-planes is the fold.
+class EdgeScaleFold {
+ public:
+  EdgeScaleFold(const Surface& s, int64_t* izor) : s_(s), izor_(izor) {}
+
+  // The dihedral angle of f and g across p, q (r the vertex of f off the edge); the plain
+  // angle theta where a side has no vertex to read.
+  double operator()(int f, int g, int p, int q, int r, double theta) {
+    if (fstamp_.empty()) {
+      int npoin = 0;
+      for (int h = 1; h <= s_.nface; ++h)
+        for (int k = 1; k <= 3; ++k) npoin = std::max(npoin, s_.bf(k, h));
+      fstamp_.assign(static_cast<std::size_t>(s_.nface), 0);
+      pstamp_.assign(static_cast<std::size_t>(npoin), 0);
+      queue_.resize(kSideFaces);
+    }
+    const P3 a = at(s_.coord, p), b = at(s_.coord, q);
+    const double len = std::sqrt(dot(b - a, b - a));
+    const P3 nf = at(s_.rface, f), ng = at(s_.rface, g);
+    P3 n0 = nf + ng;
+    const double l0 = std::sqrt(dot(n0, n0));
+    if (!(len > 0) || !(l0 > 1e-3)) return theta;
+    n0 = (1.0 / l0) * n0;
+    P3 side = cross(n0, (1.0 / len) * (b - a));
+    side = (1.0 / std::sqrt(dot(side, side))) * side;
+    if (dot(at(s_.coord, r) - a, side) < 0) side = -1.0 * side;
+    // Read over the longest edge of the pair: a short edge between two long thin faces is
+    // no measure of them.
+    const double reach = longest_edge(s_, f, g);
+    double slope[2];
+    if (!half_plane(f, p, q, a, 0.5 * (a + b), reach, n0, side, &slope[0]) ||
+        !half_plane(g, p, q, a, 0.5 * (a + b), reach, n0, -1.0 * side, &slope[1]))
+      return theta;
+    const double pa = std::atan(slope[0]), pb = std::atan(slope[1]);
+    const P3 ha = std::cos(pa) * side + std::sin(pa) * n0;
+    const P3 hb = -std::cos(pb) * side + std::sin(pb) * n0;
+    const double angle = std::acos(std::clamp(dot(ha, hb), -1.0, 1.0)) * 180.0 / kPi;
+    // Half-planes bent away from the outward normal make a salient edge.
+    return std::sin(pa) + std::sin(pb) <= 0 ? angle : 360.0 - angle;
+  }
+
+ private:
+  // The slope, along the normal n0 per unit of distance along dir, of the half-plane through
+  // the edge that best fits the vertices of the side of face f0 (faces reached without
+  // crossing the edge, a ridge of the hash or a change of reference, facing like n0, lying
+  // towards dir and near mid). False when no vertex lies off the edge.
+  bool half_plane(int f0, int p, int q, P3 a, P3 mid, double reach, P3 n0, P3 dir, double* slope) {
+    const int stamp = ++mark_;
+    const double r2 = reach * reach;
+    auto near = [&](int v) {
+      const P3 d = at(s_.coord, v) - mid;
+      return dot(d, d) <= r2;
+    };
+    double sdh = 0, sdd = 0;
+    int nq = 0;
+    queue_[nq++] = f0;
+    fstamp_[f0 - 1] = stamp;
+    for (int t = 0; t < nq; ++t) {
+      const int h = queue_[t];
+      for (int k = 1; k <= 3; ++k) {
+        const int v = s_.bf(k, h);
+        if (v == p || v == q || pstamp_[v - 1] == stamp || !near(v)) continue;
+        pstamp_[v - 1] = stamp;
+        const P3 x = at(s_.coord, v) - a;
+        const double d = dot(x, dir);
+        if (!(d > 0)) continue;
+        sdh += d * dot(x, n0);
+        sdd += d * d;
+      }
+      for (int j = 1; j <= 3; ++j) {
+        const int g = s_.fs(j, h);
+        if (g <= 0 || fstamp_[g - 1] == stamp || s_.bf(1, g) <= 0 ||
+            s_.lfasu[g - 1] != s_.lfasu[h - 1])
+          continue;
+        int u = s_.bf(tri_lnoed[j - 1][0], h), w = s_.bf(tri_lnoed[j - 1][1], h);
+        if (std::min(u, w) == std::min(p, q) && std::max(u, w) == std::max(p, q)) continue;
+        if (u > w) std::swap(u, w);
+        int fnd = 0, typ = 0;
+        if (izor_ != nullptr) glofndhashefr(izor_, &u, &w, &fnd, &typ);
+        if (typ != 0) continue;
+        fstamp_[g - 1] = stamp;
+        const P3 c = (1.0 / 3.0) * (at(s_.coord, s_.bf(1, g)) + at(s_.coord, s_.bf(2, g)) +
+                                    at(s_.coord, s_.bf(3, g)));
+        if (dot(at(s_.rface, g), n0) < kSameWall || !(dot(c - a, dir) > 0)) continue;
+        if (!near(s_.bf(1, g)) && !near(s_.bf(2, g)) && !near(s_.bf(3, g))) continue;
+        if (nq < kSideFaces) queue_[nq++] = g;
+      }
+    }
+    if (!(sdd > 0)) return false;
+    *slope = sdh / sdd;
+    return true;
+  }
+
+  const Surface& s_;
+  int64_t* izor_;
+  std::vector<int> fstamp_, pstamp_, queue_;
+  int mark_ = 0;
+};
+
 [[noreturn]] void wrong_link(const Surface& s, int f, int g) {
   (say("  ## ERROR: ADDRIDGE: WRONG LINKK TO FACE ") << f).write();
   for (const int h : {f, g}) {
@@ -64,8 +196,8 @@ bool is_ridge(double theta, double angtol) { return theta <= angtol || theta >= 
   dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
 }
 
-// fn(f, g, p, q, theta) for each manifold face pair, once from its selected lower face; p < q
-// are the shared vertices.
+// fn(p, q, theta, f, g, r) for each manifold face pair, once from its selected lower face;
+// p < q are the shared vertices, r the vertex of f off the edge.
 template <class Fn>
 void for_each_face_pair(const Surface& s, Fn&& fn) {
   for (int f = 1; f <= s.nface; ++f) {
@@ -78,7 +210,7 @@ void for_each_face_pair(const Surface& s, Fn&& fn) {
         if (s.fs(i, g) == f) k = i;
       if (k == 0) wrong_link(s, f, g);
       const int a = s.bf(tri_lnoed[j - 1][0], f), b = s.bf(tri_lnoed[j - 1][1], f);
-      fn(std::min(a, b), std::max(a, b), s.dihedral(f, g, k));
+      fn(std::min(a, b), std::max(a, b), s.dihedral(f, g, k), f, g, s.bf(j, f));
     }
   }
 }
@@ -107,15 +239,25 @@ void record_line_end(int* col, int iref) {
 
 void for_each_ridge_edge(int ndimn, int nnode, int nface, int nsurf, const double* coord,
                          const int* bface, const int* fsufa, const int* lfasu, const double* rface,
-                         const int* tagsrf, double angtol,
-                         const std::function<void(int, int)>& fn) {
+                         const int* tagsrf, double angtol, const std::function<void(int, int)>& fn,
+                         int64_t* izor) {
   if (nface < 1) return;
   const Surface s{
       ndimn, nface, nsurf, coord, rface, dravik::table(bface, nnode), dravik::table(fsufa, nnode),
       lfasu, tagsrf};
-  for_each_face_pair(s, [&](int p, int q, double theta) {
-    if (is_ridge(theta, angtol)) fn(p, q);
+  EdgeScaleFold at_edge_scale(s, izor);
+  // Handed on once every pair is judged: a ridge entered on the way would cut the sides the
+  // next pairs are read over.
+  std::vector<int> found;
+  for_each_face_pair(s, [&](int p, int q, double theta, int f, int g, int r) {
+    if (!is_ridge(theta, angtol)) return;
+    // A thin face tilts by the sagitta of its long edge over its short height, and a vertex a
+    // little off the wall tilts a small face: the wall's own fold is read over the pair's
+    // longest edge.
+    if (!is_ridge(at_edge_scale(f, g, p, q, r, theta), angtol + kScaleMargin)) return;
+    found.insert(found.end(), {p, q});
   });
+  for (std::size_t e = 0; e < found.size(); e += 2) fn(found[e], found[e + 1]);
 }
 
 }  // namespace dravik::detail
@@ -161,7 +303,8 @@ void kr_addridge(int64_t* izor, const int* ndimn, const int* nnode, const int* n
         const int iref = 0;
         kr_edgbconi(nconi, npoin, mboun, nboun, &p, &iref, lpoib, bconi, &ierro);
         kr_edgbconi(nconi, npoin, mboun, nboun, &q, &iref, lpoib, bconi, &ierro);
-      });
+      },
+      izor);
 }
 
 void kr_hshridge(int64_t* izor, int64_t* ihsh, const int* ndimn, const int* nnode,
@@ -187,7 +330,7 @@ void kr_hshridge(int64_t* izor, int64_t* ihsh, const int* ndimn, const int* nnod
     int typ = kRidge, ierro = 0;
     uti_addhashefr(ihsh, &p, &q, &typ, &ierro);
   };
-  for_each_face_pair(s, [&](int p, int q, double theta) {
+  for_each_face_pair(s, [&](int p, int q, double theta, int, int, int) {
     int fnd = 0, typ = 0;
     glofndhashefr(izor, &p, &q, &fnd, &typ);
     if (typ == 0) return;

@@ -10,8 +10,9 @@ extern "C" {
 #endif
 
 /* Enters every manifold edge whose dihedral angle is at most angtol or at least 360 - angtol
-   degrees (faces of tagged surfaces only when nsurf >= 1); nridg counts the edges entered. A
-   face link that does not come back ends the run (code 8). */
+   degrees (faces of tagged surfaces only when nsurf >= 1) and whose wall folds as much over the
+   pair's longest edge (within a degree); nridg counts the edges entered. A face link that does
+   not come back ends the run (code 8). */
 void kr_addridge(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
                  const int* mboun, int* nboun, const int* npoin, const int* nface, const int* nsurf,
                  const double* coord, int* lpoib, int* bconi, const int* bface, const int* fsufa,
@@ -42,9 +43,11 @@ namespace dravik::detail {
 // One more line edge of reference iref at the boundary record col (bconi(:, ib)).
 void record_line_end(int* col, int iref);
 // fn(p, q), p < q, for every manifold edge that kr_addridge takes as a ridge, in its order;
-// for surfaces that keep their triangles outside a mesh record.
+// for surfaces that keep their triangles outside a mesh record. The ridges of the edge hash of
+// izor (none when null) bound the sides a pair's fold is read over.
 void for_each_ridge_edge(int ndimn, int nnode, int nface, int nsurf, const double* coord,
                          const int* bface, const int* fsufa, const int* lfasu, const double* rface,
-                         const int* tagsrf, double angtol, const std::function<void(int, int)>& fn);
+                         const int* tagsrf, double angtol, const std::function<void(int, int)>& fn,
+                         int64_t* izor = nullptr);
 }  // namespace dravik::detail
 #endif

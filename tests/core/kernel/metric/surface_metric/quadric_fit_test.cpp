@@ -16,6 +16,7 @@
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
+#include "curved_tiling.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 #include "surface_fixture.h"
@@ -127,11 +128,99 @@ TEST(QuadricFit, SphereVertexGetsTheCurvatureSize) {
   EXPECT_EQ(o.ierro, 0);
   EXPECT_GT(o.zmax, 0);
   EXPECT_LT(o.resmax, 1e-12);
-  // The fitted radius of the ring is R (1 + cos t) / 2 with sin t = r / R.
-  const double rfit = 2 * (1 + std::sqrt(1 - 0.01)) / 2;
-  const double h = 2 * rfit * std::sqrt(0.01 * 1.99);
+  // The radius read is the sphere's own, R = 2, not that of a parabola through the ring.
+  const double h = 2 * 2 * std::sqrt(0.01 * 1.99);
   for (auto d : {std::array<double, 3>{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
     EXPECT_NEAR(size_along(o.met, d), h, 1e-9);
+}
+
+// The curvature a fit reads is the wall's, whatever tiles it: a cylinder and a sphere tiled
+// finely, coarsely, with thin triangles along and across the curved direction (staggered, so
+// that each thin triangle's far vertex sits where the wall is farthest from its long edge) and
+// with jittered vertices, every vertex exactly on the wall. The sizes are those of the chord
+// whose sagitta is the tolerance on the true radius.
+TEST(QuadricFit, CurvatureOfTheWallNotOfItsTiling) {
+  const double tol = 0.003, chord = 2 * std::sqrt(tol * (2 - tol));
+  struct Wall {
+    const char* name;
+    WallMap map;
+    double radius;
+    bool curved_t;  // curved along t too (a sphere), else straight along t (a cylinder)
+  };
+  const Wall walls[] = {{"cylinder", cylinder_wall(0.4), 0.4, false},
+                        {"sphere", sphere_wall(1.0), 1.0, true}};
+  for (const Wall& w : walls) {
+    const double h = chord * w.radius;
+    const Tiling tilings[] = {{"fine", h / 4, 0.866 * h / 4, true, 0},
+                              {"coarse", h, 0.866 * h, true, 0},
+                              {"thin along s", h, h / 12, true, 0},
+                              {"thin across s", h / 12, h, true, 0},
+                              {"jittered", h / 3, 0.866 * h / 3, true, 0.35}};
+    for (const Tiling& tl : tilings) {
+      SCOPED_TRACE(std::string(w.name) + ", " + tl.name);
+      TiledWall tw = tile_wall(w.map, 2.5 * h, 2.5 * h, tl);
+      Surf s;
+      s.m = tw.m;
+      s.finish();
+      int checked = 0;
+      for (int ip = 1; ip <= s.m.npoin; ++ip) {
+        const auto [ps, pt] = tw.st[ip - 1];
+        if (std::hypot(ps, pt) > 0.5 * h) continue;
+        int f = 1;
+        while (s.m.face(1, f) != ip && s.m.face(2, f) != ip && s.m.face(3, f) != ip) ++f;
+        const auto o = s.qm0(ip, f, {1}, tol, 10);
+        ASSERT_EQ(o.ierro, 0) << ip;
+        // The tangents of the wall at the vertex, along s and along t.
+        const double e = 1e-6;
+        std::array<double, 3> ds, dt;
+        const auto x = w.map(ps, pt), xs = w.map(ps + e, pt), xt = w.map(ps, pt + e);
+        for (int c = 0; c < 3; ++c) ds[c] = (xs[c] - x[c]) / e, dt[c] = (xt[c] - x[c]) / e;
+        EXPECT_NEAR(size_along(o.met, ds), h, 0.03 * h) << ip;
+        if (w.curved_t)
+          EXPECT_NEAR(size_along(o.met, dt), h, 0.03 * h) << ip;
+        else
+          EXPECT_GT(size_along(o.met, dt), 10 * h) << ip;
+        ++checked;
+      }
+      EXPECT_GT(checked, 0);
+    }
+  }
+}
+
+// A line the file gives along a smooth wall (the seam of a cylinder) splits the triangles at
+// its vertices into two patches, but the wall goes on across it: each side reads the cylinder,
+// not the half of it its own triangles hold.
+TEST(QuadricFit, ASeamAlongASmoothWallReadsTheWall) {
+  const double r = 0.4, tol = 0.003, h = 2 * r * std::sqrt(tol * (2 - tol));
+  for (const Tiling& tl : {Tiling{"thin across", h / 3, h / 12, false, 0},
+                           Tiling{"regular", h / 3, h / 3, false, 0}}) {
+    SCOPED_TRACE(tl.name);
+    TiledWall tw = tile_wall(cylinder_wall(r), 2.5 * h, 2.5 * h, tl);
+    Surf s;
+    s.m = tw.m;
+    s.finish();
+    // The seam: the edges of the column s = 0.
+    std::vector<int> seam;
+    for (int ip = 1; ip <= s.m.npoin; ++ip)
+      if (tw.st[ip - 1][0] == 0) seam.push_back(ip);
+    for (int f = 1; f <= s.m.nface; ++f)
+      for (int j = 1; j <= 3; ++j) {
+        const int a = s.m.face(j, f), b = s.m.face(j % 3 + 1, f);
+        if (tw.st[a - 1][0] == 0 && tw.st[b - 1][0] == 0) s.ridge(a, b);
+      }
+    int checked = 0;
+    for (int ip : seam) {
+      if (std::fabs(tw.st[ip - 1][1]) > 0.5 * h) continue;
+      int f = 1;
+      while (s.m.face(1, f) != ip && s.m.face(2, f) != ip && s.m.face(3, f) != ip) ++f;
+      const auto o = s.qm0(ip, f, {1}, tol, 10);
+      ASSERT_EQ(o.ierro, 0);
+      // Across the axis at the seam (the wall's tangent there is z).
+      EXPECT_NEAR(size_along(o.met, {0, 0, 1}), h, 0.03 * h) << ip;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
 }
 
 TEST(QuadricFit, FallbackCases) {

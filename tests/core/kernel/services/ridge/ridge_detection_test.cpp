@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/kernel/services/normals/vertex_normals.h"
 #include "core/kernel/services/ridge/edge_hash_setup.h"
 #include "core/mesh/hash_ridges.h"
+#include "curved_tiling.h"
 #include "surface_fixture.h"
 
 namespace dravik::test {
@@ -128,6 +130,89 @@ void expect_cube_lines(BoundaryMesh& b, int n) {
 void unit_normals(BoundaryMesh& b) {
   kr_norfa(&b.ndimn, &b.nnode, &b.m.npoin, &b.m.nface, b.m.coord.data(), b.m.bface.data(),
            b.rface.data());
+}
+
+// The largest angle between the normals of two faces sharing an edge.
+double largest_fold(const BoundaryMesh& b) {
+  double worst = 0;
+  for (int f = 1; f <= b.m.nface; ++f)
+    for (int j = 1; j <= 3; ++j) {
+      const int g = b.m.link(j, f);
+      if (g <= 0) continue;
+      double c = 0;
+      for (int i = 0; i < 3; ++i) c += b.rface[3 * (f - 1) + i] * b.rface[3 * (g - 1) + i];
+      worst = std::max(worst, std::acos(std::clamp(c, -1.0, 1.0)) / kDeg);
+    }
+  return worst;
+}
+
+// Thin triangles along a curved wall: each tilts by the sagitta of its long edge over its
+// short height, so that neighbours fold by more than the tolerance where the wall is smooth.
+// None of their edges is a ridge.
+TEST(RidgeDetection, ThinTrianglesOnASmoothWallMakeNoRidge) {
+  const double r = 0.4, h = 2 * std::sqrt(0.003 * 1.997) * r;  // the chord of sagitta 0.003 r
+  struct Case {
+    const char* name;
+    WallMap wall;
+    Tiling tiling;
+  } cases[] = {{"cylinder, thin along the curve", cylinder_wall(r), {"", h, h / 12, true, 0}},
+               {"cylinder, thinner", cylinder_wall(r), {"", h, h / 40, true, 0}},
+               {"cylinder, jittered", cylinder_wall(r), {"", h, h / 12, true, 0.3}},
+               {"sphere", sphere_wall(r), {"", h, h / 12, true, 0}},
+               {"sphere, thinner", sphere_wall(r), {"", h, h / 40, true, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiledWall tw = tile_wall(c.wall, 3 * h, 3 * h, c.tiling);
+    const auto st = tw.st;
+    tw.m.reset_links();
+    BoundaryMesh b(std::move(tw.m));
+    unit_normals(b);
+    ASSERT_GT(largest_fold(b), 20.0);  // what a dihedral test of the faces alone sees
+    addridge(b, 160);
+    // The patch's own border has a side of one row: the wall is read where both sides hold
+    // an edge's length of it.
+    auto inner = [&](int v) {
+      return std::fabs(st[v - 1][0]) < 1.5 * h && std::fabs(st[v - 1][1]) < 1.5 * h;
+    };
+    int ridges = 0, edges = 0;
+    for (const auto& [p, q] : b.surface_edges()) {
+      if (!inner(p) || !inner(q)) continue;
+      ++edges;
+      ridges += b.type_of(p, q) == 1;
+    }
+    EXPECT_GT(edges, 100);
+    EXPECT_EQ(ridges, 0);
+  }
+}
+
+// A true fold tiled by triangles thin along it stays a ridge, edge by edge, at the tolerance.
+TEST(RidgeDetection, AFoldTiledByThinTrianglesIsARidgeAtTheTolerance) {
+  struct Case {
+    double fold;  // degrees, the half t < 0 turned down (salient) when positive
+    bool ridge;
+  } cases[] = {{30, true}, {-30, true}, {25, true}, {15, false}, {-15, false}, {-70, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fold);
+    const double a = c.fold * kDeg;
+    const WallMap fold = [a](double s, double t) {
+      return t >= 0 ? std::array<double, 3>{s, t, 0}
+                    : std::array<double, 3>{s, t * std::cos(a), t * std::sin(a)};
+    };
+    TiledWall tw = tile_wall(fold, 3, 0.5, {"", 1, 0.05, true, 0});
+    tw.m.reset_links();
+    BoundaryMesh b(std::move(tw.m));
+    unit_normals(b);
+    addridge(b, 160);
+    int on_fold = 0, elsewhere = 0;
+    for (const auto& [p, q] : b.surface_edges()) {
+      const bool fold_edge = b.m.xyz(p)[1] == 0 && b.m.xyz(q)[1] == 0;
+      const bool typed = b.type_of(p, q) == 1;
+      if (fold_edge) on_fold += typed;
+      if (!fold_edge) elsewhere += typed;
+    }
+    EXPECT_EQ(on_fold, c.ridge ? 6 : 0);  // the fold holds seven vertices
+    EXPECT_EQ(elsewhere, 0);
+  }
 }
 
 TEST(RidgeDetection, CubeEdgesFromSurfacePointsOrWithoutRecords) {
