@@ -22,6 +22,12 @@ double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 bool unit_length(const double* v) { return std::fabs(1.0 - dot(v, v)) <= 1e-6; }
 
+bool finite_metric(const double* m) {
+  for (int s = 0; s < 6; ++s)
+    if (!std::isfinite(m[s])) return false;
+  return true;
+}
+
 // The rotation taking normv onto normu: cosine, sine and unit axis; false when the normals
 // are parallel, opposite or null (nothing to turn).
 bool rotation_between(const double* normu, const double* normv, double* c, double* s,
@@ -99,10 +105,20 @@ void kr_alignsurfmet2(const double* zaxis, const double* normu, const double* su
                       int* ierro) {
   *ierro = 0;
   if (unit_length(zaxis) && unit_length(normu)) {
-    double val[3], vec[9], rvec[9];
-    eigen3(surfmet, val, vec);
-    kr_rotmet(normu, zaxis, vec, rvec);
-    getmet3(val, rvec, met);
+    if (!finite_metric(surfmet)) {
+      // The decomposition reports a metric it cannot decompose and ends the run.
+      double val[3], vec[9], rvec[9];
+      eigen3(surfmet, val, vec);
+      kr_rotmet(normu, zaxis, vec, rvec);
+      getmet3(val, rvec, met);
+      return;
+    }
+    // Turning the eigenvectors by R and rebuilding gives R M Rt: computed directly, without a
+    // decomposition per call (the surface passes turn a metric for every face they measure).
+    // The columns of Rt are the axes turned back from normu to zaxis.
+    double back[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    rotate_columns(zaxis, normu, back, back, 3);
+    kr_mapmetric(surfmet, back, met);
     return;
   }
   for (int s = 0; s < 6; ++s) met[s] = surfmet[s];
