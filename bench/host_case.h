@@ -70,10 +70,20 @@ inline Grid cube_grid(int n) {
   return g;
 }
 
+// A vertex metric file (symmetric matrices, file order).
+inline bool write_metric(const fs::path& file, const std::vector<Met>& met) {
+  std::FILE* s = std::fopen(file.c_str(), "w");
+  if (s == nullptr) return false;
+  std::fprintf(s, "MeshVersionFormatted 2\n\nDimension 3\n\nSolAtVertices\n%zu\n1 3\n", met.size());
+  for (const auto& r : met)
+    std::fprintf(s, "%.17g %.17g %.17g %.17g %.17g %.17g\n", r[0], r[1], r[2], r[3], r[4], r[5]);
+  std::fprintf(s, "\nEnd\n");
+  return std::fclose(s) == 0;
+}
+
 inline bool write_input(const fs::path& dir, const Grid& g, const std::vector<Met>& met) {
   std::FILE* m = std::fopen((dir / "in.mesh").c_str(), "w");
-  std::FILE* s = std::fopen((dir / "in.sol").c_str(), "w");
-  if (m == nullptr || s == nullptr) return false;
+  if (m == nullptr) return false;
   std::fprintf(m, "MeshVersionFormatted 2\n\nDimension 3\n\nVertices\n%zu\n", g.ver.size());
   for (const auto& v : g.ver) std::fprintf(m, "%.17g %.17g %.17g 0\n", v[0], v[1], v[2]);
   std::fprintf(m, "\nTriangles\n%zu\n", g.tri.size());
@@ -81,11 +91,7 @@ inline bool write_input(const fs::path& dir, const Grid& g, const std::vector<Me
   std::fprintf(m, "\nTetrahedra\n%zu\n", g.tet.size());
   for (const auto& t : g.tet) std::fprintf(m, "%d %d %d %d 1\n", t[0], t[1], t[2], t[3]);
   std::fprintf(m, "\nEnd\n");
-  std::fprintf(s, "MeshVersionFormatted 2\n\nDimension 3\n\nSolAtVertices\n%zu\n1 3\n", met.size());
-  for (const auto& r : met)
-    std::fprintf(s, "%.17g %.17g %.17g %.17g %.17g %.17g\n", r[0], r[1], r[2], r[3], r[4], r[5]);
-  std::fprintf(s, "\nEnd\n");
-  return std::fclose(m) == 0 && std::fclose(s) == 0;
+  return std::fclose(m) == 0 && write_metric(dir / "in.sol", met);
 }
 
 // Integral of sqrt(det M) over the grid (metric averaged over each tetrahedron).
@@ -108,7 +114,9 @@ struct Run {
   int status = -1;
 };
 
-inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) {
+// The host program `host` run in dir with the words after its name, its output in run.log.
+inline Run run_program(const char* host, const fs::path& dir,
+                       const std::vector<std::string>& words) {
   Run r;
   std::fflush(stdout);  // the child must not write this process's pending output again
   const auto t0 = Clock::now();
@@ -117,23 +125,29 @@ inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) 
     if (chdir(dir.c_str()) != 0) _exit(127);
     std::FILE* log = std::freopen("run.log", "w", stdout);
     if (log == nullptr || dup2(fileno(stdout), 2) < 0) _exit(127);
-    std::vector<std::string> words = {"dravik", "-in", "in", "-met", "in", "-out", "out"};
-    words.insert(words.end(), extra.begin(), extra.end());
+    std::vector<std::string> all = {"dravik"};
+    all.insert(all.end(), words.begin(), words.end());
     std::vector<char*> args;
-    for (auto& w : words) args.push_back(w.data());
+    for (auto& w : all) args.push_back(w.data());
     args.push_back(nullptr);
-    execv(DRAVIK_HOST, args.data());
+    execv(host, args.data());
     _exit(127);
   }
   int status = 0;
   struct rusage ru {};
   wait4(pid, &status, 0, &ru);
   r.wall = seconds_since(t0);
-  r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
-          1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+  r.cpu =
+      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   r.peak_mib = ru.ru_maxrss / 1024.0;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) {
+  std::vector<std::string> words = {"-in", "in", "-met", "in", "-out", "out"};
+  words.insert(words.end(), extra.begin(), extra.end());
+  return run_program(DRAVIK_HOST, dir, words);
 }
 
 // Target tetrahedron counts, then after "--" words for dravik (such as -imem 2); the defaults

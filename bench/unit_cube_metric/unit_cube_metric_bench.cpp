@@ -21,8 +21,8 @@ namespace {
 using namespace dravik::bench;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kInputSize = 0.05;                // gmsh size of the input mesh
-constexpr double kAlong = 0.09, kAcross = 0.03;   // metric sizes
+constexpr double kInputSize = 0.05;              // gmsh size of the input mesh
+constexpr double kAlong = 0.09, kAcross = 0.03;  // metric sizes
 
 // Sizes kAlong along (cos t, sin t, 0) and kAcross across it; the constant case has t = 0 and
 // the turning one t = pi x, half a turn from x = 0 to x = 1.
@@ -39,16 +39,6 @@ std::vector<Met> metric_of(const std::vector<std::array<double, 3>>& ver, bool t
   met.reserve(ver.size());
   for (const auto& p : ver) met.push_back(metric_at(p, turning));
   return met;
-}
-
-bool write_metric(const fs::path& file, const std::vector<Met>& met) {
-  std::FILE* s = std::fopen(file.c_str(), "w");
-  if (s == nullptr) return false;
-  std::fprintf(s, "MeshVersionFormatted 2\n\nDimension 3\n\nSolAtVertices\n%zu\n1 3\n", met.size());
-  for (const auto& r : met)
-    std::fprintf(s, "%.17g %.17g %.17g %.17g %.17g %.17g\n", r[0], r[1], r[2], r[3], r[4], r[5]);
-  std::fprintf(s, "\nEnd\n");
-  return std::fclose(s) == 0;
 }
 
 // The unit cube meshed by gmsh at kInputSize into dir/in.mesh.
@@ -100,8 +90,8 @@ Lengths lengths(const dravik::test::MeshFile& mesh, const std::vector<Met>& met)
 
 int run_case(const std::string& name, const std::vector<std::string>& extra) {
   const bool turning = name == "turning";
-  const fs::path dir = fs::temp_directory_path() /
-                       ("dravik_unit_cube_" + name + "_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("dravik_unit_cube_" + name + "_" + std::to_string(getpid()));
   fs::create_directories(dir);
   if (!gmsh_cube(dir)) {
     std::printf("%s: gmsh failed; see %s/gmsh.log\n", name.c_str(), dir.c_str());
@@ -123,17 +113,17 @@ int run_case(const std::string& name, const std::vector<std::string>& extra) {
   const auto met = metric_of(mesh.ver, turning);
   const Lengths l = lengths(mesh, met);
   const auto fig = dravik::test::mesh_figures(mesh, met, 0.71, 1.41);
-  std::printf(
-      "\n%s metric (sizes %.2f along %s, %.2f across), input %zu vertices %zu tetrahedra\n",
-      name.c_str(), kAlong, turning ? "(cos pi x, sin pi x, 0)" : "x", kAcross,
-      input.ver.size(), input.tet.size());
+  std::printf("\n%s metric (sizes %.2f along %s, %.2f across), input %zu vertices %zu tetrahedra\n",
+              name.c_str(), kAlong, turning ? "(cos pi x, sin pi x, 0)" : "x", kAcross,
+              input.ver.size(), input.tet.size());
   std::printf("  output %zu vertices, %zu tetrahedra, %zu edges\n", mesh.ver.size(),
               mesh.tet.size(), l.edges);
-  std::printf("  | unit edges [0.71, 1.41] | long > 1.41 | short < 0.71 | mean length | longest "
-              "| quality mean / worst | CPU s | wall s |\n");
+  std::printf(
+      "  | unit edges [0.71, 1.41] | long > 1.41 | short < 0.71 | mean length | longest "
+      "| quality mean / worst | CPU s | wall s |\n");
   std::printf("  | %.2f %% | %.2f %% | %.2f %% | %.3f | %.2f | %.3f / %.3f | %.2f | %.2f |\n",
-              l.unit, l.longer, l.shorter, l.mean, l.longest, fig.mean_quality,
-              fig.worst_quality, r.cpu, r.wall);
+              l.unit, l.longer, l.shorter, l.mean, l.longest, fig.mean_quality, fig.worst_quality,
+              r.cpu, r.wall);
   std::printf("  files and log in %s\n", dir.c_str());
   return 0;
 }

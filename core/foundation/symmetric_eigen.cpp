@@ -41,8 +41,10 @@ bool decompose3(const double* met, double* eigval, double* eigvec, int* info) {
          std::isfinite(eigval[2]);
 }
 
-// The surface passes measure every face around a vertex again and again, and each measure
-// decomposes the same vertex metric: the last decompositions of this thread are kept.
+// The surface passes measure every face around a vertex again and again, and the volume
+// interpolation takes the logarithm of the same vertex metrics for every point it places: the
+// last decompositions of this thread are kept. Both solvers take the same unblocked path on a
+// 3 x 3 matrix, whatever their work length, so they share what they keep.
 struct EigenKey {
   double met[6];
 };
@@ -50,6 +52,23 @@ struct EigenResult {
   double val[3], vec[9];
 };
 thread_local dravik::detail::ResultMemo<EigenKey, EigenResult> eigen_memo;
+
+// Decomposes key.met, from what is kept when it can; false when the solver fails, the results
+// then holding what it left.
+template <int LWORK>
+bool decompose_kept(const EigenKey& key, double* eigval, double* eigvec, int* info) {
+  EigenResult r;
+  bool ok = true;
+  if (const EigenResult* kept = eigen_memo.find(key)) {
+    r = *kept;
+  } else {
+    ok = decompose3<LWORK>(key.met, r.val, r.vec, info);
+    if (ok) eigen_memo.keep(key, r);
+  }
+  std::memcpy(eigval, r.val, sizeof r.val);
+  std::memcpy(eigvec, r.vec, sizeof r.vec);
+  return ok;
+}
 
 }  // namespace
 
@@ -68,35 +87,24 @@ extern "C" {
 void eigen3(const double* met, double* eigval, double* eigvec) {
   EigenKey key;  // met may share storage with the results
   std::memcpy(key.met, met, sizeof key.met);
-  if (const EigenResult* r = eigen_memo.find(key)) {
-    std::memcpy(eigval, r->val, sizeof r->val);
-    std::memcpy(eigvec, r->vec, sizeof r->vec);
-    return;
-  }
-  EigenResult r;
   int info = 0;
-  if (!decompose3<102>(key.met, r.val, r.vec, &info)) {
-    std::memcpy(eigval, r.val, sizeof r.val);
-    std::memcpy(eigvec, r.vec, sizeof r.vec);
-    (List() << "  ## ERROR: EIGEN3: CANNOT COMPUTE EIGENVALUES ").write();
-    (List() << "     HESSIAN/METRIC  ").write();
-    dravik::detail::print_packed_symmetric(3, met);
-    dravik_invalidusage();
-  }
-  eigen_memo.keep(key, r);
-  std::memcpy(eigval, r.val, sizeof r.val);
-  std::memcpy(eigvec, r.vec, sizeof r.vec);
+  if (decompose_kept<102>(key, eigval, eigvec, &info)) return;
+  (List() << "  ## ERROR: EIGEN3: CANNOT COMPUTE EIGENVALUES ").write();
+  (List() << "     HESSIAN/METRIC  ").write();
+  dravik::detail::print_packed_symmetric(3, key.met);
+  dravik_invalidusage();
 }
 
 void eigen3e(const double* met, double* eigval, double* eigvec, int* ierro) {
+  EigenKey key;  // met may share storage with the results
+  std::memcpy(key.met, met, sizeof key.met);
   int info = 0;
   *ierro = 0;
-  if (!decompose3<300>(met, eigval, eigvec, &info)) {
-    (List() << "  ## ERROR: EIGEN3E: CANNOT COMPUTE EIGENVALUES " << info << " METRIC " << met[0]
-            << met[1] << met[2] << met[3] << met[4] << met[5])
-        .write();
-    *ierro = 1;
-  }
+  if (decompose_kept<300>(key, eigval, eigvec, &info)) return;
+  (List() << "  ## ERROR: EIGEN3E: CANNOT COMPUTE EIGENVALUES " << info << " METRIC " << key.met[0]
+          << key.met[1] << key.met[2] << key.met[3] << key.met[4] << key.met[5])
+      .write();
+  *ierro = 1;
 }
 
 void eigen2(const double* met, double* eigval, double* eigvec) {

@@ -22,6 +22,12 @@ double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 bool unit_length(const double* v) { return std::fabs(1.0 - dot(v, v)) <= 1e-6; }
 
+bool finite_metric(const double* m) {
+  for (int s = 0; s < 6; ++s)
+    if (!std::isfinite(m[s])) return false;
+  return true;
+}
+
 // The rotation taking normv onto normu: cosine, sine and unit axis; false when the normals
 // are parallel, opposite or null (nothing to turn).
 bool rotation_between(const double* normu, const double* normv, double* c, double* s,
@@ -99,10 +105,40 @@ void kr_alignsurfmet2(const double* zaxis, const double* normu, const double* su
                       int* ierro) {
   *ierro = 0;
   if (unit_length(zaxis) && unit_length(normu)) {
-    double val[3], vec[9], rvec[9];
-    eigen3(surfmet, val, vec);
-    kr_rotmet(normu, zaxis, vec, rvec);
-    getmet3(val, rvec, met);
+    if (!finite_metric(surfmet)) {
+      // The decomposition reports a metric it cannot decompose and ends the run.
+      double val[3], vec[9], rvec[9];
+      eigen3(surfmet, val, vec);
+      kr_rotmet(normu, zaxis, vec, rvec);
+      getmet3(val, rvec, met);
+      return;
+    }
+    // Turning the eigenvectors by R and rebuilding gives R M Rt: computed directly, without a
+    // decomposition per call (the surface passes turn a metric for every face they measure).
+    double c = 0.0, sn = 0.0, k[3];
+    if (!rotation_between(normu, zaxis, &c, &sn, k)) {
+      for (int s = 0; s < 6; ++s) met[s] = surfmet[s];
+      return;
+    }
+    // Rodrigues' matrix of kr_rotvec: R v = sn (k x v) + c v + (1 - c)(k . v) k.
+    const double t = 1.0 - c;
+    const double r[3][3] = {
+        {c + t * k[0] * k[0], t * k[0] * k[1] - sn * k[2], t * k[0] * k[2] + sn * k[1]},
+        {t * k[0] * k[1] + sn * k[2], c + t * k[1] * k[1], t * k[1] * k[2] - sn * k[0]},
+        {t * k[0] * k[2] - sn * k[1], t * k[1] * k[2] + sn * k[0], c + t * k[2] * k[2]}};
+    const double m[3][3] = {{surfmet[0], surfmet[1], surfmet[2]},
+                            {surfmet[1], surfmet[3], surfmet[4]},
+                            {surfmet[2], surfmet[4], surfmet[5]}};
+    double rm[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        rm[i][j] = r[i][0] * m[0][j] + r[i][1] * m[1][j] + r[i][2] * m[2][j];
+    auto entry = [&](int i, int j) {
+      return rm[i][0] * r[j][0] + rm[i][1] * r[j][1] + rm[i][2] * r[j][2];
+    };
+    const double out[6] = {entry(0, 0), entry(0, 1), entry(0, 2),
+                           entry(1, 1), entry(1, 2), entry(2, 2)};
+    for (int s = 0; s < 6; ++s) met[s] = out[s];
     return;
   }
   for (int s = 0; s < 6; ++s) met[s] = surfmet[s];

@@ -87,17 +87,22 @@ void sort_by_gapp(double gamin, double gain, const int* tsted, const double* g0a
   }
 }
 
-// Quality and unit normal of the new triangle tri (imap 1: metrics mapped to the tangent
-// planes); false when it has none.
+// Quality and unit normal of the triangle tri (imap 1: metrics mapped to the tangent planes);
+// false when it has none. The triangle is measured from its smallest vertex number on, its
+// orientation kept, so that one triangle gives one value bit for bit whichever vertex a caller
+// lists first: a swap is judged by comparing such values, and rounding must not make a swap and
+// its reverse both look like gains.
 bool new_triangle(int imap, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
                   const int* npoin, const int* nboun, const int* tri, const double* coord,
                   const int* lpoib, const int* bconi, const double* bconr, const double* met,
                   double* quality, double* n) {
   const int icrit = 1, nnmet = 6;
+  const int s = tri[1] < tri[0] ? (tri[2] < tri[1] ? 2 : 1) : (tri[2] < tri[0] ? 2 : 0);
+  const int from_first[4] = {tri[s], tri[(s + 1) % 3], tri[(s + 2) % 3], 0};
   double area = 0;
   int ier = 0;
-  kro_quafacmap(&icrit, &imap, ndimn, nnode, &nnmet, nconi, nconr, npoin, nboun, tri, coord, lpoib,
-                bconi, bconr, met, &area, quality, n, &ier);
+  kro_quafacmap(&icrit, &imap, ndimn, nnode, &nnmet, nconi, nconr, npoin, nboun, from_first, coord,
+                lpoib, bconi, bconr, met, &area, quality, n, &ier);
   return ier == 0;
 }
 
@@ -217,8 +222,7 @@ int swap_face(const FaceSwapMesh& m, const int* niopt, int* iiopt, double* diopt
   double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3], rstat[10];
   const double nocap = -1.0;
   const int nstat = 10;
-  dravik::detail::evaluate_face_swaps(oncad, m.izor, rmesh, rbnd, m.met, m.qface, m.fxsurf, back,
-                                      iface,
+  dravik::detail::evaluate_face_swaps(oncad, m.izor, rmesh, rbnd, m.met, m.fxsurf, back, iface,
                                       {.tsted = tsted,
                                        .q0max = q0max,
                                        .q1max = q1max,
@@ -255,8 +259,8 @@ int swap_face(const FaceSwapMesh& m, const int* niopt, int* iiopt, double* diopt
 namespace dravik::detail {
 
 void evaluate_face_swaps(int oncad, int64_t* izor, const ReadOnly<VolumeMesh>& mesh,
-                         const ReadOnly<Boundary>& bnd, const double* met, const double* qface,
-                         const int* fxsurf, const ReadOnly<BackgroundSurface>& back, int iface,
+                         const ReadOnly<Boundary>& bnd, const double* met, const int* fxsurf,
+                         const ReadOnly<BackgroundSurface>& back, int iface,
                          const FaceSwapEvaluation& e) {
   const int f0 = iface;
   if (f0 < 1 || f0 > *mesh.nface) return;
@@ -270,14 +274,7 @@ void evaluate_face_swaps(int oncad, int64_t* izor, const ReadOnly<VolumeMesh>& m
   auto kind = [&](int ip) { return bnd.lpoib[ip - 1] >= 1 ? con(4, bnd.lpoib[ip - 1]) : 2; };
 
   double nor0[3], bfnor[9];
-  int ierro = 0, ierglo = 0;
-  gnorfaeps(mesh.npoin, mesh.coord, bf.col(f0), nor0, &ierro);
-  getfacenormal(&mesh.nnode, &mesh.nconi, &mesh.nconr, &mesh.ndimn, &isurf, bf.col(f0), nor0, bfnor,
-                mesh.npoin, mesh.nboun, mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr, back.npoib,
-                back.nboub, back.nfacb, back.coorb, back.bfacb, back.lfasb, back.fsufb, back.rfacb,
-                back.lpobb, back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.fbasb,
-                &ierglo);
-  const double gini = worst_cosine(1.0, bfnor, nor0);
+  int ierglo = 0;
   // The normals of the background surface for a triangle of surface isurf.
   auto geometry_normals = [&](const int* tri, const double* n) {
     getfacenormalp3(&oncad, &mesh.nnode, &mesh.nconi, &mesh.nconr, &mesh.ndimn, &isurf, tri, n,
@@ -293,6 +290,15 @@ void evaluate_face_swaps(int oncad, int64_t* izor, const ReadOnly<VolumeMesh>& m
                         mesh.nboun, tri, mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr, met, quality,
                         n);
   };
+  // The present pair is measured exactly as the new one would be (mapped quality, the normal of
+  // that measure, the same geometry normals): measured otherwise (the stored qualities, another
+  // normal routine), a swap and its reverse could both look like gains, and a sweep would undo
+  // its own swaps until its cap. A degenerate face measures 1e30 with a zero normal.
+  double q_own = 0;
+  new_face(bf.col(f0), &q_own, nor0);
+  // A face without geometry normals approximates nothing, as a zero normal would say.
+  const double gini =
+      geometry_normals(bf.col(f0), nor0) == 0 ? worst_cosine(1.0, bfnor, nor0) : 0.0;
 
   for (int i = 1; i <= 3; ++i) {
     e.tsted[i - 1] = 0;
@@ -309,9 +315,9 @@ void evaluate_face_swaps(int oncad, int64_t* izor, const ReadOnly<VolumeMesh>& m
     const int j = link_back(bnd.bface, bnd.fsufa, mesh.nnode, f0, ifvoi);
     if (j == 0) continue;
     e.tsted[i - 1] = 1;
-    e.q0max[i - 1] = std::max(qface[f0 - 1], qface[ifvoi - 1]);
-    double nor1[3];
-    gnorfaeps(mesh.npoin, mesh.coord, bf.col(ifvoi), nor1, &ierro);
+    double q_voi = 0, nor1[3];
+    new_face(bf.col(ifvoi), &q_voi, nor1);
+    e.q0max[i - 1] = std::max(q_own, q_voi);
     e.dotfo[i - 1] = dot3(nor1, nor0);
     geometry_normals(bf.col(ifvoi), nor1);
     e.g0app[i - 1] = worst_cosine(gini, bfnor, nor1);
@@ -484,7 +490,7 @@ void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nno
                const int* nface, const int* /*nsurf*/, const int* fxsurf, const double* coord,
                const int* lpoib, const int* bconi, const double* bconr, const double* met,
                const int* bface, const int* fsufa, const int* lfasu, const double* /*aface*/,
-               const double* qface, const int* iface, int* tsted, double* q0max, double* q1max,
+               const double* /*qface*/, const int* iface, int* tsted, double* q0max, double* q1max,
                double* g0app, double* g1app, double* dotfo, double* dotfn, int* ipins,
                const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
                const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
@@ -508,7 +514,7 @@ void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nno
                          .bconi = bconi,
                          .bconr = bconr,
                          .lpoib = lpoib},
-      met, qface, fxsurf,
+      met, fxsurf,
       dravik::detail::background_surface(nullptr, npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb,
                                          bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr,
                                          nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,

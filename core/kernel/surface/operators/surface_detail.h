@@ -354,11 +354,12 @@ struct FaceSwapEvaluation {
   int* ipins = nullptr;
 };
 
-// tryfacswp over its records: reads the mesh, boundary, metric (met), face qualities (qface),
-// fixed surfaces (fxsurf) and background surface.
+// tryfacswp over its records: reads the mesh, boundary, metric (met), fixed surfaces (fxsurf)
+// and background surface. The present pair is measured afresh, as the new pair is (mapped
+// quality, the same geometry normals): the stored face qualities are not read.
 void evaluate_face_swaps(int oncad, int64_t* izor, const ReadOnly<VolumeMesh>& mesh,
-                         const ReadOnly<Boundary>& bnd, const double* met, const double* qface,
-                         const int* fxsurf, const ReadOnly<BackgroundSurface>& back, int iface,
+                         const ReadOnly<Boundary>& bnd, const double* met, const int* fxsurf,
+                         const ReadOnly<BackgroundSurface>& back, int iface,
                          const FaceSwapEvaluation& e);
 
 // The swap of edge ie of face iface from vertex ipins (dofaceswp), with the caller's

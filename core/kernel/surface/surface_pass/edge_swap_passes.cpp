@@ -51,7 +51,7 @@ struct Swapper {
   void evaluate(int iface, Candidates &c) {
     c.nswap = 0;
     dravik::detail::evaluate_face_swaps(oncad, r.opt.izor, r.mesh, r.bnd, r.metric.met,
-                                        r.meas.qface, r.lines.fxsurf, *r.back, iface,
+                                        r.lines.fxsurf, *r.back, iface,
                                         {.tsted = c.tsted,
                                          .q0max = c.q0max,
                                          .q1max = c.q1max,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/services/metric_algebra/log_exp.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "random_metrics.h"
@@ -81,6 +82,41 @@ TEST(Alignsurfmet2, TurnsTheMetricOrReportsABadDirection) {
       dravik::test::capture_stdout([&] { kr_alignsurfmet2(null, null, surf, met, &ierro); });
   EXPECT_EQ(ierro, 0);
   EXPECT_EQ(quiet, "");
+}
+
+// The turned metric measures a vector turned from zaxis to normu as the surface metric measured
+// the vector itself, for any anisotropy; the axis of the rotation keeps its size. A metric that
+// is not finite still ends the run as its decomposition does.
+TEST(Alignsurfmet2, MeasuresTurnedVectorsAsTheSurfaceMetricMeasuredThem) {
+  std::mt19937_64 rng(23);
+  for (int t = 0; t < 200; ++t) {
+    double surf[6], z[3], n[3], met[6];
+    dravik::test::random_spd(rng, 1e6, surf);
+    unit_random(rng, z);
+    unit_random(rng, n);
+    if (t % 50 == 0) std::copy(z, z + 3, n);  // nothing to turn
+    int ierro = -1;
+    kr_alignsurfmet2(z, n, surf, met, &ierro);
+    ASSERT_EQ(ierro, 0);
+    const double scale = std::max({surf[0], surf[3], surf[5]});
+    for (int k = 0; k < 4; ++k) {
+      double x[3], rx[3];
+      unit_random(rng, x);
+      if (k == 0) std::copy(z, z + 3, x);
+      kr_rotmetvec(n, z, x, rx);
+      EXPECT_NEAR(quad(met, rx), quad(surf, x), 1e-12 * scale) << t << " " << k;
+    }
+    const double axis[3] = {z[1] * n[2] - z[2] * n[1], z[2] * n[0] - z[0] * n[2],
+                            z[0] * n[1] - z[1] * n[0]};
+    EXPECT_NEAR(quad(met, axis), quad(surf, axis), 1e-12 * scale) << t;
+  }
+  const double z[3] = {0, 0, 1}, x[3] = {1, 0, 0}, nan[6] = {1, 0, 0, NAN, 0, 1};
+  double met[6];
+  int ierro = 0, code = 0;
+  const std::string out = dravik::test::capture_stdout(
+      [&] { code = dravik::catch_exit([&] { kr_alignsurfmet2(z, x, nan, met, &ierro); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_USAGE);
+  EXPECT_EQ(out.rfind("  ## ERROR: EIGEN3: CANNOT COMPUTE EIGENVALUES ", 0), 0u) << out;
 }
 
 TEST(Scalesrfmetric, KeepsTheTangentialPartAndSetsTheNormalSize) {

@@ -1,6 +1,7 @@
 // Boundary edge swaps: the sorters' selection and order, the refusals of dofaceswp (nothing
 // changed), a swap carried out on cube.mesh with the volume behind it, the evaluation of faces
-// next to other or fixed surfaces and ridges, and the face swap pass.
+// next to other or fixed surfaces and ridges, a pair measured alike before and after its swap,
+// and the face swap pass.
 #include "core/kernel/surface/operators/face_swaps.h"
 
 #include <gtest/gtest.h>
@@ -113,15 +114,19 @@ TEST(FaceSwapSorters, SelectAndOrderWithOneExchangePass) {
   }
 }
 
-// cube.mesh with a coarse size, and the swap primitives called on it.
+// cube.mesh with a coarse size (or another mesh of tests/data), and the swap primitives called
+// on it.
 struct Swaps {
-  SurfacePassMesh s{"cube.mesh", 0.5, 200};
+  SurfacePassMesh s;
   std::vector<int> iiopt = std::vector<int>(500, 0);
   std::vector<double> diopt = std::vector<double>(500, 0.0);
   int niopt = 500, memspa[8] = {0, 100000, 0, 50000, 0, 600000, 0, 250000};
   int istat[10], imem = 0;
   double rstat[10];
-  Swaps() { inssetopt(&niopt, iiopt.data(), diopt.data()); }
+  explicit Swaps(const char* file = "cube.mesh", double h = 0.5, int points = 200)
+      : s(file, h, points) {
+    inssetopt(&niopt, iiopt.data(), diopt.data());
+  }
 
   KernelMesh& k() { return s.m(); }
   int nboun() { return s.c.d.nboun; }
@@ -298,6 +303,71 @@ TEST(Tryfacswp, OtherFixedSurfacesAndRidgesAreNoCandidates) {
   w.evaluate(fr, d);
   EXPECT_EQ(std::vector<int>(d.tsted, d.tsted + 3), std::vector<int>({7, 7, 7}));
   w.k().face(1, fr) = v;
+}
+
+// A pair of faces measures the same alive as it does as the result of the swap that would make
+// it: otherwise a swap and its reverse can both look like gains, and a sweep undoes its own
+// swaps until its cap. Each swap carried out is evaluated back from one of its new faces.
+TEST(Tryfacswp, APairMeasuresTheSameAliveAsAsASwapResult) {
+  struct Case {
+    const char* what;
+    const char* file;
+    double h;
+    bool stretched;  // sizes h along x, h/3 across: the mapping to the faces' planes matters
+  };
+  const Case cases[] = {
+      {"flat faces, ridges and corners", "cube.mesh", 0.5, false},
+      {"a sphere", "sphere.mesh", 0.3, false},
+      {"a sphere under a stretched metric", "sphere.mesh", 0.3, true},
+      {"a dome with its seam line", "half-ball.mesh", 0.3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Swaps w(c.file, c.h, 2000);
+    if (c.stretched) {
+      const double m[6] = {1 / (c.h * c.h), 0, 0, 9 / (c.h * c.h), 0, 9 / (c.h * c.h)};
+      for (int ip = 1; ip <= w.k().npoin; ++ip)
+        std::copy(m, m + 6, w.s.c.met.begin() + 6 * (ip - 1));
+      w.s.measure();
+    }
+    int checked = 0;
+    const int nface0 = w.k().nface;
+    for (int f = 1; f <= nface0 && checked < 12; ++f) {
+      if (w.k().face(1, f) <= 0) continue;
+      const Eval e = w.evaluate(f);
+      for (int j = 1; j <= 3; ++j) {
+        if (e.tsted[j - 1] != 1) continue;
+        const int a = e.ipins[2 * (j - 1)], b = e.ipins[2 * (j - 1) + 1];
+        const int nface = w.k().nface;
+        if (w.swap(f, j, a) != 0) continue;
+        // The new face holding the new edge (a, b), and that edge's local number in it.
+        int n = 0, jn = 0;
+        for (int g = nface + 1; g <= w.k().nface && n == 0; ++g) {
+          if (w.k().face(1, g) <= 0) continue;
+          for (int l = 1; l <= 3; ++l)
+            if (w.k().face(l, g) != a && w.k().face(l, g) != b) jn = l;
+          int hits = 0;
+          for (int l = 1; l <= 3; ++l) hits += w.k().face(l, g) == a || w.k().face(l, g) == b;
+          if (hits == 2) n = g;
+        }
+        ASSERT_GT(n, 0);
+        const Eval r = w.evaluate(n);
+        ASSERT_TRUE(r.tsted[jn - 1] == 1 || r.tsted[jn - 1] == -6) << r.tsted[jn - 1];
+        EXPECT_EQ(r.q0[jn - 1], e.q1[j - 1]) << "face " << f << " edge " << j;
+        EXPECT_EQ(r.q1[jn - 1], e.q0[j - 1]) << "face " << f << " edge " << j;
+        EXPECT_EQ(r.dotfo[jn - 1], e.dotfn[j - 1]) << "face " << f << " edge " << j;
+        EXPECT_EQ(r.dotfn[jn - 1], e.dotfo[j - 1]) << "face " << f << " edge " << j;
+        if (r.tsted[jn - 1] == 1) {
+          EXPECT_EQ(r.g0[jn - 1], e.g1[j - 1]) << "face " << f << " edge " << j;
+          EXPECT_EQ(r.g1[jn - 1], e.g0[j - 1]) << "face " << f << " edge " << j;
+        }
+        ++checked;
+        break;
+      }
+    }
+    EXPECT_GE(checked, 6);
+    EXPECT_EQ(w.s.c.check(), "");
+  }
 }
 
 TEST(Optsrfgapp, SweepsUntilNothingSwapsAndKeepsTheMesh) {
