@@ -34,6 +34,13 @@ BackgroundFaces background_faces(const int* npobk, const int* nfabk, const int* 
                          .metbk = metbk};
 }
 
+int background_germ(const BackgroundFaces& bk, const double* x) {
+  if (bk.grid != nullptr) return bk.grid->near(x);
+  for (int f = 1; f <= bk.nfabk; ++f)
+    if (bk.bfabk[4 * static_cast<std::ptrdiff_t>(f - 1)] > 0) return f;
+  return 0;
+}
+
 namespace {
 
 // Marks of the line edges already chained, kept per thread between calls.
@@ -65,9 +72,7 @@ class StarBuilder {
       }
       if (code >= 1) return code;
     }
-    ibasb_ = 0;
-    for (int i = 1; i <= bk_.nfabk && ibasb_ == 0; ++i)
-      if (bk_.bfabk[4 * (i - 1)] > 0) ibasb_ = i;
+    ibasb_ = background_germ(bk_, p_.coord + s_.ndimn * (rq_.ipins - 1));
     if (ibasb_ == 0) {
       (List() << " ## proto_p2etoil2d NOT A SINGLE VALID FACE IN BACK MESH" << bk_.nfabk).write();
       end_star("", DRAVIK_EXIT_ERROR);
