@@ -130,8 +130,8 @@ TEST_F(Host, RunsThatEndEarly) {
     const Result r = run(c.args + std::string(*c.args ? dravik::test::kSanitizedSizing : ""));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     const bool banner = std::string(c.says).find("FATAL ERROR") != std::string::npos;
-    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos)
-        << c.args << "\n" << r.out << r.err;
+    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos) << c.args << "\n"
+                                                                        << r.out << r.err;
     if (banner) {
       EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
@@ -611,8 +611,9 @@ TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
   const std::set<std::string> before = files();
   EXPECT_EQ(run_with_file_limit(dir_, logs_, (sol + mesh) / 2, args), 14);
   const std::string out = slurp(logs_ / "out");
-  EXPECT_NE(slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
-            std::string::npos)
+  EXPECT_NE(
+      slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
+      std::string::npos)
       << slurp(logs_ / "err");
   EXPECT_NE(out.find("files written: none;"), std::string::npos) << out;
   EXPECT_EQ(files(), before);
@@ -2540,7 +2541,8 @@ std::array<double, 6> jacobian_coefficients(const CurvedFile& f, const std::arra
 }
 
 // The curved road on the square in the metrics I / h^2: valid P2 triangles covering the square,
-// no loose point, curved line edges on the four sides, a metric per point and most curved edges
+// no loose point, curved line edges on the four sides with their references, a metric per point
+// and most curved edges
 // of unit length; "-snew" has no curved form and is refused. At size 0.3 a face of the
 // square.mesh is ideal in the metric, and the curved road's collapse once took its quality, a
 // rounding below 1, for one never computed: the run ended with the topology code.
@@ -2587,17 +2589,19 @@ TEST_F(Host, TheCurvedRoadWritesAValidP2MeshOfTheSquare) {
     EXPECT_NEAR(area, 1.0, 1e-12);
     EXPECT_EQ(std::count(used.begin() + 1, used.end(), 0), 0);
     EXPECT_GE(unit, 0.7 * edges) << unit << " of " << edges;
-    // The line edges cover the four sides once, their ends and nodes on them (to 1e-12).
+    // The line edges cover the four sides once, their ends and nodes on them (to 1e-12), each
+    // with its side's reference (y = 0, x = 1, y = 1, x = 0: 1 to 4 in square.mesh).
     double perimeter = 0;
     for (const auto& e : m.edg) {
-      EXPECT_EQ(e[3], 1);
       const auto &a = m.ver[e[0] - 1], &b = m.ver[e[1] - 1], &n = m.ver[e[2] - 1];
-      bool on_side = false;
+      int side = 0;
       for (int c = 0; c < 2; ++c)
         for (double s : {0.0, 1.0})
-          on_side = on_side || (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
-                                std::abs(n[c] - s) < 1e-12);
-      EXPECT_TRUE(on_side) << e[0] << " " << e[1];
+          if (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
+              std::abs(n[c] - s) < 1e-12)
+            side = c == 1 ? (s == 0 ? 1 : 3) : (s == 0 ? 4 : 2);
+      EXPECT_NE(side, 0) << e[0] << " " << e[1];
+      EXPECT_EQ(e[3], side) << e[0] << " " << e[1];
       perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
     }
     EXPECT_NEAR(perimeter, 4.0, 1e-12);

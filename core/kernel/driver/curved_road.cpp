@@ -107,7 +107,8 @@ void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<voi
     int nline = 0, ierro = 0;
     aux_rebuildedgesho(&v.mesh.nnode, &c.nnodh, &nnoli, &nnoeh, v.mesh.nface, v.bnd.bface, c.bfaho,
                        v.bnd.fsufa, &cap, &nline, bline.data(), bliho.data(), &ierro);
-    std::vector<int> ledge(std::max(nline, 1), 1);
+    std::vector<int> ledge(std::max(nline, 1));
+    line_references(dravik_zor2Hash3Table(v.opt.izor), nline, bline.data(), ledge.data());
     if (const std::string dump = dravik::detail::dump_name("cunit.meshb"); !dump.empty())
       zmfwrtmshho(dump.c_str(), &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface, v.mesh.coord,
                   bline.data(), bliho.data(), ledge.data(), v.bnd.bface, c.bfaho, v.bnd.lfasu,

@@ -59,6 +59,9 @@ struct Star {
   int& marp;
   int& ipoh0;
   int* lfacl = nullptr;  // when given: the cavity face each new face is built on
+  // When given: (end, end, first replaced segment) of each line edge the star makes, so that
+  // it keeps the reference of the line it replaces.
+  std::vector<int>* made_lines = nullptr;
 };
 
 // The curved mesh the operator changes.
