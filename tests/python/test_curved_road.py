@@ -194,3 +194,8 @@ def test_a_fine_zone_along_a_curved_hole_coarsens_as_the_straight_road_does(work
     side[arcs[1] & ~arcs[0]] = 6
     assert (side > 0).all(), e[side == 0]
     assert (e[:, 3] == side).all(), e[e[:, 3] != side]
+    # The border edges are split as the metric asks: a point put on the inner (concave) arc
+    # lies beyond its edge's chord, outside every face, and such splits were once refused
+    # (8 border edges above 1.41, the longest 2.2).
+    border = cc.p2_edge_lengths(r["xyz"], r["metric"][:, :3], e[:, :2] - 1, e[:, 2] - 1)
+    assert np.sum(border > 1.41) <= 2 and border.max() < 2, np.sort(border)[-8:]
