@@ -108,7 +108,9 @@ struct Run {
   int status = -1;
 };
 
-inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) {
+// The host with the words given, in dir, its output in dir/run.log; the host named by
+// DRAVIK_BENCH_HOST when set, else this build's.
+inline Run run_host_words(const fs::path& dir, const std::vector<std::string>& given) {
   Run r;
   std::fflush(stdout);  // the child must not write this process's pending output again
   const auto t0 = Clock::now();
@@ -117,23 +119,32 @@ inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) 
     if (chdir(dir.c_str()) != 0) _exit(127);
     std::FILE* log = std::freopen("run.log", "w", stdout);
     if (log == nullptr || dup2(fileno(stdout), 2) < 0) _exit(127);
-    std::vector<std::string> words = {"dravik", "-in", "in", "-met", "in", "-out", "out"};
-    words.insert(words.end(), extra.begin(), extra.end());
+    std::vector<std::string> words = {"dravik"};
+    words.insert(words.end(), given.begin(), given.end());
     std::vector<char*> args;
     for (auto& w : words) args.push_back(w.data());
     args.push_back(nullptr);
-    execv(DRAVIK_HOST, args.data());
+    // Another build's host (a revision before) for figures side by side.
+    const char* other = std::getenv("DRAVIK_BENCH_HOST");
+    execv(other != nullptr && *other != '\0' ? other : DRAVIK_HOST, args.data());
     _exit(127);
   }
   int status = 0;
   struct rusage ru {};
   wait4(pid, &status, 0, &ru);
   r.wall = seconds_since(t0);
-  r.cpu = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec +
-          1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+  r.cpu =
+      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
   r.peak_mib = ru.ru_maxrss / 1024.0;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// The host on dir/in.mesh with its metric dir/in.sol, writing dir/out.mesh, and the extra words.
+inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) {
+  std::vector<std::string> words = {"-in", "in", "-met", "in", "-out", "out"};
+  words.insert(words.end(), extra.begin(), extra.end());
+  return run_host_words(dir, words);
 }
 
 // Target tetrahedron counts, then after "--" words for dravik (such as -imem 2); the defaults
