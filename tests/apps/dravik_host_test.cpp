@@ -2635,4 +2635,33 @@ TEST_F(Host, TheCurvedRoadMeshesASteepFrontAsTheStraightRoadDoes) {
   EXPECT_GT(share, 85.0) << unit.substr(0, 40);
 }
 
+// The curved road says when its mesh does not follow its metric: the crescent hole, fine along
+// its arcs, is coarsened quietly at -hmax 0.15; with every vertex required nothing can go, most
+// curved edges stay under half their size, and the run says so on stderr (still 0: the mesh
+// is what was asked for).
+TEST_F(Host, TheCurvedRoadSaysWhenItsEdgesStayFarFromTheirMetric) {
+  std::ifstream in(dravik::test::data_path("crescent-hole.mesh"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(dir_ / "crescent.mesh") << text;
+  const size_t nv =
+      dravik::test::read_mesh_file(dravik::test::data_path("crescent-hole.mesh")).ver.size();
+  ASSERT_GT(nv, 500u);
+  std::string required = "RequiredVertices\n" + std::to_string(nv) + "\n";
+  for (size_t i = 1; i <= nv; ++i) required += std::to_string(i) + "\n";
+  ASSERT_NE(text.rfind("End"), std::string::npos);
+  text.insert(text.rfind("End"), required);
+  std::ofstream(dir_ / "pinned.mesh") << text;
+  for (const auto& [mesh, warned] : {std::pair{"crescent", false}, std::pair{"pinned", true}}) {
+    SCOPED_TRACE(mesh);
+    const Result r = run(std::string("-in ") + mesh + " -hmax 0.15 -pk 2 -out o -imem 1");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto at = r.err.find("CURVED EDGES ARE SHORTER THAN 0.5 IN THEIR METRIC");
+    EXPECT_EQ(at != std::string::npos, warned) << r.err;
+    EXPECT_EQ(
+        r.err.find("THE CURVED ROAD (-pk) DID NOT REACH THE SIZES ASKED") != std::string::npos,
+        warned)
+        << r.err;
+  }
+}
+
 }  // namespace

@@ -165,7 +165,7 @@ def unit_share(r, tri):
     return np.mean((lengths > 0.71) & (lengths < 1.41))
 
 
-def test_a_fine_zone_along_a_curved_hole_coarsens_as_the_straight_road_does(workdir, data):
+def test_a_fine_zone_along_a_curved_hole_coarsens_as_the_straight_road_does(workdir, data, capfd):
     """The square around a crescent hole, 0.02 along its arcs, under -hmax 0.15: the curved
     road takes about the straight road's vertices and unit edges, measured by brute force, and
     each curved border edge keeps its border's reference (the sides y = 0, x = 0, x = 1, y = 1
@@ -175,6 +175,7 @@ def test_a_fine_zone_along_a_curved_hole_coarsens_as_the_straight_road_does(work
     m = pykro.read_mesh(str(data / "crescent-hole.mesh"))
     straight = pykro.adapt_mesh(dict(m), {"options": "-imem 1 -hmax 0.15 -pk 1 -v 0"})
     r = pykro.adapt_mesh(dict(m), {"options": "-imem 1 -hmax 0.15 -pk 2 -v 0"})
+    assert "DID NOT REACH THE SIZES" not in capfd.readouterr().err
     tri = r["TrianglesP2"][:, :6] - 1
     flat = unit_share(straight, straight["Triangles"][:, :3] - 1)
     curved = unit_share(r, tri)
@@ -199,3 +200,15 @@ def test_a_fine_zone_along_a_curved_hole_coarsens_as_the_straight_road_does(work
     # (8 border edges above 1.41, the longest 2.2).
     border = cc.p2_edge_lengths(r["xyz"], r["metric"][:, :3], e[:, :2] - 1, e[:, 2] - 1)
     assert np.sum(border > 1.41) <= 2 and border.max() < 2, np.sort(border)[-8:]
+
+
+def test_a_curved_run_that_cannot_follow_its_metric_says_so(workdir, data, capfd):
+    """The crescent hole with every vertex required: the curved road can remove none, most edges
+    stay under half their size, and the run says so on stderr as the host does."""
+    m = pykro.read_mesh(str(data / "crescent-hole.mesh"))
+    m["RequiredVertices"] = np.arange(1, len(m["xyz"]) + 1, dtype=np.int32)
+    r = pykro.adapt_mesh(m, {"options": "-imem 1 -hmax 0.15 -pk 2 -v 0"})
+    assert len(r["TrianglesP2"]) > 0
+    err = capfd.readouterr().err
+    assert "CURVED EDGES ARE SHORTER THAN 0.5 IN THEIR METRIC" in err, err
+    assert "THE CURVED ROAD (-pk) DID NOT REACH THE SIZES ASKED" in err, err
