@@ -144,10 +144,18 @@ inline Run run_program(const char* host, const fs::path& dir,
   return r;
 }
 
+// The host with the words given, in dir, its output in dir/run.log; the host named by
+// DRAVIK_BENCH_HOST when set (another build, for figures side by side), else this build's.
+inline Run run_host_words(const fs::path& dir, const std::vector<std::string>& words) {
+  const char* other = std::getenv("DRAVIK_BENCH_HOST");
+  return run_program(other != nullptr && *other != '\0' ? other : DRAVIK_HOST, dir, words);
+}
+
+// The host on dir/in.mesh with its metric dir/in.sol, writing dir/out.mesh, and the extra words.
 inline Run run_host(const fs::path& dir, const std::vector<std::string>& extra) {
   std::vector<std::string> words = {"-in", "in", "-met", "in", "-out", "out"};
   words.insert(words.end(), extra.begin(), extra.end());
-  return run_program(DRAVIK_HOST, dir, words);
+  return run_host_words(dir, words);
 }
 
 // Target tetrahedron counts, then after "--" words for dravik (such as -imem 2); the defaults

@@ -60,16 +60,16 @@ int put_curved(PyObject* result, DravikMesh& m) {
     }
   }
   if (put(result, "TrianglesP2", t) < 0) return -1;
-  std::vector<int> bline(4 * (3 * static_cast<size_t>(m.nface) + 1)),
-      bliho(3 * static_cast<size_t>(m.nface) + 1);
-  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data());
+  const size_t cap = 3 * static_cast<size_t>(m.nface) + 1;
+  std::vector<int> bline(4 * cap), bliho(cap), ledge(cap);
+  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data(), ledge.data());
   if (nline < 1) return 0;
   PyArrayObject* e = new_ints(nline, 4);
   if (e != nullptr) {
     int* d = ints(e);
     for (int i = 0; i < nline; ++i, d += 4) {
       d[0] = bline[4 * i], d[1] = bline[4 * i + 1], d[2] = bliho[i];
-      d[3] = 1;
+      d[3] = ledge[i];
     }
   }
   return put(result, "EdgesP2", e);

@@ -9,50 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/curved_file.h"
 #include "bench/host_case.h"
 
 // The host's jump buffer, which the engine library refers to; this program only reads files.
 jmp_buf ex_buf__;
 
-namespace {
-
 using namespace dravik::bench;
-
-struct Curved {
-  std::vector<std::array<double, 2>> ver;
-  std::vector<std::array<int, 7>> tri;
-};
-
-Curved read_curved(const fs::path& path) {
-  Curved m;
-  std::ifstream in(path);
-  std::string word;
-  int dim = 3;
-  while (in >> word) {
-    int n = 0;
-    if (word == "Dimension") {
-      in >> dim;
-    } else if (word == "Vertices") {
-      in >> n;
-      m.ver.resize(n);
-      for (auto& v : m.ver) {
-        double z = 0;
-        int ref = 0;
-        in >> v[0] >> v[1];
-        if (dim == 3) in >> z;
-        in >> ref;
-      }
-    } else if (word == "TrianglesP2") {
-      in >> n;
-      m.tri.resize(n);
-      for (auto& t : m.tri)
-        for (int& k : t) in >> k;
-    }
-  }
-  return m;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<double> sizes;
@@ -78,7 +41,7 @@ int main(int argc, char** argv) {
       std::printf("  run ended with code %d; log in %s\n", r.status, dir.c_str());
       continue;
     }
-    const Curved m = read_curved(dir / "out.mesh");
+    const PlaneMesh m = read_plane_mesh((dir / "out.mesh").string());
     const double g[3] = {0.5 - std::sqrt(0.15), 0.5, 0.5 + std::sqrt(0.15)};
     const double w[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
     std::set<std::pair<int, int>> seen;

@@ -90,14 +90,13 @@ void finish_solution(OutFile& f, const std::string& name, double stime, int site
 
 bool curved(const DravikMesh& m) { return dravik_CurvedRecord(&m) != 0; }
 
-// The curved triangles and the curved line edges on their free and non-manifold edges
-// (reference 1), as the curved road made them.
+// The curved triangles and the curved line edges on their free and non-manifold edges, each
+// with the reference of its line, as the curved road made them.
 void write_curved(const std::string& name, DravikMesh& m) {
   const int deg = 2;
-  std::vector<int> bline(4 * (3 * static_cast<size_t>(m.nface) + 1)),
-      bliho(3 * static_cast<size_t>(m.nface) + 1);
-  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data());
-  std::vector<int> ledge(std::max(nline, 1), 1);
+  const size_t cap = 3 * static_cast<size_t>(m.nface) + 1;
+  std::vector<int> bline(4 * cap), bliho(cap), ledge(cap);
+  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data(), ledge.data());
   if (zmfwrtmshho(name.c_str(), &m.iodim, &deg, &m.npoin, &nline, &m.nface, flat(m.coord),
                   bline.data(), bliho.data(), ledge.data(), flat(m.bface), m.bfaho, m.lfasu,
                   static_cast<int>(name.size())) != DRAVIK_WRITE_OK)
@@ -237,13 +236,16 @@ int dravik_CurvedRecord(const DravikMesh* msh) {
          msh->nnodh == 3 && msh->bfaho != nullptr && msh->nelem == 0;
 }
 
-int dravik_CurvedLines(DravikMesh* msh, int* bline, int* bliho) {
+int dravik_CurvedLines(DravikMesh* msh, int* bline, int* bliho, int* ledge) {
   const int nnode = 4, nnodh = 3, nnoli = 4, nnoeh = 1, cap = 3 * msh->nface + 1;
   int nline = 0, ierro = 0;
   aux_rebuildedgesho(&nnode, &nnodh, &nnoli, &nnoeh, &msh->nface, flat(msh->bface), msh->bfaho,
                      flat(msh->fsufa), &cap, &nline, bline, bliho, &ierro);
   // Three edges a face at most: the room always suffices.
-  return ierro == 0 ? nline : 0;
+  if (ierro != 0) return 0;
+  // The mesh's edge hash keeps each line edge's reference, as for the straight road's output.
+  if (ledge != nullptr) dravik::detail::line_references(msh->hshefr, nline, bline, ledge);
+  return nline;
 }
 
 int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh) {

@@ -22,8 +22,9 @@ int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh);
    mid-edge nodes each in bfaho, which the output writes as P2 triangles. */
 int dravik_CurvedRecord(const DravikMesh* msh);
 /* The curved line edges of such a record (its free and non-manifold face edges): ends in
-   bline(4, *), node in bliho, 3 nface + 1 columns of room; returns their number. */
-int dravik_CurvedLines(DravikMesh* msh, int* bline, int* bliho);
+   bline(4, *), node in bliho, reference in ledge (unless null; 0 for an edge the mesh's edge
+   hash does not hold), 3 nface + 1 columns of room; returns their number. */
+int dravik_CurvedLines(DravikMesh* msh, int* bline, int* bliho, int* ledge);
 
 /* Reads itpNam on the background vertices, interpolates it at the record's vertices and writes
    <itpNam cut at .sol>.itp.sol[b] with the file's Time and Iterations. Null argument: nothing. */

@@ -41,6 +41,15 @@ void put_high_order_elements(OutFile& f, int kwd, int n, const int* rows, int ld
   put_elements(f, kwd, n, line.data(), w, w - 1, line.data() + w - 1, w);
 }
 
+void line_references(DravikHash3Table* tab, int nline, const int* bline, int* ledge) {
+  for (std::ptrdiff_t c = 0; c < nline; ++c) {
+    const int a = bline[4 * c], b = bline[4 * c + 1];
+    const int pair[2] = {a < b ? a : b, a < b ? b : a};
+    const DravikHash3Bucket* e = dravik_refHash3Table(tab, pair);
+    ledge[c] = e != nullptr ? e->Obj[3] : 0;
+  }
+}
+
 }  // namespace dravik::detail
 
 namespace {

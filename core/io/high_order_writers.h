@@ -6,6 +6,8 @@
 // (core/io/writer_frame.h) after an error line.
 #pragma once
 
+#include "core/mesh/hash_ridges.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,6 +36,10 @@ int triangle_nodes_of_degree(int deg);
 int segment_nodes_of_degree(int deg);
 
 class OutFile;
+
+// ledge(1:nline) = the reference the edge hash tab holds for each line edge of bline(4, nline),
+// 0 for an edge it does not hold: the line a curved border edge came from.
+void line_references(DravikHash3Table* tab, int nline, const int* bline, int* ledge);
 
 // An element keyword of n lines: the first nv vertices of each row of rows(ld, n), then the
 // nx extra nodes of each row of extra(nx, n), then ref(k). Built in scratch rows (a failed

@@ -130,8 +130,8 @@ TEST_F(Host, RunsThatEndEarly) {
     const Result r = run(c.args + std::string(*c.args ? dravik::test::kSanitizedSizing : ""));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     const bool banner = std::string(c.says).find("FATAL ERROR") != std::string::npos;
-    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos)
-        << c.args << "\n" << r.out << r.err;
+    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos) << c.args << "\n"
+                                                                        << r.out << r.err;
     if (banner) {
       EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
@@ -611,8 +611,9 @@ TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
   const std::set<std::string> before = files();
   EXPECT_EQ(run_with_file_limit(dir_, logs_, (sol + mesh) / 2, args), 14);
   const std::string out = slurp(logs_ / "out");
-  EXPECT_NE(slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
-            std::string::npos)
+  EXPECT_NE(
+      slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
+      std::string::npos)
       << slurp(logs_ / "err");
   EXPECT_NE(out.find("files written: none;"), std::string::npos) << out;
   EXPECT_EQ(files(), before);
@@ -2540,7 +2541,8 @@ std::array<double, 6> jacobian_coefficients(const CurvedFile& f, const std::arra
 }
 
 // The curved road on the square in the metrics I / h^2: valid P2 triangles covering the square,
-// no loose point, curved line edges on the four sides, a metric per point and most curved edges
+// no loose point, curved line edges on the four sides with their references, a metric per point
+// and most curved edges
 // of unit length; "-snew" has no curved form and is refused. At size 0.3 a face of the
 // square.mesh is ideal in the metric, and the curved road's collapse once took its quality, a
 // rounding below 1, for one never computed: the run ended with the topology code.
@@ -2587,17 +2589,19 @@ TEST_F(Host, TheCurvedRoadWritesAValidP2MeshOfTheSquare) {
     EXPECT_NEAR(area, 1.0, 1e-12);
     EXPECT_EQ(std::count(used.begin() + 1, used.end(), 0), 0);
     EXPECT_GE(unit, 0.7 * edges) << unit << " of " << edges;
-    // The line edges cover the four sides once, their ends and nodes on them (to 1e-12).
+    // The line edges cover the four sides once, their ends and nodes on them (to 1e-12), each
+    // with its side's reference (y = 0, x = 1, y = 1, x = 0: 1 to 4 in square.mesh).
     double perimeter = 0;
     for (const auto& e : m.edg) {
-      EXPECT_EQ(e[3], 1);
       const auto &a = m.ver[e[0] - 1], &b = m.ver[e[1] - 1], &n = m.ver[e[2] - 1];
-      bool on_side = false;
+      int side = 0;
       for (int c = 0; c < 2; ++c)
         for (double s : {0.0, 1.0})
-          on_side = on_side || (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
-                                std::abs(n[c] - s) < 1e-12);
-      EXPECT_TRUE(on_side) << e[0] << " " << e[1];
+          if (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
+              std::abs(n[c] - s) < 1e-12)
+            side = c == 1 ? (s == 0 ? 1 : 3) : (s == 0 ? 4 : 2);
+      EXPECT_NE(side, 0) << e[0] << " " << e[1];
+      EXPECT_EQ(e[3], side) << e[0] << " " << e[1];
       perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
     }
     EXPECT_NEAR(perimeter, 4.0, 1e-12);
@@ -2629,6 +2633,35 @@ TEST_F(Host, TheCurvedRoadMeshesASteepFrontAsTheStraightRoadDoes) {
   double count = 0, share = 0;
   in >> count >> share;
   EXPECT_GT(share, 85.0) << unit.substr(0, 40);
+}
+
+// The curved road says when its mesh does not follow its metric: the crescent hole, fine along
+// its arcs, is coarsened quietly at -hmax 0.15; with every vertex required nothing can go, most
+// curved edges stay under half their size, and the run says so on stderr (still 0: the mesh
+// is what was asked for).
+TEST_F(Host, TheCurvedRoadSaysWhenItsEdgesStayFarFromTheirMetric) {
+  std::ifstream in(dravik::test::data_path("crescent-hole.mesh"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(dir_ / "crescent.mesh") << text;
+  const size_t nv =
+      dravik::test::read_mesh_file(dravik::test::data_path("crescent-hole.mesh")).ver.size();
+  ASSERT_GT(nv, 500u);
+  std::string required = "RequiredVertices\n" + std::to_string(nv) + "\n";
+  for (size_t i = 1; i <= nv; ++i) required += std::to_string(i) + "\n";
+  ASSERT_NE(text.rfind("End"), std::string::npos);
+  text.insert(text.rfind("End"), required);
+  std::ofstream(dir_ / "pinned.mesh") << text;
+  for (const auto& [mesh, warned] : {std::pair{"crescent", false}, std::pair{"pinned", true}}) {
+    SCOPED_TRACE(mesh);
+    const Result r = run(std::string("-in ") + mesh + " -hmax 0.15 -pk 2 -out o -imem 1");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto at = r.err.find("CURVED EDGES ARE SHORTER THAN 0.5 IN THEIR METRIC");
+    EXPECT_EQ(at != std::string::npos, warned) << r.err;
+    EXPECT_EQ(
+        r.err.find("THE CURVED ROAD (-pk) DID NOT REACH THE SIZES ASKED") != std::string::npos,
+        warned)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -114,6 +114,30 @@ def p2_quality(x, met, nquad=2):
     return q
 
 
+def p2_edge_lengths(x, met, ends, nodes=None, nquad=5):
+    """Metric lengths of the edges ends [n, 2] (0-based) of the points x [*, 2] in the plane
+    metrics met [*, 3] (m11 m12 m22), curved through nodes [n] (None: straight edges, their
+    middles taking the log-Euclidean mean of the ends): Gauss-Legendre along the Lagrange curve,
+    M the exponential of the three node logarithms taken as Bezier coefficients."""
+    x = np.asarray(x, float)[:, :2]
+    s, w = np.polynomial.legendre.leggauss(nquad)
+    s, w = (s + 1) / 2, w / 2
+    out = np.empty(len(ends))
+    for e, (a, b) in enumerate(ends):
+        la, lb = _logm(met[a]), _logm(met[b])
+        if nodes is None:
+            xn, ln = (x[a] + x[b]) / 2, (la + lb) / 2
+        else:
+            xn, ln = x[nodes[e]], _logm(met[nodes[e]])
+        total = 0.0
+        for u, wq in zip(s, w):
+            t = (4 * u - 3) * x[a] + (4 - 8 * u) * xn + (4 * u - 1) * x[b]
+            m = _expm((1 - u) ** 2 * la + 2 * u * (1 - u) * ln + u * u * lb)
+            total += wq * np.sqrt(t @ m @ t)
+        out[e] = total
+    return out
+
+
 def _area(x):
     return 0.5 * ((x[1, 0] - x[0, 0]) * (x[2, 1] - x[0, 1]) - (x[2, 0] - x[0, 0]) * (x[1, 1] - x[0, 1]))
 

@@ -935,11 +935,11 @@ def test_curved_road_returns_p2_triangles_of_the_square(workdir, data):
     assert area == pytest.approx(1.0, abs=1e-12)
     e = r["EdgesP2"]
     ends = xy[e[:, :3] - 1]
-    on_side = np.zeros(len(e), bool)
-    for c in (0, 1):
-        for s in (0.0, 1.0):
-            on_side |= (np.abs(ends[:, :, c] - s) < 1e-12).all(axis=1)
-    assert on_side.all() and (e[:, 3] == 1).all()
+    # Each on a side, with its side's reference (y = 0, x = 1, y = 1, x = 0: 1 to 4).
+    side = np.zeros(len(e), int)
+    for c, s, ref in ((1, 0.0, 1), (0, 1.0, 2), (1, 1.0, 3), (0, 0.0, 4)):
+        side[(np.abs(ends[:, :, c] - s) < 1e-12).all(axis=1)] = ref
+    assert (side > 0).all() and (e[:, 3] == side).all()
     assert np.linalg.norm(ends[:, 1] - ends[:, 0], axis=1).sum() == pytest.approx(4.0, abs=1e-12)
     assert len(r["metric"]) == len(xy)
 

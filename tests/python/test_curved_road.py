@@ -147,3 +147,68 @@ def test_the_curved_road_takes_what_the_straight_road_takes(workdir, data, h):
     assert cc.fold_ratios(2, x[tri]).min() > 0
     q = np.array([cc.p2_quality(x[t], r["metric"][t][:, :3]) for t in tri])
     assert q.max() <= 10, q.max()
+
+
+def edges_of(tri):
+    """The edges of the triangles tri [n, 3] (0-based), each once: ends [m, 2] and, for P2
+    triangles [n, 6], the node of each."""
+    sides = np.concatenate([tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [2, 0]]])
+    nodes = np.concatenate([tri[:, 3], tri[:, 4], tri[:, 5]]) if tri.shape[1] >= 6 else None
+    _, first = np.unique(np.sort(sides, axis=1), axis=0, return_index=True)
+    return sides[first], None if nodes is None else nodes[first]
+
+
+def unit_share(r, tri):
+    met = r["metric"][:, :3]  # file order 11 21 22 ...: the plane part first
+    ends, nodes = edges_of(tri)
+    lengths = cc.p2_edge_lengths(r["xyz"], met, ends, nodes)
+    return np.mean((lengths > 0.71) & (lengths < 1.41))
+
+
+def test_a_fine_zone_along_a_curved_hole_coarsens_as_the_straight_road_does(workdir, data, capfd):
+    """The square around a crescent hole, 0.02 along its arcs, under -hmax 0.15: the curved
+    road takes about the straight road's vertices and unit edges, measured by brute force, and
+    each curved border edge keeps its border's reference (the sides y = 0, x = 0, x = 1, y = 1
+    as 1 to 4, the crescent's outer arc 5 and inner arc 6). Searches on the background once started at its first face
+    and stopped at the hole: the curved mesh kept the fine zone, 44 % of unit edges where the
+    straight road made 87 %."""
+    m = pykro.read_mesh(str(data / "crescent-hole.mesh"))
+    straight = pykro.adapt_mesh(dict(m), {"options": "-imem 1 -hmax 0.15 -pk 1 -v 0"})
+    r = pykro.adapt_mesh(dict(m), {"options": "-imem 1 -hmax 0.15 -pk 2 -v 0"})
+    assert "DID NOT REACH THE SIZES" not in capfd.readouterr().err
+    tri = r["TrianglesP2"][:, :6] - 1
+    flat = unit_share(straight, straight["Triangles"][:, :3] - 1)
+    curved = unit_share(r, tri)
+    assert flat > 0.8, flat
+    assert curved > flat - 0.05, (curved, flat)
+    assert len(np.unique(tri[:, :3])) < 1.25 * len(straight["xyz"])
+    assert cc.fold_ratios(2, r["xyz"][tri]).min() > 0
+    xy, e = r["xyz"][:, :2], r["EdgesP2"]
+    ends = xy[e[:, :2] - 1]
+    side = np.zeros(len(e), int)
+    for c, s, ref in ((1, 0.0, 1), (0, 0.0, 2), (0, 1.0, 3), (1, 1.0, 4)):
+        side[(np.abs(ends[:, :, c] - s) < 1e-12).all(axis=1)] = ref
+    # Border points lie on the input's chords of the arcs: within its sagitta of the circle.
+    arcs = [np.abs(np.linalg.norm(ends - centre, axis=2) - radius).max(axis=1) < 1e-3
+            for centre, radius in (((0.45, 0.5), 0.25), ((0.53, 0.53), 0.22))]
+    side[arcs[0] & ~arcs[1]] = 5
+    side[arcs[1] & ~arcs[0]] = 6
+    assert (side > 0).all(), e[side == 0]
+    assert (e[:, 3] == side).all(), e[e[:, 3] != side]
+    # The border edges are split as the metric asks: a point put on the inner (concave) arc
+    # lies beyond its edge's chord, outside every face, and such splits were once refused
+    # (8 border edges above 1.41, the longest 2.2).
+    border = cc.p2_edge_lengths(r["xyz"], r["metric"][:, :3], e[:, :2] - 1, e[:, 2] - 1)
+    assert np.sum(border > 1.41) <= 2 and border.max() < 2, np.sort(border)[-8:]
+
+
+def test_a_curved_run_that_cannot_follow_its_metric_says_so(workdir, data, capfd):
+    """The crescent hole with every vertex required: the curved road can remove none, most edges
+    stay under half their size, and the run says so on stderr as the host does."""
+    m = pykro.read_mesh(str(data / "crescent-hole.mesh"))
+    m["RequiredVertices"] = np.arange(1, len(m["xyz"]) + 1, dtype=np.int32)
+    r = pykro.adapt_mesh(m, {"options": "-imem 1 -hmax 0.15 -pk 2 -v 0"})
+    assert len(r["TrianglesP2"]) > 0
+    err = capfd.readouterr().err
+    assert "CURVED EDGES ARE SHORTER THAN 0.5 IN THEIR METRIC" in err, err
+    assert "THE CURVED ROAD (-pk) DID NOT REACH THE SIZES ASKED" in err, err

@@ -646,8 +646,9 @@ void AdaptationLoop::cubic_surrogate() {
   if (linear) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }
 
-// The given second-order surface as a plane mesh of degree 2 with its line edges (reference 1),
-// and its metric, after the validity report of its triangles; written whatever it reports.
+// The given second-order surface as a plane mesh of degree 2 with its line edges (each with the
+// reference of its line), and its metric, after the validity report of its triangles; written
+// whatever it reports.
 void AdaptationLoop::curved_output() {
   report_line(" outputing p2 mesh  ");
   const int jadeg = 2, nnocc = 6;
@@ -666,7 +667,9 @@ void AdaptationLoop::curved_output() {
                 ierr);
     dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
-  std::vector<int> lref(static_cast<size_t>(std::max(nline, 1)), 1);
+  std::vector<int> lref(static_cast<size_t>(std::max(nline, 1)));
+  dravik::detail::line_references(dravik_zor2Hash3Table(v.opt.izor), nline, bline.get(),
+                                  lref.data());
   const int two = 2;
   check_write(zmfwrtmshho("curved.meshb", &two, &two, v.mesh.npoin, &nline, v.mesh.nface,
                           v.mesh.coord, bline.get(), bliho.get(), lref.data(), v.bnd.bface,

@@ -1,6 +1,7 @@
 #include "core/kernel/driver/curved_road.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/curved/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/curved/curved_surface/curved_surface.h"
+#include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/services/meshdb/compaction.h"
 #include "core/kernel/services/meshdb/compaction_view.h"
 #include "core/kernel/services/report/curved_reports.h"
+#include "core/kernel/services/report/length_report.h"
 #include "core/mesh/mesh_record.h"
 
 namespace dravik::detail {
@@ -47,6 +50,27 @@ void refuse_off_the_curved_road(const MeshView& v) {
     raise_exit(DRAVIK_EXIT_USAGE);
   }
 }
+
+namespace {
+
+// A curved mesh with more than this share of its edges under half or over twice the size its
+// metric asks did not reach the sizes it was asked: a sound run leaves next to none.
+constexpr double kOffShare = 0.1;
+
+void warn_off_metric(const CurvedLengths& s) {
+  // Rows of the length histogram: below 0.2, below 0.5, ..., from 2 to 5, above 5.
+  const int shorter = s.length_rows[0] + s.length_rows[1];
+  const int longer =
+      s.length_rows[LengthReport::kRows - 2] + s.length_rows[LengthReport::kRows - 1];
+  if (s.nedg < 1 || shorter + longer <= kOffShare * s.nedg) return;
+  flush_stdout();
+  std::fprintf(stderr,
+               "  ## WARNING: %d OF THE %d CURVED EDGES ARE SHORTER THAN 0.5 IN THEIR METRIC AND "
+               "%d LONGER THAN 2: THE CURVED ROAD (-pk) DID NOT REACH THE SIZES ASKED THERE \n",
+               shorter, s.nedg, longer);
+}
+
+}  // namespace
 
 void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<void()>& heights) {
   using ffmt::List;
@@ -96,10 +120,29 @@ void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<voi
   heights();
   istra = 2;
   remesh_curved_surface(v, bkm, c, &istra, iprt, imem);
-  histlenedgp2(&v.mesh.nnode, &c.nnodh, v.mesh.nface, v.mesh.npoin, v.bnd.bface, c.bfaho,
-               v.bnd.fsufa, v.stamps.fmark, v.stamps.mark, v.mesh.coord, v.metric.met, bkm.npobk,
-               bkm.nfabk, bkm.bfabk, bkm.lfabk, bkm.fsubk, bkm.marbk, bkm.fmrbk, bkm.coobk,
-               bkm.metbk);
+  // The report of histlenedgp2, whose figures also judge the run.
+  const CurvedLengths lengths = measure_curved_edges({.nnode = v.mesh.nnode,
+                                                      .nnodh = c.nnodh,
+                                                      .nface = *v.mesh.nface,
+                                                      .npoin = *v.mesh.npoin,
+                                                      .bface = v.bnd.bface,
+                                                      .bfaho = c.bfaho,
+                                                      .fsufa = v.bnd.fsufa,
+                                                      .coord = v.mesh.coord,
+                                                      .met = v.metric.met},
+                                                     v.stamps.fmark, v.stamps.mark,
+                                                     {.npobk = *bkm.npobk,
+                                                      .nfabk = *bkm.nfabk,
+                                                      .bfabk = bkm.bfabk,
+                                                      .lfabk = bkm.lfabk,
+                                                      .fsubk = bkm.fsubk,
+                                                      .marbk = bkm.marbk,
+                                                      .fmrbk = bkm.fmrbk,
+                                                      .coobk = bkm.coobk,
+                                                      .metbk = bkm.metbk});
+  print_curved_lengths(lengths);
+  const int isurf = io(DRAVIK_IOPT_ADAPT_SURFACE);
+  if (isurf >= 1 || isurf == -7) warn_off_metric(lengths);
   if (io(DRAVIK_IOPT_VERBOSITY) >= 3) {
     // The curved mesh as the loop leaves it, with its line edges: a dump asked for.
     const int cap = 3 * *v.mesh.nface + 1, nnoli = 4, nnoeh = 1, dim = 2, deg = 2;
@@ -107,7 +150,8 @@ void curved_road(MeshView& v, const BackgroundMesh& bkm, const std::function<voi
     int nline = 0, ierro = 0;
     aux_rebuildedgesho(&v.mesh.nnode, &c.nnodh, &nnoli, &nnoeh, v.mesh.nface, v.bnd.bface, c.bfaho,
                        v.bnd.fsufa, &cap, &nline, bline.data(), bliho.data(), &ierro);
-    std::vector<int> ledge(std::max(nline, 1), 1);
+    std::vector<int> ledge(std::max(nline, 1));
+    line_references(dravik_zor2Hash3Table(v.opt.izor), nline, bline.data(), ledge.data());
     if (const std::string dump = dravik::detail::dump_name("cunit.meshb"); !dump.empty())
       zmfwrtmshho(dump.c_str(), &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface, v.mesh.coord,
                   bline.data(), bliho.data(), ledge.data(), v.bnd.bface, c.bfaho, v.bnd.lfasu,

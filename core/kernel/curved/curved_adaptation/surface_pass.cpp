@@ -190,6 +190,7 @@ class CurvedPass {
   const int iprt_;
   int& imem_;
   std::vector<int> fbase_;
+  PlaneFaceGrid grid_;
   int none_ = 0;
   std::vector<int> inser_ = std::vector<int>(kMerror), mrger_ = std::vector<int>(kMerror),
                    swper_ = std::vector<int>(kMerror);
@@ -197,6 +198,8 @@ class CurvedPass {
   double rstat_[4] = {0, 0, 0, 0};
   int nins_ = 0, nrem_ = 0, nswa_ = 0, nrej_ = 0, nop_ = 0, nffro_ = 0, nfwrk_ = 0;
   int nedge_ = 0, nelon_ = 0, nesho_ = 0, itype_ = 0, icrit_ = 0;
+  // 1 once the swaps have seen every face: later sweeps swap among the faces made since.
+  int swap_front_ = 0;
   double htar2_ = 0, solqua_ = -1, sqmax_ = -1;
 };
 
@@ -261,7 +264,8 @@ EdgePass CurvedPass::edge_pass(int ncand, int* cand, int* refused, int* ndone, i
                   .lfwrk = v.edges.ledg2,
                   .memspa = memspa_,
                   .iprt = iprt_ - 1,
-                  .imem = &imem_};
+                  .imem = &imem_,
+                  .grid = &grid_};
 }
 
 // 1 collapse, 2 split, 3 swap, with the pass's settings and lists.
@@ -274,7 +278,8 @@ void CurvedPass::operators(int which) {
     return collapse_short_edges(edge_pass(nesho_, iesho, nullptr, &nrem_, mrger_.data(), false));
   if (which == 2)
     return split_long_edges(edge_pass(nelon_, ielon, ielon, &nins_, inser_.data(), true));
-  swap_curved_edges(swaps_of(edge_pass(0, nullptr, nullptr, &nswa_, swper_.data(), false), 0));
+  swap_curved_edges(
+      swaps_of(edge_pass(0, nullptr, nullptr, &nswa_, swper_.data(), false), swap_front_));
 }
 
 void CurvedPass::compact() {
@@ -326,6 +331,7 @@ void CurvedPass::exit_pass() {
 
 void CurvedPass::run() {
   MeshView& v = v_;
+  grid_.build(*bk_.nfabk, bk_.bfabk, bk_.coobk);
   for (int f = 1; f <= nface(); ++f) {
     if (vtx(1, f) <= 0) continue;
     for (int j = 1; j <= 3; ++j) fbase_[vtx(j, f) - 1] = f;
@@ -423,6 +429,8 @@ void CurvedPass::run() {
     operators(2);
     if (imem_ == 1) break;
     operators(3);
+    // A face no operator touched since the swaps last saw it would be judged as before.
+    swap_front_ = 1;
     if (imem_ == 1) break;
     if (nop_ <= 0 || pass > 25) break;
     bool compacted = false;
@@ -440,13 +448,13 @@ void CurvedPass::run() {
     if (iprt_ > 1) (List() << " qtol =  " << qtol_).write();
     // Measured in the metric, as the operators measure the faces they make: a Euclidean
     // rating of a stretched face is large, so every swap of the next sweep looked a gain and
-    // the sweeps swapped edges to and fro.
+    // the sweeps swapped edges to and fro. Every live face holds that rating already (taken on
+    // entry, or by the operator that made it, and no metric changes meanwhile): rating them all
+    // again each sweep took about a tenth of a run.
     qfma0_ = 0;
     for (int f = 1; f <= nface(); ++f) {
       if (vtx(1, f) <= 0) continue;
-      const double q = quality(f);
-      v.meas.qface[f - 1] = q;
-      qfma0_ = std::max(qfma0_, q);
+      qfma0_ = std::max(qfma0_, v.meas.qface[f - 1]);
     }
     if (iprt_ > 1) (List() << " qfmax = " << qfma0_).write();
   }

@@ -40,6 +40,8 @@ struct EdgePass {
   int *failures, *nffro, *lffro, *nfwrk, *lfwrk, *memspa;
   int iprt;
   int *imem;
+  // Where the pass's background searches start; none: at the first live face.
+  const PlaneFaceGrid *grid = nullptr;
 
   int v(int j, int f) const {
     return bnd.bface[static_cast<std::ptrdiff_t>(mesh.nnode) * (f - 1) + j - 1];
@@ -96,8 +98,11 @@ struct EdgePass {
                       .pmark = stamps.pmark};
   }
   BackgroundFaces background_faces() const {
-    return detail::background_faces(bkm.npobk, bkm.nfabk, bkm.bfabk, bkm.lfabk, bkm.fsubk,
-                                    bkm.marbk, bkm.fmrbk, bkm.coobk, bkm.metbk);
+    BackgroundFaces bk =
+        detail::background_faces(bkm.npobk, bkm.nfabk, bkm.bfabk, bkm.lfabk, bkm.fsubk, bkm.marbk,
+                                 bkm.fmrbk, bkm.coobk, bkm.metbk);
+    bk.grid = grid;
+    return bk;
   }
 };
 

@@ -298,6 +298,19 @@ class CavityCheck {
   int iprt_;
 };
 
+// Point p within a quarter of the segment's length of the segment (a, b), in the plane.
+bool beside_segment(const double* coord, int ndimn, int p, int a, int b) {
+  const double* x = coord + ndimn * static_cast<std::ptrdiff_t>(p - 1);
+  const double* xa = coord + ndimn * static_cast<std::ptrdiff_t>(a - 1);
+  const double* xb = coord + ndimn * static_cast<std::ptrdiff_t>(b - 1);
+  const double d[2] = {xb[0] - xa[0], xb[1] - xa[1]}, r[2] = {x[0] - xa[0], x[1] - xa[1]};
+  const double l2 = d[0] * d[0] + d[1] * d[1];
+  if (!(l2 > 0)) return false;
+  const double t = std::clamp((r[0] * d[0] + r[1] * d[1]) / l2, 0.0, 1.0);
+  const double e[2] = {r[0] - t * d[0], r[1] - t * d[1]};
+  return e[0] * e[0] + e[1] * e[1] <= l2 / 16;
+}
+
 void print_cavity(const CavitySurface& s, const CavityLists& c, int ipins) {
   (List() << " -------------------------------- aux_verifcav START ").write();
   (List() << " nfasup, nline, ipins" << c.nfsup << c.nline << ipins).write();
@@ -331,6 +344,11 @@ int verify_curved_cavity(const CavitySurface& s, CavityLists& c, int& mark, int*
   if (const int code = check.faces_valid(jmin, ipins, on_cavity)) return code;
   bool on_line = false;
   for (int i = 1; i <= c.nline; ++i) on_line |= c.linep(1, i) == ipins || c.linep(2, i) == ipins;
+  // A point that splits a line edge stands on the border's geometry: where the border is concave
+  // that lies beyond the edge's chord, outside every face, and the localisation refused each
+  // such split. Beside the edge it joins, its new faces' Jacobians judge it.
+  for (int i = 1; i <= c.nline && !on_line; ++i)
+    on_line = beside_segment(s.coord, s.ndimn, ipins, c.linep(1, i), c.linep(2, i));
   if (!on_cavity && !on_line)
     if (const int code = check.locate_new_point(ipins, mwork, iwork, ngrow)) return code;
   check.drop_duplicate_lines();

@@ -40,6 +40,8 @@ struct StarWork {
   std::vector<double> bary = std::vector<double>(4 * kMpopt);
   // Links saved before they are redirected: (face, slot, value).
   std::vector<int> saved;
+  // The line edges the star makes, (end, end, replaced segment), and their references.
+  std::vector<int> made_lines, line_refs;
 };
 
 StarWork& star_work() { return thread_record<StarWork>(); }
@@ -237,12 +239,14 @@ class CavityInsertion {
       restore_links();
       return fail(c + 100);
     }
+    read_line_references();
     if (const int c = edge_hash()) {
       if (rq_.iprt >= 1) (List() << "## proto_p2inser2d error aux_updatehocav " << c).write();
       restore_links();
       return fail(c + 110);
     }
     commit();
+    keep_line_references();
     return finish(0);
   }
 
@@ -274,7 +278,9 @@ class CavityInsertion {
             .lwipo = {w_.lwipo.data()},
             .marp = marp_,
             .ipoh0 = ipoh0,
-            .lfacl = w_.lfacl.data()};
+            .lfacl = w_.lfacl.data(),
+            .made_lines = &w_.made_lines};
+    w_.made_lines.clear();
     const StarRequest rq{.ipins = rq_.ipins,
                          .ngerh = rq_.ngerh,
                          .lgerh = rq_.lgerh,
@@ -395,6 +401,26 @@ class CavityInsertion {
       (List() << "proto_p2inser2d end nfac0 = " << nfac0_ << " nface = " << m_.nface
               << " nnewfa = " << m_.nface - nfac0_)
           .write();
+  }
+
+  // A line edge the star makes belongs to the line of the segments it replaces: a split cuts
+  // one segment in two, a collapse joins two of one line. Read before the hash forgets them.
+  void read_line_references() {
+    w_.line_refs.assign(w_.made_lines.size() / 3, 0);
+    for (std::size_t k = 0; k < w_.line_refs.size(); ++k) {
+      const int s = w_.made_lines[3 * k + 2];
+      if (s < 1 || s > nline_) continue;
+      int a = std::min(rq_.linep[2 * (s - 1)], rq_.linep[2 * s - 1]);
+      int b = std::max(rq_.linep[2 * (s - 1)], rq_.linep[2 * s - 1]), fnd = 0, ref = 0;
+      glofndrefefr(m_.izor, &a, &b, &fnd, &ref);
+      if (fnd != 0) w_.line_refs[k] = ref;
+    }
+  }
+  void keep_line_references() {
+    for (std::size_t k = 0; k < w_.line_refs.size(); ++k) {
+      int a = w_.made_lines[3 * k], b = w_.made_lines[3 * k + 1], fnd = 0, ref = w_.line_refs[k];
+      if (ref != 0) glosetrefefr(m_.izor, &a, &b, &fnd, &ref);
+    }
   }
 
   int fail(int code) {

@@ -4,6 +4,7 @@
 // (dv/dP11 = 4 - 8t) and from the log-metric through the exponential's derivatives.
 #include "core/kernel/curved/curved_surface/edge_length_costs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -479,7 +480,7 @@ void p2_optimlenedge2d_topo(const int* ndimn, const int* nnode, const int* npoin
 int dravik::detail::curved_edge_cost(const BackgroundFaces& bk, const BackgroundNode& s,
                                      const CurvedEdge& e, double lens0a, int nquad, int dograd,
                                      int dohess, int iprt, const EdgeCost& out) {
-  if (s.ibasb < 1 || s.ibasb > bk.nfabk) s.ibasb = 1;
+  if (s.ibasb < 1 || s.ibasb > bk.nfabk) s.ibasb = std::max(background_germ(bk, e.lag11), 1);
   const bool known = s.ibk1 >= 1 && s.ibk2 >= 1 && s.ibk3 >= 1;
   if (!known || !weigh_node(bk, s, e.lag11)) {
     double normal[3], ifbar[3], coon[3];

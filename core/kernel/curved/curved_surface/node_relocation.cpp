@@ -85,9 +85,7 @@ class Relocation {
       if (rq_.iprt > 0) (List() << " ## no room for the trial nodes of proto_movehonodes").write();
       return 2;
     }
-    int k = 0;
-    for (int i = 1; i <= bk_.nfabk && k == 0; ++i)
-      if (bk_.bfabk[4 * (i - 1)] > 0) k = i;
+    const int k = background_germ(bk_, x(rq_.ipins));
     if (k == 0) stop_relocation(" emtpy back caught by moveho nodes", "NO BACKGROUND FACE IN USE ");
     iref_ = bk_.lfabk[k - 1];
     gnorfa(&bk_.npobk, bk_.coobk, bk_.bfabk + 4 * (k - 1), norma_);

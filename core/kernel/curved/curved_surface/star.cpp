@@ -34,6 +34,13 @@ BackgroundFaces background_faces(const int* npobk, const int* nfabk, const int* 
                          .metbk = metbk};
 }
 
+int background_germ(const BackgroundFaces& bk, const double* x) {
+  if (bk.grid != nullptr) return bk.grid->near(x);
+  for (int f = 1; f <= bk.nfabk; ++f)
+    if (bk.bfabk[4 * static_cast<std::ptrdiff_t>(f - 1)] > 0) return f;
+  return 0;
+}
+
 namespace {
 
 // Marks of the line edges already chained, kept per thread between calls.
@@ -65,9 +72,7 @@ class StarBuilder {
       }
       if (code >= 1) return code;
     }
-    ibasb_ = 0;
-    for (int i = 1; i <= bk_.nfabk && ibasb_ == 0; ++i)
-      if (bk_.bfabk[4 * (i - 1)] > 0) ibasb_ = i;
+    ibasb_ = background_germ(bk_, p_.coord + s_.ndimn * (rq_.ipins - 1));
     if (ibasb_ == 0) {
       (List() << " ## proto_p2etoil2d NOT A SINGLE VALID FACE IN BACK MESH" << bk_.nfabk).write();
       end_star("", DRAVIK_EXIT_ERROR);
@@ -228,8 +233,9 @@ class StarBuilder {
     return 0;
   }
 
-  int add_line_edge(int a, int b) {
+  int add_line_edge(int a, int b, int segment) {
     int p1 = std::min(a, b), p2 = std::max(a, b), face = 0, elem = -1, icnt = 0, code = 0;
+    if (st_.made_lines != nullptr) st_.made_lines->insert(st_.made_lines->end(), {p1, p2, segment});
     kr_addhshefr(&p1, &p2, &face, &elem, &h_.nhash, &h_.mlist, &h_.nlist, h_.head, h_.list, &icnt,
                  &code);
     if (code != 0) {
@@ -246,7 +252,7 @@ class StarBuilder {
     std::vector<int>& tag = thread_record<StarLineTags>().tag;
     tag.assign(static_cast<std::size_t>(std::max(c_.nline, 0)), 0);
     for (int i0 = 1; i0 <= c_.nline; ++i0) {
-      int lin[2] = {0, 0};
+      int lin[2] = {0, 0}, first = 0;
       bool extended = true;
       while (extended) {
         extended = false;
@@ -254,7 +260,7 @@ class StarBuilder {
           if (tag[i - 1] == 1) continue;
           const int p1 = c_.linep(1, i), p2 = c_.linep(2, i);
           if (lin[0] == 0) {
-            lin[0] = p1, lin[1] = p2;
+            lin[0] = p1, lin[1] = p2, first = i;
           } else if (p1 == lin[0] && p1 != rq_.ipins) {
             lin[0] = p2;
           } else if (p1 == lin[1] && p1 != rq_.ipins) {
@@ -272,10 +278,10 @@ class StarBuilder {
       }
       if (lin[0] == 0) continue;
       if (lin[0] == rq_.ipins || lin[1] == rq_.ipins) {
-        if (const int code = add_line_edge(lin[0], lin[1])) return code;
+        if (const int code = add_line_edge(lin[0], lin[1], first)) return code;
       } else {
-        if (const int code = add_line_edge(lin[0], rq_.ipins)) return code;
-        if (const int code = add_line_edge(lin[1], rq_.ipins)) return code;
+        if (const int code = add_line_edge(lin[0], rq_.ipins, first)) return code;
+        if (const int code = add_line_edge(lin[1], rq_.ipins, first)) return code;
       }
     }
     return 0;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/foundation/table.h"
 #include "core/kernel/curved/curved_surface/cavity_check.h"
+#include "core/kernel/services/mesh_walks/plane_face_grid.h"
 
 namespace dravik::detail {
 
@@ -19,7 +21,13 @@ struct BackgroundFaces {
   int* fmrbk;
   const double* coobk;
   const double* metbk;
+  // Where searches start, when a caller keeps a grid of the faces; else at the first live
+  // face.
+  const PlaneFaceGrid* grid = nullptr;
 };
+
+// The face a background search for point x starts from: 0 when there is none.
+int background_germ(const BackgroundFaces& bk, const double* x);
 
 BackgroundFaces background_faces(const int* npobk, const int* nfabk, const int* bfabk,
                                  const int* lfabk, const int* fsubk, int* marbk, int* fmrbk,
@@ -51,6 +59,9 @@ struct Star {
   int& marp;
   int& ipoh0;
   int* lfacl = nullptr;  // when given: the cavity face each new face is built on
+  // When given: (end, end, first replaced segment) of each line edge the star makes, so that
+  // it keeps the reference of the line it replaces.
+  std::vector<int>* made_lines = nullptr;
 };
 
 // The curved mesh the operator changes.

@@ -13,6 +13,7 @@
 #include "core/kernel/base/highorder/p2_measures.h"
 #include "core/kernel/base/highorder/small_matrices.h"
 #include "core/kernel/base/options/option_slots.h"
+#include "core/kernel/services/mesh_walks/plane_face_grid.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/mapped_surface.h"
@@ -143,6 +144,10 @@ CurvedLengths measure_curved_edges(const CurvedEdges& m, int* fmark, int* mark,
   // The node of edge k (opposite vertex k) in bfaho.
   static constexpr int kNodeOf[3] = {2, 3, 1};
   const int stamp = ++*mark;
+  // Each search starts beside its point: one from the first face crossed the mesh, edge after
+  // edge, and stopped at the first hole on its way.
+  PlaneFaceGrid germs;
+  germs.build(bk.nfabk, bk.bfabk, bk.coobk);
 
   const auto measure = [&](int a, int h, int b) {
     ++s.nedg;
@@ -163,7 +168,7 @@ CurvedLengths measure_curved_edges(const CurvedEdges& m, int* fmark, int* mark,
     double xm[3], w[3] = {0.0, 0.0, 0.0}, coon[3], ifdst = 0.0;
     for (int i = 0; i < 3; ++i) xm[i] = 0.5 * (crd(i + 1, a) + crd(i + 1, b));
     const int three = 3, four = 4, none = 0, quiet = 0;
-    int start = ibasb, face = 0, ierro = 0;
+    int start = germs.near(xm), face = 0, ierro = 0;
     kr_surloc1(&three, &four, &bk.npobk, &bk.nfabk, bk.coobk, bk.bfabk, bk.lfabk, bk.fsubk,
                bk.marbk, bk.fmrbk, xm, &none, norma, &isurf, &start, &face, w, coon, &ifdst, &quiet,
                &ierro);

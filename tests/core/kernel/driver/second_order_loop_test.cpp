@@ -284,9 +284,9 @@ int common_side(const double* a, const double* b, const double* c) {
 }
 
 // The unit square with its mid-edge nodes under a given metric, kept (no stage on) or remeshed
-// on the curved road: the curved mesh goes out as a plane mesh of degree 2 whose line edges,
-// reference 1, follow the square's sides, after a validity report with no invalid triangle; the
-// curved areas of the faces sum to the square's.
+// on the curved road: the curved mesh goes out as a plane mesh of degree 2 whose line edges
+// follow the square's sides, each with its side's reference, after a validity report with no
+// invalid triangle; the curved areas of the faces sum to the square's.
 TEST(SecondOrderLoop, CurvedOutputOfTheGivenSquare) {
   for (bool remesh : {false, true}) {
     SCOPED_TRACE(remesh);
@@ -309,10 +309,15 @@ TEST(SecondOrderLoop, CurvedOutputOfTheGivenSquare) {
       const double* a = r.msh.coord[e[0] - 1];
       const double* b = r.msh.coord[e[1] - 1];
       const double* c = r.msh.coord[e[2] - 1];
-      EXPECT_GE(common_side(a, b, c), 0)
-          << a[0] << " " << a[1] << " " << b[0] << " " << b[1] << " " << c[0] << " " << c[1];
+      const int side = common_side(a, b, c);
+      EXPECT_GE(side, 0) << a[0] << " " << a[1] << " " << b[0] << " " << b[1] << " " << c[0] << " "
+                         << c[1];
       perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
-      EXPECT_EQ(e[3], 1);
+      // square.mesh: x = 0 is side 4, x = 1 side 2, y = 0 side 1, y = 1 side 3.
+      constexpr int kReference[4] = {4, 2, 1, 3};
+      if (side >= 0) {
+        EXPECT_EQ(e[3], kReference[side]);
+      }
     }
     EXPECT_NEAR(perimeter, 4.0, 1e-12);
     EXPECT_TRUE(std::ifstream(r.dir + "/curved.solb").good());
