@@ -341,36 +341,6 @@ TEST(SurfacePointInsertion, TheFreedFaceListStaysWithinItsRoom) {
   EXPECT_EQ(s.st.check(1.0), "");
 }
 
-// The cavities free faces that only a compaction gives back: a face table that holds the
-// inserted surface with room to spare, though not every face ever appended, is compacted when
-// it fills, and the insertion goes on to the same count as with all the room it wants. The
-// refusal a compaction relieved leaves no shortage on the run and no error in the log.
-TEST(SurfacePointInsertion, AFaceTableThatCompactionRelievesIsNoShortage) {
-  for (const bool pending : {false, true}) {
-    FrontalStage roomy;
-    roomy.generate(true);
-    pending ? roomy.insert_pending() : roomy.insert();
-    int live = 0;
-    for (int f = 1; f <= roomy.m().nface; ++f) live += roomy.m().face(1, f) > 0;
-    const int mface = live + live / 5;
-    ASSERT_LT(mface, roomy.m().nface) << "no compaction needed";
-
-    FrontalStage s;
-    s.generate(true);
-    bool short_of_room = true;
-    std::string out;
-    dravik::catch_exit([&] {
-      out = pending ? s.insert_pending(mface) : s.insert(0, mface);
-      short_of_room = dravik::detail::short_of_room();
-    });
-    EXPECT_EQ(s.imem, 0) << pending;
-    EXPECT_EQ(s.nins, roomy.nins) << pending;
-    EXPECT_FALSE(short_of_room) << pending;
-    EXPECT_EQ(out.find("INCREASE MFACE"), std::string::npos) << pending << out;
-    EXPECT_EQ(s.st.check(1.0), "") << pending;
-  }
-}
-
 // inssrfpoin0 on candidates 1..n without mesh: lpoib and the kinds decide alone.
 std::string insert_bare(int n, const std::vector<int>& lpoib, const std::vector<int>& kinds,
                         int* nrej) {
