@@ -37,17 +37,18 @@ void run(const char* file, double h, int room, int faces = 0) {
   const int c2 = dravik::test::run_adapsurf(s, &out);
   const double tadap = seconds_since(t2);
   const auto lengths = s.surface_edge_lengths();
-  const auto unit = std::count_if(lengths.begin(), lengths.end(),
-                                  [](double l) { return l > 0.71 && l < 1.41; });
+  const auto unit =
+      std::count_if(lengths.begin(), lengths.end(), [](double l) { return l > 0.71 && l < 1.41; });
   const double total = tproj + tadap;
   std::printf(
       "%-12s h=%-6g faces %-7d set-up %.2f s | projcad %.3f s, adapsurf %.3f s (exit %d %d, "
       "imem %d, face slots used %d)\n",
       file, h, s.c.mface, setup, tproj, tadap, c1, c2, s.imem, s.m().nface);
-  std::printf("             surface edges %d -> %zu, %.0f edges/s, unit share %.1f %%, "
-              "%d points, %d tetrahedra\n",
-              edges0, lengths.size(), lengths.size() / std::max(total, 1e-9),
-              100.0 * unit / std::max<size_t>(lengths.size(), 1), s.m().npoin, s.m().nelem);
+  std::printf(
+      "             surface edges %d -> %zu, %.0f edges/s, unit share %.1f %%, "
+      "%d points, %d tetrahedra\n",
+      edges0, lengths.size(), lengths.size() / std::max(total, 1e-9),
+      100.0 * unit / std::max<size_t>(lengths.size(), 1), s.m().npoin, s.m().nelem);
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ TEST_F(Host, RunsThatEndEarly) {
     const Result r = run(c.args + std::string(*c.args ? dravik::test::kSanitizedSizing : ""));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     const bool banner = std::string(c.says).find("FATAL ERROR") != std::string::npos;
-    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos)
-        << c.args << "\n" << r.out << r.err;
+    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos) << c.args << "\n"
+                                                                        << r.out << r.err;
     if (banner) {
       EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
@@ -611,8 +611,9 @@ TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
   const std::set<std::string> before = files();
   EXPECT_EQ(run_with_file_limit(dir_, logs_, (sol + mesh) / 2, args), 14);
   const std::string out = slurp(logs_ / "out");
-  EXPECT_NE(slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
-            std::string::npos)
+  EXPECT_NE(
+      slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
+      std::string::npos)
       << slurp(logs_ / "err");
   EXPECT_NE(out.find("files written: none;"), std::string::npos) << out;
   EXPECT_EQ(files(), before);

@@ -313,9 +313,14 @@ bool dravik::detail::pack_deleted_faces(const PackedFaces& t, int least,
                                         std::initializer_list<FollowedFaces> lists) {
   const int nf = *t.nface;
   const auto bf = dravik::table(t.bface, t.nnode, nf);
+  const auto fs = dravik::table(t.fsufa, t.nnode, nf);
   int nfree = 0;
   for (int f = 1; f <= nf; ++f) nfree += bf(1, f) <= 0;
   if (nfree < std::max(least, 1)) return false;
+  // The live faces past the packed count move; the cycle of faces around a non-manifold edge
+  // does not follow a move, so a table with one of them there is left as it is.
+  for (int f = nf - nfree + 1; f <= nf; ++f)
+    if (bf(1, f) > 0 && (fs(1, f) < 0 || fs(2, f) < 0 || fs(3, f) < 0)) return false;
   // Entries of deleted faces leave the lists before their slots take other faces.
   for (const FollowedFaces& l : lists) cmparray(&t.nnode, t.nface, l.n, t.bface, l.list);
   dravik::run_entry([&] {

@@ -83,7 +83,7 @@ inline int least_packing_gain(int capacity) { return capacity / 64 > 1 ? capacit
 
 // Every deleted face of 1..nface packed out by cmpresfacfast when there are at least `least` of
 // them; the lists and base follow the faces that move. False, and nothing moves, when there are
-// fewer.
+// fewer, or when a face that would move is on a non-manifold edge.
 bool pack_deleted_faces(const PackedFaces& t, int least,
                         std::initializer_list<FollowedFaces> lists);
 

@@ -308,8 +308,8 @@ TEST(TessellationInsertion, FourFacesOnFourThreadsAsEachAlone) {
 
 // The cavities free triangles that only a compaction gives back: a face table that holds the
 // tessellation with room to spare, though not every triangle ever appended, is compacted when it
-// fills and the insertion goes on to the candidates it takes with all the room it wants. The refusal the compaction relieved leaves
-// no shortage on the run and no error in the log.
+// fills and the insertion goes on to the candidates it takes with all the room it wants. The
+// refusal the compaction relieved leaves no shortage on the run and no error in the log.
 TEST(TessellationInsertion, AFaceTableThatCompactionRelievesIsNoShortage) {
   const int n = 10;
   UvFace roomy(false, false, 1.0 / n);
