@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/status.h"
@@ -221,11 +220,10 @@ void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>
     return ib > 0 && bc(4, ib) == kSurfacePoint && bc(5, ib) == itfref;
   };
   int ninterp = 0;
-  bool full = false;
-  for (int k = 0; k < *l.nefro && !full; ++k) {
+  for (int k = 0; k < *l.nefro; ++k) {
     const int iel = l.lefro[k];
     if (iel <= 0 || iel > *mesh.nelem || im(1, iel) <= 0) continue;
-    for (int s = 0; s < 6 && !full; ++s) {
+    for (int s = 0; s < 6; ++s) {
       if (es(kOpposite[s][0], iel) < 1 || es(kOpposite[s][1], iel) < 1) continue;
       int ip1 = im(kEdge[s][0], iel), ip2 = im(kEdge[s][1], iel);
       if (ip1 > ip2) std::swap(ip1, ip2);
@@ -274,14 +272,9 @@ void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>
         continue;
       }
       if (len <= l.upsiz) continue;
-      // No vertex slot is left for the points the long edges ask for: the mesh cannot follow
-      // the metric.
-      if (*pts.npoin >= pts.mpoin) {
-        dravik::detail::note_short_of_room(
-            (say("  ## ERROR: LONDGE3_EL: INCREASE MPOIN ") << pts.mpoin).str() + "\n");
-        full = true;
-        continue;
-      }
+      // A long edge whose points find no vertex slot: the next sweep, once the filter has
+      // dropped candidates, may find one.
+      if (*pts.npoin >= pts.mpoin && l.unsplit != nullptr) ++*l.unsplit;
       // The ends are copied: the points placed go to the same arrays.
       double x1[3], m1[6], x2[3], m2[6];
       std::copy(co.col(ip1), co.col(ip1) + 3, x1);
