@@ -123,6 +123,8 @@ unsigned run_serial() { return runs.load(std::memory_order_acquire); }
 namespace {
 // One more than the number of the last run that ran short of room; 0 for none.
 std::atomic<unsigned> short_run{0};
+// The shortages that counted.
+std::atomic<unsigned long> shortages{0};
 }  // namespace
 
 void note_short_of_room() {
@@ -131,7 +133,10 @@ void note_short_of_room() {
     return;
   }
   short_run.store(run_serial() + 1, std::memory_order_relaxed);
+  shortages.fetch_add(1, std::memory_order_relaxed);
 }
+
+unsigned long room_shortages() { return shortages.load(std::memory_order_relaxed); }
 
 namespace {
 // The first lines of the shortages said in the run `run`, with the number of times each was.

@@ -17,6 +17,10 @@ void note_short_of_room(const std::string& lines);
 // of times it was said ("... (233063 TIMES IN THIS RUN)"), one a line; "" when none was.
 std::string repeated_room_lines();
 
+// How many shortages have counted in the process so far (held ones that were forgotten do not):
+// a pass compares the figure before and after its work to tell whether room refused any of it.
+unsigned long room_shortages();
+
 // Why the current run is likely to end short of room or with a failed operator, said by the
 // pass that saw it (an error line, without its line break); the first one said counts.
 // run_cause gives it, "" when none was said in this run: the run's end repeats it where errors
@@ -38,13 +42,8 @@ class HeldRoomNotes {
 
  private:
   friend void note_short_of_room();
-  // A line said again in the same run (the first line of the lines, the same text) is not
-  // printed again but counted: repeated_room_lines gives the count.
   friend void note_short_of_room(const std::string& lines);
 
-  // The first lines of the shortages said more than once in the current run, each with the number
-  // of times it was said ("... (233063 TIMES IN THIS RUN)"), one a line; "" when none was.
-  std::string repeated_room_lines();
   HeldRoomNotes* outer_;            // the holder around this one, null for none
   bool noted_ = false;              // a shortage was noted while this holder was the innermost
   std::vector<std::string> lines_;  // and the lines that say so, a note each

@@ -942,26 +942,29 @@ TEST_F(Host, GlobalSurfaceRoadKeepsTheClosedRimsOfAHole) {
 // point of the coarse input: the old point must give way to it, not stay as a stand-in for a
 // refused neighbour, or the sliver between the two blocks the insertions around it and leaves
 // long edges there. Every boundary edge stays within half and twice the size. One unit of room:
-// the deleted faces fill the face table, and the road packs them out and goes on; the hole's
-// walls within -geotol 0.005, as the table was sized for (the default's finer walls outgrow it).
+// the deleted faces fill the face table, and the road packs them out and goes on, with the
+// hole's walls within -geotol 0.005 or at the default's finer walls (which ended with code 5 when
+// the shortage the packing relieved still counted).
 TEST_F(Host, GlobalSurfaceRoadKeepsNoOldPointBesideANewOne) {
   fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
   const double h = 0.05;
-  const Result r = run("-in part -hmax 0.05 -snew -imem 1 -geotol 0.005 -out o");
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
-  ASSERT_TRUE(m.ok);
-  double longest = 0, shortest = 1e30;
-  for (const auto& [e, ref] : surface_edges(m)) {
-    const double l = distance(m.ver[e.first - 1], m.ver[e.second - 1]) / h;
-    longest = std::max(longest, l);
-    shortest = std::min(shortest, l);
+  for (const std::string geotol : {" -geotol 0.005", ""}) {
+    const Result r = run("-in part -hmax 0.05 -snew -imem 1" + geotol + " -out o");
+    ASSERT_EQ(r.status, 0) << geotol << "\n" << r.err;
+    const auto m = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(m.ok);
+    double longest = 0, shortest = 1e30;
+    for (const auto& [e, ref] : surface_edges(m)) {
+      const double l = distance(m.ver[e.first - 1], m.ver[e.second - 1]) / h;
+      longest = std::max(longest, l);
+      shortest = std::min(shortest, l);
+    }
+    EXPECT_LT(longest, 2.0) << geotol;
+    EXPECT_GT(shortest, 0.5) << geotol;
+    const auto fig = dravik::test::mesh_figures(m, {}, 0.71, 1.41);
+    EXPECT_GT(fig.min_volume, 0.0) << geotol;
+    EXPECT_NEAR(fig.volume, 1.7244, 0.01) << geotol;
   }
-  EXPECT_LT(longest, 2.0);
-  EXPECT_GT(shortest, 0.5);
-  const auto fig = dravik::test::mesh_figures(m, {}, 0.71, 1.41);
-  EXPECT_GT(fig.min_volume, 0.0);
-  EXPECT_NEAR(fig.volume, 1.7244, 0.01);
 }
 
 // A thin plate (0.5 x 0.5 x 0.02) at size 0.05 on the global surface road: the new points the

@@ -456,6 +456,27 @@ def test_a_run_that_leaves_edges_far_beyond_its_metric_says_so(workdir, data):
         assert (said in err.getvalue()) == warned, (words, err.getvalue())
 
 
+def test_a_mesh_that_holds_less_than_its_face_room_is_adapted_to_the_end(workdir, data):
+    """naca0012 under a steep front at -imem 1: the surface passes append two triangles for
+    every two they delete and fill the 40,000 slots while the mesh holds 25,000. The deleted
+    ones are packed out and the run goes on to a whole plane mesh, where it ended with code 5."""
+    m = pykro.read_mesh(str(data / "naca0012.mesh"))
+    m.pop("metric", None)
+    m["sensor"] = np.column_stack([np.tanh(100 * (m["xyz"][:, 0] - 0.5))])
+
+    def areas(mesh):  # in the plane z = 0 of the file
+        p = mesh["xyz"][mesh["Triangles"][:, :3] - 1]
+        u, v = p[:, 1] - p[:, 0], p[:, 2] - p[:, 0]
+        return 0.5 * (u[:, 0] * v[:, 1] - u[:, 1] * v[:, 0])
+
+    r = adapt(m, {"Lp": 2, "target": 10000})
+    assert len(r["Triangles"]) > 20000
+    assert areas(r).min() > 0
+    # The profile is refined onto its curve: the area moves by a few millionths.
+    assert abs(areas(r).sum() - areas(m).sum()) < 1e-4 * areas(m).sum()
+    assert os.listdir(workdir) == []
+
+
 def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}

@@ -172,11 +172,14 @@ TEST(FatalExit, ARefusalTheCallerRetriesIsNoShortage) {
   };
   for (const Case& c : cases) {
     bool seen = false;
+    // The count of shortages a pass compares before and after its work moves with them.
+    const unsigned long before = dravik::detail::room_shortages();
     dravik::catch_exit([&] {
       (void)dravik::catch_exit(c.attempt);
       seen = dravik::detail::short_of_room();
     });
     EXPECT_EQ(seen, c.short_of_room) << c.name;
+    EXPECT_EQ(dravik::detail::room_shortages() > before, c.short_of_room) << c.name;
   }
 }
 
@@ -269,7 +272,8 @@ TEST(HostBanner, EveryCodeByteExact) {
   using dravik::BannerHost;
   const std::vector<BannerCase> cases = {
       {2, BannerHost::launch,
-       "\n  ## FATAL ERROR: DRAVIK: MEMORY EXCEPTION => RESIZE BUFFER \n    RE-COMPILATION NEEDED \n"},
+       "\n  ## FATAL ERROR: DRAVIK: MEMORY EXCEPTION => RESIZE BUFFER \n    RE-COMPILATION NEEDED "
+       "\n"},
       {5, BannerHost::launch,
        "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
        "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"},
@@ -279,16 +283,19 @@ TEST(HostBanner, EveryCodeByteExact) {
       {7, BannerHost::launch,
        "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH CONTAINS INVALID TRIANGLE REFERENCES \n"
        "    TRIANGLE REFERENCES MUST BE >= 1 \n"},
-      {8, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH HAS AN INCONSISTANT TOPOLOGY \n"},
+      {8, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH HAS AN INCONSISTANT TOPOLOGY \n"},
       {8, BannerHost::scripting,
        "\n  ## FATAL ERROR: DRAVIK: INITIAL OR CURRENT MESH HAS AN INCONSISTANT TOPOLOGY \n"},
       {9, BannerHost::launch,
-       "\n  ## FATAL ERROR: DRAVIK: INTERNAL FACES ARE IN THE INPUT MESH \n    NOT CURRENTLY HANDLE IN DRAVIK\n"},
+       "\n  ## FATAL ERROR: DRAVIK: INTERNAL FACES ARE IN THE INPUT MESH \n    NOT CURRENTLY "
+       "HANDLE IN DRAVIK\n"},
       {10, BannerHost::launch,
        "\n  ## FATAL ERROR: DRAVIK: MULTI-CONNECTED EDGES IN THE INPUT MESH \n"
        "    NOT CURRENTLY HANDLE IN DRAVIK\n"},
       {11, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n"},
-      {12, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: AUTOINTERSECTION DETECTED IN INPUT MESH\n"},
+      {12, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: AUTOINTERSECTION DETECTED IN INPUT MESH\n"},
       {13, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INTERNAL ERROR \n"},
       {14, BannerHost::launch,
        "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
@@ -307,13 +314,15 @@ TEST(HostBanner, EveryCodeByteExact) {
     EXPECT_EQ(out, c.text) << "code " << c.code;
     EXPECT_EQ(printed, out.size() > 0) << "code " << c.code;
   }
-  EXPECT_EQ(capture_stdout([] { dravik::print_closing_line(); }), "\n  Thank you for using dravik \n\n");
+  EXPECT_EQ(capture_stdout([] { dravik::print_closing_line(); }),
+            "\n  Thank you for using dravik \n\n");
 }
 
 TEST(HostBanner, CodeNamesAreFixedWidth) {
   EXPECT_STREQ(dravik_error(1), "DRAVIK SUCCESS       ");
   EXPECT_STREQ(dravik_error(14), "DRAVIK IO                ERROR");
-  for (int code : {0, 3, 4, 6, 13, 16, 99}) EXPECT_STREQ(dravik_error(code), "DRAVIK UNKNOWN  RETURN CODE   ");
+  for (int code : {0, 3, 4, 6, 13, 16, 99})
+    EXPECT_STREQ(dravik_error(code), "DRAVIK UNKNOWN  RETURN CODE   ");
   for (int code = 2; code <= 16; ++code) EXPECT_EQ(std::string(dravik_error(code)).size(), 30u);
 }
 
@@ -322,8 +331,10 @@ TEST(HostBanner, WelcomeFrame) {
   const std::string stars(50, '*');
   EXPECT_EQ(out.rfind(stars + "\n  \n  \n  \n", 0), 0u);
   EXPECT_NE(out.find("\n               D  R  A  V  I  K          \n"), std::string::npos);
-  EXPECT_NE(out.find("\n                64-bits version                        \n"), std::string::npos);
-  EXPECT_NE(out.find("\n                32-bits integer                        \n"), std::string::npos);
+  EXPECT_NE(out.find("\n                64-bits version                        \n"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n                32-bits integer                        \n"),
+            std::string::npos);
   const std::string tail = "\n\n" + std::string(42, ' ') + "\n \n" + stars + "\n";
   ASSERT_GT(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);

@@ -9,6 +9,7 @@
 #include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
@@ -370,6 +371,7 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
 void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
                   const LayerInsertion& s, bool* room) {
   const ly::LayerArrays& la = g.la;
+  const unsigned long shortages = room_shortages();
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
             v.stamps.base, la.fbase);
@@ -403,6 +405,18 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
       auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
       line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
       (line << (" COLUMNS CANNOT GROW; " + layer_advice(ilay)).c_str()).write();
+    }
+    // Columns refused because the mesh arrays were full: the memory the run was given is what
+    // the user can change, beside the layers.
+    if (room_shortages() > shortages) {
+      const std::string fewer =
+          ilay > 1 ? " OR FEWER LAYERS (-bl-max-layer " + std::to_string(ilay - 1) + ")" : "";
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER %d DOES NOT FIT IN THE MEMORY OF THE "
+                   "RUN: GIVE MORE (-imem)%s \n",
+                   ilay, fewer.c_str());
+      raise_exit(DRAVIK_EXIT_MEMORY);
     }
     if (room == nullptr) raise_exit(DRAVIK_EXIT_ERROR);
     *room = false;

@@ -27,6 +27,9 @@ constexpr char kBadVolumeSurface[] = "  **** internal error : invalid data base 
 struct FreeTets : dravik::WorkUse<int> {
   static constexpr char name[] = "FREE TETS";
 };
+struct FreeFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "FREE FACES";
+};
 
 // The slot of column `col` of t holding `from` set to `to`; false when there is none.
 bool rename_in(const dravik::DynTable<int>& t, int rows, int col, int from, int to) {
@@ -305,3 +308,33 @@ void cmprestet(int64_t* izor, const int* ndimn, const int* nnode, const int* npo
 }
 
 }  // extern "C"
+
+bool dravik::detail::pack_deleted_faces(const PackedFaces& t, int least,
+                                        std::initializer_list<FollowedFaces> lists) {
+  const int nf = *t.nface;
+  const auto bf = dravik::table(t.bface, t.nnode, nf);
+  const auto fs = dravik::table(t.fsufa, t.nnode, nf);
+  int nfree = 0;
+  for (int f = 1; f <= nf; ++f) nfree += bf(1, f) <= 0;
+  if (nfree < std::max(least, 1)) return false;
+  // The live faces past the packed count move; the cycle of faces around a non-manifold edge
+  // does not follow a move, so a table with one of them there is left as it is.
+  for (int f = nf - nfree + 1; f <= nf; ++f)
+    if (bf(1, f) > 0 && (fs(1, f) < 0 || fs(2, f) < 0 || fs(3, f) < 0)) return false;
+  // Entries of deleted faces leave the lists before their slots take other faces.
+  for (const FollowedFaces& l : lists) cmparray(&t.nnode, t.nface, l.n, t.bface, l.list);
+  dravik::run_entry([&] {
+    dravik::WorkLease<FreeFaces> lfree(static_cast<std::size_t>(nfree));
+    int n = 0;
+    for (int f = 1; f <= nf; ++f)
+      if (bf(1, f) <= 0) lfree[n++] = f;
+    const int ndimn = 3, npoin = 0, nfac0 = nf;
+    int nfac00 = nf, nefro = 0, lefro = 0, mark = 0;
+    cmpresfacfast(t.izor, &ndimn, &t.nnode, &npoin, &nfac00, &nfac0, t.nelem, t.nface, nullptr,
+                  nullptr, t.esuel, t.bface, t.fsufa, t.lfasu, &mark, nullptr, t.fmark, nullptr,
+                  t.base, nullptr, nullptr, nullptr, t.aface, t.qface, &n, lfree.data(), &nefro,
+                  &lefro, t.memspa);
+  });
+  for (const FollowedFaces& l : lists) forward_list(bf, l.n, l.list);
+  return true;
+}

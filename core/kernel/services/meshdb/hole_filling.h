@@ -55,4 +55,37 @@ void rstmemfac(int* memspa, const int* nedel);
 
 #ifdef __cplusplus
 }
+
+#include <initializer_list>
+
+namespace dravik::detail {
+
+// A list of face numbers kept naming the same faces when they move; deleted ones leave it.
+struct FollowedFaces {
+  int* n = nullptr;
+  int* list = nullptr;
+};
+
+// The face table as a packing rewrites it: the faces, their links and what moves with them.
+struct PackedFaces {
+  int64_t* izor = nullptr;
+  int nnode = 0;
+  int *nelem = nullptr, *nface = nullptr;
+  int *esuel = nullptr, *bface = nullptr, *fsufa = nullptr, *lfasu = nullptr;
+  int *fmark = nullptr, *base = nullptr;
+  double *aface = nullptr, *qface = nullptr;
+  int* memspa = nullptr;
+};
+
+// The least room a packing of a table of `capacity` slots must win back to be taken: one that
+// frees less would be run again after a few operations, each time over the whole table.
+inline int least_packing_gain(int capacity) { return capacity / 64 > 1 ? capacity / 64 : 1; }
+
+// Every deleted face of 1..nface packed out by cmpresfacfast when there are at least `least` of
+// them; the lists and base follow the faces that move. False, and nothing moves, when there are
+// fewer, or when a face that would move is on a non-manifold edge.
+bool pack_deleted_faces(const PackedFaces& t, int least,
+                        std::initializer_list<FollowedFaces> lists);
+
+}  // namespace dravik::detail
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/base/common/list_line.h"
@@ -10,6 +11,7 @@
 #include "core/kernel/base/common/status.h"
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/base/options/option_slots.h"
+#include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/meshdb/list_filters.h"
 #include "core/kernel/services/meshdb/meshdb.h"
 #include "core/kernel/services/metric_algebra/mapped_surface.h"
@@ -214,6 +216,26 @@ FaceSwapMesh face_swap_arguments(int64_t* izor, const int* ndimn, const int* nno
 // candidate point (dofaceswp: no quality cap, height target htar2), until memory runs out.
 // Returns the swaps done; the faces they made follow the face count on entry. rmesh and rbnd
 // are the read-only records of m.
+// The faces the swaps deleted packed out of the table, when that wins back room enough; the
+// front and the face bases follow.
+bool pack_swept_faces(const FaceSwapMesh& m, int* base, int* memspa,
+                      dravik::detail::FollowedFaces front) {
+  return dravik::detail::pack_deleted_faces({.izor = m.izor,
+                                             .nnode = m.nnode,
+                                             .nelem = m.nelem,
+                                             .nface = m.nface,
+                                             .esuel = m.esuel,
+                                             .bface = m.bface,
+                                             .fsufa = m.fsufa,
+                                             .lfasu = m.lfasu,
+                                             .fmark = m.fmark,
+                                             .base = base,
+                                             .aface = m.aface,
+                                             .qface = m.qface,
+                                             .memspa = memspa},
+                                            dravik::detail::least_packing_gain(m.mface), {front});
+}
+
 int swap_face(const FaceSwapMesh& m, const int* niopt, int* iiopt, double* diopt,
               const ReadOnly<VolumeMesh>& rmesh, const ReadOnly<Boundary>& rbnd,
               const FaceSwapSweep& sw, const ReadOnly<BackgroundSurface>& back, int* memspa,
@@ -452,12 +474,18 @@ void sweep_face_swaps(const Options& opt, const int* niopt, int* iiopt, double* 
   int total = 0;
   *nswp = 0;
   for (int sweep = 1;; ++sweep) {
-    for (int k = first; k <= last; ++k) {
+    bool packed = false;
+    for (int k = first; k <= last && !packed; ++k) {
       const int iface = front ? lefro[k - 1] : k;
       if (iface < 1 || iface > *m.nface || m.bface[m.nnode * (iface - 1)] <= 0 ||
           m.fxsurf[m.lfasu[iface - 1] - 1] != 0)
         continue;
       const int nfac0 = *m.nface;
+      const bool had_room = *imem == 0;
+      // Every swap appends its faces: a swap refused for room is met by packing out the faces
+      // the swaps deleted, and the sweep starts again; only a table that packing cannot relieve
+      // leaves the surface short of room.
+      HeldRoomNotes held;
       *nswp += swap_face(m, niopt, iiopt, diopt, rmesh, rbnd, sw, back, memspa, imem, oncad, iface);
       for (int f = nfac0 + 1; f <= *m.nface; ++f) {
         const int* v = m.bface + m.nnode * (f - 1);
@@ -467,6 +495,17 @@ void sweep_face_swaps(const Options& opt, const int* niopt, int* iiopt, double* 
         if (*nefro + *m.nface - nfac0 > m.mface) cmparray(&m.nnode, m.nface, nefro, m.bface, lefro);
         if (*nefro < m.mface) lefro[(*nefro)++] = f;
       }
+      if (had_room && *imem == 1 && pack_swept_faces(m, base, memspa, {nefro, lefro})) {
+        held.forget();
+        *imem = 0;
+        packed = true;
+      }
+    }
+    if (packed) {
+      if (sweep >= 200) break;
+      first = 1;
+      last = front ? *nefro : *m.nface;
+      continue;
     }
     total += *nswp;
     if (total > 500) total = 0;

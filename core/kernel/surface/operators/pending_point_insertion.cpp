@@ -1,6 +1,7 @@
 #include "core/kernel/surface/operators/pending_point_insertion.h"
 
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/surface/operators/point_insertion_detail.h"
@@ -25,6 +26,9 @@ void insert_pending_points(const Options& opt, const int* niopt, int* iiopt, dou
   // A shortage of room that a compaction did not cure, with nothing inserted since, ends the
   // insertion: sweeping again would meet it again.
   bool short_before = false;
+  // A shortage that a compaction relieves is no shortage: only the insertion ending short
+  // leaves the run short of room.
+  HeldRoomNotes held;
   for (;;) {
     int ins_sweep = 0, rej = 0;
     bool short_now = false;
@@ -59,6 +63,7 @@ void insert_pending_points(const Options& opt, const int* niopt, int* iiopt, dou
     *tally.imem = 0;
     ins.compact(*tally.nins);
   }
+  if (*tally.imem != 1) held.forget();
   report_surface_batch(batch.npoi0, npoin0, *mesh.npoin, stamps.base, tally.nrej);
 }
 

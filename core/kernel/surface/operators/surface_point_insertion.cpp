@@ -7,6 +7,7 @@
 
 #include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/base/common/list_line.h"
@@ -296,6 +297,9 @@ void insert_surface_points(const Options& opt, const int* niopt, int* iiopt, dou
                            htar2, batch, bs, bv, tally);
   int done = 0;
   bool stopped = false;
+  // A shortage that a compaction relieves is no shortage: only the insertion ending short
+  // leaves the run short of room.
+  HeldRoomNotes held;
   for (int pass = 0; !stopped; ++pass) {
     const int stride = pass < 6 ? kPointInsertStrides[pass] : 1;
     int pins = 0, prej = 0;
@@ -327,7 +331,10 @@ void insert_surface_points(const Options& opt, const int* niopt, int* iiopt, dou
     *tally.nins += pins;
     if (stride == 1 && (prej == 0 || pins == 0)) break;
   }
-  if (stopped) *tally.imem = 1;
+  if (stopped)
+    *tally.imem = 1;
+  else
+    held.forget();
 
   report_surface_batch(batch.npoi0, npoin0, *mesh.npoin, stamps.base, tally.nrej);
   // A diagnostic, written only when asked for.

@@ -17,6 +17,7 @@
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
+#include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/ridge/work_space.h"
 #include "core/kernel/services/topology/topology.h"
@@ -124,6 +125,8 @@ int Regen::retry_refused(int npoi0, int npoin1, const int* lorder, const Surface
   SurfacePointInserter ins(v.opt, g.niopt, g.iiopt, g.diopt, v.mesh, v.bnd, v.metric, meas,
                            v.stamps, v.lines.nsurf, v.lines.fxsurf, g.htar2, batch, bs, bv, tally);
   int done = 0;
+  // A shortage that the compaction relieves is no shortage.
+  HeldRoomNotes held;
   for (int k = 0; k < npoin1 - npoi0; ++k) {
     const int q = lorder[k];
     if (q < 1 || v.stamps.base[q - 1] != 0) continue;
@@ -141,6 +144,7 @@ int Regen::retry_refused(int npoi0, int npoin1, const int* lorder, const Surface
     done += c == Candidate::inserted;
     if (ins.compaction_due()) ins.compact(done);
   }
+  if (*tally.imem != 1) held.forget();
   return done;
 }
 
@@ -266,16 +270,23 @@ int Regen::remove_old_points() {
 }
 
 bool Regen::pack_faces() {
-  const auto bf = table(v.bnd.bface, v.mesh.nnode);
-  int& nfree = *g.nfree;
-  nfree = 0;
-  for (int f = 1; f <= *v.mesh.nface; ++f)
-    if (bf(1, f) <= 0) g.lfree[nfree++] = f;
-  if (nfree == 0) return false;
+  *g.nfree = 0;  // every deleted face is packed, listed or not
+  if (!pack_deleted_faces({.izor = v.opt.izor,
+                           .nnode = v.mesh.nnode,
+                           .nelem = v.mesh.nelem,
+                           .nface = v.mesh.nface,
+                           .esuel = v.mesh.esuel,
+                           .bface = v.bnd.bface,
+                           .fsufa = v.bnd.fsufa,
+                           .lfasu = v.bnd.lfasu,
+                           .fmark = v.stamps.fmark,
+                           .base = v.stamps.base,
+                           .aface = meas.aface,
+                           .qface = meas.qface,
+                           .memspa = memspa},
+                          1, {{g.nefro, g.lefro}}))
+    return false;
   *t.imem = 0;
-  const SurfacePointBatch batch{
-      .nefro = g.nefro, .lefro = g.lefro, .nfree = g.nfree, .lfree = g.lfree};
-  pack_freed_faces(v.opt, v.mesh, v.bnd, meas, v.stamps, batch, memspa);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/room_notes.h"
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/mesh_records.h"
 #include "core/kernel/services/mesh_walks/surface_walks.h"
@@ -59,6 +60,9 @@ template <class Insert, class Compact>
 int tessellation_passes(bool verbose, int npins, const int* lorder, const int* lpoib,
                         const int* base, int* imem, Insert&& insert, Compact&& compact) {
   int nins = 0;
+  // A shortage that a compaction relieves is no shortage: only the insertion ending short
+  // leaves the run short of room.
+  HeldRoomNotes held;
   for (int stride = 7;;) {
     int ins = 0, rej = 0;
     bool retried = false;
@@ -99,6 +103,7 @@ int tessellation_passes(bool verbose, int npins, const int* lorder, const int* l
     stride = std::max(stride / 2, 1);
     if (old == 1 && (rej == 0 || ins == 0)) break;
   }
+  held.forget();
   return nins;
 }
 

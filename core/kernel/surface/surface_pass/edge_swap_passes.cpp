@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/foundation/dump_names.h"
+#include "core/foundation/room_notes.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/base/common/array_operations.h"
 #include "core/kernel/base/options/option_block.h"
+#include "core/kernel/services/meshdb/hole_filling.h"
 #include "core/kernel/services/report/surface_histograms.h"
 #include "core/kernel/services/search/heaps.h"
 #include "core/kernel/surface/operators/face_swaps.h"
@@ -115,6 +117,26 @@ struct Swapper {
             .tmark = r.stamps.tmark};
   }
 
+  // The faces the swaps deleted packed out of the table, when that wins back room enough; the
+  // fronts and the face bases follow.
+  bool pack(dravik::detail::FollowedFaces front, dravik::detail::FollowedFaces work) const {
+    return dravik::detail::pack_deleted_faces({.izor = r.opt.izor,
+                                               .nnode = r.mesh.nnode,
+                                               .nelem = r.swapped.nelem,
+                                               .nface = r.swapped.nface,
+                                               .esuel = r.swapped.esuel,
+                                               .bface = r.swapped.bface,
+                                               .fsufa = r.swapped.fsufa,
+                                               .lfasu = r.swapped.lfasu,
+                                               .fmark = r.stamps.fmark,
+                                               .base = r.stamps.base,
+                                               .aface = r.swapped.aface,
+                                               .qface = r.swapped.qface,
+                                               .memspa = memspa},
+                                              dravik::detail::least_packing_gain(r.mesh.mface),
+                                              {front, work});
+  }
+
   bool live(int f) const { return r.bnd.bface[r.mesh.nnode * (f - 1)] > 0; }
   int owner(int f) const { return r.bnd.bface[r.mesh.nnode * (f - 1) + 3]; }
   int across(int f) const { return r.bnd.fsufa[r.mesh.nnode * (f - 1) + 3]; }
@@ -166,8 +188,9 @@ void swap_surface_edges(const SwapRecords &r, int *icrit, const double *htar2, i
   Candidates c;
   for (int sweep = 1; sweep <= 101; ++sweep) {
     int nswp = 0;
+    bool packed = false;
     const int last = front ? *nffro : *r.mesh.nface;
-    for (int k = 1; k <= last; ++k) {
+    for (int k = 1; k <= last && !packed; ++k) {
       const int iface = front ? lffro[k - 1] : k;
       if (iface <= 0) continue;
       if (iface > *r.mesh.nface) {
@@ -191,8 +214,19 @@ void swap_surface_edges(const SwapRecords &r, int *icrit, const double *htar2, i
       for (int i = 0; i < c.nswap; ++i) {
         const int ie = c.swidx[i];
         int nfac0 = *r.mesh.nface;
+        const bool had_room = *imem == 0;
+        // Every swap appends its faces: one refused for room is met by packing out the faces
+        // the swaps deleted, and the sweep starts again; only a table that packing cannot
+        // relieve leaves the surface short of room.
+        dravik::detail::HeldRoomNotes held;
         const int ierro =
             s.swap(iface, c.ipins[2 * (ie - 1)], ie, 1.05 * c.q1max[ie - 1], *htar2, &nfac0);
+        if (ierro != 0 && had_room && *imem == 1 && s.pack({nffro, lffro}, {nfwrk, lfwrk})) {
+          held.forget();
+          *imem = 0;
+          packed = true;
+          break;
+        }
         if (ierro == 0) {
           const bool front1 =
               dravik::detail::append_to_front(r.mesh.nnode, *r.mesh.nface, r.mesh.mface,
@@ -215,7 +249,7 @@ void swap_surface_edges(const SwapRecords &r, int *icrit, const double *htar2, i
         ++*nrej;
       }
     }
-    if (nswp == 0) break;
+    if (nswp == 0 && !packed) break;
   }
   if (r.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
     (say("  swaps  done  ") << *nswa).write();
@@ -315,7 +349,7 @@ void swpsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                 const int *melem, const int *mface, const int * /*mboun*/, const int *npoin,
                 int *nelem, int *nface, const int *nboun, const double *coord, int *intmat,
                 int *esuel, int *bface, int *lfasu, int *fsufa, const int *bconi,
-                const double *bconr, const int *lpoib, int * /*base*/, const int *lpoin, int *pmark,
+                const double *bconr, const int *lpoib, int *base, const int *lpoin, int *pmark,
                 int *tmark, int *fmark, int *mark, const double *met, double *velem, double *qelem,
                 double *helem, double *aface, double *qface, const int *nsurf, const int *fxsurf,
                 const int * /*blref*/, const int *ndomn, const int *tagvol, int *icrit,
@@ -378,7 +412,7 @@ void swpsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                   .aface = aface,
                   .qface = qface,
                   .coltet = coltet},
-      .stamps = {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
       .back = &back_,
       .iback = iback};
   dravik::detail::swap_surface_edges(r, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,

@@ -113,7 +113,7 @@ struct SwapRecords {
   ReadOnly<Measures> meas = {};
   const int* lpoin = nullptr;
   SwappedData swapped = {};
-  Stamps stamps = {};  // pmark, tmark, fmark, mark
+  Stamps stamps = {};  // base (face bases, kept by a packing), pmark, tmark, fmark, mark
   const ReadOnly<BackgroundSurface>* back = nullptr;
   const int* iback = nullptr;
 };

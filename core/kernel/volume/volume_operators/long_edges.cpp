@@ -272,6 +272,9 @@ void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>
         continue;
       }
       if (len <= l.upsiz) continue;
+      // A long edge whose points find no vertex slot: the next sweep, once the filter has
+      // dropped candidates, may find one.
+      if (*pts.npoin >= pts.mpoin && l.unsplit != nullptr) ++*l.unsplit;
       // The ends are copied: the points placed go to the same arrays.
       double x1[3], m1[6], x2[3], m2[6];
       std::copy(co.col(ip1), co.col(ip1) + 3, x1);

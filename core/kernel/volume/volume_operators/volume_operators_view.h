@@ -337,6 +337,7 @@ struct LongEdges {
   int *nedge = nullptr, *inpoed = nullptr, *nelon = nullptr, *lelon = nullptr;
   double* velon = nullptr;
   int* lhelp = nullptr;
+  int* unsplit = nullptr;  // counts the long edges left whole for want of vertex slots
 };
 void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
                       const ReadOnly<Boundary>& bnd, const PointStore& pts, const Stamps& stamps,

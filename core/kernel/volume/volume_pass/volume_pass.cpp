@@ -6,6 +6,7 @@
 
 #include "core/foundation/dump_names.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
@@ -322,9 +323,11 @@ void VolumePass::long_edge_loop(int* nunit) {
   inssetqemax(&niopt, iiopt.data(), diopt.data(), &qemax);
   auto co = dravik::table<3>(v.mesh.coord);
   auto met = dravik::table<6>(v.metric.met);
+  int unsplit = 0;
   do {
     const int npoi0 = *v.mesh.npoin;
     int nedge = 0, nelon = 0;
+    unsplit = 0;
     split_long_edges(v.opt.izor, v.opt.iopt, v.mesh, v.bnd,
                      {.mpoin = v.mesh.mpoin,
                       .npoin = v.mesh.npoin,
@@ -341,7 +344,8 @@ void VolumePass::long_edge_loop(int* nunit) {
                       .nelon = &nelon,
                       .lelon = list,
                       .velon = v.edges.vedge,
-                      .lhelp = v.edges.ledge},
+                      .lhelp = v.edges.ledge,
+                      .unsplit = &unsplit},
                      *v.bkm, &ierro);
     if (verbose >= kProgress)
       (say(" number of long edges ") << nelon << " upsiz " << upsiz).write();
@@ -412,6 +416,11 @@ void VolumePass::long_edge_loop(int* nunit) {
                      v.stamps.mark, v.stamps.pmark, v.mesh.intmat, &nrem);
     if (verbose >= kProgress) (say(" compression point filter nrem = ") << nrem).write();
   } while (nins != 0 && *nefro > 0);
+  // The sweeps stopped with long edges left whole for want of vertex slots: the mesh does not
+  // follow the metric, and the run is short of room.
+  if (unsplit > 0)
+    dravik::detail::note_short_of_room(
+        (say("  ## ERROR: LONDGE3_EL: INCREASE MPOIN ") << v.mesh.mpoin).str() + "\n");
 
   cpuins.stop();
   if (verbose >= kProgress) {

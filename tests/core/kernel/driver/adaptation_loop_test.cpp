@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/services/metric_algebra/spectral.h"
 #include "kernel_run.h"
@@ -277,6 +278,26 @@ TEST(AdaptationLoopMetric, SurfacePassAtCapacityEndsWithTheMemoryCode) {
             std::string::npos)
       << p.out;
   EXPECT_EQ(p.out.find("THE METRIC ASKS FOR ABOUT"), std::string::npos) << p.out;
+}
+
+// A volume pass whose new points find every vertex slot taken does not hand the mesh back as
+// adapted: the run is marked short of room, which ends it with the memory code, and the log says
+// which array was full. 100 I asks for about 1410 vertices, past the 1000 slots of the record
+// though within the door's margin.
+TEST(AdaptationLoopMetric, VolumePassAtCapacityMarksTheRunShortOfRoom) {
+  for (const int points : {20000, 1000}) {
+    Prepared p(100.0, points);
+    p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+    p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
+    ASSERT_EQ(p.go(), 0) << p.out;
+    const bool full = points == 1000;
+    EXPECT_EQ(dravik::detail::short_of_room(), full) << points;
+    EXPECT_EQ(
+        p.out.find("  ## ERROR: LONDGE3_EL: INCREASE MPOIN         1000\n") != std::string::npos,
+        full)
+        << p.out;
+    EXPECT_EQ(p.faults(), "");
+  }
 }
 
 // The metric-file failures end the run with a code instead of the process.

@@ -164,6 +164,33 @@ TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
   EXPECT_EQ(files, 2);
 }
 
+// A layer whose columns the mesh has no room for ends the run with the memory code, and says on
+// standard error what the user can change: more memory, or fewer layers when a layer below fit;
+// the tetrahedron array is the engine's own and is not the reason.
+TEST(LayerRun, ALayerOutOfRoomEndsWithTheMemoryCodeNamingImem) {
+  const struct {
+    int melem;
+    const char* says;
+  } cases[] = {
+      {3000,
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER 2 DOES NOT FIT IN THE MEMORY OF THE RUN: GIVE MORE "
+       "(-imem) OR FEWER LAYERS (-bl-max-layer 1) \n"},
+      {2500,
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER 1 DOES NOT FIT IN THE MEMORY OF THE RUN: GIVE MORE "
+       "(-imem) \n"},
+  };
+  for (const auto& c : cases) {
+    KernelRun r;
+    std::string out;
+    int code = -1;
+    const std::string err = capture_stderr(
+        [&] { code = grow_cube_layers(r, &out, 0, 0, [&] { r.msh.melem = c.melem; }); });
+    EXPECT_EQ(code, DRAVIK_EXIT_MEMORY) << c.melem << "\n" << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.melem << "\n" << err;
+    EXPECT_EQ(err.find("MELEM"), std::string::npos) << c.melem << "\n" << err;
+  }
+}
+
 // The interface adaptation and the swaps between levels after each layer's insertion keep the
 // layered mesh valid.
 TEST(LayerRun, CubeLayersWithInterfaceOptimisationAndSwapsStayPositive) {

@@ -523,6 +523,75 @@ TEST(Cmpresfacfast, AnEmptyFreeListChangesNothing) {
   EXPECT_EQ(k.lefro, (std::vector<int>{c.free_faces.front(), 1}));
 }
 
+// A pass that finds its face table full packs out every deleted face, listed or not, when that
+// frees room enough; its lists keep naming their faces where they moved, deleted ones leave
+// them. A packing that would free too little, or move a face of a non-manifold edge (whose cycle
+// does not follow a move), leaves the mesh and the lists as they were and the run going.
+TEST(PackDeletedFaces, PacksWhenItGainsEnoughAndMovesNoNonManifoldFace) {
+  const struct Case {
+    Source s;
+    int more;  // the least gain asked for, beyond the deleted faces (<= 0: that many below)
+    bool packs;
+  } cases[] = {
+      {kManifold[0], -5, true},
+      {kManifold[1], 0, true},
+      {kManifold[0], 1, false},
+      {{"cube:5", 0.2, 7}, -5, false},  // a carving that leaves non-manifold edges
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.s.mesh) + " " + std::to_string(t.more));
+    CarvedMesh c(t.s.mesh, t.s.fraction, t.s.seed);
+    auto& m = c.d.m;
+    const auto b = c.before();
+    const int nold = c.nface(), ndeleted = nold - static_cast<int>(b.live_faces.size());
+    ASSERT_GT(ndeleted, 5);
+    std::vector<int> all = every_number(nold), live = b.live_faces;
+    int nall = nold, nlive = static_cast<int>(live.size());
+    std::vector<int> memspa{5, 100, 6, 200, 500, 300, 400, 400};
+    const auto bface = m.bface;
+    bool packed = !t.packs;
+    const Outcome r = run([&] {
+      packed = dravik::detail::pack_deleted_faces({.izor = c.d.izor(),
+                                                   .nnode = c.d.nnode,
+                                                   .nelem = &m.nelem,
+                                                   .nface = &m.nface,
+                                                   .esuel = m.esuel.data(),
+                                                   .bface = m.bface.data(),
+                                                   .fsufa = m.fsufa.data(),
+                                                   .lfasu = m.lfasu.data(),
+                                                   .fmark = c.fmark.data(),
+                                                   .base = c.base.data(),
+                                                   .aface = c.aface.data(),
+                                                   .qface = c.qface.data(),
+                                                   .memspa = memspa.data()},
+                                                  ndeleted + t.more,
+                                                  {{&nall, all.data()}, {&nlive, live.data()}});
+    });
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(packed, t.packs);
+    all.resize(nall);
+    live.resize(nlive);
+    if (!t.packs) {
+      EXPECT_EQ(m.bface, bface);
+      EXPECT_EQ(all, every_number(nold));
+      EXPECT_EQ(live, b.live_faces);
+      continue;
+    }
+    ASSERT_EQ(c.nface(), static_cast<int>(b.live_faces.size()));
+    const std::vector<int> fto = new_faces(c, nold);
+    EXPECT_EQ(check_tets(c, b, fto), "");
+    EXPECT_EQ(check_rebuilt(c), "");
+    std::vector<int> want_all, want_live;
+    for (int f = nold; f >= 1; --f)
+      if (fto[f] > 0) want_all.push_back(fto[f]);
+    for (const int f : b.live_faces) want_live.push_back(fto[f]);
+    EXPECT_EQ(all, want_all);
+    EXPECT_EQ(live, want_live);
+    EXPECT_EQ(memspa[6], 400 - ndeleted);  // the freed faces of the work-space counters
+  }
+}
+
 TEST(WorkSpace, RstmemfacLowersTheFreedFacesNeverBelowZero) {
   struct Case {
     int freed, nedel, want;

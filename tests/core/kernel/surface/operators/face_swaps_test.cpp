@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/volume/cavity/cavity_options.h"
 #include "surface_pass_mesh.h"
@@ -395,6 +397,46 @@ TEST(Optsrfgapp, SweepsUntilNothingSwapsAndKeepsTheMesh) {
   capture_stdout([&] { w.pass(1, &front); });
   EXPECT_GE(front.size(), n0);
   EXPECT_EQ(w.s.c.check(), "");
+}
+
+// Every swap deletes two faces and appends two: a face table that fills up before the sweeps are
+// done is packed, and the sweeps go on, with or without a front. With room for a fifth of the
+// hundred swaps the pass makes under a metric ten times finer along x, it ends where it ends with
+// room to spare: a second pass swaps nothing, the mesh is sound, and no shortage marks the run.
+TEST(Optsrfgapp, AFullFaceTableIsPackedAndTheSweepsGoOn) {
+  for (const bool with_front : {false, true}) {
+    Swaps w;
+    for (int ip = 0; ip < w.s.c.mpoin; ++ip) w.s.c.met[6 * ip] *= 100;
+    w.s.measure();
+    const int nface = w.k().nface, room = w.s.c.mface;
+    const double v0 = w.s.c.volume();
+    std::vector<int> front;
+    for (int f = 1; f <= nface; ++f) front.push_back(f);
+    w.s.c.mface = nface + 40;
+    bool short_of_room = true;
+    std::string out;
+    dravik::catch_exit([&] {
+      out = capture_stdout([&] { w.pass(3, with_front ? &front : nullptr); });
+      short_of_room = dravik::detail::short_of_room();
+    });
+    EXPECT_EQ(w.imem, 0) << with_front;
+    EXPECT_FALSE(short_of_room) << with_front;
+    EXPECT_EQ(out.find("INCREASE MFACE"), std::string::npos) << with_front << out;
+    EXPECT_LE(w.k().nface, w.s.c.mface);
+    int live = 0;
+    for (int f = 1; f <= w.k().nface; ++f) live += w.k().face(1, f) > 0;
+    EXPECT_EQ(live, nface) << with_front;
+    EXPECT_EQ(w.s.c.check(), "") << with_front;
+    EXPECT_NEAR(w.s.c.volume(), v0, 1e-12);
+    // The front follows the faces the packing moved.
+    if (with_front) {
+      for (const int f : front) EXPECT_TRUE(f >= 1 && f <= w.k().nface) << f;
+    }
+    w.s.c.mface = room;
+    const int n1 = w.k().nface;
+    capture_stdout([&] { w.pass(3); });
+    EXPECT_EQ(w.k().nface, n1) << with_front << ": the first pass stopped short";
+  }
 }
 
 }  // namespace

@@ -306,6 +306,36 @@ TEST(TessellationInsertion, FourFacesOnFourThreadsAsEachAlone) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(faces[i]->triangles(), alone[i]) << i;
 }
 
+// The cavities free triangles that only a compaction gives back: a face table that holds the
+// tessellation with room to spare, though not every triangle ever appended, is compacted when it
+// fills and the insertion goes on to the candidates it takes with all the room it wants. The
+// refusal the compaction relieved leaves no shortage on the run and no error in the log.
+TEST(TessellationInsertion, AFaceTableThatCompactionRelievesIsNoShortage) {
+  const int n = 10;
+  UvFace roomy(false, false, 1.0 / n);
+  roomy.grid(n, false);
+  capture_stdout([&] { roomy.run(); });
+  const int live = static_cast<int>(roomy.triangles().size());
+  ASSERT_GT(roomy.nins, n * n / 2);
+  ASSERT_GT(roomy.m.nface, live + live / 4) << "no compaction needed";
+
+  UvFace t(false, false, 1.0 / n);
+  t.grid(n, false);
+  t.m.mface = live + live / 4;
+  bool short_of_room = true;
+  std::string out;
+  const int code = dravik::catch_exit([&] {
+    out = capture_stdout([&] { t.run(); });
+    short_of_room = dravik::detail::short_of_room();
+  });
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(t.imem, 0);
+  EXPECT_EQ(t.nins, roomy.nins);
+  EXPECT_FALSE(short_of_room);
+  EXPECT_EQ(out.find("INCREASE MFACE"), std::string::npos) << out;
+  EXPECT_EQ(t.triangles().size(), static_cast<size_t>(live));
+}
+
 TEST(TessellationInsertion, TheFreedFaceListIsCheckedAgainstItsRoom) {
   UvFace t(false, false, 0.2);
   t.grid(4, false);

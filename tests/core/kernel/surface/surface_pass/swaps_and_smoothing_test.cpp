@@ -153,6 +153,45 @@ TEST(Swpsrfedge, AFullFrontIsOutOfRoom) {
   EXPECT_NEAR(s.c.volume(), 1.0, 1e-12);
 }
 
+// Every swap deletes two faces and appends two: a face table that fills up before the sweeps are
+// done is packed, the fronts follow the faces that moved, and the sweeps go on. With room for a
+// few of the swaps the stretched metric asks for, the pass ends where it ends with room to spare:
+// a second pass swaps nothing, the mesh is sound, and no shortage marks the run.
+TEST(Swpsrfedge, AFullFaceTableIsPackedAndTheSweepsGoOn) {
+  SurfacePassMesh s("cube.mesh", 0.2, 50);
+  stretch(s);
+  KernelMesh& k = s.m();
+  const int nface = k.nface, room = s.c.mface;
+  const double v0 = s.c.volume();
+  s.c.mface = nface + 24;
+  Swpsrfedge w(s.c);
+  for (int f = 1; f <= nface; ++f) w.lffro[w.nffro++] = f;
+  s.imem = 0;
+  bool short_of_room = true;
+  const std::string out = capture_stdout([&] {
+    dravik::catch_exit([&] {
+      w.run(s);
+      short_of_room = dravik::detail::short_of_room();
+    });
+  });
+  EXPECT_GT(w.nswa, 12);
+  EXPECT_EQ(s.imem, 0);
+  EXPECT_FALSE(short_of_room);
+  EXPECT_EQ(out.find("INCREASE MFACE"), std::string::npos) << out;
+  EXPECT_LE(k.nface, s.c.mface);
+  for (int i = 0; i < w.nffro; ++i) EXPECT_TRUE(w.lffro[i] >= 0 && w.lffro[i] <= k.nface) << i;
+  for (int i = 0; i < w.nfwrk; ++i) EXPECT_TRUE(w.lfwrk[i] >= 1 && w.lfwrk[i] <= k.nface) << i;
+  EXPECT_EQ(s.c.check(), "");
+  EXPECT_NEAR(s.c.volume(), v0, 1e-12);
+
+  s.c.mface = room;
+  Swpsrfedge again(s.c);
+  for (int f = 1; f <= k.nface; ++f)
+    if (k.face(1, f) > 0) again.lffro[again.nffro++] = f;
+  again.run(s);
+  EXPECT_EQ(again.nswa, 0) << "the first pass stopped short";
+}
+
 TEST(Optimsurf, SwitchedOffPrintsTheSkipLineOnly) {
   SurfacePassMesh s("cube.mesh", 0.2, 50);
   s.io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
