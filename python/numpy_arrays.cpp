@@ -1,9 +1,11 @@
 // Conversions between Python objects and the plain arrays of the module, and its failures.
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "pykro.h"
@@ -12,6 +14,7 @@ namespace pykro {
 
 PyObject* Error = nullptr;
 PyObject* InputError = nullptr;
+PyObject* MissingFileError = nullptr;
 
 namespace {
 
@@ -21,10 +24,24 @@ void error_line(char (&msg)[1024], const char* fmt, va_list ap) {
   say_error("  ** error : pykro: %s \n", msg);
 }
 
-// Raises type (Error or InputError) with msg and the attributes code, meaning, line and key
-// (None for a null line or key).
-void raise_error(PyObject* type, int code, const char* key, const char* line, const char* msg) {
-  PyObject* exc = PyObject_CallFunction(type, "s", msg);
+// The file an engine line says it did not find ("... FILE name NOT FOUND ! "); empty when the
+// line says no such thing.
+std::string missing_file(const char* line) {
+  if (line == nullptr) return {};
+  const std::string l = line;
+  const size_t end = l.find(" NOT FOUND");
+  const size_t start = end == std::string::npos ? end : l.rfind("FILE ", end);
+  if (start == std::string::npos) return {};
+  return l.substr(start + 5, end - start - 5);
+}
+
+// Raises type (Error, InputError or MissingFileError, then with file) with msg and the
+// attributes code, meaning, line and key (None for a null line or key).
+void raise_error(PyObject* type, int code, const char* key, const char* line, const char* msg,
+                 const std::string& file = {}) {
+  PyObject* exc = type == MissingFileError
+                      ? PyObject_CallFunction(type, "iss", ENOENT, msg, file.c_str())
+                      : PyObject_CallFunction(type, "s", msg);
   if (exc == nullptr) return;  // the failure to build it stands instead
   PyObject* values[] = {PyLong_FromLong(code), PyUnicode_FromString(dravik_exitMeaning(code)),
                         line != nullptr ? PyUnicode_DecodeUTF8(line, std::strlen(line), "replace")
@@ -55,6 +72,11 @@ void set_engine_error(int code, const char* key, const char* line) {
   n += std::snprintf(msg + n, sizeof msg - n, "dravik ended the run with exit code %d (%s)", code,
                      dravik_exitMeaning(code));
   if (line != nullptr && *line != '\0') std::snprintf(msg + n, sizeof msg - n, ": %s", line);
+  // A file the call names and that is not there is the file-not-found kind, whatever entry
+  // named it.
+  if (const std::string file = code == DRAVIK_EXIT_IO ? missing_file(line) : std::string();
+      !file.empty())
+    return raise_error(MissingFileError, code, key, line, msg, file);
   // The usage code is a refusal of what the call gave, whether or not one key is to blame.
   raise_error(key != nullptr || code == DRAVIK_EXIT_USAGE ? InputError : Error, code, key, line,
               msg);

@@ -1,11 +1,12 @@
 #include "trellio/file_names.h"
-#include "trellio/trellio.h"
 
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "trellio/trellio.h"
 
 namespace dravik::detail {
 
@@ -126,6 +127,9 @@ std::string unopened_mesh_line(std::string_view name) {
       if (const int kwd = unjoined_keyword(path.c_str()))
         return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE: ITS KEYWORD " +
                ZmfKwdFmt[kwd][0] + " IS REPEATED IN SECTIONS THAT CANNOT BE READ AS ONE \n";
+      if (const int dim = declared_dimension(path.c_str()); dim != 0 && dim != 2 && dim != 3)
+        return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE: ITS Dimension IS " +
+               std::to_string(dim) + ", WHERE A MESH HAS DIMENSION 2 OR 3 \n";
       return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE \n";
     }
   return "  ## ERROR: MESH DATA FILE " + shown_mesh_name(name) + " NOT FOUND ! \n";
