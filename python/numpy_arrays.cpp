@@ -1,4 +1,6 @@
 // Conversions between Python objects and the plain arrays of the module, and its failures.
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -24,15 +26,24 @@ void error_line(char (&msg)[1024], const char* fmt, va_list ap) {
   say_error("  ** error : pykro: %s \n", msg);
 }
 
-// The file an engine line says it did not find ("... FILE name NOT FOUND ! "); empty when the
-// line says no such thing.
+// The file a failed run's line names as not found or not opened (the name after "FILE " or
+// "LIBRARY "), when no file of that name is there (the engine's "[b]" standing for either
+// extension); empty otherwise.
 std::string missing_file(const char* line) {
   if (line == nullptr) return {};
   const std::string l = line;
-  const size_t end = l.find(" NOT FOUND");
-  const size_t start = end == std::string::npos ? end : l.rfind("FILE ", end);
-  if (start == std::string::npos) return {};
-  return l.substr(start + 5, end - start - 5);
+  if (l.find(" NOT FOUND") == std::string::npos && l.find("CANNOT OPEN") == std::string::npos)
+    return {};
+  size_t at = std::string::npos;
+  for (const std::string word : {"FILE ", "LIBRARY "})
+    if (at == std::string::npos && (at = l.find(word)) != std::string::npos) at += word.size();
+  if (at == std::string::npos) return {};
+  const std::string name = l.substr(at, l.find(' ', at) - at);
+  const bool either = name.ends_with("[b]");
+  const std::string base = either ? name.substr(0, name.size() - 3) : name;
+  auto there = [](const std::string& n) { return access(n.c_str(), F_OK) == 0; };
+  if (name.empty() || there(base) || (either && there(base + "b"))) return {};
+  return name;
 }
 
 // Raises type (Error, InputError or MissingFileError, then with file) with msg and the

@@ -78,17 +78,21 @@ bool solution_file_present(std::string_view name) {
   return false;
 }
 
+std::vector<std::string> read_names(const InputName& in) {
+  std::vector<std::string> read = {in.name};
+  if (in.kinds & kReadAsMesh)
+    for (std::string& c : file_candidates(in.name, ".meshb", ".mesh")) read.push_back(c);
+  if (in.kinds & kReadAsSolution)
+    for (std::string& c : file_candidates(in.name, ".sol", ".solb")) read.push_back(c);
+  return read;
+}
+
 std::string input_under(const std::string& output, const std::vector<InputName>& inputs) {
   struct stat out;
   if (::stat(output.c_str(), &out) != 0) return {};
   for (const InputName& in : inputs) {
     if (in.name == nullptr) continue;
-    std::vector<std::string> read = {in.name};
-    if (in.kinds & kReadAsMesh)
-      for (std::string& c : file_candidates(in.name, ".meshb", ".mesh")) read.push_back(c);
-    if (in.kinds & kReadAsSolution)
-      for (std::string& c : file_candidates(in.name, ".sol", ".solb")) read.push_back(c);
-    for (const std::string& candidate : read) {
+    for (const std::string& candidate : read_names(in)) {
       struct stat st;
       if (::stat(candidate.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
         return candidate;

@@ -196,12 +196,7 @@ namespace {
 // that name them.
 void refuse_unplain_files(const DravikParser& par) {
   for (const auto& [word, in] : input_files(par)) {
-    std::vector<std::string> names = {in.name};
-    if (in.kinds & kReadAsMesh)
-      for (std::string& c : file_candidates(in.name, ".meshb", ".mesh")) names.push_back(c);
-    if (in.kinds & kReadAsSolution)
-      for (std::string& c : file_candidates(in.name, ".sol", ".solb")) names.push_back(c);
-    for (const std::string& n : names) {
+    for (const std::string& n : read_names(in)) {
       struct stat st;
       if (::stat(n.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) continue;
       if (n == in.name)
@@ -246,7 +241,8 @@ const char* unusable_file(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return "";
   if (S_ISDIR(st.st_mode)) return "IS A FOLDER, NOT A FILE";
-  if (S_ISREG(st.st_mode) && st.st_size == 0) return "IS AN EMPTY FILE";
+  if (!S_ISREG(st.st_mode)) return "IS NO PLAIN FILE: A RUN READS FILES ONLY";
+  if (st.st_size == 0) return "IS AN EMPTY FILE";
   return "";
 }
 

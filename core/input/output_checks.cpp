@@ -137,18 +137,6 @@ bool same_file(const std::string& a, const std::string& b) {
   return !a_there && !b_there && place_of(a) == place_of(b);
 }
 
-// The names a reader tries for an input name of kinds (as input_under reads them).
-std::vector<std::string> read_candidates(const InputName& in) {
-  std::vector<std::string> names = {in.name};
-  if (in.kinds & kReadAsMesh)
-    for (std::string& c : dravik::detail::file_candidates(in.name, ".meshb", ".mesh"))
-      names.push_back(std::move(c));
-  if (in.kinds & kReadAsSolution)
-    for (std::string& c : dravik::detail::file_candidates(in.name, ".sol", ".solb"))
-      names.push_back(std::move(c));
-  return names;
-}
-
 // Whether a log named log is a mesh or solution file the run writes beside its output mesh
 // (out.mesh, out.sol, out.meshp2.meshb, out.partial.mesh, the dumps...): the output's stem, or
 // that stem and more parts, with a mesh or solution extension.
@@ -185,7 +173,7 @@ std::string log_target(const std::string& name) {
 std::string log_clash(const std::string& log, const DravikParser& par) {
   const std::string at = log_target(log);
   for (const auto& [word, in] : dravik::detail::input_files(par))
-    for (const std::string& c : read_candidates(in))
+    for (const std::string& c : dravik::detail::read_names(in))
       if (same_file(at, c)) return c + ", THE FILE " + word + " READS";
   if (beside_output(at, par.OutNam))
     return at + ", A FILE THIS RUN WRITES BESIDE ITS OUTPUT " + par.OutNam;

@@ -158,7 +158,7 @@ TEST(ReadSol, AnalyticFunctionNeedsATarget) {
 
 // Tetrahedron line k holds the value k. The tetrahedra are reordered at input: every one still
 // takes the line it was read from. (A tetrahedron naming a vertex that is not there ends the
-// read with code 8: MeshInputRows.)
+// read with code 8, as the host tests show.)
 TEST(ReadSol, ElementSolutionLinesFollowTheirTetrahedra) {
   const std::string dir = temp_dir();
   KernelMesh k;
