@@ -58,11 +58,11 @@ PyObject* cannot_read(const char* what, const char* name) {
   return nullptr;
 }
 
-// Opens a mesh or solution file for reading; 0 with the error set. The exception is the whole
-// message: no line of its own goes out beside it.
+// Opens a mesh or solution file for reading; 0 with the error line printed and the error set.
 int64_t open_input(const char* name, const char* what, int* ver, int* dim) {
   const int64_t h = ZmfOpenMesh(name, ZmfRead, ver, dim);
   if (h != 0) return h;
+  say_error(" ** error : pykro: cannot open %s %s \n", what, name);
   cannot_read(what, name);
   return 0;
 }

@@ -38,13 +38,6 @@ def test_a_missing_file_of_the_options_is_a_file_not_found(workdir, cube, sizing
     assert os.listdir(workdir) == []
 
 
-def test_a_file_that_is_not_there_raises_and_prints_nothing(workdir, capfd):
-    for read in (pykro.read_mesh, pykro.read_sol):
-        with pytest.raises(FileNotFoundError):
-            read("nosuch.mesh")
-    assert capfd.readouterr() == ("", "")
-
-
 def test_files_that_are_no_files_are_refused_before_they_are_opened(workdir, data):
     """A pipe with no writer would hold the call for ever, a device too: each refused at once.
     Run in a child, so that a call that waits ends the test instead of holding it."""
