@@ -456,7 +456,7 @@ int take_solution(AdaptCall* c) {
   if (obj == nullptr) return 0;
   c->solution = real_array(obj, "solution");
   if (c->solution == nullptr) {
-    std::fprintf(stderr, "  ** error : cannot read your solution for interpolation \n");
+    say_error("  ** error : cannot read your solution for interpolation \n");
     return -1;
   }
   const npy_intp k = PyArray_NDIM(c->solution) < 2 ? 1 : cols(c->solution);
@@ -464,6 +464,13 @@ int take_solution(AdaptCall* c) {
     return refuse("solution", DRAVIK_EXIT_IO,
                   "\"solution\" has shape [%lld, %lld]; it needs %d rows",
                   static_cast<long long>(rows(c->solution)), static_cast<long long>(k), c->NbrVer);
+  // A value that is no number would come back spread over the vertices around it.
+  const double* v = reals(c->solution);
+  for (npy_intp i = 0; i < rows(c->solution) * k; ++i)
+    if (!std::isfinite(v[i]))
+      return refuse("solution", DRAVIK_EXIT_IO,
+                    "\"solution\" row %lld holds %g; give finite values at every vertex",
+                    static_cast<long long>(i / k + 1), v[i]);
   return 0;
 }
 

@@ -256,6 +256,16 @@ bool fill_required(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
 
 // Every element entry in its order; 0, or -1 with an error set.
 int take_elements(PyObject* dict, DravikPythonMesh* msh) {
+  // Tetrahedra over plane coordinates would be adapted as the volume mesh they are not.
+  if (PyObject* tets = PyDict_GetItemString(dict, "Tetrahedra"); msh->Dim == 2 && tets != nullptr) {
+    // What has no length is refused by its own checks below.
+    const Py_ssize_t n = PyObject_Length(tets);
+    if (n < 0) PyErr_Clear();
+    if (n > 0)
+      return refuse("Tetrahedra", 15,
+                    "\"Tetrahedra\" given with \"xy\": a plane mesh has no tetrahedra (give "
+                    "\"xyz\" for a volume mesh)");
+  }
   if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, 4, 3, false,
                                "  invalid shape for triangles, should [nbt,3] or [nbt,4] ",
                                fill_triangles, false)) < 0 ||

@@ -1,6 +1,7 @@
 // read_mesh, write_mesh and read_sol: mesh and solution files to and from numpy arrays,
 // through the mesh-file library alone.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,15 @@ PyObject* cannot_read(const char* what, const char* name) {
     errno = EISDIR;
     return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
   }
-  const int fd = open(name, O_RDONLY);
+  // Opening a pipe with no writer would block; a device may never end.
+  if (!S_ISREG(st.st_mode)) {
+    PyErr_Format(PyExc_OSError,
+                 "cannot read %s %s: it is no plain file (a pipe, a device or a "
+                 "socket)",
+                 what, name);
+    return nullptr;
+  }
+  const int fd = open(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
   close(fd);
   PyErr_Format(PyExc_OSError, "cannot read %s %s: not a .mesh, .meshb, .sol or .solb file", what,
@@ -209,6 +218,13 @@ PyObject* pykro_ReadMeshFile(const char* name) {
   File f;
   if ((f.h = open_input(name, "mesh", &ver, &dim)) == 0) return nullptr;
 
+  // Rows of another dimension would be read shifted, every number in the wrong place.
+  if (const int rows = ZmfVertexRowsDimension(f.h); rows != 0 && rows != dim) {
+    refuse("Vertices", DRAVIK_EXIT_IO,
+           "%s says Dimension %d, but its Vertices row 1 is a row of dimension %d", name, dim,
+           rows);
+    return nullptr;
+  }
   PyObject* dict = PyDict_New();
   if (dict == nullptr) return nullptr;
   const int64_t nv = ZmfStatKwd(f.h, ZmfVertices);
@@ -477,6 +493,13 @@ PyObject* not_written(const char* name) {
 bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   const int64_t n = rows(metric);
   const int ncomp = dim == 2 ? 3 : 6;
+  // The file beside the mesh named: a link planted there is replaced, not written through.
+  struct Beside {
+    int outer = ZmfReplaceLinks(1);
+    ~Beside() {
+      if (outer >= 0) ZmfReplaceLinks(outer);
+    }
+  } const beside;
   File f;
   // The version the host's metric writer takes for as many values.
   f.h = create(name, true, n > INT_MAX ? 3 : GetFilVerSol(static_cast<int>(n), ncomp), dim);
@@ -494,6 +517,46 @@ bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   errno = 0;
   return f.close(ok) != 0;
 }
+
+// Ends the process as sig would have, once the files under way are dropped.
+void drop_outputs_and_end(int sig) {
+  ZmfDropPendingFiles();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// While write_mesh writes, a signal that would end the process at its default (a kill, a
+// hang-up, a timer, a limit) first drops the files under way, as the host's handlers do, so
+// that no temporary file is left beside the names. A signal the interpreter or the program
+// handles or ignores keeps its handling (Ctrl-C raises KeyboardInterrupt once the call returns).
+// Calls hold the interpreter lock while they write: one scope at a time.
+class DropOutputsOnEndingSignals {
+ public:
+  DropOutputsOnEndingSignals() {
+    for (size_t k = 0; k < std::size(kSignals); ++k) {
+      struct sigaction sa;
+      set_[k] = sigaction(kSignals[k], nullptr, &old_[k]) == 0 &&
+                !(old_[k].sa_flags & SA_SIGINFO) && old_[k].sa_handler == SIG_DFL;
+      if (!set_[k]) continue;
+      std::memset(&sa, 0, sizeof sa);
+      sa.sa_handler = drop_outputs_and_end;
+      sigemptyset(&sa.sa_mask);
+      set_[k] = sigaction(kSignals[k], &sa, nullptr) == 0;
+    }
+  }
+  ~DropOutputsOnEndingSignals() {
+    for (size_t k = 0; k < std::size(kSignals); ++k)
+      if (set_[k]) sigaction(kSignals[k], &old_[k], nullptr);
+  }
+  DropOutputsOnEndingSignals(const DropOutputsOnEndingSignals&) = delete;
+  DropOutputsOnEndingSignals& operator=(const DropOutputsOnEndingSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
+                                     SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+  struct sigaction old_[std::size(kSignals)];
+  bool set_[std::size(kSignals)] = {};
+};
 
 // The files of one write_mesh call, which replace earlier ones together or not at all; a set
 // not committed drops what it holds.
@@ -523,6 +586,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   Written w;
   if (take_arrays(dict, w) < 0) return nullptr;
 
+  const DropOutputsOnEndingSignals ending;
   FileSet set;
   if (!set.open) return PyErr_NoMemory();
   File f;

@@ -17,8 +17,9 @@ const char help_pykro[] =
     "dictionaries of numpy arrays, with built-in error estimates and solution interpolation.\n"
     "Methods: read_mesh, write_mesh, read_sol, adapt_mesh. Engine failures raise pykro.Error\n"
     "(a RuntimeError) whose attribute `code` is the engine's exit code; pykro.InputError, also\n"
-    "a ValueError, names in `key` the dictionary entry that caused it. __version__ is the\n"
-    "version of the engine library.\n\n"
+    "a ValueError, names in `key` the dictionary entry that caused it; pykro.MissingFileError,\n"
+    "also a FileNotFoundError, names in `filename` a file the options name that is not there.\n"
+    "__version__ is the version of the engine library.\n\n"
     "Output: the engine's report (some 340 lines for a small run) goes to sys.stdout; what\n"
     "the host prints on standard error (the engine's error lines and its warnings there) and\n"
     "the module's error and warning lines go to sys.stderr, a failed run's cause and end\n"
@@ -80,7 +81,8 @@ const char help_adap_mesh[] =
     "neighbours, 1.01 when below) what -hgrad takes: a value out of its option's range is refused\n"
     "as the word would be (a size of at least 1e-30, hmin not above hmax, Lp and gradation at\n"
     "least 1, target above 0, nproc at least 0; True and False raise TypeError); \"logfile\"\n"
-    "a file that takes the run's output; \"options\" command-line words (-wucad and -in refused, and -out but "
+    "a file that takes the run's output; \"options\" command-line words (-wucad and -in refused, "
+    "and -out but "
     "for\n"
     "a CAD model meshed from {}); \"gen2d\" and\n"
     "\"meshallsubdomains\" act by their presence (True; they have no off: leave the key out,\n"
@@ -127,6 +129,18 @@ PyModuleDef pykromodule = {PyModuleDef_HEAD_INIT,
                            nullptr,
                            nullptr};
 
+// The exception class `type` named name, of the two bases, unless made before; false with the
+// error set when it cannot be made.
+bool new_error(PyObject*& type, const char* name, const char* doc, PyObject* first,
+               PyObject* second) {
+  if (type != nullptr) return true;
+  PyObject* bases = PyTuple_Pack(2, first, second);
+  if (bases == nullptr) return false;
+  type = PyErr_NewExceptionWithDoc(name, doc, bases, nullptr);
+  Py_DECREF(bases);
+  return type != nullptr;
+}
+
 }  // namespace
 
 PyMODINIT_FUNC PyInit_pykro(void) {
@@ -151,23 +165,21 @@ PyMODINIT_FUNC PyInit_pykro(void) {
       return nullptr;
     }
   }
-  if (pykro::InputError == nullptr) {
-    PyObject* bases = PyTuple_Pack(2, pykro::Error, PyExc_ValueError);
-    if (bases != nullptr) {
-      pykro::InputError = PyErr_NewExceptionWithDoc(
-          "pykro.InputError",
-          "An Error that an entry of the mesh or option dictionary caused, named by `key`; "
-          "also a ValueError.",
-          bases, nullptr);
-      Py_DECREF(bases);
-    }
-    if (pykro::InputError == nullptr) {
-      Py_DECREF(m);
-      return nullptr;
-    }
+  // FileNotFoundError first in its bases: its constructor takes (errno, message, file name).
+  if (!new_error(pykro::InputError, "pykro.InputError",
+                 "An Error that an entry of the mesh or option dictionary caused, named by `key`; "
+                 "also a ValueError.",
+                 pykro::Error, PyExc_ValueError) ||
+      !new_error(pykro::MissingFileError, "pykro.MissingFileError",
+                 "An Error that a file the call names and that is not there caused: also a "
+                 "FileNotFoundError, whose `filename` is the file the engine looked for.",
+                 PyExc_FileNotFoundError, pykro::Error)) {
+    Py_DECREF(m);
+    return nullptr;
   }
   if (PyModule_AddObjectRef(m, "Error", pykro::Error) < 0 ||
       PyModule_AddObjectRef(m, "InputError", pykro::InputError) < 0 ||
+      PyModule_AddObjectRef(m, "MissingFileError", pykro::MissingFileError) < 0 ||
       PyModule_AddStringConstant(m, "__version__", DRAVIK_VERSION) < 0) {
     Py_DECREF(m);
     return nullptr;

@@ -1,9 +1,13 @@
 // Conversions between Python objects and the plain arrays of the module, and its failures.
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "pykro.h"
@@ -12,6 +16,7 @@ namespace pykro {
 
 PyObject* Error = nullptr;
 PyObject* InputError = nullptr;
+PyObject* MissingFileError = nullptr;
 
 namespace {
 
@@ -21,10 +26,33 @@ void error_line(char (&msg)[1024], const char* fmt, va_list ap) {
   say_error("  ** error : pykro: %s \n", msg);
 }
 
-// Raises type (Error or InputError) with msg and the attributes code, meaning, line and key
-// (None for a null line or key).
-void raise_error(PyObject* type, int code, const char* key, const char* line, const char* msg) {
-  PyObject* exc = PyObject_CallFunction(type, "s", msg);
+// The file a failed run's line names as not found or not opened (the name after "FILE " or
+// "LIBRARY "), when no file of that name is there (the engine's "[b]" standing for either
+// extension); empty otherwise.
+std::string missing_file(const char* line) {
+  if (line == nullptr) return {};
+  const std::string l = line;
+  if (l.find(" NOT FOUND") == std::string::npos && l.find("CANNOT OPEN") == std::string::npos)
+    return {};
+  size_t at = std::string::npos;
+  for (const std::string word : {"FILE ", "LIBRARY "})
+    if (at == std::string::npos && (at = l.find(word)) != std::string::npos) at += word.size();
+  if (at == std::string::npos) return {};
+  const std::string name = l.substr(at, l.find(' ', at) - at);
+  const bool either = name.ends_with("[b]");
+  const std::string base = either ? name.substr(0, name.size() - 3) : name;
+  auto there = [](const std::string& n) { return access(n.c_str(), F_OK) == 0; };
+  if (name.empty() || there(base) || (either && there(base + "b"))) return {};
+  return name;
+}
+
+// Raises type (Error, InputError or MissingFileError, then with file) with msg and the
+// attributes code, meaning, line and key (None for a null line or key).
+void raise_error(PyObject* type, int code, const char* key, const char* line, const char* msg,
+                 const std::string& file = {}) {
+  PyObject* exc = type == MissingFileError
+                      ? PyObject_CallFunction(type, "iss", ENOENT, msg, file.c_str())
+                      : PyObject_CallFunction(type, "s", msg);
   if (exc == nullptr) return;  // the failure to build it stands instead
   PyObject* values[] = {PyLong_FromLong(code), PyUnicode_FromString(dravik_exitMeaning(code)),
                         line != nullptr ? PyUnicode_DecodeUTF8(line, std::strlen(line), "replace")
@@ -55,6 +83,11 @@ void set_engine_error(int code, const char* key, const char* line) {
   n += std::snprintf(msg + n, sizeof msg - n, "dravik ended the run with exit code %d (%s)", code,
                      dravik_exitMeaning(code));
   if (line != nullptr && *line != '\0') std::snprintf(msg + n, sizeof msg - n, ": %s", line);
+  // A file the call names and that is not there is the file-not-found kind, whatever entry
+  // named it.
+  if (const std::string file = code == DRAVIK_EXIT_IO ? missing_file(line) : std::string();
+      !file.empty())
+    return raise_error(MissingFileError, code, key, line, msg, file);
   // The usage code is a refusal of what the call gave, whether or not one key is to blame.
   raise_error(key != nullptr || code == DRAVIK_EXIT_USAGE ? InputError : Error, code, key, line,
               msg);

@@ -26,6 +26,9 @@ namespace pykro {
 // entry of the caller's dictionaries, which it names.
 extern PyObject* Error;
 extern PyObject* InputError;
+// pykro.MissingFileError, an Error and a FileNotFoundError, when the run ended on a file it names
+// that is not there.
+extern PyObject* MissingFileError;
 
 // Prints a line of the module on Python's sys.stdout; while this thread's call takes the run's
 // lines (pykro_TeeStart), among them, so that it keeps its place.

@@ -3,9 +3,12 @@
 // Every value taken from a file is checked before it sizes or positions anything: versions,
 // dimensions, field counts, line counts against the bytes present, and record positions,
 // which must move forward so that the walk of a binary file always ends.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -604,12 +607,26 @@ void release(ZmfMshSct* msh) {
   std::free(msh);
 }
 
-int open_read(ZmfMshSct* msh, int* ver, int* dim) {
-  msh->hdl = std::fopen(msh->FilNam, "rb");
-  if (!msh->hdl) return 0;
-  // Keywords are found again by their offsets, and a device may never end: files only.
+// The file `name` opened for reading when it is a regular file; null otherwise. Keywords are
+// found again by their offsets, and a device may never end: files only. Opening a pipe with no
+// writer would block, so nothing is opened before the file is known to be one.
+FILE* open_regular(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(msh->hdl), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) ::close(fd);
+  return f;
+}
+
+int open_read(ZmfMshSct* msh, int* ver, int* dim) {
+  msh->hdl = open_regular(msh->FilNam);
+  if (!msh->hdl) return 0;
   if (is_ascii(msh)) {
     if (!skip_to(msh->hdl, "MeshVersionFormatted") || !ReadAscInt(msh->hdl, &msh->ver)) return 0;
     if (msh->ver < 1 || msh->ver > 4) return 0;
@@ -1035,6 +1052,86 @@ void ZmfSetFloatPrecision(int64_t MshIdx, int FltSiz) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The numbers on the first line of text that holds any from the current position on (the rest
+// of the keyword's count line first); 0 when none is met before the end or a word.
+int numbers_on_first_line(FILE* f) {
+  using dravik::detail::trellio::AscTokSiz;
+  for (;;) {
+    int n = 0, c = getc_unlocked(f);
+    while (c != EOF && c != '\n') {
+      if (c == '#') {
+        // A comment hides the rest of its line.
+        while (c != EOF && c != '\n') c = getc_unlocked(f);
+        break;
+      }
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        c = getc_unlocked(f);
+        continue;
+      }
+      char tok[AscTokSiz];
+      int k = 0;
+      for (; c != EOF && !std::isspace(c) && k < AscTokSiz - 1; c = getc_unlocked(f))
+        tok[k++] = static_cast<char>(c);
+      tok[k] = '\0';
+      char* end = nullptr;
+      std::strtod(tok, &end);
+      if (end == tok || *end != '\0') return 0;
+      ++n;
+    }
+    if (n > 0 || c == EOF) return n;
+  }
+}
+
+}  // namespace
+
+extern "C" int ZmfVertexRowsDimension(int64_t MshIdx) {
+  using namespace dravik::detail::trellio;
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (msh == nullptr || msh->mod != ZmfRead) return 0;
+  const KwdSct* kwd = &msh->KwdTab[ZmfVertices];
+  if (!kwd->typ || kwd->NmbLin < 1 || !SetFilPos(msh, kwd->pos)) return 0;
+  if (is_ascii(msh)) {
+    // x y [z] and the reference, one row a line as every writer lays them out.
+    const int n = numbers_on_first_line(msh->hdl);
+    return n == 3 || n == 4 ? n - 1 : 0;
+  }
+  // A binary file's rows are told by the bytes its section holds.
+  const int64_t room =
+      (kwd->SecTab != nullptr ? kwd->SecTab[0].lim - kwd->SecTab[0].pos : kwd->lim - kwd->pos);
+  const int64_t lines = kwd->SecTab != nullptr ? kwd->SecTab[0].NmbLin : kwd->NmbLin;
+  const int real = declared_precision(msh) == 32 ? 4 : 8, integer = msh->ver >= 4 ? 8 : 4;
+  for (const int d : {2, 3})
+    if (room == lines * (d * real + integer)) return d;
+  return 0;
+}
+
+int dravik::detail::declared_dimension(const char* FilNam) {
+  using namespace dravik::detail::trellio;
+  if (FilNam == nullptr || strnlen(FilNam, ZmfNamSiz) >= ZmfNamSiz) return 0;
+  ZmfMshSct msh{};
+  msh.typ = file_kind(FilNam);
+  if (msh.typ == 0 || (msh.hdl = open_regular(FilNam)) == nullptr) return 0;
+  int dim = 0;
+  if (is_ascii(&msh)) {
+    if (!skip_to(msh.hdl, "Dimension") || !ReadAscInt(msh.hdl, &dim)) dim = 0;
+  } else {
+    int32_t cod = 0, ver = 0, kwd = 0;
+    int64_t next = 0;
+    if (std::fread(&cod, 4, 1, msh.hdl) == 1 && (cod == 1 || cod == 16777216)) {
+      msh.cod = cod;
+      if (!ScaWrd(&msh, &ver) || ver < 1 || ver > 4) ver = 0;
+      msh.ver = ver;
+      if (ver == 0 || !ScaWrd(&msh, &kwd) || kwd != ZmfDimension || !GetPos(&msh, &next) ||
+          !ScaWrd(&msh, &dim))
+        dim = 0;
+    }
+  }
+  std::fclose(msh.hdl);
+  return dim;
+}
 
 int dravik::detail::unjoined_keyword(const char* FilNam) {
   if (FilNam == nullptr) return 0;

@@ -1,11 +1,12 @@
 #include "trellio/file_names.h"
-#include "trellio/trellio.h"
 
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "trellio/trellio.h"
 
 namespace dravik::detail {
 
@@ -77,17 +78,21 @@ bool solution_file_present(std::string_view name) {
   return false;
 }
 
+std::vector<std::string> read_names(const InputName& in) {
+  std::vector<std::string> read = {in.name};
+  if (in.kinds & kReadAsMesh)
+    for (std::string& c : file_candidates(in.name, ".meshb", ".mesh")) read.push_back(c);
+  if (in.kinds & kReadAsSolution)
+    for (std::string& c : file_candidates(in.name, ".sol", ".solb")) read.push_back(c);
+  return read;
+}
+
 std::string input_under(const std::string& output, const std::vector<InputName>& inputs) {
   struct stat out;
   if (::stat(output.c_str(), &out) != 0) return {};
   for (const InputName& in : inputs) {
     if (in.name == nullptr) continue;
-    std::vector<std::string> read = {in.name};
-    if (in.kinds & kReadAsMesh)
-      for (std::string& c : file_candidates(in.name, ".meshb", ".mesh")) read.push_back(c);
-    if (in.kinds & kReadAsSolution)
-      for (std::string& c : file_candidates(in.name, ".sol", ".solb")) read.push_back(c);
-    for (const std::string& candidate : read) {
+    for (const std::string& candidate : read_names(in)) {
       struct stat st;
       if (::stat(candidate.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
         return candidate;
@@ -126,6 +131,9 @@ std::string unopened_mesh_line(std::string_view name) {
       if (const int kwd = unjoined_keyword(path.c_str()))
         return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE: ITS KEYWORD " +
                ZmfKwdFmt[kwd][0] + " IS REPEATED IN SECTIONS THAT CANNOT BE READ AS ONE \n";
+      if (const int dim = declared_dimension(path.c_str()); dim != 0 && dim != 2 && dim != 3)
+        return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE: ITS Dimension IS " +
+               std::to_string(dim) + ", WHERE A MESH HAS DIMENSION 2 OR 3 \n";
       return "  ## ERROR: DRAVIK: " + path + " IS NOT A VALID MESH FILE \n";
     }
   return "  ## ERROR: MESH DATA FILE " + shown_mesh_name(name) + " NOT FOUND ! \n";

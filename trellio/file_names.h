@@ -34,6 +34,9 @@ struct InputName {
   unsigned kinds;    // ReadAs bits
 };
 
+// The names a reader may open for in: the name given, then the names its kinds add.
+std::vector<std::string> read_names(const InputName& in);
+
 // The input, among the files a reader may open for `inputs`, that writing output would
 // replace: the same file (links and other paths resolved) as output, which exists; empty when
 // none. A name is no file: an output that does not exist yet replaces nothing.

@@ -176,7 +176,7 @@ struct SetMember {
 };
 
 struct SetState {
-  const dravik::detail::OutputSet* owner = nullptr;
+  dravik::detail::OutputSet* owner = nullptr;
   std::vector<SetMember> members;
 };
 
@@ -327,13 +327,14 @@ FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
-  struct stat st;
-  const bool exists = ::stat(name, &st) == 0;
+  struct stat st, lst;
+  const bool link = ::lstat(name, &lst) == 0 && S_ISLNK(lst.st_mode);
+  // A link replaced is not followed: the rename puts the file in its place.
+  const OutputSet* set = open_set().owner;
+  const bool exists = !(link && set != nullptr && set->replaces_links()) && ::stat(name, &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return std::fopen(name, mode);
   // A link to a file is kept: the file it leads to is the one replaced.
-  struct stat lst;
-  if (exists && ::lstat(name, &lst) == 0 && S_ISLNK(lst.st_mode) && !realpath(name, out->TgtNam))
-    return nullptr;
+  if (exists && link && !realpath(name, out->TgtNam)) return nullptr;
 
   remove_orphaned_temporaries(out->TgtNam);
   int fd = -1;
@@ -502,6 +503,11 @@ std::unique_ptr<dravik::detail::OutputSet>& c_set() {
 }
 
 }  // namespace
+
+extern "C" int ZmfReplaceLinks(int on) {
+  dravik::detail::OutputSet* set = open_set().owner;
+  return set == nullptr ? -1 : set->replace_links(on != 0) ? 1 : 0;
+}
 
 extern "C" int ZmfOpenSet(void) {
   try {

@@ -30,6 +30,13 @@ typedef struct {
    a new ZmfOpenSet, drops them. ZmfOpenSet gives 0 when it has no memory. */
 int ZmfOpenSet(void);
 int ZmfCloseSet(int commit);
+
+/* With on 1, the files this thread opens for writing while its set is open replace a link
+   planted at their name instead of writing into the file it leads to (a file named after
+   another, the metric beside a mesh, is that name's own); with 0 they write through links, as
+   every file outside a set does. Returns the setting before, or -1 (nothing set) when no set is
+   open on the thread. */
+int ZmfReplaceLinks(int on);
 const char* ZmfSetFailure(void);
 
 #ifdef __cplusplus
@@ -45,6 +52,22 @@ FILE* open_output(ZmfOutSct* out, const char* name, const char* mode);
 bool commit_output(ZmfOutSct* out, FILE* f, bool ok);
 // Closes `f` and drops what was written.
 void abort_output(ZmfOutSct* out, FILE* f);
+
+// While one lives on a thread whose output set is open, the files that thread opens for writing
+// replace a link planted at their name instead of writing into the file it leads to
+// (ZmfReplaceLinks).
+class LinkReplacingScope {
+ public:
+  LinkReplacingScope() : outer_(ZmfReplaceLinks(1)) {}
+  ~LinkReplacingScope() {
+    if (outer_ >= 0) ZmfReplaceLinks(outer_);
+  }
+  LinkReplacingScope(const LinkReplacingScope&) = delete;
+  LinkReplacingScope& operator=(const LinkReplacingScope&) = delete;
+
+ private:
+  int outer_;
+};
 
 // A folder of work files a run makes and removes at its end: while published, the handlers
 // that drop the pending files (ZmfDropPendingFiles) remove it with the files it holds (it
@@ -71,9 +94,17 @@ class OutputSet {
   // The temporary file that holds the completed output `name` until commit(), so that it can be
   // read back before it replaces anything; null when the set holds no such file.
   const char* pending(const char* name) const;
+  // ZmfReplaceLinks, for the files of the set opened from now on.
+  bool replace_links(bool on) {
+    const bool before = replace_links_;
+    replace_links_ = on;
+    return before;
+  }
+  bool replaces_links() const { return replace_links_; }
 
  private:
   char failed_[ZmfPthSiz] = "";
+  bool replace_links_ = false;
 };
 
 }  // namespace dravik::detail

@@ -285,6 +285,11 @@ char* ZmfReadByteFlow(int64_t MshIdx, int* NmbByt);
 /* Node permutation of a high-order element keyword, applied by the block transfers. */
 int ZmfSetHONodesOrdering(int64_t MshIdx, int KwdCod, int* BasTab, int* OrdTab);
 
+/* The dimension the rows of a file opened for reading show in its Vertices, 2 or 3, whatever
+   its Dimension says; 0 when they do not tell (no vertex, rows laid out otherwise). Text: the
+   numbers on the first row's line; binary: the bytes a row takes. Moves the file position. */
+int ZmfVertexRowsDimension(int64_t MshIdx);
+
 #ifdef __cplusplus
 }
 
@@ -293,6 +298,10 @@ namespace dravik::detail {
 // The line (from 1) of the keyword in which the last failed ZmfGetBlock of a text file found a
 // value that is no number (a word, binary bytes); 0 when that read found none.
 int64_t unreadable_line(int64_t MshIdx);
+
+// The Dimension a mesh or solution file declares in its header, whatever it is (a file of
+// another one does not open); 0 when it cannot be read.
+int declared_dimension(const char* FilNam);
 
 // The keyword that a file repeats in sections that cannot be read as one (lines of another
 // layout, or a second byte flow) when that made the last ZmfOpenMesh of this thread, on FilNam,

@@ -156,6 +156,12 @@ void open_background(BackFile& file, const char* name) {
   } else if (file.dim != 3) {
     fail(DRAVIK_EXIT_IO, "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n");
   }
+  // Rows of another dimension would be read shifted, every number in the wrong place.
+  if (const int rows = ZmfVertexRowsDimension(file.h); rows != 0 && rows != file.dim)
+    fail(DRAVIK_EXIT_IO,
+         "  ## ERROR: DRAVIK: %s SAYS Dimension %d, BUT ITS Vertices ROW 1 IS A ROW OF DIMENSION "
+         "%d \n",
+         file.name.c_str(), file.dim, rows);
 }
 
 void read_vertices(const BackFile& file, int npoib, kro_double3* coorb) {

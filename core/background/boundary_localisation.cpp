@@ -1,5 +1,6 @@
 #include "core/background/boundary_localisation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -50,6 +51,31 @@ struct Farthest {
   }
 };
 
+// A surface vertex lies off a background's surface when it is farther from the face it projects
+// to than this share of that face's longest edge. A chord of length h in a
+// curve of radius R lies h^2 / (8 R) inside it: a background of the same domain stays below an
+// eighth of h while h is below R, however it is discretised.
+constexpr double kOffShare = 0.5;
+
+double length3(const double* a, const double* b) {
+  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// The surface vertices that lie off the background's surface: the background surface is the
+// geometry the run projects the boundary on, so such a background is not the input's domain.
+// (A vertex on a surface the background does not have is not located, and not moved.)
+struct OffBackground {
+  int off = 0, located = 0;
+  double farthest = 0;
+  int vertex = 0;
+  void offer(double d, double h, int v) {
+    ++located;
+    if (!(d > kOffShare * h)) return;
+    if (off++ == 0 || d > farthest) farthest = d, vertex = v;
+  }
+};
+
 struct Localisation {
   DravikParser& par;
   DravikOctree& oct;
@@ -58,6 +84,7 @@ struct Localisation {
   DravikFaceOctree eoct{}, foct{};
   bool interpolate = false, metric = false;
   Farthest corner, line, surface;
+  OffBackground cover;
 
   Localisation(DravikParser& p, DravikOctree& o, DravikMesh& m, DravikBackMesh& b)
       : par(p), oct(o), msh(m), bak(b) {}
@@ -183,6 +210,9 @@ struct Localisation {
         continue;
       }
       const int* tri = bak.bfacb[ifclo - 1];
+      const double* x[3] = {bak.coorb[tri[0] - 1], bak.coorb[tri[1] - 1], bak.coorb[tri[2] - 1]};
+      cover.offer(ipdst, std::max({length3(x[0], x[1]), length3(x[1], x[2]), length3(x[2], x[0])}),
+                  v);
       if (interpolate) {
         normalise_abs(w, 3);
         if (double* m = metric_of(v)) {
@@ -197,6 +227,25 @@ struct Localisation {
       surface.offer(ipdst, v, ifclo);
     }
     dravik_FreeEdgeOctree(&foct);
+  }
+
+  // A background read from a file that does not hold the input's boundary ends the run with
+  // code 14 before any work, saying how much of the boundary it misses.
+  void refuse_uncovered() const {
+    if (par.BakNam == nullptr || cover.off == 0) return;
+    int named = cover.vertex;
+    if (msh.lpoin != nullptr)
+      for (int i = 1; i <= msh.npoin; ++i)
+        if (msh.lpoin[i - 1] == cover.vertex) named = i;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE BACKGROUND MESH %s DOES NOT HOLD THE BOUNDARY OF THE "
+                 "INPUT: ITS SURFACE IS THE GEOMETRY THE BOUNDARY IS PROJECTED ON \n",
+                 par.BakNam);
+    std::fprintf(stderr,
+                 "  %d OF %d SURFACE VERTICES LIE OFF ITS SURFACE, UP TO %lg AWAY (VERTEX %d) \n",
+                 cover.off, cover.located, cover.farthest, named);
+    dravik::raise_exit(DRAVIK_EXIT_IO);
   }
 
   void report(mytime& octree_time, mytime& local_time) {
@@ -260,6 +309,7 @@ int dravik_locateBak(int /*iSame*/, DravikParser* par, DravikOctree* oct, Dravik
         l.surfaces(present);
         chrono(2, &local_time);
         if (par->Verbose >= 1) l.report(octree_time, local_time);
+        l.refuse_uncovered();
       },
       [&] {
         dravik_FreeEdgeOctree(&l.eoct);

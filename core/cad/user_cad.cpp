@@ -63,10 +63,13 @@ extern "C" int dravik_openUCad(const char* name) {
   char* path = static_cast<char*>(malloc(len + 3));
   if (path == nullptr) return 0;
   snprintf(path, len + 3, "%s%s", strchr(name, '/') != nullptr ? "" : "./", name);
-  lib->handle = dlopen(path, RTLD_LAZY);
+  // A pipe would block the loader until something writes to it: files only.
+  struct stat st;
+  const bool plain = stat(path, &st) != 0 || S_ISREG(st.st_mode);
+  lib->handle = plain ? dlopen(path, RTLD_LAZY) : nullptr;
   free(path);
   if (lib->handle == nullptr) {
-    const char* why = dlerror();
+    const char* why = plain ? dlerror() : "not a plain file";
     lib->error = why != nullptr ? strdup(why) : nullptr;
     fprintf(stderr, "   ## INFO : DYNAMIC LIB %s NOT FOUND \n", name);
     fprintf(stderr, " %s  \n", lib->error != nullptr ? lib->error : "");

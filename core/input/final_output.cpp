@@ -1,6 +1,7 @@
 #include "core/input/final_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,8 +114,13 @@ void write_output(const char* outNam, DravikMesh& m) {
   dravik::detail::say_progress(" Name %s \n", name.c_str());
   int ite = 0;
   const int len = static_cast<int>(name.size());
-  if (zmfwrtmetite(name.c_str(), &ite, &m.iodim, &m.npoin, flat(m.usrmet1), len) != DRAVIK_WRITE_OK)
-    writer_failed();
+  {
+    // The metric is the file beside the name given: a link planted there is replaced.
+    const dravik::detail::LinkReplacingScope beside;
+    if (zmfwrtmetite(name.c_str(), &ite, &m.iodim, &m.npoin, flat(m.usrmet1), len) !=
+        DRAVIK_WRITE_OK)
+      writer_failed();
+  }
   if (curved(m)) return write_curved(name, m);
   if (zmfwrtmshgeo2final(&m.imsh, name.c_str(), &m.iodim, &m.npoin, &m.nelem, &m.nface,
                          flat(m.coord), m.lpoib, flat(m.intmat), flat(m.esuel), flat(m.bface),
@@ -175,6 +181,16 @@ double* read_general(const char* SolNam, int npoin, const int* lpoin, int* SolSi
     const double* line = f->next();
     const int v = lpoin[i - 1];
     if (line == nullptr || v < 1 || v > npoin) not_read(name);
+    // A value that is no number would come back spread over the vertices around it.
+    for (int k = 0; k < f->siz; ++k)
+      if (!std::isfinite(line[k])) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "  ## ERROR: DRAVIK: SOLUTION FILE %s: ROW %d HOLDS %g: THE VALUES TO "
+                     "INTERPOLATE MUST BE FINITE \n",
+                     name.c_str(), i, line[k]);
+        dravik::raise_exit(DRAVIK_EXIT_IO);
+      }
     std::copy(line, line + f->siz, tab.p + static_cast<int64_t>(v - 1) * f->siz);
   }
   *stime = 0.0;

@@ -188,8 +188,33 @@ bool any_readable(const std::vector<std::string>& names) {
 
 }  // namespace
 
+namespace {
+
+// A pipe, a device or a socket under a name a word gives, or under a name its reader tries:
+// reading one would wait for a writer or never end. Refused by its status, before anything opens
+// it (opening a pipe with no writer blocks). Folders and missing files are left to the checks
+// that name them.
+void refuse_unplain_files(const DravikParser& par) {
+  for (const auto& [word, in] : input_files(par)) {
+    for (const std::string& n : read_names(in)) {
+      struct stat st;
+      if (::stat(n.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) continue;
+      if (n == in.name)
+        to_stderr("  ## ERROR: DRAVIK: %s %s IS NO PLAIN FILE: A RUN READS FILES ONLY \n", word,
+                  in.name);
+      else
+        to_stderr("  ## ERROR: DRAVIK: %s %s: %s IS NO PLAIN FILE: A RUN READS FILES ONLY \n", word,
+                  in.name, n.c_str());
+      raise_exit(DRAVIK_EXIT_IO);
+    }
+  }
+}
+
+}  // namespace
+
 void refuse_missing_inputs(const DravikParser* par) {
   if (par == nullptr) return;
+  refuse_unplain_files(*par);
   if (const char* in = par->InpNam;
       in != nullptr && !any_readable(file_candidates(in, ".meshb", ".mesh"))) {
     if (readable(in)) {
@@ -216,7 +241,8 @@ const char* unusable_file(const std::string& name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return "";
   if (S_ISDIR(st.st_mode)) return "IS A FOLDER, NOT A FILE";
-  if (S_ISREG(st.st_mode) && st.st_size == 0) return "IS AN EMPTY FILE";
+  if (!S_ISREG(st.st_mode)) return "IS NO PLAIN FILE: A RUN READS FILES ONLY";
+  if (st.st_size == 0) return "IS AN EMPTY FILE";
   return "";
 }
 
@@ -258,6 +284,7 @@ void refuse_unusable_side_files(const DravikParser& par) {
 
 void refuse_missing_side_inputs(const DravikParser* par) {
   if (par == nullptr) return;
+  refuse_unplain_files(*par);
   refuse_unusable_side_files(*par);
   struct Named {
     const char* kind;

@@ -50,8 +50,8 @@ void refuse_missing_inputs(const DravikParser* par);
 // the word's reader finds nothing better ends the run with code 14, naming the word and the file.
 void refuse_missing_side_inputs(const DravikParser* par);
 
-// Why a file a reader would open cannot be read as one: "IS A FOLDER, NOT A FILE", "IS AN
-// EMPTY FILE", or "" when it can (or is not there).
+// Why a file a reader would open cannot be read as one: "IS A FOLDER, NOT A FILE", "IS NO PLAIN
+// FILE: ..." (a pipe, a device), "IS AN EMPTY FILE", or "" when it can (or is not there).
 const char* unusable_file(const std::string& name);
 
 // The input's triangle t (1-based, input order): its three vertices in input numbering.

@@ -46,9 +46,11 @@ class TriangleInput {
   void take(int t, const int* v, int ref) {
     DravikMesh& m = *msh_;
     const int a = v[0], b = v[1], c = v[2];
-    if (a < 1 || a > m.npoin || b < 1 || b > m.npoin || c < 1 || c > m.npoin)
+    if (a < 1 || a > m.npoin || b < 1 || b > m.npoin || c < 1 || c > m.npoin) {
+      ++missing_;
       return error("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] HAS OUT OF BOUND VERTICES \n", t,
                    a, b, c);
+    }
     if (a == b || a == c || b == c)
       return error("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] IS INVALID \n", t, a, b, c);
     const int mapped[3] = {m.lpoin[a - 1], m.lpoin[b - 1], m.lpoin[c - 1]};
@@ -81,6 +83,7 @@ class TriangleInput {
 
   // The discarded count, then the invalid references (code 7).
   void finish() {
+    refuse_missing_vertices("TRIANGLE(S)", missing_, msh_->npoin);
     if (discarded_ > 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "  ## %lld TRIANGLE(S) DISCARDED \n", discarded_);
@@ -116,7 +119,7 @@ class TriangleInput {
   DravikParser* par_;
   DravikMesh* msh_;
   DravikHashTable* dup_;
-  long long count_ = 0, discarded_ = 0;
+  long long count_ = 0, discarded_ = 0, missing_ = 0;
   Bad bad_[kListedReferences] = {};
   int nbad_ = 0;
 };
@@ -148,6 +151,38 @@ void refuse_missing_arrays(int nbv, int nbf, int nbt, int nbe, int nbc, int nbr,
   }
 }
 
+[[noreturn]] void refuse_arguments(const char* fmt, auto... args) {
+  std::fflush(stdout);
+  std::fprintf(stderr, fmt, args...);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+// The dimension and the counts are the caller's arguments, not a file's: one that cannot be is
+// a call to mend (usage), named, before anything is read from the arrays.
+void refuse_unusable_counts(int dim, int nbv, int nbf, int nbt, int nbe, int nbc, int nbr) {
+  if (dim != 2 && dim != 3)
+    refuse_arguments(
+        "  ## ERROR: DRAVIK: dravik_MeshFromArray: dim = %d: A MESH HAS DIMENSION 2 OR 3 \n", dim);
+  const struct {
+    const char* name;
+    int count;
+  } counts[] = {{"nbv", nbv}, {"nbf", nbf}, {"nbt", nbt}, {"nbe", nbe}, {"nbc", nbc}, {"nbr", nbr}};
+  for (const auto& c : counts)
+    if (c.count < 0)
+      refuse_arguments(
+          "  ## ERROR: DRAVIK: dravik_MeshFromArray: %s = %d IS NO COUNT: COUNTS ARE 0 OR MORE \n",
+          c.name, c.count);
+  if (nbv == 0)
+    refuse_arguments(
+        "  ## ERROR: DRAVIK: dravik_MeshFromArray: nbv = 0: THE MESH HAS NO VERTEX \n");
+  // Tetrahedra over plane coordinates would be adapted as the volume mesh they are not.
+  if (dim == 2 && nbt > 0)
+    refuse_arguments(
+        "  ## ERROR: DRAVIK: dravik_MeshFromArray: dim = 2 WITH nbt = %d TETRAHEDRA: A PLANE MESH "
+        "HAS NONE (GIVE dim = 3 FOR A VOLUME MESH) \n",
+        nbt);
+}
+
 void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* IntSrf, int dim,
                      int nbv, int nbf, int nbt, int nbe, int nbc, int nbr, const kro_double3* crd,
                      const int* crdref, const kro_int4* tri, const int* tri_ref,
@@ -161,24 +196,14 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   chrono(0, &tim);
   chrono(1, &tim);
 
-  if (dim == 2) {
-    std::fprintf(stderr, "  ## WARNING: 2D MESHES PARTIALLY SUPPORTED !\n");
-  } else if (dim != 3) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n");
-    dravik::raise_exit(DRAVIK_EXIT_IO);
-  }
+  refuse_unusable_counts(dim, nbv, nbf, nbt, nbe, nbc, nbr);
+  if (dim == 2) std::fprintf(stderr, "  ## WARNING: 2D MESHES PARTIALLY SUPPORTED !\n");
   m.iodim = dim;
   m.npoin = nbv;
   m.nelem = nbt;
   m.nface = nbf;
   refuse_missing_arrays(nbv, nbf, nbt, nbe, nbc, nbr, crd, crdref, tri, tri_ref, tet, tet_ref, efr,
                         cor, req);
-  if (nbv < 1) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "  ## ERROR: NO VERTEX. IGNORED\n");
-    dravik::raise_exit(DRAVIK_EXIT_IO);
-  }
   refuse_unusable_coordinates(&crd[0][0], nbv, nullptr);
   if (nbt < 1) m.nelem = nbt = 0;
   if (nbf < 1) {

@@ -97,6 +97,19 @@ void check_dimension(int dim) {
   }
 }
 
+// Rows of another dimension than the file declares would be read shifted, every number in the
+// wrong place: refused, naming the keyword and the row.
+void check_row_dimension(const InputFile& f) {
+  const int rows = ZmfVertexRowsDimension(f.h);
+  if (rows == 0 || rows == f.dim) return;
+  warn_flush();
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: %s SAYS Dimension %d, BUT ITS Vertices ROW 1 IS A ROW OF "
+               "DIMENSION %d \n",
+               f.name.c_str(), f.dim, rows);
+  dravik::raise_exit(DRAVIK_EXIT_IO);
+}
+
 void replace_name(char*& field, const std::string& value) {
   char* copy = strdup(value.c_str());
   dravik_checkAlloc("file name", copy);
@@ -163,6 +176,7 @@ void insertion_points(DravikParser* par, DravikMesh* msh) {
   if (!f.open(par->InsNam)) not_found(par->InsNam);
   if (par->Verbose >= 1) std::printf("\n  %%%% %s OPENED (FILE FOR INSERTION) \n", f.name.c_str());
   check_dimension(f.dim);
+  check_row_dimension(f);
   m.iodim = f.dim;
   const int64_t n64 = ZmfStatKwd(f.h, ZmfVertices);
   if (n64 >= 1) {
@@ -238,6 +252,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   dravik::detail::resolve_bare_inputs(*par);
 
   check_dimension(f.dim);
+  check_row_dimension(f);
   m.iodim = f.dim;
 
   const int64_t nbv = ZmfStatKwd(f.h, ZmfVertices);

@@ -240,7 +240,7 @@ void TetrahedronInput::finish() {
                  d[0], d[1], d[2], d[3], d[4]);
   }
   if (discarded_ >= kMaxErrors) std::fprintf(stderr, "  --- NO MORE ERRORS PRINTED \n");
-  if (discarded_ > 0) std::printf("  ## %lld TETRAHEDRA DISCARDED \n", discarded_);
+  refuse_missing_vertices("TETRAHEDRA", discarded_, m.npoin);
   if (par_->NoSort == 0 && m.nelem > 1)
     dravik_qsortTet2(reinterpret_cast<Int4*>(m.intmat), m.leold, m.coltet, m.nelem);
   for (int e = 1; e <= m.nelem; ++e) {

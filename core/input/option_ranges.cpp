@@ -251,6 +251,12 @@ int option_record_refusal(const DravikParser& par) {
   if (const int code = user_cad_refusal(par)) return code;
   if (const int code = log_refusal(par)) return code;
   if (par.BLDataFileName[0] != '\0') {
+    // Known a file before it is opened: opening a pipe with no writer blocks.
+    if (const char* why = unusable_file(par.BLDataFileName); why[0] != '\0') {
+      std::fflush(stdout);
+      std::fprintf(stderr, "  ## ERROR: DRAVIK: -bl-data %s %s \n", par.BLDataFileName, why);
+      return DRAVIK_EXIT_IO;
+    }
     FILE* f = std::fopen(par.BLDataFileName, "r");
     if (f == nullptr) {
       std::fflush(stdout);
@@ -259,11 +265,6 @@ int option_record_refusal(const DravikParser& par) {
       return DRAVIK_EXIT_IO;
     }
     std::fclose(f);
-    if (const char* why = unusable_file(par.BLDataFileName); why[0] != '\0') {
-      std::fflush(stdout);
-      std::fprintf(stderr, "  ## ERROR: DRAVIK: -bl-data %s %s \n", par.BLDataFileName, why);
-      return DRAVIK_EXIT_IO;
-    }
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,11 @@ std::string folder_refusal(const std::string& folder) {
 
 bool present(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
 
+bool is_link(const std::string& name) {
+  struct stat st;
+  return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Where a name puts its file: the file it leads to when it is there, else its folder, resolved,
 // and its last part (the name itself when the folder is not there either).
 std::string place_of(const std::string& name) {
@@ -131,18 +137,6 @@ bool same_file(const std::string& a, const std::string& b) {
   return !a_there && !b_there && place_of(a) == place_of(b);
 }
 
-// The names a reader tries for an input name of kinds (as input_under reads them).
-std::vector<std::string> read_candidates(const InputName& in) {
-  std::vector<std::string> names = {in.name};
-  if (in.kinds & kReadAsMesh)
-    for (std::string& c : dravik::detail::file_candidates(in.name, ".meshb", ".mesh"))
-      names.push_back(std::move(c));
-  if (in.kinds & kReadAsSolution)
-    for (std::string& c : dravik::detail::file_candidates(in.name, ".sol", ".solb"))
-      names.push_back(std::move(c));
-  return names;
-}
-
 // Whether a log named log is a mesh or solution file the run writes beside its output mesh
 // (out.mesh, out.sol, out.meshp2.meshb, out.partial.mesh, the dumps...): the output's stem, or
 // that stem and more parts, with a mesh or solution extension.
@@ -156,21 +150,40 @@ bool beside_output(const std::string& log, const char* out) {
   return at.starts_with(base) && (file_stem(rest).empty() || rest.starts_with("."));
 }
 
+// The file a log named name is written in: the end of its chain of links, followed also when
+// that file is not there yet (a link planted at a name the run will write), placed as place_of
+// places it; name itself when it is no link.
+std::string log_target(const std::string& name) {
+  std::string at = name;
+  // As many links as the system follows in one path.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+    target.resize(static_cast<size_t>(n));
+    at = target.starts_with("/") ? target : folder_of(at) + "/" + target;
+  }
+  return at == name ? name : place_of(at);
+}
+
 // What a log named log would replace among the files of the run par describes: a text naming
-// the file and why, or "".
+// the file and why, or "". A link is judged by the file it leads to, there or not.
 std::string log_clash(const std::string& log, const DravikParser& par) {
+  const std::string at = log_target(log);
   for (const auto& [word, in] : dravik::detail::input_files(par))
-    for (const std::string& c : read_candidates(in))
-      if (same_file(log, c)) return c + ", THE FILE " + word + " READS";
-  if (beside_output(log, par.OutNam))
-    return log + ", A FILE THIS RUN WRITES BESIDE ITS OUTPUT " + par.OutNam;
+    for (const std::string& c : dravik::detail::read_names(in))
+      if (same_file(at, c)) return c + ", THE FILE " + word + " READS";
+  if (beside_output(at, par.OutNam))
+    return at + ", A FILE THIS RUN WRITES BESIDE ITS OUTPUT " + par.OutNam;
   if (par.ItpNam != nullptr) {
     const std::string itp =
         std::string(dravik::detail::names_solution_file(par.ItpNam) ? file_stem(par.ItpNam)
                                                                     : par.ItpNam) +
         ".itp";
     for (const char* ext : {".sol", ".solb"})
-      if (same_file(log, itp + ext)) return itp + ext + ", THE SOLUTION -itp WRITES";
+      if (same_file(at, itp + ext)) return itp + ext + ", THE SOLUTION -itp WRITES";
   }
   return {};
 }
@@ -184,9 +197,12 @@ void check_outputs(DravikParser& par) {
   if (!output_name_accepted(par.OutNam)) dravik::raise_exit(DRAVIK_EXIT_USAGE);
   // The names stay as given: a link is written through, and the metric goes beside the name
   // the user gave, not beside the file the link leads to.
-  const std::string mesh = par.OutNam;
-  for (const std::string& output : {mesh, metric_beside(mesh)}) {
-    const OutputPlace place = output_place(output);
+  const std::string mesh = par.OutNam, metric = metric_beside(mesh);
+  for (const std::string& output : {mesh, metric}) {
+    // A link planted at the metric's name is replaced, not written through: its folder is the
+    // one written, and where it leads does not matter.
+    const bool replaced = output == metric && is_link(output);
+    const OutputPlace place = replaced ? OutputPlace::kWritable : output_place(output);
     if (place != OutputPlace::kWritable) {
       const bool link = place == OutputPlace::kLinkToNothing;
       std::fflush(stdout);
@@ -195,7 +211,7 @@ void check_outputs(DravikParser& par) {
       if (link) dravik::raise_write_failure(output.c_str());
       dravik::raise_exit(DRAVIK_EXIT_USAGE);
     }
-    const std::string folder = folder_of(written_file(output));
+    const std::string folder = folder_of(replaced ? output : written_file(output));
     if (const std::string why = folder_refusal(folder); !why.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: %s \n", output.c_str(),

@@ -89,7 +89,7 @@ class FaceStore {
       : msg(closing), par_(par), msh_(msh), dup_(dup) {}
 
   Messages msg;
-  long long rejected = 0;
+  long long rejected = 0, missing = 0;
 
   // An item skipped with its error line.
   __attribute__((format(printf, 2, 3))) void reject(const char* fmt, ...) {
@@ -172,7 +172,7 @@ struct VolumeKind {
   int kwd, nv, reserve;
   const char* mem_line;
   const char* error;  // line number, then the nv vertex numbers
-  const char* discarded;
+  const char* plural;
   int (*split)(const int* v, int (*tets)[4]);
 };
 
@@ -206,7 +206,7 @@ int read_volume(int64_t InpMsh, DravikParser* par, DravikMesh* msh, const Volume
         if (msh->coltet != nullptr) msh->coltet[ie - 1] = par->TetRef == 1 ? v[kind.nv] : 0;
       }
     }
-    if (rejected > 0) std::printf(kind.discarded, rejected);
+    dravik::detail::refuse_missing_vertices(kind.plural, rejected, msh->npoin);
     result = 1;
   });
   return result;
@@ -300,6 +300,17 @@ const int* KeywordLines::line(int64_t i) {
   return buf_ + (i - first_) * nval_;
 }
 
+void refuse_missing_vertices(const char* elements, long long n, int npoin) {
+  if (n < 1) return;
+  std::fflush(stdout);
+  std::fprintf(
+      stderr,
+      "  ## ERROR: DRAVIK: %lld %s NAME A VERTEX THE MESH DOES NOT HAVE (IT HAS VERTICES 1 "
+      "TO %d) \n",
+      n, elements, npoin);
+  raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
 }  // namespace dravik::detail
 
 namespace {
@@ -307,16 +318,16 @@ namespace {
 // Pyramids, prisms, hexahedra.
 constexpr VolumeKind kVolumeKinds[3] = {
     {ZmfPyramids, 5, 3, "  %10lld Pyramids \n",
-     "  ## ERROR: DRAVIK: PYRAMID %d = [%d %d %d %d %d] \n", "  ## %lld PYRAMID DISCARDED \n",
+     "  ## ERROR: DRAVIK: PYRAMID %d = [%d %d %d %d %d] \n", "PYRAMID(S)",
      dravik::detail::split_pyramid},
     {ZmfPrisms, 6, 3, "  %10lld Prisms\n",
      "  ## ERROR: DRAVIK: PRISM      %d = [%d %d %d  ] \n"
      "                                     [%d %d %d ]\tHAS OUT OF BOUND VERTICES \n",
-     "  ## %lld PRISM DISCARDED \n", dravik::detail::split_prism},
+     "PRISM(S)", dravik::detail::split_prism},
     {ZmfHexahedra, 8, 6, "  %10lld Hexahedra\n",
      "  ## ERROR: DRAVIK: HEXAHEDRON %d = [%d %d %d %d ] \n"
      "                                     [%d %d %d %d ]\tHAS OUT OF BOUND VERTICES \n",
-     "  ## %lld HEXAHEDRA DISCARDED \n", dravik::detail::split_hexahedron}};
+     "HEXAHEDRA", dravik::detail::split_hexahedron}};
 
 }  // namespace
 
@@ -352,6 +363,7 @@ void dravik_readtri(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHa
       if (out_of_range(l, 3, msh->npoin)) {
         store.reject("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] HAS OUT OF BOUND VERTICES \n",
                      line, l[0], l[1], l[2]);
+        ++store.missing;
         continue;
       }
       if (repeated(l)) {
@@ -367,6 +379,7 @@ void dravik_readtri(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHa
       }
       store.add(t, l[3], true);
     }
+    dravik::detail::refuse_missing_vertices("TRIANGLE(S)", store.missing, msh->npoin);
     if (store.rejected > 0)
       std::fprintf(stderr, "  ## %lld TRIANGLE(S) DISCARDED \n", store.rejected);
     store.finish();
@@ -387,6 +400,7 @@ void dravik_readqua(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHa
       if (out_of_range(l, 4, msh->npoin)) {
         store.reject("  ## ERROR: DRAVIK: QUAD %d = [%d %d %d %d] HAS OUT OF BOUND VERTICES \n",
                      line, l[0], l[1], l[2], l[3]);
+        ++store.missing;
         continue;
       }
       if (repeated(l)) {
@@ -406,6 +420,7 @@ void dravik_readqua(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHa
         store.add(t, l[4], false);
       }
     }
+    dravik::detail::refuse_missing_vertices("QUAD(S)", store.missing, msh->npoin);
     if (store.rejected > 0) std::fprintf(stderr, "  ## %lld QUAD(S) DISCARDED \n", store.rejected);
     store.finish();
   });
@@ -427,13 +442,22 @@ void dravik_readp3tri(int64_t InpMsh, DravikParser* par, DravikMesh* msh, Dravik
     msh->bfaho = static_cast<int*>(std::calloc(static_cast<size_t>(7 * nfaces), sizeof(int)));
     dravik_checkAlloc("msh->bfaho", msh->bfaho);
     msh->nnodh = 7;
+    Messages msg("  --- NO MORE ERRORS PRINTED \n");
+    long long missing = 0;
     for (int64_t itri = 0; itri < n; ++itri) {
       const int* l = lines.line(itri + 1);
+      if (out_of_range(l, 10, msh->npoin)) {
+        msg.error("  ## ERROR: DRAVIK: CURVED TRIANGLE %lld HAS OUT OF BOUND VERTICES \n",
+                  static_cast<long long>(itri + 1));
+        ++missing;
+        continue;
+      }
       for (const auto& sub : dravik::detail::p3_p1fac) {
         int buf[4] = {l[sub[0]], l[sub[1]], l[sub[2]], l[10]};
         dravik_addsubtri(msh->npoin, static_cast<int>(itri), par, msh, DupFac, buf);
       }
     }
+    dravik::detail::refuse_missing_vertices("CURVED TRIANGLE(S)", missing, msh->npoin);
   });
 }
 

@@ -45,6 +45,10 @@ namespace dravik::detail {
 // Canonical triangle: rotated so that its smallest number comes first (orientation kept).
 void rotate_triangle(const int* in, int* out);
 
+// A row that names a vertex the mesh does not have is no element: the n such rows of a kind
+// (their lines already listed) end the run with code 8. Nothing when n is 0.
+void refuse_missing_vertices(const char* elements, long long n, int npoin);
+
 // Split tables, local vertex positions from 0.
 inline constexpr int qua2tri[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 1, 3}, {1, 2, 3}}};
 inline constexpr int p3_p1fac[9][3] = {{0, 3, 8}, {3, 4, 9}, {3, 9, 8}, {8, 9, 7}, {9, 6, 7},

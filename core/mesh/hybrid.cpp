@@ -20,6 +20,7 @@ namespace {
 using dravik::table;
 using dravik::vec;
 using dravik::detail::KeywordLines;
+using dravik::detail::refuse_missing_vertices;
 
 // Entries of the hybrid-domain hash and of the face and interface tables.
 constexpr int8_t kDomainKey = 1;
@@ -207,9 +208,6 @@ void read_hybrid(int64_t h, const DravikParser& par, DravikMesh& m, UtiHybridHas
     m.lqasu[m.nequa] = w[4];
     put(m.quael[m.nequa++], w, {1, 2, 3, 4});
   });
-  if (check.dropped > 0)
-    std::fprintf(stderr, "  ## %lld HYBRID ELEMENTS DISCARDED \n", check.dropped);
-
   if (m.nequa + m.netet + m.nepyr + m.nepri + m.nehex > 0) {
     std::printf("  hybrid  %10d quadrilaterals \n", m.nequa);
     std::printf("  hybrid  %10d tetrahedra \n", m.netet);
@@ -217,6 +215,7 @@ void read_hybrid(int64_t h, const DravikParser& par, DravikMesh& m, UtiHybridHas
     std::printf("  hybrid  %10d prisms \n", m.nepri);
     std::printf("  hybrid  %10d hexahedra \n", m.nehex);
   }
+  refuse_missing_vertices("HYBRID ELEMENTS", check.dropped, m.npoin);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,6 +403,46 @@ void dump_hybrid_part(const DravikMesh& m, const FaceTable& faces, const std::ve
   if (!out.close()) std::printf("  ## ERROR: CANNOT WRITE FILE %s \n", kName);
 }
 
+// The element of a face table entry: its first owner's number, in the table whose row of that
+// number holds the four vertices of the face.
+struct Owner {
+  const char* kind;
+  int row;
+};
+Owner quadrilateral_owner(const DravikMesh& m, const int* face) {
+  auto holds = [&](const int* row, int nv) {
+    for (int k = 0; k < 4; ++k)
+      if (std::find(row, row + nv, face[k]) == row + nv) return false;
+    return true;
+  };
+  const int e = face[4];
+  if (e >= 1 && e <= m.nehex && holds(m.hexel[e - 1], 8)) return {"HEXAHEDRON", e};
+  if (e >= 1 && e <= m.nepri && holds(m.priel[e - 1], 6)) return {"PRISM", e};
+  if (e >= 1 && e <= m.nepyr && holds(m.pyrel[e - 1], 5)) return {"PYRAMID", e};
+  return {"ELEMENT", e};
+}
+
+// A quadrilateral face of a hybrid element that is neither a quadrilateral of the mesh nor the
+// face of another element: the hybrid part is not closed, and its elements would be written
+// over whatever lies there. Code 8, naming the first such face (file vertex numbers) and its
+// element.
+[[noreturn]] void refuse_missing_quadrilaterals(const DravikMesh& m, int nmiss, const int* face) {
+  int file[4] = {face[0], face[1], face[2], face[3]};
+  if (m.lpoin != nullptr)
+    for (int v = 1; v <= m.npoin; ++v)
+      for (int k = 0; k < 4; ++k)
+        if (m.lpoin[v - 1] == face[k]) file[k] = v;
+  const Owner o = quadrilateral_owner(m, face);
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: HYBRID: MISSING %d QUADRILATERALS FACE IN THE MESH \n",
+               nmiss);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: HYBRID: %s %d: ITS FACE [%d %d %d %d] IS NO QUADRILATERAL OF "
+               "THE MESH AND NO FACE OF ANOTHER ELEMENT \n",
+               o.kind, o.row, file[0], file[1], file[2], file[3]);
+  dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
 void hybrid_topo(DravikParser& par, DravikMesh& m) {
   const int nweighted = 3 * (m.nepri + m.nepyr) + 2 * m.nequa + 4 * (m.netet + m.nehex);
   if (nweighted < 1) return;
@@ -468,6 +507,7 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
   const std::vector<char> shared = listed_interface(m, faces);
 
   int ninter = 0, nrec = 0, nmiss = 0, ncol = 0;
+  const int* first_missing = nullptr;
   faces.for_each([&](UtiHybridHashBucket* b) {
     const int* d = b->Dat;
     if (b->SizKey == 3) {
@@ -478,13 +518,12 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
           if (m.colpoi[d[k] - 1] == 0) m.colpoi[d[k] - 1] = ++ncol;
       }
     } else if (b->SizKey == 4) {
-      if (d[5] == 0) ++nmiss;
+      if (d[5] == 0 && nmiss++ == 0) first_missing = d;
     } else {
       std::printf("  ## error : hash tab invalid size %d \n", b->SizKey);
     }
   });
-  if (nmiss > 0)
-    std::printf("  ## ERROR: DRAVIK: HYBRID: MISSING %d QUADRILATERALS FACE IN THE MESH \n", nmiss);
+  if (nmiss > 0) refuse_missing_quadrilaterals(m, nmiss, first_missing);
   if (par.Verbose >= 1)
     std::printf(" number of interface faces  %d  recycled  %d \n", ninter, nrec);
 

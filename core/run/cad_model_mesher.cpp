@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "core/run/cad_surface_mesher.h"
 #include "kovala/kovala.h"
 #include "trellio/file_names.h"
+#include "trellio/output_file.h"
 
 namespace dravik::detail::cadmodel {
 
@@ -598,10 +600,9 @@ FaceBodies face_bodies(int nface, ego* face, int nedge, const int* ledge, ego* b
   fb.solid.assign(static_cast<size_t>(nbody), 0);
   for (int b = 0; b < nbody; ++b) {
     int mtype = 0;
-    fb.solid[static_cast<size_t>(b)] =
-        EG_getTopology(body[b], nullptr, nullptr, &mtype, nullptr, nullptr, nullptr, nullptr) ==
-                CAD_SUCCESS &&
-        mtype == CAD_SOLIDBODY;
+    fb.solid[static_cast<size_t>(b)] = EG_getTopology(body[b], nullptr, nullptr, &mtype, nullptr,
+                                                      nullptr, nullptr, nullptr) == CAD_SUCCESS &&
+                                       mtype == CAD_SOLIDBODY;
   }
   return fb;
 }
@@ -685,7 +686,8 @@ void settle_faces_ending_on_faces(const DravikParser& par, int nface, ego* face,
   }
   if (faces.empty()) return;
   bool solid_left = false;
-  for (int f = 0; f < nface; ++f) solid_left = solid_left || (keep[static_cast<size_t>(f)] != 0 && fb.in_solid(f));
+  for (int f = 0; f < nface; ++f)
+    solid_left = solid_left || (keep[static_cast<size_t>(f)] != 0 && fb.in_solid(f));
   const bool named = par.NbrAdapSurf > 0 && par.AdapSurfId != nullptr;
   if (named || of_solid || !solid_left) {
     std::printf(
@@ -850,9 +852,15 @@ void write_outputs(const OutputNames& names, DravikMesh& m) {
                    &m.bconi[0][0], &m.bconr[0][0],
                    static_cast<int>(mesh.size())) != DRAVIK_WRITE_OK)
     raise_write_failure(mesh.c_str());
+  // The metric is the file beside the name given: a link planted there is replaced, as a file
+  // of the output set open, or of a set of its own.
+  std::optional<OutputSet> own;
+  if (ZmfReplaceLinks(0) < 0) own.emplace();
+  const LinkReplacingScope beside;
   if (zmfwrtmet(sol.c_str(), &m.ndimn, &m.npoin, &m.usrmet1[0][0], static_cast<int>(sol.size())) !=
       DRAVIK_WRITE_OK)
     raise_write_failure(sol.c_str());
+  if (own && !own->commit()) raise_write_failure(own->failed());
 }
 
 // A diagnostic dump beside the output, under its name: a file there that the run did not make
@@ -861,7 +869,8 @@ void write_dump(const OutputNames& names, DravikMesh& m) {
   for (const std::string& name : {names.mesh, names.sol}) {
     if (::access(name.c_str(), F_OK) != 0) continue;
     std::fflush(stdout);
-    std::fprintf(stderr, "  ## WARNING: CAD_MESHMODEL: %s IS THERE: THE EDGE DUMP IS NOT WRITTEN \n",
+    std::fprintf(stderr,
+                 "  ## WARNING: CAD_MESHMODEL: %s IS THERE: THE EDGE DUMP IS NOT WRITTEN \n",
                  name.c_str());
     return;
   }
@@ -1075,8 +1084,8 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
         "THE CURVED NODES, ROOM FOR %d \n",
         m.npoin + nodes.count(), m.mpoin);
   const int open_solids = g.failed == 0 && !g.cut_short
-                              ? report_open_solids(par->CadNam != nullptr ? par->CadNam : "",
-                                                   nface, doFace.data(), fb, g, lines, m)
+                              ? report_open_solids(par->CadNam != nullptr ? par->CadNam : "", nface,
+                                                   doFace.data(), fb, g, lines, m)
                               : 0;
   const bool whole = g.failed == 0 && !g.cut_short && closure.faulty == 0 && closure.folded == 0 &&
                      open_solids == 0 && nodes_fit;
@@ -1269,8 +1278,8 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
 
 namespace dravik::detail {
 
-std::vector<std::array<int, 2>> sides_of_one_triangle(const kro_int4* tri,
-                                                      const std::vector<std::array<int, 2>>& ranges) {
+std::vector<std::array<int, 2>> sides_of_one_triangle(
+    const kro_int4* tri, const std::vector<std::array<int, 2>>& ranges) {
   std::vector<std::array<int, 2>> sides;
   size_t n = 0;
   for (const auto& r : ranges) n += 3 * static_cast<size_t>(std::max(r[1] - r[0], 0));

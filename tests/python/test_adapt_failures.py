@@ -266,6 +266,16 @@ HOSTILE = {
                            "Tetrahedra", "as integers"),
     "NaN sensor": (lambda m: dict(m, sensor=np.full(len(m["xyz"]), np.nan)), {},
                    pykro.InputError, "sensor", "finite fields"),
+    # A solution value that is no number came back spread over the vertices around it.
+    "NaN solution": (lambda m: dict(m, solution=with_row(np.ones(len(m["xyz"])), 20, np.nan)), {},
+                     pykro.InputError, "solution", "row 21 holds nan; give finite values"),
+    "infinite solution":
+        (lambda m: dict(m, solution=with_row(np.ones((len(m["xyz"]), 2)), 2, [0, -np.inf])), {},
+         pykro.InputError, "solution", "row 3 holds -inf; give finite values"),
+    # Tetrahedra over plane coordinates ran as the volume mesh they are not.
+    "tetrahedra under xy":
+        (lambda m: dict({k: v for k, v in m.items() if k != "xyz"}, xy=m["xyz"][:, :2].copy()),
+         {}, pykro.InputError, "Tetrahedra", "a plane mesh has no tetrahedra"),
     "-out in the options": (lambda m: m, {"options": "-out c.meshb"}, pykro.InputError,
                             "options", "pykro.write_mesh"),
     "one tensor for every vertex": (lambda m: dict(m, metric=np.array([1.0, 0, 1, 0, 0, 1])),

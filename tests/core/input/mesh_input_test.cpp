@@ -94,11 +94,10 @@ TEST_F(CubeFile, NamesCountsAndClassification) {
   ASSERT_EQ(code_, 0) << err_;
   EXPECT_EQ(std::string(r_->p.InpNam), dir_ + "/cube.mesh");
   EXPECT_EQ(std::string(r_->p.OutNam), dir_ + "/cube.o.mesh");
-  for (const char* line :
-       {"  Points          :        141\n", "  Boundary points :        129\n",
-        "  Tetrahedra      :        390\n", "  Triangles       :        254\n",
-        "  Edges           :         48\n", "  Surface ids     :          6\n",
-        "  Line    ids     :         12\n"})
+  for (const char* line : {"  Points          :        141\n", "  Boundary points :        129\n",
+                           "  Tetrahedra      :        390\n", "  Triangles       :        254\n",
+                           "  Edges           :         48\n", "  Surface ids     :          6\n",
+                           "  Line    ids     :         12\n"})
     EXPECT_NE(out_.find(line), std::string::npos) << line;
   const DravikMesh& m = run_.msh;
   EXPECT_EQ(m.npoin, 141);
@@ -388,6 +387,57 @@ TEST(MeshFromArray, ListsACountAsksForAreThereOrRefusedByName) {
   }
 }
 
+// The dimension and the counts are the caller's arguments: one that cannot be (a negative count,
+// no vertex, a dimension other than 2 or 3, tetrahedra over plane coordinates) is a call to mend,
+// refused with code 15 naming it, where a negative nbv said "NO VERTEX" with a file's code and
+// dimension 2 ran the tetrahedra as a volume. A row naming a vertex the arrays do not have is no
+// element: code 8 naming the row, where the row was dropped and the mesh read.
+TEST(MeshFromArray, ArgumentsAndRowsThatMakeNoMeshAreRefusedByName) {
+  const struct {
+    int dim, nbv, nbf, nbt, nbe;  // -1000: the cube's own count
+    bool extra_tet, bad_tri;      // a 391st tetrahedron [1 2 3 142]; triangle 7 naming vertex 0
+    int code;
+    const char* says;
+  } cases[] = {
+      {3, -5, -1000, -1000, -1000, false, false, 15, "dravik_MeshFromArray: nbv = -5 IS NO COUNT"},
+      {3, 0, -1000, -1000, -1000, false, false, 15, "nbv = 0: THE MESH HAS NO VERTEX"},
+      {3, -1000, -1, -1000, -1000, false, false, 15, "nbf = -1 IS NO COUNT"},
+      {3, -1000, -1000, -2, -1000, false, false, 15, "nbt = -2 IS NO COUNT"},
+      {3, -1000, -1000, -1000, -3, false, false, 15, "nbe = -3 IS NO COUNT"},
+      {4, -1000, -1000, -1000, -1000, false, false, 15, "dim = 4: A MESH HAS DIMENSION 2 OR 3"},
+      {2, -1000, -1000, -1000, -1000, false, false, 15, "dim = 2 WITH nbt = 390 TETRAHEDRA"},
+      {3, -1000, -1000, -1000, -1000, true, false, 8,
+       "TETRAHEDRON 391 = [1 2 3 142 ] HAS OUT OF BOUND VERTICES"},
+      {3, -1000, -1000, -1000, -1000, false, true, 8,
+       "TRIANGLE 7 = [0 4 57 ] HAS OUT OF BOUND VERTICES"},
+      {3, -1000, -1000, -1000, -1000, false, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    CubeArrays a;
+    if (c.extra_tet) {
+      a.tet.insert(a.tet.end(), {1, 2, 3, 142});
+      a.tetref.push_back(1);
+      ++a.nbt;
+    }
+    if (c.bad_tri) a.tri[4 * 6] = 0;
+    const auto given = [](int count, int own) { return count == -1000 ? own : count; };
+    InputRun run;
+    std::string err;
+    const int code = run_captured(
+        [&] {
+          dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, c.dim, given(c.nbv, a.nbv),
+                               given(c.nbf, a.nbf), given(c.nbt, a.nbt), given(c.nbe, a.nbe), 0, 0,
+                               reinterpret_cast<const kro_double3*>(a.crd.data()), a.crdref.data(),
+                               reinterpret_cast<const kro_int4*>(a.tri.data()), a.triref.data(),
+                               reinterpret_cast<const kro_int4*>(a.tet.data()), a.tetref.data(),
+                               reinterpret_cast<const kro_int3*>(a.efr.data()), nullptr, nullptr);
+        },
+        nullptr, &err);
+    EXPECT_EQ(code, c.code) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
 
 TEST(MeshFromArray, WritesNoDumpByDefault) {
   const std::string dir = temp_dir();

@@ -156,22 +156,22 @@ TEST(ReadSol, AnalyticFunctionNeedsATarget) {
   }
 }
 
-// Tetrahedron line k holds the value k. A first tetrahedron with vertex 0 is discarded at
-// input: every other tetrahedron still takes the line it was read from.
+// Tetrahedron line k holds the value k. The tetrahedra are reordered at input: every one still
+// takes the line it was read from. (A tetrahedron naming a vertex that is not there ends the
+// read with code 8, as the host tests show.)
 TEST(ReadSol, ElementSolutionLinesFollowTheirTetrahedra) {
   const std::string dir = temp_dir();
   KernelMesh k;
   ASSERT_EQ(read_mesh(data_path("cube.mesh"), k), "");
   FileMesh f;
   for (int i = 1; i <= k.npoin; ++i) f.add_vertex(k.xyz(i)[0], k.xyz(i)[1], k.xyz(i)[2]);
-  f.add(ZmfTetrahedra, {0, 1, 2, 3, 1});
   for (int e = 1; e <= k.nelem; ++e)
     f.add(ZmfTetrahedra, {k.tet(1, e), k.tet(2, e), k.tet(3, e), k.tet(4, e), 1});
   for (int t = 1; t <= k.nface; ++t)
     f.add(ZmfTriangles, {k.face(1, t), k.face(2, t), k.face(3, t), k.lfasu[t - 1]});
   f.write(dir, "cut.meshb");
   std::vector<std::vector<double>> lines;
-  for (int line = 1; line <= k.nelem + 1; ++line) lines.push_back({1.0 * line});
+  for (int line = 1; line <= k.nelem; ++line) lines.push_back({1.0 * line});
   write_solution(dir + "/cut.solb", {ZmfSca}, lines, 3, nullptr, nullptr, ZmfSolAtTetrahedra);
 
   InputRun run;
@@ -191,7 +191,7 @@ TEST(ReadSol, ElementSolutionLinesFollowTheirTetrahedra) {
     const double v = std::fabs(tet_volume6(k, e)) / 6;
     for (int j = 1; j <= 4; ++j) {
       const int w = m.lpoin[k.tet(j, e) - 1];
-      sum[w] += v * (e + 1);
+      sum[w] += v * e;
       wsum[w] += v;
     }
   }

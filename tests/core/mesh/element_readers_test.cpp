@@ -479,7 +479,8 @@ TEST(ReadTriangles, StoresCanonicalTrianglesAndSkipsBadOnes) {
   Records rec(6, 10, 1);
   for (int i = 1; i <= 6; ++i) rec.msh.lpoin[i - 1] = 7 - i;
   const Outcome r = read_faces(file.path, rec);
-  EXPECT_EQ(r.code, 0);
+  // Rows naming a vertex that is not there make no mesh: every bad row listed, then code 8.
+  EXPECT_EQ(r.code, DRAVIK_EXIT_TOPOLOGY);
   ASSERT_EQ(rec.msh.nface, 3);
   EXPECT_EQ(rec.face(1), (std::vector<int>{4, 6, 5, 5}));
   EXPECT_EQ(rec.face(2), (std::vector<int>{1, 3, 2, 2}));
@@ -489,7 +490,8 @@ TEST(ReadTriangles, StoresCanonicalTrianglesAndSkipsBadOnes) {
             "  ## ERROR: DRAVIK: TRIANGLE 4 = [1 7 2 ] HAS OUT OF BOUND VERTICES \n"
             "  ## ERROR: DRAVIK: TRIANGLE 5 = [2 2 3 ] IS INVALID \n"
             "  ## ERROR: DRAVIK: TRIANGLE 6 = [0 1 2 ] HAS OUT OF BOUND VERTICES \n"
-            "  ## 4 TRIANGLE(S) DISCARDED \n");
+            "  ## ERROR: DRAVIK: 2 TRIANGLE(S) NAME A VERTEX THE MESH DOES NOT HAVE (IT HAS "
+            "VERTICES 1 TO 6) \n");
 }
 
 TEST(ReadTriangles, TwoNumbersThatMeetAfterRenumbering) {
@@ -605,12 +607,13 @@ TEST(ReadQuadrilaterals, BadQuadsAndCollapsedHalvesAreSkipped) {
                     ZmfQuadrilaterals);
   Records rec(5, 20, 1);
   const Outcome r = read_faces(file.path, rec, true);
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, DRAVIK_EXIT_TOPOLOGY);
   EXPECT_EQ(r.err,
             "  ## ERROR: DRAVIK: QUAD 1 = [1 2 3 9] HAS OUT OF BOUND VERTICES \n"
             "  ## ERROR: DRAVIK: TRIANGLE 2 = [1 1 3 ] IS INVALID \n"
             "  ## ERROR: DRAVIK: TRIANGLE 3 = [1 2 1 ] IS INVALID (AFTER RENUM./DECOMP.) \n"
-            "  ## 3 QUAD(S) DISCARDED \n");
+            "  ## ERROR: DRAVIK: 1 QUAD(S) NAME A VERTEX THE MESH DOES NOT HAVE (IT HAS VERTICES "
+            "1 TO 5) \n");
   ASSERT_EQ(rec.msh.nface, 3);
   EXPECT_EQ(rec.face(1), (std::vector<int>{1, 2, 3, 1}));
   EXPECT_EQ(rec.face(2), (std::vector<int>{2, 3, 4, 2}));
@@ -656,9 +659,14 @@ TEST(ReadCurvedTriangles, NineFlatTrianglesAndRoomForEveryFace) {
   rec.msh.nface = 2;
   OpenMesh f(path);
   const Outcome r = run([&] { dravik_readp3tri(f.h, &rec.par, &rec.msh, nullptr); });
-  ASSERT_EQ(r.code, 0);
-  EXPECT_EQ(rec.msh.nface, 2 + 9 + 8 + 8);
-  EXPECT_EQ(r.err, "  ## ERROR: DRAVIK: TRIANGLE 3 = [4 4 10 ] IS INVALID \n");
+  // The curved triangle naming node 0 is no element: listed, the others read, then code 8.
+  ASSERT_EQ(r.code, DRAVIK_EXIT_TOPOLOGY);
+  EXPECT_EQ(rec.msh.nface, 2 + 9 + 8);
+  EXPECT_EQ(r.err,
+            "  ## ERROR: DRAVIK: CURVED TRIANGLE 2 HAS OUT OF BOUND VERTICES \n"
+            "  ## ERROR: DRAVIK: TRIANGLE 3 = [4 4 10 ] IS INVALID \n"
+            "  ## ERROR: DRAVIK: 1 CURVED TRIANGLE(S) NAME A VERTEX THE MESH DOES NOT HAVE (IT "
+            "HAS VERTICES 1 TO 12) \n");
   for (int s = 0; s < 9; ++s) {
     const auto& row = dravik::detail::p3_p1fac[s];
     const Tri want = rotated({row[0] + 1, row[1] + 1, row[2] + 1});
@@ -698,7 +706,9 @@ TEST(AddSubTriangle, DropsOutOfRangeSilentlyAndStoresCanonically) {
 // ----------------------------------------------------------------------------------------
 // Pyramids, prisms and hexahedra.
 
-TEST(ReadVolumeElements, OutOfRangeElementsAreSkippedAndReadingGoesOn) {
+// Elements naming a vertex that is not there make no mesh: each reader lists them (15 lines at
+// most), stores the others, and ends with code 8.
+TEST(ReadVolumeElements, OutOfRangeElementsAreListedThenRefused) {
   FileMesh m;
   for (int i = 0; i < 8; ++i) m.add_vertex(i & 1, (i >> 1) & 1, i >> 2);
   m.add(ZmfPrisms, {0, 2, 3, 4, 5, 6, 7});
@@ -710,28 +720,38 @@ TEST(ReadVolumeElements, OutOfRangeElementsAreSkippedAndReadingGoesOn) {
   const std::string path = m.write(dir.path, "vol.meshb");
   Records rec(8, 1, 120);
   rec.par.TetRef = 0;
-  int got[3] = {};
   OpenMesh f(path);
-  const Outcome r = run([&] {
-    got[0] = dravik_readpyr(f.h, &rec.par, &rec.msh);
-    got[1] = dravik_readpri(f.h, &rec.par, &rec.msh);
-    got[2] = dravik_readhex(f.h, &rec.par, &rec.msh);
-  });
-  ASSERT_EQ(r.code, 0);
-  EXPECT_EQ(std::vector<int>(got, got + 3), (std::vector<int>{1, 1, 1}));
-  std::string err =
-      "  ## ERROR: DRAVIK: PYRAMID 1 = [1 2 4 -3 5] \n"
-      "  ## ERROR: DRAVIK: PRISM      1 = [0 2 3  ] \n"
-      "                                     [4 5 6 ]\tHAS OUT OF BOUND VERTICES \n";
+  const auto closing = [](const char* kind, int n) {
+    return format(
+        "  ## ERROR: DRAVIK: %d %s NAME A VERTEX THE MESH DOES NOT HAVE (IT HAS VERTICES 1 TO "
+        "8) \n",
+        n, kind);
+  };
+  std::string hexahedra;
   for (int k = 1; k <= 15; ++k)
-    err += format(
+    hexahedra += format(
         "  ## ERROR: DRAVIK: HEXAHEDRON %d = [1 2 3 4 ] \n"
         "                                     [5 6 7 %d ]\tHAS OUT OF BOUND VERTICES \n",
         k, 8 + k);
-  err += "  --- NO MORE ERRORS PRINTED \n";
-  EXPECT_EQ(r.err, err);
-  EXPECT_EQ(r.out,
-            "  ## 1 PYRAMID DISCARDED \n  ## 1 PRISM DISCARDED \n  ## 16 HEXAHEDRA DISCARDED \n");
+  hexahedra += "  --- NO MORE ERRORS PRINTED \n";
+  const struct {
+    int (*reader)(int64_t, DravikParser*, DravikMesh*);
+    std::string err;
+  } cases[] = {
+      {dravik_readpyr,
+       "  ## ERROR: DRAVIK: PYRAMID 1 = [1 2 4 -3 5] \n" + closing("PYRAMID(S)", 1)},
+      {dravik_readpri,
+       "  ## ERROR: DRAVIK: PRISM      1 = [0 2 3  ] \n"
+       "                                     [4 5 6 ]\tHAS OUT OF BOUND VERTICES \n" +
+           closing("PRISM(S)", 1)},
+      {dravik_readhex, hexahedra + closing("HEXAHEDRA", 16)},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run([&] { c.reader(f.h, &rec.par, &rec.msh); });
+    EXPECT_EQ(r.code, DRAVIK_EXIT_TOPOLOGY);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_GE(rec.msh.nelem, 3 + 5);
   for (int e = 1; e <= rec.msh.nelem; ++e) EXPECT_EQ(rec.msh.coltet[e - 1], 0);
 }

@@ -29,8 +29,8 @@ using dravik::test::WorkDir;
 namespace {
 
 using dravik::test::FileMesh;
-using dravik::test::prism_layer;
 using dravik::test::OpenMesh;
+using dravik::test::prism_layer;
 using Row = std::vector<int>;  // vertices, then the reference
 
 // A file read back: every keyword of interest as rows of integers (vertices, reference).
@@ -140,14 +140,21 @@ TEST(Hybrid, DegenerateHexahedraBecomePyramidsAndPrisms) {
   f.rows[ZmfHexahedra] = {{1, 2, 3, 4, 5, 6, 6, 6, 9},    // w7 = w8 = w6: pyramid
                           {1, 2, 3, 4, 5, 6, 7, 7, 9},    // w7 = w8 != w6: prism
                           {1, 2, 3, 4, 5, 6, 7, 8, 9},    // a true hexahedron
-                          {1, 2, 3, 4, 5, 6, 7, 99, 9}};  // a vertex outside the file: dropped
+                          {1, 2, 3, 4, 5, 6, 7, 99, 9}};  // a vertex outside the file: refused
   f.rows[ZmfPyramids] = {{9, 10, 11, 12, 1, 0}};
   std::vector<int> lp;
   for (int i = 12; i >= 1; --i) lp.push_back(i);  // lpoin(v) = 13 - v
   Input r(f, 4, lp);
   const std::string path = f.write(".", "hex.mesh");
   std::string out;
-  const std::string err = capture_stderr([&] { out = capture_stdout([&] { r.read(path); }); });
+  int code = 0;
+  // Opened outside the jump, which no destructor on its way sees.
+  OpenMesh file(path);
+  const std::string err = capture_stderr([&] {
+    out = capture_stdout(
+        [&] { code = host_jump([&] { dravik_ReadHybrid(file.h, &r.par, &r.msh, 0, nullptr); }); });
+  });
+  EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
   const DravikMesh& m = r.msh;
   ASSERT_EQ(m.nepyr, 2);
   ASSERT_EQ(m.nepri, 1);
@@ -159,7 +166,10 @@ TEST(Hybrid, DegenerateHexahedraBecomePyramidsAndPrisms) {
   EXPECT_EQ(row(m.hexel[0], 8), (Row{12, 11, 10, 9, 8, 7, 6, 5}));
   EXPECT_NE(err.find("  ## ERROR: DRAVIK: HYBRID HEXAHEDRON 4 HAS OUT OF BOUND VERTICES \n"),
             std::string::npos);
-  EXPECT_NE(err.find("  ## 1 HYBRID ELEMENTS DISCARDED \n"), std::string::npos);
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: 1 HYBRID ELEMENTS NAME A VERTEX THE MESH DOES NOT "
+                     "HAVE (IT HAS VERTICES 1 TO 12) \n"),
+            std::string::npos)
+      << err;
   EXPECT_NE(out.find("  hybrid           2 pyramids \n  hybrid           1 prisms \n  hybrid  "
                      "         1 hexahedra \n"),
             std::string::npos);

@@ -215,6 +215,8 @@ TEST_F(InFolder, TheLogFileOptionTakesTheMessages) {
 // words that run.
 TEST_F(InFolder, WordsTheHostRefusesAreRefusedBeforeTheLogOpens) {
   const std::string cube = slurp("cube.mesh");
+  // A log planted as a link to the metric the run will write.
+  fs::create_symlink("o.sol", "planted.log");
   const struct {
     const char* cmd;
     const char* log;  // the caller's log
@@ -226,6 +228,10 @@ TEST_F(InFolder, WordsTheHostRefusesAreRefusedBeforeTheLogOpens) {
       {"dravik -in cube -met cube -out o.mesh -imem 1 -logfile o.sol", nullptr,
        "  ## ERROR: DRAVIK: THE LOG FILE o.sol WOULD REPLACE o.sol, A FILE THIS RUN WRITES BESIDE "
        "ITS OUTPUT o.mesh: NAME THE LOG ANOTHER FILE \n"},
+      {"dravik -in cube -met cube -out o.mesh -imem 1", "planted.log",
+       "  ## ERROR: DRAVIK: THE LOG FILE planted.log WOULD REPLACE "},
+      {"dravik -in cube -met cube -out o.mesh -imem 1 -logfile planted.log", nullptr,
+       "  ## ERROR: DRAVIK: THE LOG FILE planted.log WOULD REPLACE "},
       {"dravik -in cube -met cube -out o -imem 1 -logfile 'o.log", nullptr,
        "  ## ERROR: DRAVIK: THE QUOTE ' AT CHARACTER 51 OF THE WORDS IS NOT CLOSED: CLOSE IT, OR "
        "THE WORD WOULD RUN TO THE END \n"},

@@ -1,8 +1,11 @@
 #include "core/kernel/metric/estimate/lp_driver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -39,6 +42,12 @@ constexpr double kDefaultComplexity = 1000.0;
 constexpr char kHookLibrary[] = "adap.so";
 
 void flush_stdout() { myflush(&kStdout); }
+
+// Whether the hook library is there: a bare name is looked for in the working folder alone.
+bool hook_library_present() {
+  const std::string path = std::string("./") + kHookLibrary;
+  return ::access(path.c_str(), F_OK) == 0;
+}
 
 // A listed vertex still to rebuild has flag 1; an outside or rebuilt one -1.
 constexpr double kPending = 1.0, kDone = -1.0;
@@ -312,13 +321,17 @@ void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
       }
     }
 
-    // The user's hook sees the Hessians of the field as it was given.
-    const int hessian_unit = exact_hessian ? 0 : unit;
-    scale_by_power_of_two(nhes, est.d2dep, hessian_unit);
-    int ndimn_ = mesh.ndimn;
-    hackhess(kHookLibrary, &ndimn_, hook.npoin, hook.nelem, hook.nface, hook.coord, hook.intmat,
-             hook.bface, hook.lfasu, est.d2dep, static_cast<int>(sizeof kHookLibrary - 1));
-    scale_by_power_of_two(nhes, est.d2dep, -hessian_unit);
+    // The user's hook sees the Hessians of the field as it was given. Only a hook pays the
+    // round trip: the Hessians of a field near the largest double overflow in its unit (those
+    // of a tiny one underflow), and would come back infinite (or zero).
+    if (hook_library_present()) {
+      const int hessian_unit = exact_hessian ? 0 : unit;
+      scale_by_power_of_two(nhes, est.d2dep, hessian_unit);
+      int ndimn_ = mesh.ndimn;
+      hackhess(kHookLibrary, &ndimn_, hook.npoin, hook.nelem, hook.nface, hook.coord, hook.intmat,
+               hook.bface, hook.lfasu, est.d2dep, static_cast<int>(sizeof kHookLibrary - 1));
+      scale_by_power_of_two(nhes, est.d2dep, -hessian_unit);
+    }
 
     hessblcor(ndimn, mesh.npoin, mesh.nelem, &cor.necor, mesh.nface, mesh.coord, mesh.intmat,
               cor.inpoc, bnd.bface, bnd.rface, &cor.npcor, cor.lpcor, est.d2dep, est.d0dep,

@@ -95,9 +95,12 @@ int edge_split_point(int insgrad, int nconi, int mpoin, int mboun, double* coord
   if (nlen > 0)
     for (int c = 0; c < 3; ++c) normal[c] /= nlen;
 
+  // A germ is a live face of the background's boundary; anything else (a face of another
+  // surface's numbering) would start the walk outside it.
   auto germ_of = [&](int ip) {
     const int ib = lpoib[ip - 1];
-    return ib >= 1 ? bconi[nconi * (ib - 1) + 5] : 0;
+    const int f = ib >= 1 ? bconi[nconi * (ib - 1) + 5] : 0;
+    return f >= 1 && f <= bk.nfabk && bk.bfabk[4 * (f - 1)] > 0 ? f : 0;
   };
   int* newcon = bconi + nconi * (e.ibnew - 1);
   const int g1 = germ_of(p1), g2 = germ_of(p2);

@@ -494,7 +494,9 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
 void CadProjection::moved(Projected &p, ProjectionLists &l, int nele0, int nfac0, double qref) {
   const int ip = p.ip;
   v.edges.ledg1[ip - 1] = 0;
-  if (p.kind == 2) p.rec[2] = p.rec[5] = p.ifclo;
+  // The face found is the background surface's: it is the point's germ there. Its germ in the
+  // background volume's faces (the sixth entry) is another numbering and stays as it was.
+  if (p.kind == 2) p.rec[2] = p.ifclo;
   double qnew = 1.0;
   for (int e = nele0 + 1; e <= *v.mesh.nelem; ++e) {
     const int *nod = v.mesh.intmat + ld * (e - 1);

@@ -99,6 +99,32 @@ TEST(Projcad, SwitchedOffOrSkippedChangesNothing) {
   EXPECT_TRUE(MeshSnapshot(s.c) == before);
 }
 
+// The face a projection finds is a face of the background surface; the germ a boundary point
+// keeps in the background volume (the sixth entry of its record) is a face of that volume's
+// boundary holding the point, in another numbering: a moved point keeps it. One taken from the
+// surface's numbering sent the walks of later insertions off the volume's faces, past its last
+// one when the background surface has more faces.
+TEST(Projcad, MovedPointsKeepTheirGermsInTheBackgroundVolume) {
+  SurfacePassMesh s("cube.mesh", 0.2, 400);
+  auto face = [&](int f) { return &s.bfabk[4 * static_cast<size_t>(f - 1)]; };
+  // Germs as the kernel sets them: the last face of the volume's boundary holding the point.
+  for (int f = 1; f <= s.nfabk; ++f)
+    for (int k = 0; k < 3; ++k) s.con(6, face(f)[k]) = f;
+  push_off(s);
+  std::string out;
+  ASSERT_EQ(run_projcad(s, &out), 0) << out;
+  ASSERT_LT(s.worst_off_geometry(), 1e-12);
+  int checked = 0;
+  for (int ip = 1; ip <= s.npobk; ++ip) {
+    if (s.kind(ip) != 2) continue;
+    const int g = s.con(6, ip);
+    ASSERT_TRUE(g >= 1 && g <= s.nfabk) << ip << " " << g;
+    EXPECT_TRUE(face(g)[0] == ip || face(g)[1] == ip || face(g)[2] == ip) << ip << " " << g;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50);
+}
+
 TEST(Projcad, AFullPointTableLeavesThePointInPlace) {
   SurfacePassMesh s("cube.mesh", 0.2, 0);
   push_off(s);
