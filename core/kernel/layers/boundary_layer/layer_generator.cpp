@@ -397,7 +397,10 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
   }
   // A column stopped short of another boundary has no room for this layer either.
   columns += s.crowded;
-  if (2 * placed < columns) {
+  // Columns refused because the mesh arrays were full: the memory the run was given is what
+  // the user can change, beside the layers; a layer that lost columns to it is not grown.
+  const bool out_of_room = room_shortages() > shortages && placed < columns;
+  if (2 * placed < columns || out_of_room) {
     // What would let the columns grow: at the first layer only a smaller first height; above
     // it, stopping below this layer too.
     const int ilay = *g.ilayer;
@@ -406,9 +409,7 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
       line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
       (line << (" COLUMNS CANNOT GROW; " + layer_advice(ilay)).c_str()).write();
     }
-    // Columns refused because the mesh arrays were full: the memory the run was given is what
-    // the user can change, beside the layers.
-    if (room_shortages() > shortages) {
+    if (out_of_room) {
       const std::string fewer =
           ilay > 1 ? " OR FEWER LAYERS (-bl-max-layer " + std::to_string(ilay - 1) + ")" : "";
       std::fflush(stdout);

@@ -166,16 +166,17 @@ TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
 
 // A layer whose columns the mesh has no room for ends the run with the memory code, and says on
 // standard error what the user can change: more memory, or fewer layers when a layer below fit;
-// the tetrahedron array is the engine's own and is not the reason.
+// the tetrahedron array is the engine's own and is not the reason. A layer that lost some of its
+// columns to the room (at 3000, half of them grew) is not kept with the rest missing.
 TEST(LayerRun, ALayerOutOfRoomEndsWithTheMemoryCodeNamingImem) {
   const struct {
     int melem;
     const char* says;
   } cases[] = {
-      {3000,
+      {4000,
        "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER 2 DOES NOT FIT IN THE MEMORY OF THE RUN: GIVE MORE "
        "(-imem) OR FEWER LAYERS (-bl-max-layer 1) \n"},
-      {2500,
+      {3000,
        "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER 1 DOES NOT FIT IN THE MEMORY OF THE RUN: GIVE MORE "
        "(-imem) \n"},
   };
