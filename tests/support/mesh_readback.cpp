@@ -140,6 +140,34 @@ double metric_edge_length(const Met& ma, const Met& mb, const double* e) {
   return edge_length(ma, mb, e);
 }
 
+namespace {
+
+// The shares of the distinct edges under lo, within [lo, hi] and over hi in the metric, and
+// their mean length.
+void edge_length_shares(const MeshFile& mesh, const std::vector<Met>& met,
+                        const std::vector<std::pair<int, int>>& edges, double lo, double hi,
+                        MeshFigures* fig) {
+  size_t unit = 0, shorter = 0, longer = 0;
+  double lsum = 0.0;
+  for (const auto& [p, q] : edges) {
+    const auto& a = mesh.ver[p - 1];
+    const auto& b = mesh.ver[q - 1];
+    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double l = edge_length(met[p - 1], met[q - 1], e);
+    lsum += l;
+    unit += l >= lo && l <= hi;
+    shorter += l < lo;
+    longer += l > hi;
+  }
+  const double n = static_cast<double>(edges.size());
+  fig->unit_share = static_cast<double>(unit) / n;
+  fig->short_share = static_cast<double>(shorter) / n;
+  fig->long_share = static_cast<double>(longer) / n;
+  fig->mean_length = lsum / n;
+}
+
+}  // namespace
+
 MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, double lo, double hi) {
   MeshFigures fig;
   if (mesh.tet.empty()) return fig;
@@ -185,22 +213,7 @@ MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, doub
   fig.edges = edges.size();
   if (!with_metric) return fig;
   fig.mean_quality = qsum / static_cast<double>(mesh.tet.size());
-  size_t unit = 0, shorter = 0, longer = 0;
-  double lsum = 0.0;
-  for (const auto& [p, q] : edges) {
-    const auto& a = mesh.ver[p - 1];
-    const auto& b = mesh.ver[q - 1];
-    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double l = edge_length(met[p - 1], met[q - 1], e);
-    lsum += l;
-    unit += l >= lo && l <= hi;
-    shorter += l < lo;
-    longer += l > hi;
-  }
-  fig.unit_share = static_cast<double>(unit) / static_cast<double>(edges.size());
-  fig.short_share = static_cast<double>(shorter) / static_cast<double>(edges.size());
-  fig.long_share = static_cast<double>(longer) / static_cast<double>(edges.size());
-  fig.mean_length = lsum / static_cast<double>(edges.size());
+  edge_length_shares(mesh, met, edges, lo, hi, &fig);
   return fig;
 }
 
@@ -253,23 +266,7 @@ MeshFigures triangle_figures(const MeshFile& mesh, const std::vector<Met>& met, 
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   fig.edges = edges.size();
-  size_t unit = 0, shorter = 0, longer = 0;
-  double lsum = 0.0;
-  for (const auto& [p, q] : edges) {
-    const auto& a = mesh.ver[p - 1];
-    const auto& b = mesh.ver[q - 1];
-    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double l = edge_length(met[p - 1], met[q - 1], e);
-    lsum += l;
-    unit += l >= lo && l <= hi;
-    shorter += l < lo;
-    longer += l > hi;
-  }
-  const double n = static_cast<double>(edges.size());
-  fig.unit_share = static_cast<double>(unit) / n;
-  fig.short_share = static_cast<double>(shorter) / n;
-  fig.long_share = static_cast<double>(longer) / n;
-  fig.mean_length = lsum / n;
+  edge_length_shares(mesh, met, edges, lo, hi, &fig);
   return fig;
 }
 
