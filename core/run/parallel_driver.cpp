@@ -497,6 +497,11 @@ void runpara(DravikParser& par) {
                        par, split, &written, &inner);
     itfref = nsurf + 1;
   } else {
+    // The whole mesh is not read here: the walls keep what the pieces' metric was given.
+    if (par.AllGeoMetSurf >= 0)
+      std::printf(
+          "  ## INFO: DRAVIK: -nosplit: THE WALLS' CURVATURE SIZES ARE THOSE OF THE PIECES' "
+          "METRIC \n");
     ndomn = std::min(ndomn, DRAVIK_PARA_MAXDOM);
     std::iota(ldomn.begin(), ldomn.begin() + ndomn, 1);
     wrk0 = 100000;
