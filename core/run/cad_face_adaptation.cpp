@@ -280,14 +280,17 @@ extern "C" int dravik_swapSurfMesh(Dravik_GenCadFaceOptions* cadFacOpt,
     }
     int grad = r == 0 ? 1 : 0;
     kr_setsrfinsgrad(&tes.nopt, tes.iopt, tes.dopt, &grad);
-    DravikParser local;
-    dravik_IniParser(&local);
-    local.SurfTyp = 0;
-    local.SurfMet = 0;
-    local.P3Proj = 0;
-    local.Verbose = f.debug != 0 ? 1 : verb;
-    dravik_adapSurfMesh(&local, f.face, &tes);
-    dravik_FreeParser(&local);
+    // Released however the pass ends: a face whose pass fails is left out, the run goes on.
+    struct OwnParser {
+      DravikParser p;
+      OwnParser() { dravik_IniParser(&p); }
+      ~OwnParser() { dravik_FreeParser(&p); }
+    } local;
+    local.p.SurfTyp = 0;
+    local.p.SurfMet = 0;
+    local.p.P3Proj = 0;
+    local.p.Verbose = f.debug != 0 ? 1 : verb;
+    dravik_adapSurfMesh(&local.p, f.face, &tes);
   }
   return 1;
 }
