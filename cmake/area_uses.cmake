@@ -476,7 +476,9 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/base
     core/kernel/services/ridge core/kernel/services/topology core/kernel/services/meshdb core/kernel/services/report
     core/kernel/services/mesh_walks core/kernel/volume/cavity core/kernel/services/normals core/kernel/metric/surface_metric
     core/kernel/metric/estimate core/kernel/metric/sources core/kernel/services/localisation core/background
-    core/kernel/surface/operators core/kernel/metric/background_metric)
+    core/kernel/surface/operators core/kernel/metric/background_metric
+    # The largest count of layers a run grows, which bounds -bl-fixed-layer.
+    core/kernel/layers/normal_links)
 set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kernel/base/common pintaro
     core/kernel/generation/domain_split
     core/kernel/services/metric_algebra
@@ -492,7 +494,9 @@ set(DRAVIK_USES_core/run core/foundation trellio kovala core/partition core/kern
     # The distance of face meshes to their faces: polynomials through the triangles' nodes.
     ruzarezo/element_kernel ruzarezo/log_simplex
     # The surface optimisation of the CAD face tasks.
-    core/kernel/surface/surface_pass)
+    core/kernel/surface/surface_pass
+    # The CAD faces sized by their curvature at the walls' default tolerance.
+    core/kernel/metric/surface_metric)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/base/options core/mesh core/io
     core/dumps core/kernel/services/metric_algebra core/kernel/services/ridge

@@ -11,18 +11,30 @@
 
 extern "C" const char* dravik_error(int code) {
   switch (code) {
-    case 1: return "DRAVIK SUCCESS       ";
-    case 2: return "DRAVIK EXCEPTION         ERROR";
-    case 5: return "DRAVIK MEMEORY           ERROR";
-    case 7: return "DRAVIK INVALID REFERENCE ERROR";
-    case 8: return "DRAVIK INVALID TOPOLOGY  ERROR";
-    case 9: return "DRAVIK INTERNAL FACE     ERROR";
-    case 10: return "DRAVIK NON MANIFOLD      ERROR";
-    case 11: return "DRAVIK INVALID METRIC    ERROR";
-    case 12: return "DRAVIK AUTO INTERSECTION ERROR";
-    case 14: return "DRAVIK IO                ERROR";
-    case 15: return "DRAVIK INVALID USAGE     ERROR";
-    default: return "DRAVIK UNKNOWN  RETURN CODE   ";
+    case 1:
+      return "DRAVIK SUCCESS       ";
+    case 2:
+      return "DRAVIK EXCEPTION         ERROR";
+    case 5:
+      return "DRAVIK MEMEORY           ERROR";
+    case 7:
+      return "DRAVIK INVALID REFERENCE ERROR";
+    case 8:
+      return "DRAVIK INVALID TOPOLOGY  ERROR";
+    case 9:
+      return "DRAVIK INTERNAL FACE     ERROR";
+    case 10:
+      return "DRAVIK NON MANIFOLD      ERROR";
+    case 11:
+      return "DRAVIK INVALID METRIC    ERROR";
+    case 12:
+      return "DRAVIK AUTO INTERSECTION ERROR";
+    case 14:
+      return "DRAVIK IO                ERROR";
+    case 15:
+      return "DRAVIK INVALID USAGE     ERROR";
+    default:
+      return "DRAVIK UNKNOWN  RETURN CODE   ";
   }
 }
 
@@ -186,7 +198,8 @@ extern "C" void dravik_help(void) {
       " -no-geoapp-surf    : no wall sized by its curvature. By default every curved wall of a "
       "volume or surface mesh, and every curved border line of a plane mesh, is sized so that "
       "its chords keep within -geotol of it, whatever else sizes it (a metric, a solution, -hmax, "
-      "a background mesh); "
+      "a background mesh), the walls layers grow from too, and on every road: the CAD faces "
+      "of -cad, the process-parallel run's walls (taken whole, before the cut); "
       "flat walls and straight borders cost nothing, curved ones some vertices more",
       " -discard-hessian-domn-ids list, -discard-hessian-yplus float, -yplus float : Hessian left "
       "out in these domains, or within -discard-hessian-yplus heights of y+ = 1 (-yplus) of the "
@@ -254,7 +267,8 @@ extern "C" void dravik_help(void) {
       " -bl                : boundary layer metric",
       " -bl-sym-ids list   : symmetry planes beside the walls",
       " -bl-line-ids list  : lines of the layers",
-      " -bl-fixed-layer int : layers of fixed height",
+      " -bl-fixed-layer int : layers of fixed height, from 0 to the layers grown (-bl-max-layer, "
+      "else 100)",
       " -bl-acc-factor float, -bl-max-factor float : accelerating, maximal growth factor",
       " -blcut float, -blgrad float : cut-off size, layer gradation",
       " -bl-hybrid, -bl-hessian-correction : hybrid layer elements; Hessian correction",
@@ -283,7 +297,10 @@ extern "C" void dravik_help(void) {
       "solid that end on a solid's faces without sharing their edges (a profile or a disc a "
       "modeller keeps beside the solid it turned or swept) are left out with a warning; named by "
       "-adap-surf-ids, or where no solid remains, they end the run with code 14; a solid whose "
-      "surface mesh stays open ends it with code 4, naming the faces and edges",
+      "surface mesh stays open ends it with code 4, naming the faces and edges. Curved faces "
+      "and edges are sized by the model's curvature within -geotol, as walls are on the mesh "
+      "roads (-no-geoapp-surf: a 30 degree turn alone); without -hmin no size goes below a "
+      "ten-thousandth of the model",
       " -dist file         : distance file, when no -cad is given",
       " -egads, -onebody   : load the model and report only; one body",
       " -ucad lib, -wucad  : user CAD library; write its template dravik_ucad.c (a file of that "

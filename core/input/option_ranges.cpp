@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/output_checks.h"
 #include "core/input/parser.h"
+#include "core/kernel/layers/normal_links/layer_arrays.h"
 #include "trellio/file_names.h"
 
 namespace {
@@ -237,6 +239,21 @@ int option_record_refusal(const DravikParser& par) {
     if (!taken) return DRAVIK_EXIT_USAGE;
   }
   if (!option_sizes_ordered(par.hmin, par.hmax)) return DRAVIK_EXIT_USAGE;
+  // The layers of fixed height are among those grown: more of them were taken as all.
+  const int layers = par.blNbrLay > 0 ? std::min(par.blNbrLay, dravik::layer::kMaxLayers)
+                                      : dravik::layer::kMaxLayers;
+  if (par.blNbrFixLay > layers) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: -bl-fixed-layer TAKES A LAYER COUNT FROM 0 TO %d (%s), NOT "
+                 "%d \n",
+                 layers,
+                 par.blNbrLay > 0 && par.blNbrLay <= dravik::layer::kMaxLayers
+                     ? "THE LAYERS -bl-max-layer ASKS"
+                     : "THE MOST LAYERS A RUN GROWS",
+                 par.blNbrFixLay);
+    return DRAVIK_EXIT_USAGE;
+  }
   // Layers grow from a wall; a symmetry plane is what their columns slide along.
   for (int i = 0; par.BlSurfId != nullptr && par.BlSymId != nullptr && i < par.NbrBlSurf; ++i)
     for (int j = 0; j < par.NbrBlSym; ++j) {

@@ -12,6 +12,7 @@
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/base/options/option_block.h"
 #include "core/kernel/base/options/option_slots.h"
 #include "core/kernel/metric/sources/sources.h"
 #include "core/kernel/metric/surface_metric/surface_metric_driver.h"
@@ -47,21 +48,11 @@ void split_lines(DravikMesh& m) {
   kr_splitlin(&m.nconi, &m.npoin, &m.nboun, &nedge, m.lpoib, flat(m.bconi), inpoed.data());
 }
 
-// The surface metric of the boundary vertices into metsurf (6 a vertex).
-void surface_metric(DravikMesh& m, double* metsurf) {
-  const int nf = std::max(m.nface, 1);
-  Scratch<double> metfabo(6 * static_cast<size_t>(nf), "metfabo");
-  // Without the option record the kernel tags no surface from its lists.
-  int64_t ipar = 0;
-  int ntagsrf = 0;
-  dravik::detail::surface_metric(
-      {.izor = &m.imsh, .nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt}, &ipar,
-      dravik::detail::volume_mesh_of(&m), dravik::detail::boundary_of(&m), {.nsurf = &m.nsurf},
-      {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
-      {.nnmet = m.nnmet, .met = metsurf}, metfabo.data(),
-      dravik::detail::argument_edges(&m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3,
-                                     m.vedge, m.vedg1),
-      &ntagsrf);
+void reset_stamps(DravikMesh& m) {
+  m.mark = 0;
+  std::fill(m.pmark, m.pmark + m.npoin, 0);
+  std::fill(m.fmark, m.fmark + m.nface, 0);
+  std::fill(m.tmark, m.tmark + m.nelem, 0);
 }
 
 void repatch(DravikMesh& m) {
@@ -94,25 +85,17 @@ void preprocess(DravikParser* par, DravikMesh* msh) {
   chrono(1, &tim);
   {
     Scratch<double> metsurf(6 * static_cast<size_t>(std::max(m.npoin, 1)), "metsurf");
-    m.mark = 0;
-    std::fill(m.pmark, m.pmark + m.npoin, 0);
-    std::fill(m.fmark, m.fmark + m.nface, 0);
-    std::fill(m.tmark, m.tmark + m.nelem, 0);
-
+    reset_stamps(m);
     split_lines(m);
     for (int i = 1; i <= m.npoin; ++i) m.lpoin[i - 1] = i;
-    surface_metric(m, metsurf.data());
+    // Without the option record the kernel tags no surface from its lists.
+    int64_t ipar = 0;
+    dravik::detail::wall_surface_metric(m, &ipar, metsurf.data());
 
     int ierro = 0, ncor = 0;
     dravik_applysurfsrc(&m.imsh, &ierro, &ncor);
     std::printf(" ncor = %d \n", ncor);
-    for (int ib = 1; ib <= m.nboun; ++ib) {
-      const int v = m.bconi[ib - 1][0];
-      if (v < 1 || v > m.npoin) continue;
-      int iinc = 0;
-      intermet3(m.usrmet1[v - 1], metsurf.data() + 6 * static_cast<size_t>(v - 1), m.usrmet1[v - 1],
-                &iinc);
-    }
+    dravik::detail::intersect_wall_metric(m, metsurf.data(), false);
     std::puts("  intersection with back metric done ");
   }
   if (par->Repatch == 1) repatch(m);
@@ -144,6 +127,46 @@ void preprocess(DravikParser* par, DravikMesh* msh) {
 }  // namespace
 
 namespace dravik::detail {
+
+int wall_surface_metric(DravikMesh& m, int64_t* ipar, double* metsurf) {
+  const int nf = std::max(m.nface, 1);
+  Scratch<double> metfabo(6 * static_cast<size_t>(nf), "metfabo");
+  int ntagsrf = 0;
+  dravik::detail::surface_metric(
+      {.izor = &m.imsh, .nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt}, ipar,
+      dravik::detail::volume_mesh_of(&m), dravik::detail::boundary_of(&m), {.nsurf = &m.nsurf},
+      {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
+      {.nnmet = m.nnmet, .met = metsurf}, metfabo.data(),
+      dravik::detail::argument_edges(&m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3,
+                                     m.vedge, m.vedg1),
+      &ntagsrf);
+  return ntagsrf;
+}
+
+void intersect_wall_metric(DravikMesh& m, const double* metsurf, bool volume) {
+  auto into = [&](int v) {
+    int iinc = 0;
+    intermet3(m.usrmet1[v - 1], metsurf + 6 * static_cast<size_t>(v - 1), m.usrmet1[v - 1], &iinc);
+  };
+  if (volume) {
+    for (int v = 1; v <= m.npoin; ++v) into(v);
+    return;
+  }
+  for (int ib = 1; ib <= m.nboun; ++ib) {
+    const int v = m.bconi[ib - 1][0];
+    if (v >= 1 && v <= m.npoin) into(v);
+  }
+}
+
+bool bound_walls_of_whole_mesh(DravikParser& par, DravikMesh& m) {
+  Scratch<double> metsurf(6 * static_cast<size_t>(std::max(m.npoin, 1)), "metsurf");
+  reset_stamps(m);
+  if (wall_surface_metric(m, &par.ipar, metsurf.data()) == 0) return false;
+  int volume = 0;
+  kr_getpropasrfmet(&m.nopt, m.iopt, m.dopt, &volume);
+  intersect_wall_metric(m, metsurf.data(), volume == 1);
+  return true;
+}
 
 void background_names(const char* OutNam, const char* InpNam, std::string& mesh,
                       std::string& metric) {

@@ -23,6 +23,19 @@ void dravik_Prepo(DravikParser* par, const char* FilNam, DravikMesh* msh);
 
 namespace dravik::detail {
 
+// The kernel's curvature metric of the walls of m (6 a vertex) into metsurf, the walls tagged
+// from the option record at ipar (none when it holds 0); the count of tagged surfaces.
+int wall_surface_metric(DravikMesh& m, int64_t* ipar, double* metsurf);
+
+// metsurf intersected into the metric m.usrmet1 at the boundary vertices, at every vertex when
+// volume holds (the walls' sizes carried into the volume).
+void intersect_wall_metric(DravikMesh& m, const double* metsurf, bool volume);
+
+// The curvature bound of the walls the option record tags, taken from the whole mesh m and
+// intersected into its metric as a run would (into the volume where the kernel carries it
+// there); false when no wall is bounded.
+bool bound_walls_of_whole_mesh(DravikParser& par, DravikMesh& m);
+
 // The background mesh and metric names of a preprocessing run.
 void background_names(const char* OutNam, const char* InpNam, std::string& mesh,
                       std::string& metric);

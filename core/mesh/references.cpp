@@ -1,5 +1,6 @@
 #include "core/mesh/references.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -258,12 +259,6 @@ void kro_tagsurfmetric(int64_t* ipar, int* p_nsurf, int* tagsurf) {
   const bool every = par->AllGeoMetSurf > 0 ||
                      (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0 && par->itfref <= 0);
   if (par->AllGeoMetSurf >= 0) add(every ? 1 : 0, par->GeoMetSurfId, par->NbrGeoMetSurf, 2);
-  // By default the walls layers grow from keep the sizes their layers are built on.
-  if (par->AllGeoMetSurf == 0 && par->NbrGeoMetSurf <= 0 && par->BlSurfId != nullptr)
-    for (int k = 0; k < par->NbrBlSurf; ++k) {
-      const int r = par->BlSurfId[k];
-      if (r >= 1 && r <= n && tagsurf[r - 1] >= 2) tagsurf[r - 1] -= 2;
-    }
 }
 
 int cmp_idx_ref(const void* a, const void* b) { return cmp_idx(a, b); }
@@ -345,6 +340,13 @@ void kro_updatedomnsize(int64_t* izor, int* ndom0) {
   // took a kept one's reference could not be told from it.
   for (int e = 0; e < msh->netet && msh->tetel != nullptr; ++e)
     if (msh->tetel[e][4] > ref) ref = msh->tetel[e][4];
+  // Above the surfaces' and the lines' too: a reader that keeps one number space for zones and
+  // markers would take a layer for the wall of the same number.
+  if (kept < last) {
+    ref = std::max({ref, kro_nbrsurf(msh), kro_nbrline(msh)});
+    for (int e = 0; e < msh->nequa && msh->lqasu != nullptr; ++e)
+      ref = std::max(ref, msh->lqasu[e]);
+  }
   for (int c = kept + 1; c <= last; ++c) msh->MapRefDom[c - 1][0] = ++ref;
   msh->ndomn = last;
 }

@@ -59,11 +59,12 @@ void quality_and_swaps(DravikParser& par, DravikMesh& tes) {
 
 namespace dravik::detail {
 
-void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first) {
+void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first, int last) {
   using cadface::derivative_normal;
   using cadface::norm2;
   int nbad = 0;
-  for (int ip = first; ip <= tes.npoin; ++ip) {
+  if (last < 1) last = tes.npoin;
+  for (int ip = first; ip <= last; ++ip) {
     double* x = tes.coord[ip - 1];
     double uv[2] = {x[0], x[1]}, ev[18], n[3];
     EG_evaluate(face, uv, ev);
@@ -258,10 +259,11 @@ extern "C" int dravik_swapSurfMesh(Dravik_GenCadFaceOptions* cadFacOpt,
   quality_and_swaps(run, tes);
   kr_setsrfprecadproj(&tes.nopt, tes.iopt, tes.dopt, &off);
 
+  const double tol = dravik::detail::cad_face_tolerance(o, f);
   for (int r = 0; r < 3; ++r) {
     if (run.Verbose >= 1) std::printf(" -- adapting patch iteration  %d \n", r);
-    cad_setgeommet(o.typ, o.deg, o.geoTol, o.geoDev, o.hmin, o.hmax, 1, o.rmax, f.face, f.uvlim,
-                   &tes, &tes.usrmet2[0][0]);
+    cad_setgeommet(o.typ, o.deg, tol, o.geoDev, o.hmin, o.hmax, 1, o.rmax, f.face, f.uvlim, &tes,
+                   &tes.usrmet2[0][0]);
     correct_along_lines(tes, o.hmax);
     grade(tes, verb);
     for (int ip = 0; ip < tes.npoin; ++ip) {
@@ -278,14 +280,17 @@ extern "C" int dravik_swapSurfMesh(Dravik_GenCadFaceOptions* cadFacOpt,
     }
     int grad = r == 0 ? 1 : 0;
     kr_setsrfinsgrad(&tes.nopt, tes.iopt, tes.dopt, &grad);
-    DravikParser local;
-    dravik_IniParser(&local);
-    local.SurfTyp = 0;
-    local.SurfMet = 0;
-    local.P3Proj = 0;
-    local.Verbose = f.debug != 0 ? 1 : verb;
-    dravik_adapSurfMesh(&local, f.face, &tes);
-    dravik_FreeParser(&local);
+    // Released however the pass ends: a face whose pass fails is left out, the run goes on.
+    struct OwnParser {
+      DravikParser p;
+      OwnParser() { dravik_IniParser(&p); }
+      ~OwnParser() { dravik_FreeParser(&p); }
+    } local;
+    local.p.SurfTyp = 0;
+    local.p.SurfMet = 0;
+    local.p.P3Proj = 0;
+    local.p.Verbose = f.debug != 0 ? 1 : verb;
+    dravik_adapSurfMesh(&local.p, f.face, &tes);
   }
   return 1;
 }

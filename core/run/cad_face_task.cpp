@@ -14,6 +14,7 @@
 #include "core/foundation/memory.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/periodic_input.h"
+#include "core/kernel/base/highorder/pk_face_validity.h"
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/generation/cad_meshing/entity_selection.h"
 #include "core/kernel/generation/cad_meshing/face_metrics.h"
@@ -239,6 +240,49 @@ int curving_room(const DravikMesh& t, int k) {
   return static_cast<int>((k - 1) * nedge + (k - 1) * (k - 2) / 2 * t.nface);
 }
 
+// The nodes of a curved triangle placed between its corners in (u, v) fold it where a line in
+// (u, v) bends away from the straight side: near a pole, or across a seam that a swap crossed
+// (on a sphere at degree 4 the nodes of an edge at its pole circled it). The nodes of such a
+// triangle are put where their places on the straight triangle project on the face, and its
+// neighbours, whose edge nodes moved with them, are looked at again. Triangles that do not fold
+// keep their nodes.
+void unfold_curved_triangles(int deg, int nnodh, Dravik_GenCadFaceMesh& f, int np0) {
+  DravikMesh& t = *f.facMsh->tes;
+  double geom_edge[2 * 16], geom_tri[3 * 16];
+  int tri2edg[3 * 16];
+  kr_inithogeom(&deg, geom_edge, geom_tri, tri2edg);
+  const int nnode = 4;  // the row width of bface
+  for (int pass = 0; pass < 3; ++pass) {
+    bool moved = false;
+    for (int k = 0; k < t.nface; ++k) {
+      const int* tri = t.bface[k];
+      int* ho = f.facMsh->bfaho + static_cast<size_t>(nnodh) * k;
+      double ratio = 0;
+      if (tri[0] <= 0 ||
+          first_folded_face(deg, 1, nnode, nnodh, &t.coord[0][0], tri, ho, &ratio) == 0)
+        continue;
+      const double* x[3] = {t.coord[tri[0] - 1], t.coord[tri[1] - 1], t.coord[tri[2] - 1]};
+      double corner[3][3];
+      for (int j = 0; j < 3; ++j) std::copy(x[j], x[j] + 3, corner[j]);
+      for (int s = 1; s <= nnodh; ++s) {
+        const int node = ho[s - 1];
+        const int ib = node > np0 && node <= t.npoin ? t.lpoib[node - 1] : 0;
+        if (ib < 1) continue;
+        const double* lam = geom_tri + 3 * (s + 2);
+        double straight[3], near[3], at[2] = {t.bconr[ib - 1][0], t.bconr[ib - 1][1]};
+        for (int c = 0; c < 3; ++c)
+          straight[c] = lam[0] * corner[0][c] + lam[1] * corner[1][c] + lam[2] * corner[2][c];
+        if (EG_invEvaluate(f.face, straight, at, near) != CAD_SUCCESS) continue;
+        t.coord[node - 1][0] = at[0];
+        t.coord[node - 1][1] = at[1];
+        dravik::detail::map_face_to_space(f.face, f.uvlim, t, node, node);
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+}
+
 // The curved nodes of every triangle (bfaho), placed on the face through its (u, v): the
 // curving works in the parameter plane, so the vertices lend it their (u, v) and the new nodes
 // are mapped to space after. False when it could not place them.
@@ -286,6 +330,7 @@ bool curve_face(const Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
     t.colpoi[ip - 1] = 0;
   }
   dravik::detail::map_face_to_space(f.face, f.uvlim, t, np0 + 1);
+  unfold_curved_triangles(o.deg, o.nnodh, f, np0);
   return true;
 }
 
@@ -310,12 +355,13 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
     std::printf(
         " Meshing face %6d/%d reference %d geoTol %lg geoDev  %lg deg %d typ  %d  memory used "
         "%3.3lf Gb peak %3.3lf \n",
-        f.iface + 1, o.nface, f.isurf, o.geoTol, o.geoDev, o.deg, o.typ,
-        static_cast<double>(getCurrentRSS()) / 1073741824.0,
+        f.iface + 1, o.nface, f.isurf, dravik::detail::cad_face_tolerance(o, f), o.geoDev, o.deg,
+        o.typ, static_cast<double>(getCurrentRSS()) / 1073741824.0,
         static_cast<double>(getPeakRSS()) / 1073741824.0);
     std::printf("\n  --------------------------- \n");
   }
-  const double eps = o.deg == 1 ? o.geoTol : std::pow(o.geoTol, 2.0 / (o.deg + 1));
+  const double tol = dravik::detail::cad_face_tolerance(o, f);
+  const double eps = o.deg == 1 ? tol : std::pow(tol, 2.0 / (o.deg + 1));
   const int tdeg = o.typ != 0 ? o.deg : 1;
   double diagonal = 0;
   const double extent = box_extent(f.face, &diagonal);
@@ -408,7 +454,16 @@ int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
   dravik_compressMesh(tes);
   kro_updateadapsurf(&st.local, tes, 0, 0);
   kro_updateperiodiccdt(&st.local, tes);
-  dravik_swapSurfMesh(&o, &f);
+  // A face its passes cannot adapt is a face not meshed, named at the gluing: the rest of the
+  // model meshes and is written as the partial surface.
+  const int code = dravik::catch_exit([&] { dravik_swapSurfMesh(&o, &f); });
+  if (code == DRAVIK_EXIT_ERROR || code == DRAVIK_EXIT_TOPOLOGY || code == DRAVIK_EXIT_MEMORY) {
+    std::printf("%s\n  ## ERROR : PATCH %5d FAILED ## \n%s ", cad_log_red(), f.isurf,
+                cad_log_plain());
+    f.fail = code == DRAVIK_EXIT_MEMORY ? kFailRoom : kFailMesh;
+    return 1;
+  }
+  if (code != 0) dravik::raise_exit(code);
   memory_report(run, " Size of adapted mesh ");
   const bool curved = o.deg >= 2 && o.deg <= 4;
   compact_face_record(run, *f.facMsh, curved ? curving_room(*tes, o.deg) : 0);

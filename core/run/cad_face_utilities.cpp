@@ -36,6 +36,15 @@ const char* cad_log_plain() {
   return isatty(dravik::detail::run_stream_descriptor(1)) != 0 ? "\x1b[0m" : "";
 }
 
+double cad_face_tolerance(const Dravik_GenCadFaceOptions& o, const Dravik_GenCadFaceMesh& f) {
+  const DravikParser& par = *o.optPar;
+  if (par.AllGeoMetSurf != 0 || par.NbrGeoMetSurf <= 0 || par.GeoMetSurfId == nullptr)
+    return o.geoTol;
+  for (int k = 0; k < par.NbrGeoMetSurf; ++k)
+    if (par.GeoMetSurfId[k] == f.isurf) return o.geoTol;
+  return 1.0;
+}
+
 }  // namespace dravik::detail
 
 namespace dravik::detail::cadutil {

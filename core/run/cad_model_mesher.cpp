@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "core/kernel/base/highorder/pk_face_validity.h"
 #include "core/kernel/base/highorder/triangle_orderings.h"
 #include "core/kernel/generation/cad_meshing/entity_selection.h"
+#include "core/kernel/metric/surface_metric/surface_metric_driver.h"
 #include "core/kernel/services/metric_algebra/intersection.h"
 #include "core/kernel/services/ridge/line_corners.h"
 #include "core/kernel/volume/volume_services/filter_record.h"
@@ -100,12 +102,16 @@ Derived derive(const DravikParser& par) {
   Derived d;
   d.deg = std::max(par.GenPk, 1);
   d.typ = par.FullPk;
-  // The relative sagitta itself, as on the mesh road (its square asked for millions of points).
-  d.tol = par.GeoTol > 0 ? std::min(1.0, par.GeoTol) : 1.0;
+  // The relative sagitta itself, as on the mesh road (its square asked for millions of points),
+  // at the mesh road's default: unbounded, a curved face was sized by the 30 degree angle
+  // alone, and a thin hull folded at its ends. -no-geoapp-surf leaves the angle alone.
+  d.tol = par.GeoTol > 0          ? std::min(1.0, par.GeoTol)
+          : par.AllGeoMetSurf < 0 ? 1.0
+                                  : dravik::detail::kDefaultSurfaceTolerance;
   if (par.GeoDev > 0) {
     d.ang = par.GeoDev;
     d.tol = std::min(d.tol, (1.0 - std::fabs(std::cos(d.ang * 3.1415926536 / 180.0))) / 4.0);
-  } else if (par.GeoTol > 0) {
+  } else if (d.tol < 1.0) {
     d.ang = std::fabs(std::acos(1.0 - 4.0 * d.tol)) * 57.29577951289617;
   }
   d.tolpk = d.deg == 1 ? d.tol : std::pow(d.tol, 2.0 / (d.deg + 1));
@@ -400,6 +406,58 @@ class CurvedRows {
   std::unordered_map<int64_t, int> segment_;
 };
 
+// A triangle and its twin (the same three vertices, turned the other way) among the triangles
+// of m from `first` on: both go. At a pole the face's parameter plane meets itself along a
+// segment that is one point in space, and a face mesh could lay a triangle across that
+// segment onto its neighbour's place: a fold of no area that left the sphere's surface open at
+// -hmax 0.6 to 0.8, and at every degree-4 curved run.
+void drop_twin_triangles(DravikMesh& m, int first, int nnodh) {
+  struct Row {
+    std::array<int, 3> sorted;
+    bool even;  // the vertices in sorted order by an even permutation
+    int face;
+  };
+  std::vector<Row> rows;
+  for (int f = first; f < m.nface; ++f) {
+    const int* v = m.bface[f];
+    std::array<int, 3> s = {v[0], v[1], v[2]};
+    int swaps = 0;
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2 - a; ++b)
+        if (s[b] > s[b + 1]) std::swap(s[b], s[b + 1]), ++swaps;
+    rows.push_back({s, swaps % 2 == 0, f});
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(a.sorted, a.face) < std::tie(b.sorted, b.face);
+  });
+  std::vector<char> drop(static_cast<size_t>(m.nface - first), 0);
+  bool any = false;
+  for (size_t k = 0; k + 1 < rows.size(); ++k) {
+    const bool last_of_three = k + 2 < rows.size() && rows[k + 2].sorted == rows[k].sorted;
+    if (rows[k + 1].sorted != rows[k].sorted || rows[k + 1].even == rows[k].even || last_of_three ||
+        (k > 0 && rows[k - 1].sorted == rows[k].sorted))
+      continue;
+    drop[static_cast<size_t>(rows[k].face - first)] =
+        drop[static_cast<size_t>(rows[k + 1].face - first)] = 1;
+    any = true;
+  }
+  if (!any) return;
+  int kept = first;
+  for (int f = first; f < m.nface; ++f) {
+    if (drop[static_cast<size_t>(f - first)] != 0) continue;
+    if (kept != f) {
+      std::memcpy(m.bface[kept], m.bface[f], sizeof m.bface[f]);
+      std::memcpy(m.fsufa[kept], m.fsufa[f], sizeof m.fsufa[f]);
+      m.lfasu[kept] = m.lfasu[f];
+      if (nnodh > 0)
+        std::memcpy(m.bfaho + static_cast<size_t>(nnodh) * kept,
+                    m.bfaho + static_cast<size_t>(nnodh) * f, sizeof(int) * nnodh);
+    }
+    ++kept;
+  }
+  m.nface = kept;
+}
+
 // The face meshes appended to the body mesh in face order: inner vertices new, boundary
 // vertices through colpoi, triangles turned by the face sense, with their curved nodes in
 // m.bfaho when `curved` is given (a face's vertex that no triangle holds is a curved node, held
@@ -496,6 +554,7 @@ Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFac
       m.lfasu[m.nface] = isurf;
       ++m.nface;
     }
+    if (!g.cut_short) drop_twin_triangles(m, first_tri, curved != nullptr ? curved->nnodh() : 0);
     g.triangles[static_cast<size_t>(i - 1)][1] = m.nface;
   }
   if (g.cut_short) {
@@ -963,7 +1022,10 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
 
   const double extent = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
   d.hmax = par->hmax < 1e30 ? par->hmax : extent;
-  d.hmin = par->hmin > 0 ? par->hmin : 1e-15;
+  // The curvature of a face can be unbounded (a horn torus meets itself on its axis): sized
+  // within the tolerance, it asked for millions of points there. Without -hmin no size goes
+  // below a ten-thousandth of the model.
+  d.hmin = par->hmin > 0 ? par->hmin : 1e-4 * extent;
   d.hmin = std::min(d.hmin, d.hmax);
 
   std::vector<char> doNode(static_cast<size_t>(std::max(nnode, 1)), 0);

@@ -141,6 +141,10 @@ namespace dravik::detail {
 const char* cad_log_red();
 const char* cad_log_plain();
 
+// The tolerance face f is sized by its curvature within: the run's, unless -geoapp-surf-ids
+// names faces and not this one (1, the angle of o alone).
+double cad_face_tolerance(const Dravik_GenCadFaceOptions& o, const Dravik_GenCadFaceMesh& f);
+
 // A run with a CAD model and no input mesh: the model meshed and written, then the normal end
 // (code 3); code 14 when no CAD context opens.
 [[noreturn]] void run_cad_meshing(DravikParser& par, DravikMesh& msh);
@@ -148,13 +152,13 @@ const char* cad_log_plain();
 // A face mesh in the (u, v) plane of face mapped to space: each vertex to the face's point, its
 // (u, v) and unit normal (du x dv, repaired where it vanishes) into its real boundary record.
 // Normals even the repair cannot make stay raw; the first four are named, more than five
-// counted. Vertices before `first` are left as they are.
-void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first = 1);
+// counted. Vertices before `first`, and after `last` when it is given, are left as they are.
+void map_face_to_space(ego face, double* uvlim, DravikMesh& tes, int first = 1, int last = 0);
 
 // The sides (vertex pairs, the smaller first, sorted) that one triangle alone has among the
 // triangles of the ranges [first, last) of tri: where the faces of one solid, meshed, stay open.
-std::vector<std::array<int, 2>> sides_of_one_triangle(const kro_int4* tri,
-                                                      const std::vector<std::array<int, 2>>& ranges);
+std::vector<std::array<int, 2>> sides_of_one_triangle(
+    const kro_int4* tri, const std::vector<std::array<int, 2>>& ranges);
 
 }  // namespace dravik::detail
 #endif

@@ -1,6 +1,7 @@
 #include "core/run/idle_options.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +266,43 @@ KeptPart kept_part(const DravikParser& par, const DravikMesh& msh) {
           "THOSE ELEMENTS"};
 }
 
+// An edge where three triangles of the walls or more meet (a wall between two domains that meets
+// the walls around it): the references meeting there and the edge's middle, in *refs and at[3];
+// false when every edge of the walls has one or two of them.
+bool walls_meet_three_at_an_edge(const DravikParser& par, const DravikMesh& msh,
+                                 std::vector<int>* refs, double at[3]) {
+  if (par.BlSurfId == nullptr || par.NbrBlSurf <= 0 || msh.nface <= 0) return false;
+  auto wall = [&](int ref) {
+    for (int k = 0; k < par.NbrBlSurf; ++k)
+      if (par.BlSurfId[k] == ref) return true;
+    return false;
+  };
+  // Each edge of a wall triangle once per triangle, its smaller vertex first, sorted.
+  std::vector<std::array<int, 3>> sides;  // the two vertices, the triangle
+  for (int f = 0; f < msh.nface; ++f) {
+    if (msh.bface[f][0] <= 0 || !wall(msh.lfasu[f])) continue;
+    for (int j = 0; j < 3; ++j) {
+      const int a = msh.bface[f][j], b = msh.bface[f][(j + 1) % 3];
+      sides.push_back({std::min(a, b), std::max(a, b), f});
+    }
+  }
+  std::sort(sides.begin(), sides.end());
+  for (size_t i = 0; i < sides.size();) {
+    size_t j = i;
+    while (j < sides.size() && sides[j][0] == sides[i][0] && sides[j][1] == sides[i][1]) ++j;
+    if (j - i > 2) {
+      for (size_t k = i; k < j; ++k) refs->push_back(msh.lfasu[sides[k][2]]);
+      std::sort(refs->begin(), refs->end());
+      refs->erase(std::unique(refs->begin(), refs->end()), refs->end());
+      for (int c = 0; c < 3; ++c)
+        at[c] = 0.5 * (msh.coord[sides[i][0] - 1][c] + msh.coord[sides[i][1] - 1][c]);
+      return true;
+    }
+    i = j;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -320,6 +358,27 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
   }
   refuse_unknown_layer_surfaces(par, par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
   refuse_unknown_layer_surfaces(par, par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
+  // The layers grow from a surface of two triangles at each edge: where a wall between two
+  // domains meets the walls around it, the first layer failed its check at any first height.
+  bool crowded = false;
+  {  // the words are released before the exit
+    std::vector<int> refs;
+    double at[3] = {0, 0, 0};
+    crowded = walls_meet_three_at_an_edge(par, msh, &refs, at);
+    if (crowded) {
+      std::string named;
+      for (size_t k = 0; k < refs.size(); ++k)
+        named += (k == 0 ? "" : k + 1 == refs.size() ? " AND " : ", ") + std::to_string(refs[k]);
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: -bl-surf-ids NAMES WALLS THAT MEET THREE OR MORE AT AN "
+                   "EDGE (SURFACES %s, AT %g %g %g), AS A SURFACE BETWEEN TWO DOMAINS MEETS THE "
+                   "WALLS AROUND IT: LAYERS GROW FROM WALLS WITH TWO TRIANGLES AT EACH EDGE; LEAVE "
+                   "THE SURFACE BETWEEN THE DOMAINS OR THE WALLS IT MEETS OUT OF -bl-surf-ids \n",
+                   named.c_str(), at[0], at[1], at[2]);
+    }
+  }
+  if (crowded) dravik::raise_exit(DRAVIK_EXIT_USAGE);
   if (const int wall = wall_on_kept_interface(par.BlSurfId, par.NbrBlSurf, msh)) {
     {  // the words are released before the exit
       const KeptPart kept = kept_part(par, msh);

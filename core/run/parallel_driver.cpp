@@ -25,6 +25,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
 #include "core/input/option_ranges.h"
+#include "core/input/preprocessing.h"
 #include "core/io/subdomain_files.h"
 #include "core/kernel/generation/domain_split/domain_split.h"
 #include "core/mesh/mesh_sizing.h"
@@ -222,6 +223,14 @@ int splitmesh0(int nbrProc, double phyMem, int mdomn, int* ndom0, int* idomn, in
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   std::fill(m.colpoi, m.colpoi + m.npoin, 0);
+  // The walls keep their shape as in a serial run: a piece's run sees its walls up to the cut,
+  // where the fit has half its ring and the cut's zigzag reads as a curved border. Their sizes
+  // are taken here, once, from the whole walls, and reach the pieces in their metric.
+  // No face is cut yet: a reference given for the cut faces of prepared pieces names none.
+  const int cut = par.itfref;
+  par.itfref = -1;
+  dravik::detail::bound_walls_of_whole_mesh(par, m);
+  par.itfref = cut;
   const std::vector<int> refs = dravik::detail::number_inner_faces(m, gidmax);
   if (inner != nullptr) *inner = refs;
   const std::vector<int> tetref = read_domains(m);
@@ -488,6 +497,11 @@ void runpara(DravikParser& par) {
                        par, split, &written, &inner);
     itfref = nsurf + 1;
   } else {
+    // The whole mesh is not read here: the walls keep what the pieces' metric was given.
+    if (par.AllGeoMetSurf >= 0)
+      std::printf(
+          "  ## INFO: DRAVIK: -nosplit: THE WALLS' CURVATURE SIZES ARE THOSE OF THE PIECES' "
+          "METRIC \n");
     ndomn = std::min(ndomn, DRAVIK_PARA_MAXDOM);
     std::iota(ldomn.begin(), ldomn.begin() + ndomn, 1);
     wrk0 = 100000;

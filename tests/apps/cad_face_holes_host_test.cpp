@@ -105,9 +105,10 @@ TEST_F(CadFaceHoles, PlaneFacesWithHolesMeshAtEverySize) {
   }
 }
 
-// A horn torus (minor radius 1, the major one): its surface meets itself on its axis, and the
-// face meshes into a surface with triangle edges in four triangles. The run ends with the
-// operator code, names the face, and writes no mesh under the output name. The surface's radius
+// A horn torus (minor radius 1, the major one): its surface meets itself on its axis, where its
+// curvature has no bound and the face's passes cannot place points. The run ends with the
+// operator code, names the face, writes what meshed under the partial name and no mesh under
+// the output name (its passes' exit ended the run with nothing written). The surface's radius
 // changed alone, its edges left on the torus of radius 0.3, is refused when the model is read.
 TEST_F(CadFaceHoles, AFoldedSurfaceEndsWithTheOperatorCodeNamingTheFace) {
   changed_copy("occ-torus.brep", "horn.brep", "0.29999999999999999\nTriangulations",
@@ -125,13 +126,14 @@ TEST_F(CadFaceHoles, AFoldedSurfaceEndsWithTheOperatorCodeNamingTheFace) {
                 {"\n1.3 -3.18408167778312e-16", "\n2 -3.18408167778312e-16"}});
   const Result r = run("-cad horn.brep -imem 1 -out horn -hmax 0.3");
   EXPECT_EQ(r.status, 4) << r.out;
-  EXPECT_NE(r.out.find("  ## ERROR: THE SURFACE IS NOT MANIFOLD: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" ON FACES 1 \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  ## ERROR: FACE 1 (REFERENCE 1), A torus, IS NOT MESHED"),
+            std::string::npos)
+      << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "horn.meshb"));
-  // What was written under the partial name is indeed not manifold.
+  // What was written under the partial name holds the lines that meshed, and no face.
   const auto mesh = dravik::test::read_mesh_file((dir_ / "horn.partial.meshb").string());
   ASSERT_TRUE(mesh.ok);
-  EXPECT_GT(edge_faults(mesh)[1], 0);
+  EXPECT_TRUE(mesh.tri.empty());
 }
 
 // A sphere of radius 1e120, its edges and nodes with it: no size can be derived along them.

@@ -112,6 +112,43 @@ TEST_F(CadModelHost, ABoxWithASquareHoleMeshesAtEverySize) {
   }
 }
 
+// Without -geotol the model's curved faces were sized by a 30 degree angle alone: the cylinder
+// came out 2.6 % short of its volume, the torus 13.7 %, the sphere 12.2 %. They are sized by
+// their curvature within the tolerance every mesh road keeps by default, read from the model;
+// -no-geoapp-surf leaves the angle alone, as before.
+TEST_F(CadModelHost, CurvedFacesKeepTheirShapeWithinTheDefaultTolerance) {
+  const struct {
+    const char* model;
+    const char* hmax;
+    double volume;
+  } cases[] = {
+      {"occ-cyl", "0.5", M_PI * 0.25 * 1.0},             // radius 0.5, height 1
+      {"occ-torus", "0.5", 2 * M_PI * M_PI * 1 * 0.09},  // radii 1 and 0.3
+      {"sphere", "1", 4 * M_PI / 3},                     // radius 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    fs::copy_file(dravik::test::data_path(std::string(c.model) + ".brep"),
+                  dir_ / (std::string(c.model) + ".brep"), fs::copy_options::overwrite_existing);
+    const std::string words =
+        std::string("-cad ") + c.model + ".brep -imem 1 -out o -hmax " + c.hmax;
+    const Result r = run(words);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "o.meshb").string());
+    ASSERT_TRUE(mesh.ok);
+    EXPECT_EQ(open_and_shared(mesh), (std::array<int, 2>{0, 0}));
+    const double v = std::fabs(enclosed_volume(mesh));
+    EXPECT_LT(v, c.volume);
+    EXPECT_GT(v, (1 - 0.015) * c.volume);
+    const Result off = run(words + " -no-geoapp-surf");
+    ASSERT_EQ(off.status, 0) << off.out << off.err;
+    const auto coarse = dravik::test::read_mesh_file((dir_ / "o.meshb").string());
+    ASSERT_TRUE(coarse.ok);
+    EXPECT_LT(std::fabs(enclosed_volume(coarse)), (1 - 0.02) * c.volume);
+    EXPECT_LT(coarse.ver.size(), mesh.ver.size());
+  }
+}
+
 // Damaged STEP files: a syntax error or a reference to no entity makes the reader's transfer
 // follow a null handle (the process died of it), build a shell where the file held a solid, or
 // give nothing. Each ends with the file code, says why, writes nothing; the log holds no

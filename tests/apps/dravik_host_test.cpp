@@ -1072,7 +1072,8 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
   EXPECT_NEAR(ratio_lo, 1.2, 1e-6);
   EXPECT_NEAR(ratio_hi, 1.2, 1e-6);
 
-  // Layer k (domain k + 1) is three tetrahedra per floor triangle, between heights k-1 and k.
+  // Layer k (domain 12 + k, above the cube's domain 1, faces 1-6 and lines 1-12) is three
+  // tetrahedra per floor triangle, between heights k-1 and k.
   const double heights[4] = {0.0, 0.01, 0.022, 0.0364};
   size_t floor_triangles = 0;
   for (const auto& t : mesh.tri) {
@@ -1082,8 +1083,9 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
   }
   size_t in_layer[4] = {};
   for (size_t e = 0; e < mesh.tet.size(); ++e) {
-    const int k = mesh.tetref[e] - 1;
-    if (k < 1 || k > 3) continue;
+    const int k = mesh.tetref[e] == 1 ? 0 : mesh.tetref[e] - 12;
+    ASSERT_TRUE(k >= 0 && k <= 3) << "tetrahedron " << e + 1 << " reference " << mesh.tetref[e];
+    if (k < 1) continue;
     ++in_layer[k];
     for (int v : mesh.tet[e]) {
       const double z = mesh.ver[v - 1][2];
@@ -2301,31 +2303,37 @@ TEST_F(CadHost, MeshesTheCylinderAcrossItsSeam) {
 }
 
 // The poles are degenerate edges: reported, left without vertices; the surface still closes.
+// At sizes 0.6 and 0.8 a pole's fan held a triangle and its twin turned the other way, and the
+// run ended 4 with the surface "NOT MANIFOLD".
 TEST_F(CadHost, MeshesTheSphereAroundItsPoles) {
-  const Result r = run("-cad sphere.brep -hmax 0.3 -imem 1 -out sph");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("  2 INVALID/DEGENERATED EDGES FOUND \n"), std::string::npos) << r.out;
-  const auto mesh = dravik::test::read_mesh_file((dir_ / "sph.meshb").string());
-  ASSERT_TRUE(mesh.ok);
-  const SurfaceFacts f = surface_facts(mesh);
-  EXPECT_EQ(f.faults, "");
-  EXPECT_EQ(f.euler, 2);
-  EXPECT_GT(f.volume, 0.0);
-  for (const auto& p : mesh.ver)
-    EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1.0, 1e-8);
+  for (const char* hmax : {"0.3", "0.6", "0.8"}) {
+    SCOPED_TRACE(hmax);
+    const Result r = run(std::string("-cad sphere.brep -imem 1 -out sph -hmax ") + hmax);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("  2 INVALID/DEGENERATED EDGES FOUND \n"), std::string::npos) << r.out;
+    const auto mesh = dravik::test::read_mesh_file((dir_ / "sph.meshb").string());
+    ASSERT_TRUE(mesh.ok);
+    const SurfaceFacts f = surface_facts(mesh);
+    EXPECT_EQ(f.faults, "");
+    EXPECT_EQ(f.euler, 2);
+    EXPECT_GT(f.volume, 0.0);
+    for (const auto& p : mesh.ver)
+      EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1.0, 1e-8);
+  }
 }
 
 // One listed face: its four edges and nodes, one reference in the output; the derived geometric
-// tolerance of a 60-degree deviation. Ids outside the model select nothing, silently.
+// tolerance of a 5-degree deviation (one of 60 degrees stays at the default tolerance, which is
+// tighter). Ids outside the model select nothing, silently.
 TEST_F(CadHost, MeshesOnlyTheListedFaces) {
-  const Result r = run("-cad box.brep -hmax 0.25 -imem 1 -adap-surf-ids 3 -geodev 60 -out one");
+  const Result r = run("-cad box.brep -hmax 0.25 -imem 1 -adap-surf-ids 3 -geodev 5 -out one");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("            4 Nodes selected for meshing \n"
                        "            4 Edges selected for meshing \n"
                        "            1 Faces selected for meshing \n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("geoTol 0.125 geoDev  60 deg 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("geoTol 0.000951325 geoDev  5 deg 1"), std::string::npos) << r.out;
   const auto mesh = dravik::test::read_mesh_file((dir_ / "one.meshb").string());
   ASSERT_TRUE(mesh.ok);
   ASSERT_FALSE(mesh.tri.empty());

@@ -189,7 +189,14 @@ TEST_F(LayerFit, ALayerThatDoesNotFitNamesWhatWouldHelp) {
     ASSERT_NE(at, std::string::npos) << c.args << "\n" << tail(r);
     const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
     if (line.find("BOUNDARY LAYER            1 ") != std::string::npos) {
+      ASSERT_NE(line.find("; "), std::string::npos) << line;
       EXPECT_EQ(line.substr(line.find("; ")), "; GIVE A SMALLER -bl-initial-spacing ") << line;
+      // Advice that works: a tenth of the first height fits (with the layers above it that
+      // fit too).
+      const Result smaller =
+          run("-in cube -out f -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.04 "
+              "-bl-grow-factor 2 -bl-max-layer 2");
+      EXPECT_EQ(smaller.status, 0) << tail(smaller) << smaller.err;
       continue;
     }
     EXPECT_EQ(line.substr(line.find("; ")),
@@ -201,6 +208,31 @@ TEST_F(LayerFit, ALayerThatDoesNotFitNamesWhatWouldHelp) {
         run(std::string("-in cube -out f -imem 1 -hmax 0.1 ") + c.args + " -bl-max-layer 2");
     EXPECT_EQ(fewer.status, 0) << tail(fewer);
   }
+}
+
+// Two boxes side by side with every face a wall, the square between them too: where that square
+// meets the walls around it, three walls meet at an edge, and the first layer failed its check
+// saying "GIVE A SMALLER -bl-initial-spacing" at 0.002, 0.0002 and 0.00002 alike. Such walls are
+// refused before any work, naming the surfaces and the place, with no advice on the spacing;
+// either side's walls alone grow their layers.
+TEST_F(LayerFit, WallsThatMeetThreeAtAnEdgeAreRefusedWithoutSpacingAdvice) {
+  fs::copy_file(dravik::test::data_path("two-boxes.mesh"), dir_ / "two-boxes.mesh");
+  for (const char* spacing : {"0.002", "0.0002"}) {
+    const Result r = run(std::string("-in two-boxes -out o -imem 1 -hmax 0.06 -bl-surf-ids 1,2 "
+                                     "-bl-max-layer 10 -bl-initial-spacing ") +
+                         spacing);
+    EXPECT_EQ(r.status, 15) << spacing << "\n" << tail(r) << r.err;
+    EXPECT_NE(r.err.find("  ## ERROR: DRAVIK: -bl-surf-ids NAMES WALLS THAT MEET THREE OR MORE AT "
+                         "AN EDGE (SURFACES 1 AND 2, AT "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ((r.out + r.err).find("GIVE A SMALLER -bl-initial-spacing"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
+  }
+  const Result outer =
+      run("-in two-boxes -out o -imem 1 -hmax 0.3 -bl-surf-ids 1 -bl-max-layer 2 "
+          "-bl-initial-spacing 0.01");
+  EXPECT_EQ(outer.status, 0) << tail(outer) << outer.err;
 }
 
 }  // namespace layer_fit_host

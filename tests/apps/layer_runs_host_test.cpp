@@ -61,9 +61,17 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
     double full;         // the least share of columns that reach every layer
     bool room = false;   // the run writes at -imem 2 what it writes at -imem 1
   } cases[] = {
-      {"-in box-sphere -hmsh -bl-surf-ids 7", 7, 0.005, 3, {3, 4, 5, 6}, 1.0},
-      {"-in cube -hmax 0.2 -bl-surf-ids 5", 5, 0.01, 1, {1, 2}, 1.0},
-      {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4", 5, 0.01, 5, {1, 2, 3, 4, 5, 6}, 0.95},
+      // Each layer a domain above every reference of the input: the box minus a sphere's
+      // domain 3, surfaces 1-7 and lines 1-14; the cube's domain 1, faces 1-6 and lines 1-12;
+      // the sphere's domain 1, surface 1 and line 2.
+      {"-in box-sphere -hmsh -bl-surf-ids 7", 7, 0.005, 3, {3, 15, 16, 17}, 1.0},
+      {"-in cube -hmax 0.2 -bl-surf-ids 5", 5, 0.01, 1, {1, 13}, 1.0},
+      {"-in cube -hmax 0.2 -bl-surf-ids 5 -bl-sym-ids 1-4",
+       5,
+       0.01,
+       5,
+       {1, 13, 14, 15, 16, 17},
+       0.95},
       // 1,468 wall faces: the interface of ten layers claims 45,000 face slots, more than the
       // 40,000 faces -imem 1 gives the mesh, which bounded it (exit 5, "INCREASE MFACE"). Its
       // room follows the wall and the layers now, not -imem.
@@ -71,7 +79,7 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
        1,
        0.01,
        10,
-       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
        0.95,
        true},
   };
@@ -114,6 +122,55 @@ TEST_F(LayerRuns, BothMeshesHoldEveryColumnWithTheUsersReferences) {
     ASSERT_EQ(more.status, 0) << what << "\n" << tail(more);
     EXPECT_TRUE(dravik::test::host::slurp(dir_ / "o.mesh") == layered)
         << what << ": -imem 1 and 2 write other meshes";
+  }
+}
+
+// The walls layers grow from were remeshed at -hmax without the curvature bound every other
+// wall keeps: with three layers the cylinder standing on a floor came out 10 % short of its
+// volume, the box minus a sphere's sphere 23 % and the pipe tee 1.4 % of the whole, where the
+// same runs without layers kept them within 1 %. A layer run's walls are now those of the same
+// run without layers (the meshes enclose the same volume, on as many wall vertices), and every
+// wall vertex grows its column.
+TEST_F(LayerRuns, LayerWallsKeepTheShapeOfTheRunWithoutLayers) {
+  const struct {
+    const char* mesh;
+    const char* size;
+    const char* walls;
+    std::set<int> refs;
+  } cases[] = {
+      {"cylinder-floor", "-hmax 0.25", "1-3", {1, 2, 3}},  // the floor, the side, the top
+      {"gmsh-tee", "-hmax 0.25", "1-2", {1, 2}},           // the two pipes' walls
+      {"box-sphere", "-hmax 0.3", "7", {7}},               // the sphere
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    const std::string mesh = std::string(c.mesh) + ".mesh";
+    fs::copy_file(dravik::test::data_path(mesh), dir_ / mesh, fs::copy_options::overwrite_existing);
+    const std::string words = std::string("-in ") + c.mesh + " -imem 1 " + c.size;
+    const Result bare = run(words + " -out n");
+    ASSERT_EQ(bare.status, 0) << tail(bare);
+    const auto plain = dravik::test::read_mesh_file((dir_ / "n.mesh").string());
+    ASSERT_TRUE(plain.ok);
+    const double volume = soundness(plain).volume;
+    auto wall_vertices = [&](const dravik::test::MeshFile& m) {
+      std::set<int> on;
+      for (size_t t = 0; t < m.tri.size(); ++t)
+        if (c.refs.count(m.triref[t]) != 0) on.insert(m.tri[t].begin(), m.tri[t].end());
+      return on.size();
+    };
+    const Result r = run(words + " -out o -bl-surf-ids " + c.walls +
+                         " -bl-initial-spacing 0.005 -bl-grow-factor 1.2 -bl-max-layer 3");
+    ASSERT_EQ(r.status, 0) << tail(r);
+    for (const char* name : {"o.bl.mesh", "o.mesh"}) {
+      const auto m = dravik::test::read_mesh_file((dir_ / name).string());
+      ASSERT_TRUE(m.ok) << name;
+      EXPECT_NEAR(soundness(m).volume, volume, 1e-9 * volume) << name;
+      EXPECT_EQ(wall_vertices(m), wall_vertices(plain)) << name;
+    }
+    const auto layered = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    const std::vector<size_t> reached =
+        dravik::test::host::column_histogram(layered, c.refs, layer_heights(0.005, 1.2, 3));
+    EXPECT_EQ(reached[0], 0u) << "wall vertices without a column";
   }
 }
 

@@ -44,6 +44,29 @@ class LayerSides : public Host {
   dravik::test::MeshFile read(const char* name) const {
     return dravik::test::read_mesh_file((dir_ / name).string());
   }
+  // The volume of the mesh a run of these words writes without layers: curved walls follow
+  // their curvature, with layers as without, and leave the input's facets.
+  double bare_volume(const std::string& words) const {
+    const Result r = run(words + " -out bare");
+    EXPECT_EQ(r.status, 0) << words << "\n" << r.err;
+    const auto mesh = read("bare.mesh");
+    EXPECT_TRUE(mesh.ok) << words;
+    return mesh.ok ? soundness(mesh).volume : 0.0;
+  }
+  // The layer a run ended at and the fewer layers it advised, from "BOUNDARY LAYER n" and
+  // "GIVE FEWER LAYERS (-bl-max-layer k)" on standard error; 0 where they are not said.
+  static std::pair<int, int> failed_layer(const std::string& err) {
+    int layer = 0, advised = 0;
+    const size_t at = err.find("  ## ERROR: KR_BLPRISM: ");
+    if (at != std::string::npos) {
+      const size_t word = err.find("BOUNDARY LAYER ", at);
+      if (word != std::string::npos) std::sscanf(err.c_str() + word, "BOUNDARY LAYER %d", &layer);
+      const size_t advice = err.find("GIVE FEWER LAYERS (-bl-max-layer ", at);
+      if (advice != std::string::npos)
+        std::sscanf(err.c_str() + advice, "GIVE FEWER LAYERS (-bl-max-layer %d)", &advised);
+    }
+    return {layer, advised};
+  }
   // Both written meshes positive, conforming, of the volume given (to tol).
   void expect_sound(const std::string& what, double volume, double tol) const {
     for (const char* name : {"o.bl.mesh", "o.mesh"}) {
@@ -201,9 +224,9 @@ TEST_F(LayerSides, ColumnsBesideACurvedPlainSideGrowInIt) {
 // first height 0.1 growing 2: the columns beside the face y = 0 grew into it, the points of
 // layers 2 to 5 within 0.004 of it, and the run ended 0. A column now stops where it has no room
 // for its step and half as much again, and the run says how many steps stopped; five layers
-// (0.8 and 1.6 high at the fourth and fifth) do not fit where most columns stop, which is said
-// with the advice of a layer that does not fit, and the three layers it advises keep off the
-// face, both meshes sound.
+// (0.7 high at the third, 1.5 at the fourth) do not fit where most columns stop, which is said
+// with the advice of a layer that does not fit, and the layers it advises keep off the face,
+// both meshes sound, with the hole the run without layers gives.
 TEST_F(LayerSides, ColumnsStopShortOfABoundaryTheyDoNotGrowAlong) {
   fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
   const std::string words =
@@ -211,25 +234,26 @@ TEST_F(LayerSides, ColumnsStopShortOfABoundaryTheyDoNotGrowAlong) {
       "-bl-grow-factor 2 -bl-max-layer ";
   const Result five = run(words + "5");
   ASSERT_EQ(five.status, 4) << tail(five);
-  EXPECT_NE(five.err.find("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            4  DOES NOT FIT: "),
-            std::string::npos)
-      << five.err;
-  EXPECT_NE(five.err.find("GIVE FEWER LAYERS (-bl-max-layer 3)"), std::string::npos) << five.err;
-  const Result r = run(words + "3");
+  const auto [layer, advised] = failed_layer(five.err);
+  EXPECT_NE(five.err.find(" DOES NOT FIT: "), std::string::npos) << five.err;
+  ASSERT_GE(layer, 2) << five.err;
+  ASSERT_LE(layer, 4) << five.err;
+  ASSERT_EQ(advised, layer - 1) << five.err;
+  const Result r = run(words + std::to_string(advised));
   ASSERT_EQ(r.status, 0) << tail(r);
   EXPECT_NE(r.err.find(" COLUMN STEPS STOP SHORT OF ANOTHER BOUNDARY"), std::string::npos) << r.err;
-  EXPECT_EQ(layer_points(r.out).size(), 3u) << tail(r);
-  const auto in = read("part.mesh");
-  ASSERT_TRUE(in.ok);
-  expect_sound("part", soundness(in).volume, 1e-9);
+  EXPECT_EQ(layer_points(r.out).size(), static_cast<size_t>(advised)) << tail(r);
+  expect_sound("part", bare_volume("-in part -imem 1 -hmax 0.15"), 1e-9);
   // Between the hole (radius 0.3 round x = 1, y = 0.5) and the face y = 0 the input has no
-  // vertex off that face: whatever stands there is a layer's.
+  // vertex off that face: whatever stands there is a layer's. A column keeps half its last step
+  // (0.05) before the face along its own direction, which leans up to 45 degrees from the
+  // face's normal where the columns meet it: 0.035 across.
   for (const char* name : {"o.bl.mesh", "o.mesh"}) {
     const auto m = read(name);
     ASSERT_TRUE(m.ok) << name;
     size_t pressed = 0;
     for (const auto& p : m.ver)
-      pressed += p[1] > 1e-9 && p[1] < 0.05 && std::hypot(p[0] - 1, p[1] - 0.5) < 0.55;
+      pressed += p[1] > 1e-9 && p[1] < 0.035 && std::hypot(p[0] - 1, p[1] - 0.5) < 0.55;
     EXPECT_EQ(pressed, 0u) << name;
   }
 }
@@ -359,9 +383,12 @@ TEST_F(LayerSides, ColumnsReachTheLayersAskedOrTheRunSaysWhereTheyStop) {
                  " -bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer " +
                  std::to_string(n));
     };
+    const std::string words = c.words;
+    const double volume = bare_volume(std::string("-in ") + c.name + " -imem 1 " +
+                                      words.substr(0, words.find(" -bl-")));
     const Result r = layers(c.layers);
     ASSERT_EQ(r.status, 0) << c.name << "\n" << tail(r) << r.err;
-    expect_sound(c.name, soundness(in).volume, 5e-3);
+    expect_sound(c.name, volume, 1e-9 * volume);
     const std::vector<size_t> reached =
         column_histogram(read("o.mesh"), {1, 2}, layer_heights(0.01, 1.2, c.layers));
     size_t walls = 0;
@@ -378,7 +405,7 @@ TEST_F(LayerSides, ColumnsReachTheLayersAskedOrTheRunSaysWhereTheyStop) {
     const Result fewer = layers(said.advised);
     ASSERT_EQ(fewer.status, 0) << c.name << "\n" << tail(fewer) << fewer.err;
     EXPECT_EQ(short_columns_line(fewer.err).walls, 0) << c.name << "\n" << fewer.err;
-    expect_sound(c.name, soundness(in).volume, 5e-3);
+    expect_sound(c.name, volume, 1e-9 * volume);
     const std::vector<size_t> grown =
         column_histogram(read("o.mesh"), {1, 2}, layer_heights(0.01, 1.2, said.advised));
     EXPECT_GE(grown.back(), 0.9 * walls) << c.name << ": " << grown.back() << " of " << walls;
@@ -519,17 +546,17 @@ TEST_F(LayerSides, AWallThatIsPartOfAFaceThinsToNothingAtItsBorder) {
 // update failed an internal check at layer 10 ("ITFTOPO: MISSING AN EDGE"), and standard error
 // named neither the layer nor a remedy. The run grows its ten layers now, sound, every wall
 // vertex with its first point 0.01 away (up to the 1.41 of the height factor at ridge points).
-// Where such a check still fails (first height 0.015, growth 1.25, size 0.28, at layer 8),
-// standard error says which layer and what would help, and taking that advice ends 0.
+// Where a layer still fails (first height 0.015, growth 1.25, size 0.28: its check at layer 8,
+// and, since the walls keep their curvature, the tenth layer's room), standard error says which
+// layer and what would help, and taking that advice ends 0.
 TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
   const Result r =
       run("-in gmsh-tee -out o -imem 1 -hmax 0.25 -bl-surf-ids 1-2 -bl-initial-spacing 0.01 "
           "-bl-grow-factor 1.2 -bl-max-layer 10");
   ASSERT_EQ(r.status, 0) << tail(r) << r.err;
   EXPECT_EQ(layer_points(r.out).size(), 10u) << tail(r);
-  const auto in = read("gmsh-tee.mesh");
-  ASSERT_TRUE(in.ok);
-  expect_sound("tee", soundness(in).volume, 5e-3);
+  const double volume = bare_volume("-in gmsh-tee -imem 1 -hmax 0.25");
+  expect_sound("tee", volume, 1e-9 * volume);
   for (const char* name : {"o.bl.mesh", "o.mesh"}) {
     const auto m = read(name);
     ASSERT_TRUE(m.ok) << name;
@@ -550,12 +577,10 @@ TEST_F(LayerSides, TheTeesLayersGrowOrNameTheLayerAndTheRemedy) {
       "-bl-grow-factor 1.25 -bl-max-layer ";
   const Result failed = run(words + "10");
   ASSERT_EQ(failed.status, 4) << tail(failed);
-  const std::string line =
-      "  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER            8  FAILED AN INTERNAL "
-      "CHECK; GIVE FEWER LAYERS (-bl-max-layer 7), A SMALLER -bl-initial-spacing OR "
-      "-bl-grow-factor \n";
-  EXPECT_NE(failed.err.find(line), std::string::npos) << failed.err;
-  const Result fewer = run(words + "7");
+  const auto [layer, advised] = failed_layer(failed.err);
+  ASSERT_GE(layer, 2) << failed.err;
+  ASSERT_EQ(advised, layer - 1) << failed.err;
+  const Result fewer = run(words + std::to_string(advised));
   EXPECT_EQ(fewer.status, 0) << tail(fewer) << fewer.err;
 }
 

@@ -737,8 +737,13 @@ LAYERS = ("-hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
 
 
 def test_boundary_layers_grow_from_the_named_wall(workdir, data):
-    """Three layers on the cube's floor (surface 5), the sides symmetry planes."""
-    r = adapt(pykro.read_mesh(str(data / "cube.mesh")), {"options": SMALL + " " + LAYERS})
+    """Three layers on the cube's floor (surface 5), the sides symmetry planes. Each layer is a
+    domain of its own, numbered above every reference of the input (its domain, its surfaces
+    1-6 and its lines 1-12): layer k took k + 1, the reference of a wall."""
+    cube = pykro.read_mesh(str(data / "cube.mesh"))
+    top = max(int(cube[k][:, -1].max()) for k in ("Tetrahedra", "Triangles", "Edges"))
+    assert top == 12
+    r = adapt(cube, {"options": SMALL + " " + LAYERS})
     vol = tet_volumes(r)
     assert vol.min() > 0
     assert abs(vol.sum() - 1.0) < 1e-9
@@ -751,13 +756,14 @@ def test_boundary_layers_grow_from_the_named_wall(workdir, data):
         # Above every floor vertex, one vertex at each layer height.
         d = np.abs(floor[:, None, :2] - level[None, :, :2]).max(axis=2)
         assert (d.min(axis=1) < 1e-9).all(), h
-    # Layer k is domain k + 1, its tetrahedra between heights k - 1 and k: prism columns of
+    # Layer k is domain top + k, its tetrahedra between heights k - 1 and k: prism columns of
     # three tetrahedra on every floor triangle.
     tri = r["Triangles"]
     n_floor = np.sum(np.all(np.abs(x[tri[:, :3] - 1, 2]) < 1e-12, axis=1))
     tets = r["Tetrahedra"]
+    assert set(np.unique(tets[:, 4])) == {1, top + 1, top + 2, top + 3}
     for k in (1, 2, 3):
-        layer = tets[tets[:, 4] == k + 1, :4] - 1
+        layer = tets[tets[:, 4] == top + k, :4] - 1
         assert len(layer) == 3 * n_floor, k
         z = x[layer, 2]
         near = (np.abs(z - heights[k - 1]) < 1e-9) | (np.abs(z - heights[k]) < 1e-9)
@@ -830,6 +836,9 @@ def test_a_wall_no_vertex_of_which_can_grow_ends_with_code_4(workdir, capfd, dat
     ("-bl-initial-spacing 0.01 -bl-max-layer 3", "WITHOUT ANY WALL SURFACE"),
     ("-bl-surf-ids 8 -bl-initial-spacing 0.01", "-bl-surf-ids NAMES SURFACE 8,"),
     ("-bl-surf-ids 5", "NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing"),
+    ("-bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-max-layer 5 -bl-fixed-layer 2000000000",
+     "-bl-fixed-layer TAKES A LAYER COUNT FROM 0 TO 5 (THE LAYERS -bl-max-layer ASKS), NOT "
+     "2000000000"),
 ])
 def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, data, words,
                                                                  line):
@@ -837,6 +846,22 @@ def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, 
         adapt(pykro.read_mesh(str(data / "cube.mesh")), {"options": SMALL + " " + words})
     assert e.value.code == 15
     assert line in capfd.readouterr().err
+    assert os.listdir(workdir) == []
+
+
+def test_walls_that_meet_three_at_an_edge_end_with_code_15(workdir, capfd, data):
+    """Two boxes, every face a wall, the square between them too: the first layer failed its check
+    at any first height, advising a smaller one. The arrays road refuses the walls as the host
+    does, before any work, naming them, with no advice on the spacing."""
+    with pytest.raises(pykro.Error) as e:
+        adapt(pykro.read_mesh(str(data / "two-boxes.mesh")),
+              {"options": SMALL + " -hmax 0.06 -bl-surf-ids 1,2 -bl-max-layer 10 "
+                                  "-bl-initial-spacing 0.002"})
+    assert e.value.code == 15
+    said = capfd.readouterr()
+    assert ("-bl-surf-ids NAMES WALLS THAT MEET THREE OR MORE AT AN EDGE (SURFACES 1 AND 2, AT"
+            in said.err)
+    assert "GIVE A SMALLER -bl-initial-spacing" not in said.out + said.err
     assert os.listdir(workdir) == []
 
 

@@ -64,13 +64,15 @@ def test_every_option_word_of_the_readme_is_one_the_host_takes(tmp_path):
 
 
 def readme_roads():
-    """The rows of the README's table of roads: (mode word, command words, code)."""
+    """The rows of the README's table of roads: (mode word, command words, code); a last
+    column says how the road keeps curved walls."""
     text = README.read_text()
     section = text[text.index("## Roads"):]
     section = section[:section.index("\n## ", 1)]
     rows = []
     for line in section.splitlines():
-        m = re.fullmatch(r"\| `([^`]+)`[^|]* \| `dravik ([^`]+)` \| (\d+) \|", line)
+        m = re.fullmatch(r"\| `([^`]+)`[^|]* \| `dravik ([^`]+)` \| (\d+) \|(?: [^|]+ \|)?",
+                         line)
         if m:
             rows.append((m.group(1), m.group(2).split(), int(m.group(3))))
     return rows

@@ -327,6 +327,25 @@ TEST_F(HandleCube, RefusedOptionWordsEndTheCallAndKeepTheMetric) {
   }
 }
 
+// Layers of fixed height beyond the layers grown were taken as all of them, without a word: the
+// call ends as a usage error, naming the option and its range, as on the host.
+TEST_F(HandleCube, AFixedLayerCountBeyondTheLayersEndsTheCall) {
+  testing::internal::CaptureStderr();
+  int rc = -1;
+  EXPECT_EQ(quiet([&] {
+              rc = kroi_adapmesh(h_.h,
+                                 "-hmax 0.3 -bl-surf-ids 5 -bl-initial-spacing 0.01 "
+                                 "-bl-max-layer 5 -bl-fixed-layer 2000000000");
+            }),
+            0);
+  EXPECT_EQ(rc, DRAVIK_EXIT_USAGE);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "  ## ERROR: DRAVIK: -bl-fixed-layer TAKES A LAYER COUNT FROM 0 TO 5 (THE LAYERS "
+                "-bl-max-layer ASKS), NOT 2000000000 \n"),
+            std::string::npos);
+  EXPECT_EQ(counts(h_.h).nv, 141);
+}
+
 TEST_F(HandleCube, MetricFileReadInPartKeepsThePreviousMetric) {
   const std::string dir = dravik::test::temp_dir();
   const std::string sol = dir + "/short.sol";

@@ -156,6 +156,22 @@ TEST(DomainColours, NewColoursTakeTheNextReferences) {
   EXPECT_EQ(r.user_ref(6, &ierro), 12);
 }
 
+// Layers took the references after the domains' (10 and 11 here) where the surfaces carry up to
+// 21: a reader keeping one number space for zones and markers took layer 11 for wall 11. New
+// colours go above every surface reference too.
+TEST(DomainColours, NewColoursTakeReferencesAboveEverySurface) {
+  Rec r;
+  r.set_domains({7, 2, 7, 9});
+  auto opt = parse({});
+  kro_hashrefdomn(&opt->p, &r.m);
+  r.set_surfaces({11, 21, 3});
+  r.set_domains({1, 4, 2, 5, 3});
+  int ndom0 = 3;
+  kro_updatedomnsize(r.izor(), &ndom0);
+  EXPECT_EQ(r.pairs(),
+            (std::vector<std::pair<int, int>>{{7, 0}, {2, 0}, {9, 0}, {22, 0}, {23, 0}}));
+}
+
 TEST(DomainColours, SurfaceTableListsTheReferencesInOrder) {
   Rec r;
   r.set_surfaces({4, 1, 4, 12, 2});
@@ -248,8 +264,9 @@ TEST(SurfaceTags, MetricKindsAddUp) {
       {{}, {2, 2, 2, 2, 2}},
       {{"-recover-surf-ids", "1", "-no-geoapp-surf"}, {1, 0, 0, 0, 0}},
       {{"-no-geoapp-surf", "-geoapp-allsurf-ids"}, {2, 2, 2, 2, 2}},
-      // The walls layers grow from keep their sizes unless every wall is asked for.
-      {{"-bl-surf-ids", "2,4"}, {2, 0, 2, 0, 2}},
+      // The walls layers grow from keep their shape as every other wall.
+      {{"-bl-surf-ids", "2,4"}, {2, 2, 2, 2, 2}},
+      {{"-bl-surf-ids", "2,4", "-no-geoapp-surf"}, {0, 0, 0, 0, 0}},
       {{"-bl-surf-ids", "2,4", "-geoapp-allsurf-ids"}, {2, 2, 2, 2, 2}},
   };
   for (const Case& c : cases) {

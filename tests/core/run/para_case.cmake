@@ -3,7 +3,7 @@
 # ARGS: the host's words (;-list); PREP: none | pieces | missing | badmetric | generated |
 # blocked (an earlier res.mesh.d/out.meshb, and a folder where its metric would go) | twoboxes
 # (two-boxes.mesh, two domains with an inner boundary between them, copied in) | plane
-# (square.mesh, triangles only, copied in);
+# (square.mesh, triangles only, copied in) | boxball (box-ball.mesh) | rim (cylinder-rim.mesh);
 # CODE: the code the run must end with; SHARE: least share of unit edges in the output; FSIZE:
 # the largest file in kB the run may write (none when empty);
 # SAYS: a text standard error must hold (a run that ends with 0 holds only warnings there); SIZING: the memory words of the piece preparation; AGAIN: the words of a second run that must
@@ -36,6 +36,10 @@ elseif(PREP STREQUAL "twoboxes")
   file(COPY ${DATA}/two-boxes.mesh DESTINATION ${DIR})
 elseif(PREP STREQUAL "plane")
   file(COPY ${DATA}/square.mesh DESTINATION ${DIR})
+elseif(PREP STREQUAL "boxball")
+  file(COPY ${DATA}/box-ball.mesh DESTINATION ${DIR})
+elseif(PREP STREQUAL "rim")
+  file(COPY ${DATA}/cylinder-rim.mesh DESTINATION ${DIR})
 elseif(PREP STREQUAL "blocked")
   file(WRITE ${DIR}/res.mesh.d/out.meshb "earlier")
   file(MAKE_DIRECTORY ${DIR}/res.mesh.d/out.solb)
@@ -134,6 +138,12 @@ if(CODE EQUAL 0)
   set(expected 6 ${SHARE} 1)
   if(PREP STREQUAL "twoboxes")
     set(expected 2 ${SHARE} 1,2 2 10 1)
+  elseif(PREP STREQUAL "boxball")
+    # The unit box minus the ball of radius 0.2: the ball's volume within 3 %.
+    set(expected 7 ${SHARE} 3 0.9664896783617088 6.502654824574367 0 0.001)
+  elseif(PREP STREQUAL "rim")
+    # The cylinder of radius 0.5 and height 1: its volume and area within 1 %.
+    set(expected 3 ${SHARE} 1 0.7853981633974483 4.71238898038469 0 0.01)
   endif()
   foreach(o ${outputs})
     execute_process(COMMAND ${CHECK} ${o}.meshb ${o}.solb ${expected} WORKING_DIRECTORY ${DIR}

@@ -5,8 +5,9 @@
 // near unit length in the metric, and no channel file left in the folder, and, when given, the
 // tetrahedron references of the input.
 // Usage: para_check <mesh> <metric or -> <largest surface reference> <least unit share>
-//        [<the tetrahedron references, a comma list> [<volume> <boundary area> <inner area>]]
-//        (a unit cube by default: volume 1, boundary area 6, no inner face)
+//        [<the tetrahedron references, a comma list> [<volume> <boundary area> <inner area>
+//        [<their relative tolerance>]]]
+//        (a unit cube by default: volume 1, boundary area 6, no inner face, to 1e-9)
 //        para_check bad-metric <mesh> <sol>: a metric for the mesh whose first vertex has a
 //        negative eigenvalue (text file).
 #include <algorithm>
@@ -52,15 +53,20 @@ int write_bad_metric(const char* mesh_name, const char* sol) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "bad-metric") return write_bad_metric(argv[2], argv[3]);
-  if (argc != 5 && argc != 6 && argc != 9) {
+  if (argc != 5 && argc != 6 && argc != 9 && argc != 10) {
     std::fprintf(stderr,
                  "usage: para_check mesh metric|- maxref unit_share [domains [volume area "
-                 "inner_area]]\n");
+                 "inner_area [tolerance]]]\n");
     return 2;
   }
-  const double want_volume = argc == 9 ? std::atof(argv[6]) : 1.0;
-  const double want_area = argc == 9 ? std::atof(argv[7]) : 6.0;
-  const double want_inner = argc == 9 ? std::atof(argv[8]) : 0.0;
+  const double want_volume = argc >= 9 ? std::atof(argv[6]) : 1.0;
+  const double want_area = argc >= 9 ? std::atof(argv[7]) : 6.0;
+  const double want_inner = argc >= 9 ? std::atof(argv[8]) : 0.0;
+  // A curved boundary is kept within a share of what it bounds, not to round-off.
+  const double rel = argc == 10 ? std::atof(argv[9]) : 0.0;
+  auto near = [&](double got, double want) {
+    return std::abs(got - want) < std::max(1e-9, rel * std::abs(want));
+  };
   const auto mesh = dravik::test::read_mesh_file(argv[1]);
   const int maxref = std::atoi(argv[3]);
   const double bar = std::atof(argv[4]);
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
     }
   }
   check(badidx == 0, "tetrahedra with a vertex out of range", badidx);
-  check(std::abs(volume - want_volume) < 1e-9, "volume", volume);
+  check(near(volume, want_volume), "volume", volume);
   check(vmin > 0.0, "smallest volume", vmin);
 
   double area = 0.0, inner = 0.0;
@@ -130,8 +136,8 @@ int main(int argc, char** argv) {
   check(open == 0, "faces in one tetrahedron, no triangle", open);
   check(unmatched == 0, "triangles listed twice or on no tetrahedron", unmatched);
   check(cut == 0, "triangles with a cut reference", cut);
-  check(std::abs(area - want_area) < 1e-9, "boundary area", area);
-  check(std::abs(inner - want_inner) < 1e-9, "area of the faces between domains", inner);
+  check(near(area, want_area), "boundary area", area);
+  check(near(inner, want_inner), "area of the faces between domains", inner);
 
   if (std::string(argv[2]) != "-") {
     const auto met = dravik::test::read_metric_file(argv[2]);

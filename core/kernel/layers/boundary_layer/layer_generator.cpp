@@ -283,11 +283,13 @@ std::vector<long> wall_column_heights(const dravik::detail::MeshView& v, const i
   return reached;
 }
 
-// What would let layer ilay fit: at the first layer only a smaller first height; above it,
-// stopping below this layer too.
-std::string layer_advice(int ilay) {
-  if (ilay == 1) return "GIVE A SMALLER -bl-initial-spacing ";
-  return "GIVE FEWER LAYERS (-bl-max-layer " + std::to_string(ilay - 1) +
+// What would let layer ilay fit: above the first, stopping below this layer. At the first, a
+// smaller first height only where the columns lacked the room to grow (room_short): a failed
+// check or a thin tetrahedron there came at 0.002, 0.0002 and 0.00002 alike, and sending the
+// user down that road led nowhere; nothing is advised then.
+std::string layer_advice(int ilay, bool room_short) {
+  if (ilay == 1) return room_short ? "; GIVE A SMALLER -bl-initial-spacing " : " ";
+  return "; GIVE FEWER LAYERS (-bl-max-layer " + std::to_string(ilay - 1) +
          "), A SMALLER -bl-initial-spacing OR -bl-grow-factor ";
 }
 
@@ -302,7 +304,7 @@ void layer_stage(int ilay, Stage&& stage) {
   if (code == DRAVIK_EXIT_TOPOLOGY || code == DRAVIK_EXIT_ERROR) {
     std::printf("\n");
     (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ")
-     << ilay << (" FAILED AN INTERNAL CHECK; " + layer_advice(ilay)).c_str())
+     << ilay << (" FAILED AN INTERNAL CHECK" + layer_advice(ilay, false)).c_str())
         .write();
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
@@ -337,8 +339,8 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
       else
         line << " LEFT";
       (line << nthin
-            << (" TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; " +
-                layer_advice(ilay))
+            << (" TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED" +
+                layer_advice(ilay, false))
                    .c_str())
           .write();
     }
@@ -407,7 +409,8 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     {  // the line's text is released before the exit
       auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
       line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
-      (line << (" COLUMNS CANNOT GROW; " + layer_advice(ilay)).c_str()).write();
+      // Columns that meet the boundary or each other grow with a lower step.
+      (line << (" COLUMNS CANNOT GROW" + layer_advice(ilay, true)).c_str()).write();
     }
     if (out_of_room) {
       const std::string fewer =

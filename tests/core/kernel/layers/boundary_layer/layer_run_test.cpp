@@ -111,20 +111,21 @@ double volume6(const AsciiMesh& bl, const std::array<int, 4>& t) {
 }
 
 // The layered mesh valid: every tetrahedron positive, domain 1 before the layers, then one
-// domain per layer, each holding tetrahedra.
+// domain per layer, each holding tetrahedra, above every reference of the cube (its faces 1-6
+// and its lines 1-12).
 void expect_valid_layers(const KernelRun& r) {
   // The input is an ASCII mesh: the layered mesh keeps its form.
   const AsciiMesh bl = read_ascii(r.dir + "/cube.o.bl.mesh");
   ASSERT_FALSE(bl.ver.empty());
   ASSERT_FALSE(bl.tet.empty());
-  int count[5] = {};
+  std::map<int, int> count;
   for (size_t e = 0; e < bl.tet.size(); ++e) {
     EXPECT_GT(volume6(bl, bl.tet[e]), 0.0) << "tetrahedron " << e + 1;
-    ASSERT_GE(bl.tetref[e], 1);
-    ASSERT_LE(bl.tetref[e], 4);
     ++count[bl.tetref[e]];
   }
-  for (int k = 1; k <= 4; ++k) EXPECT_GT(count[k], 0) << "domain " << k;
+  std::set<int> refs;
+  for (const auto& [ref, n] : count) refs.insert(ref);
+  EXPECT_EQ(refs, (std::set<int>{1, 13, 14, 15}));
   EXPECT_EQ(r.non_positive(), 0);
 }
 
@@ -446,8 +447,8 @@ TEST(LayerRun, FirstLayerStandsAtTheAskedHeightAlongTheWallNormal) {
   const struct {
     const char* mesh;
     double lambda;
-    int first_layer_ref;  // the input volume's reference + 1
-  } cases[] = {{"cube.mesh", 100.0, 2}, {"part.mesh", 100.0, 4}};
+    int first_layer_ref;  // one above every reference of the input
+  } cases[] = {{"cube.mesh", 100.0, 13}, {"part.mesh", 100.0, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mesh);
     KernelRun r(60000);
