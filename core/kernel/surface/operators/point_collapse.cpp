@@ -1,6 +1,7 @@
 #include "core/kernel/surface/operators/point_collapse.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
@@ -9,6 +10,7 @@
 #include "core/kernel/base/common/mesh_view.h"
 #include "core/kernel/base/options/option_block.h"
 #include "core/kernel/services/meshdb/list_filters.h"
+#include "core/kernel/services/metric_algebra/edge_length.h"
 #include "core/kernel/services/topology/topology.h"
 #include "core/kernel/surface/operators/edge_collapse.h"
 #include "core/kernel/surface/operators/edge_operators.h"
@@ -29,6 +31,10 @@ constexpr int kNiopt = 500;
 constexpr int kBall = 50000;
 constexpr int kLines = 128;
 constexpr int kStat = 10;
+// A neighbour nearer than this (metric length) to a point that cannot be removed leaves a sliver.
+constexpr double kCrowded = 0.5;
+// Candidate targets of a collapse.
+constexpr int kTargets = 128;
 
 struct RemovalTets : dravik::WorkUse<int> {
   static constexpr char name[] = "REMSRFPOIN1 TETRAHEDRA";
@@ -58,6 +64,43 @@ void report_broken_hash(const void* ctx) {
   dravik::ffmt::List line = say("  bconi ");
   for (int k = 0; k < r.nconi; ++k) line << r.con[k];
   line.write();
+}
+
+// The neighbour of iprem other than `not_this` nearest to it in the metric, under kCrowded, onto
+// which the collapse passes the same approximation test as the best target's; 0 when none.
+int crowding_target(const dravik::detail::WorkSurface& s, const dravik::detail::BoundaryRecords& w,
+                    const dravik::detail::BackSurface& b, int oncad, int* mark, int* pmark,
+                    int* fmark, int iprem, int not_this, int nfsup, const int* fasup, double geoap0,
+                    double targeo) {
+  // The candidates first: the approximation test stamps with marks of its own.
+  const int stamp = ++*mark;
+  int cand[kTargets], ncand = 0;
+  double len[kTargets];
+  const int idist = 1;
+  const double* xp = s.coord + 3 * static_cast<std::ptrdiff_t>(iprem - 1);
+  const double* mp = s.met + 6 * static_cast<std::ptrdiff_t>(iprem - 1);
+  for (int i = 0; i < nfsup && ncand < kTargets; ++i)
+    for (int k = 1; k <= 3 && ncand < kTargets; ++k) {
+      const int v = s.v(k, fasup[i]);
+      if (v == iprem || v == not_this || pmark[v - 1] == stamp) continue;
+      pmark[v - 1] = stamp;
+      const double l = getlenedg3(xp, mp, s.coord + 3 * static_cast<std::ptrdiff_t>(v - 1),
+                                  s.met + 6 * static_cast<std::ptrdiff_t>(v - 1), &idist);
+      if (!(l < kCrowded)) continue;
+      cand[ncand] = v;
+      len[ncand++] = l;
+    }
+  int near = 0;
+  double lnear = kCrowded;
+  for (int c = 0; c < ncand; ++c) {
+    if (!(len[c] < lnear)) continue;
+    double q = 0, g = 0;
+    const int ierro =
+        dravik::detail::geoapp_of_new_faces(s, w, b, oncad, mark, pmark, fmark, cand[c],
+                                            w.kind_of(cand[c]), nfsup, fasup, 0, nullptr, &q, &g);
+    if (ierro == 0 && (targeo <= 0 || g >= geoap0 || g >= targeo)) near = cand[c], lnear = len[c];
+  }
+  return near;
 }
 
 }  // namespace
@@ -140,56 +183,81 @@ void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& l
         ++*r.nrej;
         continue;
       }
-      // The Steiner point that may stand in for a refused collapse gets the same target.
-      double hloc2 = r.htar2;
-      if (r.htar2 > 0 && nesup > 0) {
-        hloc2 = dravik::detail::collapse_height_target(m, r.htar2, ipbst, ip, nesup, elsup.data());
-        inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
-      }
-
-      const int nface0 = *m.mesh.nface, nfsu0 = nfsup, ngefa = 0;
-      std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
-      int istat[kStat] = {};
-      double rstat[kStat] = {};
-      dravik::detail::insert_in_cavity(
-          dravik::detail::cavity_mesh(m.opt.izor, &kNiopt, iiopt, diopt, m.mesh, m.bnd, m.metric,
-                                      m.meas, m.stamps,
-                                      {.ipoi1 = ipbst,
-                                       .ngefa = ngefa,
-                                       .gefac = gefac.data(),
-                                       .nsurf = lines.nsurf,
-                                       .blref = lines.fxsurf,
-                                       .colpoi = r.conpo,
-                                       .colfac = &colfac}),
-          {.mni = mni, .mline = mline, .nline = nline, .linep = linep},
-          {.mfsup = mcav,
-           .nfsup = &nfsup,
-           .fasup = fasup.data(),
-           .mesup = mcav,
-           .nesup = &nesup,
-           .elsup = elsup.data(),
-           .imem = r.imem,
-           .nstat = nstat,
-           .istat = istat,
-           .rstat = rstat,
-           .ierro = &ierro});
+      // The collapse of ip onto target t in the ball elsup/fasup; ierro, imem in r.imem.
+      auto collapse_onto = [&](int t) {
+        // The Steiner point that may stand in for a refused collapse gets the same target.
+        double hloc2 = r.htar2;
+        if (r.htar2 > 0 && nesup > 0) {
+          hloc2 = dravik::detail::collapse_height_target(m, r.htar2, t, ip, nesup, elsup.data());
+          inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
+        }
+        const int nfsu0 = nfsup, ngefa = 0;
+        std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
+        int istat[kStat] = {};
+        double rstat[kStat] = {};
+        int err = 0;
+        dravik::detail::insert_in_cavity(
+            dravik::detail::cavity_mesh(m.opt.izor, &kNiopt, iiopt, diopt, m.mesh, m.bnd, m.metric,
+                                        m.meas, m.stamps,
+                                        {.ipoi1 = t,
+                                         .ngefa = ngefa,
+                                         .gefac = gefac.data(),
+                                         .nsurf = lines.nsurf,
+                                         .blref = lines.fxsurf,
+                                         .colpoi = r.conpo,
+                                         .colfac = &colfac}),
+            {.mni = mni, .mline = mline, .nline = nline, .linep = linep},
+            {.mfsup = mcav,
+             .nfsup = &nfsup,
+             .fasup = fasup.data(),
+             .mesup = mcav,
+             .nesup = &nesup,
+             .elsup = elsup.data(),
+             .imem = r.imem,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat,
+             .ierro = &err});
+        if (*r.imem == 1 || err == 0 || *m.mesh.nelem <= 0) return err;
+        int iblsf = 1;
+        return dravik::detail::insert_steiner_below(steiner, iiopt, diopt,
+                                                    {.ipins = t,
+                                                     .htar2 = hloc2,
+                                                     .ngefa = nfsu0,
+                                                     .gefac = gefac.data(),
+                                                     .mfsup = mcav,
+                                                     .nfsup = &nfsup,
+                                                     .fasup = fasup.data(),
+                                                     .mesup = mcav,
+                                                     .nesup = &nesup,
+                                                     .elsup = elsup.data()},
+                                                    bkv, &iblsf, r.imem);
+      };
+      const int nface0 = *m.mesh.nface;
+      ierro = collapse_onto(ipbst);
       // Out of memory: the caller makes room and calls again.
       if (*r.imem == 1) return;
-      if (ierro != 0 && *m.mesh.nelem > 0) {
-        int iblsf = 1;
-        ierro = dravik::detail::insert_steiner_below(steiner, iiopt, diopt,
-                                                     {.ipins = ipbst,
-                                                      .htar2 = hloc2,
-                                                      .ngefa = nfsu0,
-                                                      .gefac = gefac.data(),
-                                                      .mfsup = mcav,
-                                                      .nfsup = &nfsup,
-                                                      .fasup = fasup.data(),
-                                                      .mesup = mcav,
-                                                      .nesup = &nesup,
-                                                      .elsup = elsup.data()},
-                                                     bkv, &iblsf, r.imem);
-        if (*r.imem == 1) return;
+      if (ierro != 0) {
+        // A point the best target cannot take, left beside a neighbour within half a size,
+        // would stay as a sliver: that neighbour takes it instead, in the ball walked anew
+        // (the refusal may have left a Steiner point under it).
+        nesup = nfsup = 0;
+        int walk = 0;
+        const int below = bf(4, f);
+        ball3mc(&m.mesh.nnode, m.mesh.npoin, m.mesh.nface, m.mesh.nelem, m.bnd.bface, m.bnd.fsufa,
+                m.mesh.intmat, m.mesh.esuel, m.stamps.fmark, m.stamps.tmark, m.stamps.mark, &ip, &f,
+                &below, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
+                ifsup.data(), &walk);
+        const int near = walk != 0 ? 0
+                                   : crowding_target(s, w, bs, oncad, m.stamps.mark, m.stamps.pmark,
+                                                     m.stamps.fmark, ip, ipbst, nfsup, fasup.data(),
+                                                     geoap0, targeo);
+        if (near != 0) {
+          const int again = collapse_onto(near);
+          if (*r.imem == 1) return;
+          if (again == 0) ipbst = near;
+          ierro = again;
+        }
       }
       if (ierro != 0) {
         ++*r.nrej;
