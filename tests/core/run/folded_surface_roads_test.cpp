@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "mesh_readback.h"
 #include "road_runs.h"
 #include "run_folder.h"
+#include "surface_fixture.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ using dravik::test::MeshFile;
 
 using End = dravik::test::RoadEnd;
 using dravik::test::first_error;
+using dravik::test::occurrences;
 
 const char* const kSize = "-hmax 0.1 -imem 1 -v 0";
 
@@ -83,12 +84,7 @@ void write_surface(const std::string& name, const MeshFile& m) {
   out << "MeshVersionFormatted 2\nDimension\n3\nVertices\n" << m.ver.size() << "\n";
   for (size_t v = 0; v < m.ver.size(); ++v)
     out << m.ver[v][0] << " " << m.ver[v][1] << " " << m.ver[v][2] << " " << m.verref[v] << "\n";
-  std::map<std::pair<int, int>, int> uses;
-  for (const auto& t : m.tri)
-    for (int j = 0; j < 3; ++j) ++uses[std::minmax(t[j], t[(j + 1) % 3])];
-  std::vector<std::pair<int, int>> border;
-  for (const auto& [e, n] : uses)
-    if (n == 1) border.push_back(e);
+  const std::vector<std::pair<int, int>> border = dravik::test::border_edges(m);
   if (!border.empty()) out << "Edges\n" << border.size() << "\n";
   for (const auto& [a, b] : border) out << a << " " << b << " 1\n";
   out << "Triangles\n" << m.tri.size() << "\n";
@@ -201,11 +197,6 @@ TEST_F(FoldedSurfaceRoads, APlaneMeshWhoseTrianglesAllCarryZeroIsOneDomain) {
   write_surface("cube-zero.mesh", cube);
   const std::string said = "EVERY TRIANGLE OF THE PLANE MESH HAS REFERENCE 0";
   const std::string word = "  -noref READS EVERY TRIANGLE WITH REFERENCE 1 \n";
-  auto times = [](const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
   struct Row {
     const char* what;
     End end;
@@ -224,8 +215,8 @@ TEST_F(FoldedSurfaceRoads, APlaneMeshWhoseTrianglesAllCarryZeroIsOneDomain) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(r.end.code, r.code) << r.end.err;
-    EXPECT_EQ(times(r.end.err, said), r.code == 0 ? 1u : 0u) << r.end.err;
-    EXPECT_EQ(times(r.end.err, word), r.code == 0 ? 0u : 1u) << r.end.err;
+    EXPECT_EQ(occurrences(r.end.err, said), r.code == 0 ? 1 : 0) << r.end.err;
+    EXPECT_EQ(occurrences(r.end.err, word), r.code == 0 ? 0 : 1) << r.end.err;
   }
   // The one domain is written with reference 1.
   DravikInterface* ifp = dravik_NewInterface();
