@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
@@ -672,14 +673,17 @@ void print_fatal(int code, const EngineOutput& out) {
   std::fflush(stdout);
   if (code == DRAVIK_EXIT_NORMAL) return;
   // How the run ended is an error: where errors go, once, after the cause when the run said it
-  // only among its report.
-  if (!out.error_seen && out.last[0] != '\0') std::fprintf(stderr, "  %s \n", out.last);
+  // only among its report; in one write, which a thread printing meanwhile cannot split.
+  std::string text;
+  if (!out.error_seen && out.last[0] != '\0') text = std::string("  ") + out.last + " \n";
   if (l1 != nullptr) {
-    std::fprintf(stderr, "\n%s\n", l1);
+    text += std::string("\n") + l1 + "\n";
   } else if (!out.error_seen) {
-    std::fprintf(stderr, "\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE %d \n", code);
+    text +=
+        "\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE " + std::to_string(code) + " \n";
   }
-  if (l2 != nullptr) std::fprintf(stderr, "%s\n", l2);
+  if (l2 != nullptr) text += std::string(l2) + "\n";
+  std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
 

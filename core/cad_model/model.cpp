@@ -973,6 +973,8 @@ int read_exchange_caught(const char* name, Format format, ShapeRead* read, std::
 int read_shape_file(const char* name, Format format, ShapeRead* read, std::string& why) {
   if (format == Format::kBrep) return read_brep_file(name, &read->shape, why);
   if (format != Format::kStep && format != Format::kIges) return CAD_FORMAT;
+  if (format == Format::kStep && !dravik::detail::cad_step_file_numbers_finite(name, why))
+    return CAD_READERR;
   struct stat sb {};
   const size_t n = stat(name, &sb) == 0 ? static_cast<size_t>(sb.st_size) : 0;
   if (const int st = dravik::detail::cad_trial_read(

@@ -197,6 +197,7 @@ int EG_arcLength(ego edge, double t1, double t2, double* alen);
 #ifdef __cplusplus
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace dravik::detail {
 // Test bodies: writes a BRep file at path holding the bodies of recipe, one per ';'-separated
@@ -221,6 +222,12 @@ int cad_brep_trial_read(const char* bytes, size_t n, double seconds);
 // CAD_TIMEOUT when it does not end in time (the child is then killed); why then says why.
 int cad_trial_read(const std::function<int(std::string& why)>& reader, double seconds,
                    std::string& why);
+// Whether every number the STEP text (or file) writes is finite: one beyond the range of a
+// double is read as infinite, and the transfer then runs on until its time bound. When one is
+// not, why names it, with its line and the instance it belongs to. A file that cannot be read is
+// left to the reader.
+bool cad_step_numbers_finite(std::string_view text, std::string& why);
+bool cad_step_file_numbers_finite(const char* name, std::string& why);
 // Whether xyz lies on face within tol: on its surface, inside its loops or on them.
 bool cad_point_on_face(ego face, const double* xyz, double tol);
 // Why the last failed load in context failed, in a few words ("" if it did not).

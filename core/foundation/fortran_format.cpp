@@ -140,8 +140,8 @@ List& List::operator<<(double v) {
 }
 
 void List::write(FILE* out) const {
-  fputs(line_.c_str(), out);
-  fputc('\n', out);
+  // One call: a line written in pieces takes in what another thread prints between them.
+  fprintf(out, "%s\n", line_.c_str());
 }
 
 }  // namespace dravik::ffmt

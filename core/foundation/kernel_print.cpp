@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
@@ -160,61 +161,80 @@ T widen(T v) {
 }
 double widen(float v) { return v; }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// Appends one value printed with the element's format.
 template <class T>
-void print_table(const char* fmt, const void* count, const void* tab) {
+void append(std::string& out, const char* fmt, T v) {
+  char small[64];
+  const int n = snprintf(small, sizeof small, fmt, v);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof small) {
+    out.append(small, static_cast<size_t>(n));
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n) + 1);
+  snprintf(&out[at], static_cast<size_t>(n) + 1, fmt, v);
+  out.resize(at + static_cast<size_t>(n));
+}
+
+template <class T>
+void print_table(std::string& out, const char* fmt, const void* count, const void* tab) {
   if (count == nullptr || tab == nullptr) return;
   int n = *static_cast<const int*>(count);
   const T* v = static_cast<const T*>(tab);
-  for (int k = 0; k < n; ++k) printf(fmt, widen(v[k]));
+  for (int k = 0; k < n; ++k) append(out, fmt, widen(v[k]));
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// The text is gathered and written in one call: a line written in pieces takes in what another
+// thread prints between them.
 struct Printer {
   va_list* args;
-  void text(const char* p, int n) { fwrite(p, 1, static_cast<size_t>(n), stdout); }
+  std::string out;
+  void text(const char* p, int n) { out.append(p, static_cast<size_t>(n)); }
   void conversion(GenericElement& e) {
     const void* p = va_arg(*args, const void*);
     if (is_table(e.type)) {
       const void* tab = va_arg(*args, const void*);
       switch (e.type) {
         case gt_itab:
-          print_table<int>(e.format, p, tab);
+          print_table<int>(out, e.format, p, tab);
           break;
         case gt_ftab:
-          print_table<float>(e.format, p, tab);
+          print_table<float>(out, e.format, p, tab);
           break;
         case gt_dtab:
-          print_table<double>(e.format, p, tab);
+          print_table<double>(out, e.format, p, tab);
           break;
         default:
-          print_table<int64_t>(e.format, p, tab);
+          print_table<int64_t>(out, e.format, p, tab);
           break;
       }
       return;
     }
     if (p == nullptr) {
-      fputs("(null)", stdout);
+      out += "(null)";
       return;
     }
     switch (e.type) {
       case gt_int:
-        printf(e.format, *static_cast<const int*>(p));
+        append(out, e.format, *static_cast<const int*>(p));
         break;
       case gt_lint:
-        printf(e.format, *static_cast<const int64_t*>(p));
+        append(out, e.format, *static_cast<const int64_t*>(p));
         break;
       case gt_flt:
-        printf(e.format, static_cast<double>(*static_cast<const float*>(p)));
+        append(out, e.format, static_cast<double>(*static_cast<const float*>(p)));
         break;
       case gt_dbl:
-        printf(e.format, *static_cast<const double*>(p));
+        append(out, e.format, *static_cast<const double*>(p));
         break;
       case gt_char:
-        fputc(*static_cast<const char*>(p), stdout);
+        out += *static_cast<const char*>(p);
         break;
       case gt_str:
-        fputs(static_cast<const char*>(p), stdout);
+        out += static_cast<const char*>(p);
         break;
       default:
         break;
@@ -251,8 +271,9 @@ void kro_print(const char* cstr, int* narg, ...) {
       printf("  ** internal error : incomplete prints ! narg = %d needed = %d\n", given,
              count.needed);
     } else {
-      Printer print{&addresses};
+      Printer print{&addresses, {}};
       scan(cstr, end, print);
+      fwrite(print.out.data(), 1, print.out.size(), stdout);
     }
   }
   va_end(addresses);

@@ -60,6 +60,7 @@ class TriangleInput {
     int r[3];
     rotate_triangle(mapped, r);
     int reference = par_->NoRef == 1 ? 1 : ref;
+    if (par_->NoRef == 0) ++(ref == 0 ? nzero_ : nother_);
     if (par_->NoRef == 0 && ref < 1) {
       if (nbad_ < kListedReferences) bad_[nbad_] = {t, r[0], r[1], r[2], ref};
       ++nbad_;
@@ -89,14 +90,18 @@ class TriangleInput {
       std::fprintf(stderr, "  ## %lld TRIANGLE(S) DISCARDED \n", discarded_);
     }
   }
-  void check_references() const {
+  // plane: the mesh is a plane one, whose triangles all carrying 0 are one domain.
+  void check_references(bool plane) const {
     if (nbad_ == 0) return;
+    if (plane && nother_ == 0 && nbad_ == nzero_)
+      return read_zero_references_as_one_domain(msh_, 1);
     std::fflush(stdout);
     std::fprintf(stderr, "\n  ## ERROR: DRAVIK: INVALID SURFACE REFERENCE \n");
     for (int k = 0; k < std::min(nbad_, kListedReferences); ++k)
       std::fprintf(stderr, "  FACE %d = [%d %d %d] REFERENCE %d \n", bad_[k].t, bad_[k].v0,
                    bad_[k].v1, bad_[k].v2, bad_[k].ref);
     if (nbad_ > kListedReferences) std::fprintf(stderr, "  --- NO MORE ERRORS PRINTED \n");
+    name_the_word_reading_references();
     dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
   }
 
@@ -121,7 +126,7 @@ class TriangleInput {
   DravikHashTable* dup_;
   long long count_ = 0, discarded_ = 0, missing_ = 0;
   Bad bad_[kListedReferences] = {};
-  int nbad_ = 0;
+  int nbad_ = 0, nzero_ = 0, nother_ = 0;
 };
 
 // A list that a positive count says holds rows and that is not there: the rows would be dropped
@@ -263,7 +268,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     for (int t = 1; t <= nbf; ++t) faces.take(t, tri[t - 1], tri_ref[t - 1]);
     faces.finish();
     if (nbf == 0) faces_from_tetrahedra(msh);
-    faces.check_references();
+    faces.check_references(plane_mesh(msh));
   }
   if (par->NoSort == 0 && m.nface > 1)
     std::qsort(m.bface, static_cast<size_t>(m.nface), sizeof(kro_int4), cmp_idx);

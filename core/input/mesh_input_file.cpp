@@ -367,7 +367,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
       DravikHashTable* p;
       ~DupOwner() { dravik_FreeHashTable(p); }
     } dup_owner{dup};
-    dravik_readtri(f.h, par, msh, dup);
+    read_triangles(f.h, par, msh, dup, hybrid == nullptr && nbq == 0 && plane_mesh(msh));
     dravik_readp3tri(f.h, par, msh, dup);
     if (par->SplitHybrid == 1) dravik_readqua(f.h, par, msh, dup);
   }

@@ -83,6 +83,12 @@ void warn_without_tetrahedra(const DravikMesh* msh, int64_t ntet) {
   std::fprintf(stderr, "  ## WARNING: NO TETRAHEDRON\n");
 }
 
+bool plane_mesh(const DravikMesh* msh) {
+  const DravikMesh& m = *msh;
+  return m.nelem == 0 &&
+         (m.iodim == 2 || points_in_one_plane(m.npoin, [&](int i) { return m.coord[i]; }));
+}
+
 void check_capacities(const DravikMesh* msh) {
   if (msh->npoin > msh->mpoin || msh->nelem > msh->melem || msh->nface > msh->mface)
     not_enough_memory(msh->npoin, msh->nelem, msh->nface);

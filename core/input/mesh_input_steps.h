@@ -34,6 +34,9 @@ void check_capacities(const DravikMesh* msh);
 // "NO TETRAHEDRON" on standard error when ntet < 1 and the record's vertices (read) do not lie
 // in one plane: a plane mesh has no tetrahedron by nature.
 void warn_without_tetrahedra(const DravikMesh* msh, int64_t ntet);
+// Whether the record, its vertices and tetrahedra read, is a plane mesh: no tetrahedron, and
+// read in two dimensions or with every vertex in one plane.
+bool plane_mesh(const DravikMesh* msh);
 
 // The boundary-row table is full: code 5.
 [[noreturn]] void boundary_rows_full(const DravikMesh* msh);

@@ -442,21 +442,20 @@ bool print_exit_banner(int code, BannerHost host, bool help_shown) {
 
 void print_exit_reason(int code, const std::string& banner, bool say_why, const std::string& line) {
   fflush(stdout);
-  if (!say_why) {
-    fputs(banner.c_str(), stderr);
-    return;
-  }
-  if (!line.empty()) fprintf(stderr, "%s\n", line.c_str());
+  // The lines go out in one write: a host's thread printing meanwhile cannot split them.
+  std::string text;
+  if (say_why && !line.empty()) text = line + "\n";
   // After the line that says what was wrong with a file that is there, the banner of the file
   // code ("A MANDATORY INPUT FILE IS NOT FOUND") would say it is missing.
-  const bool said = !line.empty() && code == DRAVIK_EXIT_IO &&
+  const bool said = say_why && !line.empty() && code == DRAVIK_EXIT_IO &&
                     banner.find("A MANDATORY INPUT FILE IS NOT FOUND") != std::string::npos;
-  if (!banner.empty() && !said) {
-    fputs(banner.c_str(), stderr);
+  if (!say_why || (!banner.empty() && !said)) {
+    text += banner;
   } else {
-    fprintf(stderr, "\n  ## FATAL ERROR: DRAVIK: EXIT CODE %d (%s) \n", code,
-            dravik_exitMeaning(code));
+    text += "\n  ## FATAL ERROR: DRAVIK: EXIT CODE " + std::to_string(code) + " (" +
+            dravik_exitMeaning(code) + ") \n";
   }
+  fputs(text.c_str(), stderr);
 }
 
 void print_closing_line() { printf("\n  Thank you for using dravik \n\n"); }

@@ -85,8 +85,9 @@ int positive_reference(int r) {
 // invalid references shared by the triangle and quadrilateral readers.
 class FaceStore {
  public:
-  FaceStore(DravikParser* par, DravikMesh* msh, DravikHashTable* dup, const char* closing)
-      : msg(closing), par_(par), msh_(msh), dup_(dup) {}
+  FaceStore(DravikParser* par, DravikMesh* msh, DravikHashTable* dup, const char* closing,
+            bool plane = false)
+      : msg(closing), par_(par), msh_(msh), dup_(dup), plane_(plane), first_(msh->nface + 1) {}
 
   Messages msg;
   long long rejected = 0, missing = 0;
@@ -112,6 +113,7 @@ class FaceStore {
       negative_ignored_ = true;
     }
     const int row = msh_->nface + 1;
+    if (par_->NoRef != 1) ++(ref == 0 ? nzero_ : nother_);
     if (r < 1 && par_->NoRef != 1) {
       if (nbad_ < kListedReferences) bad_[nbad_] = {row, c[0], c[1], c[2], r};
       ++nbad_;
@@ -137,6 +139,11 @@ class FaceStore {
   // After the last line: the listing of invalid references and exit code 7, or the warning
   // that negative references were turned positive.
   void finish() {
+    // Only the zeros, and only on a plane: elsewhere 0 may be a surface left unnamed.
+    if (nbad_ > 0 && plane_ && nother_ == 0 && nbad_ == nzero_) {
+      dravik::detail::read_zero_references_as_one_domain(msh_, first_);
+      nbad_ = 0;
+    }
     if (nbad_ > 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "\n  ## ERROR: DRAVIK: INVALID SURFACE REFERENCE \n");
@@ -146,6 +153,7 @@ class FaceStore {
                      b.ref);
       }
       if (nbad_ > kListedReferences) std::fprintf(stderr, "  --- NO MORE ERRORS PRINTED \n");
+      dravik::detail::name_the_word_reading_references();
       dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
     }
     if (negative_ignored_)
@@ -163,8 +171,10 @@ class FaceStore {
   DravikMesh* msh_;
   DravikHashTable* dup_;
   Bad bad_[kListedReferences] = {};
-  long long nbad_ = 0;
+  long long nbad_ = 0, nzero_ = 0, nother_ = 0;
   bool negative_ignored_ = false;
+  bool plane_;
+  int first_;
 };
 
 // What differs between the three volume readers.
@@ -349,14 +359,19 @@ void switchTetIdx(int* idx, int* swi) {
   for (int k = 0; k < 4; ++k) swi[k] = v[p[k]];
 }
 
-void dravik_readtri(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHashTable* DupFac) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void read_triangles(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHashTable* DupFac,
+                    bool plane) {
   if (par == nullptr || msh == nullptr) return;
   dravik::run_entry([&] {
     msh->nface = 0;
     KeywordLines lines(InpMsh, ZmfTriangles, 4);
     const int64_t n = lines.count();
     if (n > face_room(msh)) not_enough_memory(msh, n, nullptr, 0);
-    FaceStore store(par, msh, DupFac, "  --- NO MORE ERROR PRINTED \n");
+    FaceStore store(par, msh, DupFac, "  --- NO MORE ERROR PRINTED \n", plane);
     for (int64_t i = 1; i <= n; ++i) {
       const int* l = lines.line(i);
       const int line = static_cast<int>(i);
@@ -384,6 +399,14 @@ void dravik_readtri(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHa
       std::fprintf(stderr, "  ## %lld TRIANGLE(S) DISCARDED \n", store.rejected);
     store.finish();
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void dravik_readtri(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHashTable* DupFac) {
+  dravik::detail::read_triangles(InpMsh, par, msh, DupFac, false);
 }
 
 void dravik_readqua(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHashTable* DupFac) {

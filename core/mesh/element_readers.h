@@ -80,6 +80,11 @@ int split_pyramid(const int* v, int (*tets)[4]);
 int split_prism(const int* v, int (*tets)[4]);
 int split_hexahedron(const int* v, int (*tets)[4]);
 
+// dravik_readtri; on a plane mesh (plane) triangles that all carry reference 0 are read as one
+// domain of reference 1.
+void read_triangles(int64_t InpMsh, DravikParser* par, DravikMesh* msh, DravikHashTable* DupFac,
+                    bool plane);
+
 // The lines of one integer keyword of an open mesh file, nval values a line, read in blocks
 // converted to 4-byte integers whatever the integer width of the file (8 bytes in version 4).
 // A failed read ends the run with code 14, a failed allocation with code 5: it owns memory,

@@ -190,6 +190,19 @@ void refuse_large_reference(const char* what, long long ref) {
   dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
 }
 
+void read_zero_references_as_one_domain(DravikMesh* msh, int first) {
+  for (int f = std::max(first, 1); f <= msh->nface; ++f) msh->bface[f - 1][3] = 1;
+  std::fflush(stdout);
+  std::fputs(
+      "  ## WARNING: DRAVIK: EVERY TRIANGLE OF THE PLANE MESH HAS REFERENCE 0: THEY ARE READ AS "
+      "ONE DOMAIN OF REFERENCE 1 \n",
+      stderr);
+}
+
+void name_the_word_reading_references() {
+  std::fputs("  -noref READS EVERY TRIANGLE WITH REFERENCE 1 \n", stderr);
+}
+
 }  // namespace dravik::detail
 
 using dravik::detail::refuse_large_reference;

@@ -73,6 +73,11 @@ namespace dravik::detail {
 // Code 7 when a reference (as read: a negative one counts by its size) is above
 // DRAVIK_MAX_REFERENCE; the message gives the reference as read. `what`: SURFACE, LINE, ...
 void refuse_large_reference(const char* what, long long ref);
+// A plane mesh whose every triangle carries reference 0 is one domain, as some writers give it:
+// bface rows first..nface (from 1) take reference 1, and standard error says so once.
+void read_zero_references_as_one_domain(DravikMesh* msh, int first);
+// After the listing of invalid surface references: the word that reads such a file.
+void name_the_word_reading_references();
 // The user reference of an element of colour `colour`: through MapRefDom once coloured.
 int user_domain(const DravikMesh& m, int colour);
 // The user reference of every tetrahedron of m: coltet, through MapRefDom once coloured.

@@ -242,8 +242,9 @@ TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) 
 // Damaged models (tests/data/damage-cad-models.py): a surface radius 1.6 times its edges'
 // (a mesh of the wrong shape written with success), a radius of 1e300 (the mesher never ended,
 // its log flooding), one EDGE_CURVE written twice (an open surface with a warning), a BRep node
-// moved off its edges (a mesh vertex 0.3 off the box). Each ends at once with the file code
-// naming its cause, meshed alone or beside an input mesh; nothing is written.
+// moved off its edges (a mesh vertex 0.3 off the box), a coordinate of 1.E+400 (no double
+// holds it). Each ends at once with the file code naming its cause, meshed alone or beside an input
+// mesh; nothing is written.
 TEST_F(CadModelHost, DamagedModelsEndWithTheFileCodeAtOnce) {
   const std::pair<const char*, const char*> cases[] = {
       {"occ-cone-radius.step", "BODY 1, FACE 1: ITS SURFACE PASSES 0.429 FROM ITS EDGE 1"},
@@ -251,6 +252,8 @@ TEST_F(CadModelHost, DamagedModelsEndWithTheFileCodeAtOnce) {
       {"occ-hole-far.step", "BODY 1, FACE 7: ITS SURFACE PASSES 1e+300 FROM ITS EDGE 10"},
       {"occ-box-twin-edge.step", "ITS CLOSED SHELL #16 READS BACK OPEN"},
       {"occ-box-node.brep", "BODY 1, NODE 1: IT LIES 0.3 FROM THE END OF ITS EDGE 1"},
+      {"occ-box-huge.step",
+       "THE NUMBER 1.E+400 ON LINE 37 (#25) LIES BEYOND THE RANGE OF A DOUBLE"},
   };
   for (const auto& [file, why] : cases) {
     SCOPED_TRACE(file);

@@ -86,6 +86,9 @@ write("occ-tee-radius.step", step_radius(tee, 32, "0.48"))
 # A radius of 1e300: the cone's, the hole's cylinder.
 write("occ-cone-far.step", step_radius(cone, 31, "1.E+300"))
 write("occ-hole-far.step", step_radius(hole, 282, "1.E+300"))
+# A coordinate beyond the range of a double: the box's point (0, 0, 1) at z = 1.E+400.
+write("occ-box-huge.step", once(box, "#25 = CARTESIAN_POINT('',(0.,0.,1.));",
+                                "#25 = CARTESIAN_POINT('',(0.,0.,1.E+400));"))
 # One EDGE_CURVE written twice: a side of the box, a circle of the hole.
 write("occ-box-twin-edge.step", step_twin_edge(box, 21))
 write("occ-hole-twin-edge.step", step_twin_edge(hole, 265))

@@ -254,12 +254,13 @@ def test_points_on_ridges_inside_a_face_lie_on_the_model(workdir, data):
     ("occ-hole-far.step", "BODY 1, FACE 7: ITS SURFACE PASSES 1e+300 FROM ITS EDGE 10"),
     ("occ-hole-twin-edge.step", "ITS CLOSED SHELL #16 READS BACK OPEN"),
     ("occ-box-node.brep", "BODY 1, NODE 1: IT LIES 0.3 FROM THE END OF ITS EDGE 1"),
+    ("occ-box-huge.step", "THE NUMBER 1.E+400 ON LINE 37 (#25) LIES BEYOND THE RANGE OF A DOUBLE"),
 ])
 def test_a_damaged_model_ends_with_the_file_code_at_once(workdir, data, model, why):
     """The host's damaged models through the arrays: a radius 1.6 times its edges', a radius of
     1e300 (the call never ended), an EDGE_CURVE written twice (an open surface came back), a node
-    off its edges. Meshed alone or followed by an input mesh, the call raises the file code naming
-    the cause, within a bound; nothing is written."""
+    off its edges, a coordinate of 1.E+400. Meshed alone or followed by an input mesh, the call
+    raises the file code naming the cause, within a bound; nothing is written."""
     shutil.copy(data / model, model)
     code = ("import pykro\n"
             f"sphere = pykro.read_mesh({str(data / 'sphere.mesh')!r})\n"

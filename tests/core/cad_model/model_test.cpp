@@ -305,6 +305,40 @@ TEST(CadModel, FacesOutsideTheirSurfaceOrOffTheirEdgesAreRefused) {
   EG_close(context);
 }
 
+// A STEP number beyond the range of a double reads as infinite, and the transfer then runs on
+// it: the text is refused as it is read, naming the number, its line and its instance. Numbers
+// in strings and comments are no numbers; large finite ones are read.
+TEST(CadModel, AStepNumberBeyondADoubleIsRefusedNamingIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"#1 = CARTESIAN_POINT('',(0.,0.,1.E+400));",
+       "THE NUMBER 1.E+400 ON LINE 1 (#1) LIES BEYOND THE RANGE OF A DOUBLE"},
+      {"#1 = A('x');\n#7=CARTESIAN_POINT('',(-1E309,0.,0.));",
+       "THE NUMBER -1E309 ON LINE 2 (#7) LIES BEYOND THE RANGE OF A DOUBLE"},
+      {"/* 1.E400\n */ #2 = B(1.E+300,'1.E400',2.);", ""},
+      {"#3 = C('it''s 1E999',-1.7E308);", ""},
+  };
+  for (const auto& [text, why] : cases) {
+    SCOPED_TRACE(text);
+    std::string said;
+    EXPECT_EQ(dravik::detail::cad_step_numbers_finite(text, said), *why == '\0');
+    EXPECT_EQ(said, why);
+  }
+  // The damaged box, from its file and from its bytes, at once.
+  ego context = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  const std::string path = dravik::test::data_path("occ-box-huge.step");
+  const char* why = "THE NUMBER 1.E+400 ON LINE 37 (#25) LIES BEYOND THE RANGE OF A DOUBLE";
+  ego model = nullptr;
+  EXPECT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_READERR);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context)), why);
+  const std::string bytes = read_all(path);
+  EXPECT_EQ(EG_importModel(context, bytes.size(), bytes.data(), &model), CAD_READERR);
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(std::string(dravik::detail::cad_read_failure(context)), why);
+  EG_close(context);
+}
+
 // Damaged models (tests/data/damage-cad-models.py). The STEP reader widens an edge's tolerance
 // to whatever gap it finds under it, and makes a shell of a solid whose shell it finds open: the
 // same damage that a BRep's checks refuse loaded from STEP. Each is refused from its file and

@@ -530,7 +530,7 @@ TEST(ReadTriangles, ReferenceBelowOneEndsWithCodeSevenAfterTheWholeKeyword) {
   std::string want = "\n  ## ERROR: DRAVIK: INVALID SURFACE REFERENCE \n";
   for (int k = 1; k <= 10; ++k)
     want += format("  FACE %d = [1 %d %d] REFERENCE 0 \n", k, k + 1, k + 2);
-  want += "  --- NO MORE ERRORS PRINTED \n";
+  want += "  --- NO MORE ERRORS PRINTED \n  -noref READS EVERY TRIANGLE WITH REFERENCE 1 \n";
   EXPECT_EQ(r.err, want);
 }
 
@@ -638,7 +638,8 @@ TEST(ReadQuadrilaterals, CapacityAndReferenceFailures) {
     EXPECT_EQ(r.code, DRAVIK_EXIT_REFERENCE);
     EXPECT_EQ(r.err,
               "\n  ## ERROR: DRAVIK: INVALID SURFACE REFERENCE \n"
-              "  FACE 1 = [1 2 3] REFERENCE 0 \n  FACE 2 = [1 3 4] REFERENCE 0 \n");
+              "  FACE 1 = [1 2 3] REFERENCE 0 \n  FACE 2 = [1 3 4] REFERENCE 0 \n"
+              "  -noref READS EVERY TRIANGLE WITH REFERENCE 1 \n");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -19,6 +20,7 @@
 #include "mesh_readback.h"
 #include "road_runs.h"
 #include "run_folder.h"
+#include "surface_fixture.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ using dravik::test::MeshFile;
 
 using End = dravik::test::RoadEnd;
 using dravik::test::first_error;
+using dravik::test::occurrences;
 
 const char* const kSize = "-hmax 0.1 -imem 1 -v 0";
 
@@ -73,13 +76,17 @@ End handle(const MeshFile& in, const std::function<void(kroi_api)>& move = {}) {
   return e;
 }
 
-// The triangles and vertices of m, written as a surface mesh file.
+// The triangles and vertices of m, written as a surface mesh file, with its border edges
+// (reference 1) when it has any.
 void write_surface(const std::string& name, const MeshFile& m) {
   std::ofstream out(name);
   out.precision(17);
   out << "MeshVersionFormatted 2\nDimension\n3\nVertices\n" << m.ver.size() << "\n";
   for (size_t v = 0; v < m.ver.size(); ++v)
     out << m.ver[v][0] << " " << m.ver[v][1] << " " << m.ver[v][2] << " " << m.verref[v] << "\n";
+  const std::vector<std::pair<int, int>> border = dravik::test::border_edges(m);
+  if (!border.empty()) out << "Edges\n" << border.size() << "\n";
+  for (const auto& [a, b] : border) out << a << " " << b << " 1\n";
   out << "Triangles\n" << m.tri.size() << "\n";
   for (size_t t = 0; t < m.tri.size(); ++t)
     out << m.tri[t][0] << " " << m.tri[t][1] << " " << m.tri[t][2] << " " << m.triref[t] << "\n";
@@ -170,6 +177,58 @@ TEST_F(FoldedSurfaceRoads, OnlyASurfaceInSpaceSaysItHasNoTetrahedron) {
   EXPECT_FALSE(says(arrays(square, 3)));
   EXPECT_FALSE(says(arrays(square, 2)));
   EXPECT_TRUE(says(arrays(cube, 3)));
+}
+
+// Plane meshes of other writers give every triangle reference 0, the one domain: on every road
+// such a plane (in dimension 3 or 2) is read as domain 1 and standard error says so once. A mix
+// of 0 and 1, or a surface in space whose triangles all carry 0, stays refused with the
+// reference code, and the refusal names the word that reads it.
+TEST_F(FoldedSurfaceRoads, APlaneMeshWhoseTrianglesAllCarryZeroIsOneDomain) {
+  MeshFile zero = dravik::test::read_mesh_file("square.mesh");
+  int inner = 0;
+  MeshFile cube = dravik::test::cube_surface(false, &inner);
+  ASSERT_TRUE(zero.ok && cube.ok);
+  for (int& r : zero.triref) r = 0;
+  for (int& r : cube.triref) r = 0;
+  MeshFile mixed = zero;
+  mixed.triref[0] = 1;
+  write_surface("square-zero.mesh", zero);
+  write_surface("square-mixed.mesh", mixed);
+  write_surface("cube-zero.mesh", cube);
+  const std::string said = "EVERY TRIANGLE OF THE PLANE MESH HAS REFERENCE 0";
+  const std::string word = "  -noref READS EVERY TRIANGLE WITH REFERENCE 1 \n";
+  struct Row {
+    const char* what;
+    End end;
+    int code;
+  };
+  const Row rows[] = {
+      {"launch", launched("square-zero"), 0},
+      {"dravik_run", file_record("square-zero"), 0},
+      {"arrays", arrays(zero, 3), 0},
+      {"arrays, dimension 2", arrays(zero, 2), 0},
+      {"launch, mixed", launched("square-mixed"), 7},
+      {"arrays, dimension 2, mixed", arrays(mixed, 2), 7},
+      {"launch, surface in space", launched("cube-zero"), 7},
+      {"arrays, surface in space", arrays(cube, 3), 7},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.end.code, r.code) << r.end.err;
+    EXPECT_EQ(occurrences(r.end.err, said), r.code == 0 ? 1 : 0) << r.end.err;
+    EXPECT_EQ(occurrences(r.end.err, word), r.code == 0 ? 0 : 1) << r.end.err;
+  }
+  // The one domain is written with reference 1.
+  DravikInterface* ifp = dravik_NewInterface();
+  const std::string cmd = std::string("dravik -in square-zero -out zero.mesh ") + kSize;
+  capture_stderr([&] {
+    capture_stdout([&] { EXPECT_EQ(dravik_launch(cmd.c_str(), 0, nullptr, nullptr, ifp), 1); });
+  });
+  dravik_FreeInterface(ifp);
+  const MeshFile out = dravik::test::read_mesh_file("zero.mesh");
+  ASSERT_TRUE(out.ok);
+  ASSERT_FALSE(out.triref.empty());
+  for (int r : out.triref) EXPECT_EQ(r, 1);
 }
 
 }  // namespace

@@ -202,10 +202,11 @@ elseif(PREP STREQUAL "missing" OR PREP STREQUAL "badmetric" OR mode MATCHES "-ch
     endif()
     set(domain ${CMAKE_MATCH_1})
     set(ending "DOMAIN ${domain} KILLED BY SIGNAL 9 \\(SIGKILL\\)")
-    # A handler of the host's took its status: its own record is missing, so only that a
-    # signal ended it is known.
+    # The host's handler and the run both wait for the child: when the handler takes its
+    # status first, the child's own record is missing and only that a signal ended it is known;
+    # when the run does, it names the signal. Which comes first is the system's choice.
     if(mode MATCHES "reap-chld")
-      set(ending "DOMAIN ${domain} ENDED WITHOUT ITS CODE, BY A SIGNAL")
+      set(ending "DOMAIN ${domain} (KILLED BY SIGNAL 9 \\(SIGKILL\\)|ENDED WITHOUT ITS CODE, BY A SIGNAL)")
     endif()
   endif()
   string(REGEX MATCHALL "${ending}" named "${err}")

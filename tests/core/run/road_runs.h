@@ -77,16 +77,22 @@ inline RoadEnd file_road_run(const std::string& words) {
 // dravik_runarray on the record dravik_MeshFromArray fills from the mesh in dimension dim with
 // options, the border of its triangles (the edges of one) listed as a plane mesh lists it;
 // change, when given, works on the filled record before the run.
+// The edges of one triangle of in only (its border), in order.
+inline std::vector<std::pair<int, int>> border_edges(const MeshFile& in) {
+  std::map<std::pair<int, int>, int> count;
+  for (const auto& t : in.tri)
+    for (int j = 0; j < 3; ++j) ++count[std::minmax(t[j], t[(j + 1) % 3])];
+  std::vector<std::pair<int, int>> border;
+  for (const auto& [e, n] : count)
+    if (n == 1) border.push_back(e);
+  return border;
+}
+
 inline RoadEnd array_road_run(const MeshFile& in, const std::string& options, int dim = 3,
                               const std::function<void(DravikMesh&)>& change = {}) {
   std::vector<int> tri, tet, edges;
-  std::map<std::pair<int, int>, int> count;
-  for (const auto& t : in.tri) {
-    tri.insert(tri.end(), {t[0], t[1], t[2], 0});
-    for (int j = 0; j < 3; ++j) ++count[std::minmax(t[j], t[(j + 1) % 3])];
-  }
-  for (const auto& [e, n] : count)
-    if (n == 1) edges.insert(edges.end(), {e.first, e.second, 1});
+  for (const auto& t : in.tri) tri.insert(tri.end(), {t[0], t[1], t[2], 0});
+  for (const auto& [a, b] : border_edges(in)) edges.insert(edges.end(), {a, b, 1});
   for (const auto& t : in.tet) tet.insert(tet.end(), t.begin(), t.end());
   DravikParser par{};
   DravikMesh msh{};
