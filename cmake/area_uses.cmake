@@ -346,7 +346,7 @@ set(DRAVIK_USES_core/kernel/layers/layer_insertion core/foundation core/kernel/b
 set(DRAVIK_USES_core/kernel/layers/layer_adaptation core/foundation utils core/kernel/base/common
     core/kernel/base/options core/mesh core/io core/dumps core/kernel/services/quality core/kernel/services/metric_algebra
     core/kernel/services/ridge core/kernel/services/topology core/kernel/volume/cavity core/kernel/volume/volume_services
-    core/kernel/layers/layer_insertion core/kernel/services/mesh_walks)
+    core/kernel/layers/layer_insertion core/kernel/services/mesh_walks core/kernel/services/meshdb)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines,
 # the layer metric of a background mesh and the forced layer's preparation; the layer front

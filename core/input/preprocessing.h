@@ -32,8 +32,8 @@ int wall_surface_metric(DravikMesh& m, int64_t* ipar, double* metsurf);
 void intersect_wall_metric(DravikMesh& m, const double* metsurf, bool volume);
 
 // The curvature bound of the walls the option record tags, taken from the whole mesh m and
-// intersected into its metric as a run would (into the volume where the kernel carries it
-// there); false when no wall is bounded.
+// intersected into its metric, carried into the volume as it grows away from the walls (the
+// pieces that take this metric grade nothing into it); false when no wall is bounded.
 bool bound_walls_of_whole_mesh(DravikParser& par, DravikMesh& m);
 
 // The background mesh and metric names of a preprocessing run.

@@ -41,8 +41,7 @@ namespace ly = dravik::layer;
 constexpr int kLayerTimer = 93;
 constexpr int kPrismTimer = 94;
 constexpr int kGenNoLayerKind = 10;
-// Six times the volume over the longest edge cubed below which a layered mesh is not handed on.
-constexpr double kThinLayerTetShare = 1e-4;
+using dravik::detail::kThinLayerTetShare;
 // The swap kernel's option block, cavity, its boundary faces and statistics.
 constexpr int kSwapOptions = 500;
 constexpr int kSwapCavity = 5000;

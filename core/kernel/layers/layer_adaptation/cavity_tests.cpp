@@ -5,6 +5,7 @@
 #include "core/kernel/base/common/list_line.h"
 #include "core/kernel/base/common/numbering.h"
 #include "core/kernel/layers/layer_adaptation/layer_adaptation.h"
+#include "core/kernel/services/meshdb/tet_verdict.h"
 #include "core/kernel/volume/volume_services/cavity_faces.h"
 
 namespace {
@@ -67,6 +68,9 @@ void kr_bltstcav(const int* ndimn, const int* nnode, const int* npoin, const int
         intmat, esuel, t, *ipins, open, [&](int, const int* tet) {
           const auto v = dravik::detail::joined_tet_volume(*ndimn, *nnode, *npoin, tet, coord, 0.0);
           if (v.iroff == 1) return false;
+          int iroff = 0;
+          if (dravik::detail::tet_share(coord, tet, &iroff) < dravik::detail::kThinLayerTetShare)
+            return false;
           *hemin = std::min(*hemin, v.h2);
           return true;
         });

@@ -15,7 +15,8 @@ extern "C" {
 /* ---- cavity tests ------------------------------------------------------------------------ */
 
 /* Re-connecting the cavity elsup(1:nesup) to ipins: ierro 0 when every new tetrahedron is
-   positive (relative tolerance on the volume's expansion), 1 when one is not, 2 when the
+   positive (relative tolerance on the volume's expansion) and no thinner than a layered mesh
+   keeps (kThinLayerTetShare), 1 when one is not, 2 when the
    cavity holds two layer colours. hemin is the smallest squared altitude of the new
    tetrahedra (1e30 when none); nblte the layer tetrahedra examined. Tetrahedra of a free-volume
    colour (tagvol 1) are skipped; the geometric faces gefac(1:ngefa) of a boundary point form no
@@ -181,6 +182,11 @@ void kr_optbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
 #include "core/kernel/layers/layer_insertion/insertion_pass.h"
 
 namespace dravik::detail {
+
+// Six times the volume over the longest edge cubed below which a layer's tetrahedron is not
+// handed on: a layered mesh that keeps one is refused, so the operators that remake the layers
+// build none (a collapse joined two columns' side, 0.17 long and 0.005 high, into one).
+inline constexpr double kThinLayerTetShare = 1e-4;
 
 // The edge lists one interface adaptation splits and collapses: long edges longest first, short
 // edges shortest first, (face, local edge) pairs beside their lengths.

@@ -87,6 +87,25 @@ void grow_group(int nnode, const int* bface, const int* fsufa, const double* rfa
   }
 }
 
+// The distance from vertex v of the triangle tri(1:3) to the line of its other two vertices.
+double opposite_distance(const double* coord, const int* tri, int v) {
+  int a = tri[0], b = tri[1];
+  if (a == v) a = tri[2];
+  if (b == v) b = tri[2];
+  const double* pv = coord + 3 * (v - 1);
+  const double* pa = coord + 3 * (a - 1);
+  const double* pb = coord + 3 * (b - 1);
+  double e[3], w[3];
+  for (int c = 0; c < 3; ++c) {
+    e[c] = pb[c] - pa[c];
+    w[c] = pv[c] - pa[c];
+  }
+  const double x[3] = {e[1] * w[2] - e[2] * w[1], e[2] * w[0] - e[0] * w[2],
+                       e[0] * w[1] - e[1] * w[0]};
+  const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+  return len > 0 ? std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) / len : 0.0;
+}
+
 // Where a sharp edge of the walls ends on a wall (a trailing edge on a floor) the most visible
 // direction runs nearly along that wall, and the capped step leaves the column's first point a
 // fraction of the layer's height above it. A step that stands over body faces at v (its foot in
@@ -112,8 +131,16 @@ void lift_over_faces(int nnode, const double* coord, const int* bfabo, const dou
     const double* n = rf.col(fa);
     const double rise = step[0] * n[0] + step[1] * n[1] + step[2] * n[2];
     if (!(rise > 0) || rise >= kLow * h) continue;
+    // The step stands over the face when its foot leaves v within the face's corner there:
+    // the foot itself may lie past faces smaller than the step's reach along the wall (the
+    // floor at a wing's leading edge, refined round it). The probe is the foot drawn in to
+    // half v's distance to the opposite side, where the face and its corner coincide.
     double foot[3], dist, bary[3], on[3];
-    for (int c = 0; c < 3; ++c) foot[c] = at[c] + step[c] - rise * n[c];
+    for (int c = 0; c < 3; ++c) foot[c] = step[c] - rise * n[c];
+    const double reach = std::sqrt(foot[0] * foot[0] + foot[1] * foot[1] + foot[2] * foot[2]);
+    const double across = opposite_distance(coord, bf.col(fa), v);
+    const double pull = reach > 0.5 * across && reach > 0 ? 0.5 * across / reach : 1.0;
+    for (int c = 0; c < 3; ++c) foot[c] = at[c] + pull * foot[c];
     int inside = 0;
     isinface3(&three, &three, coord, bf.col(fa), foot, &inside, &dist, bary, on);
     if (inside == 0) continue;
