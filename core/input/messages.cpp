@@ -11,18 +11,30 @@
 
 extern "C" const char* dravik_error(int code) {
   switch (code) {
-    case 1: return "DRAVIK SUCCESS       ";
-    case 2: return "DRAVIK EXCEPTION         ERROR";
-    case 5: return "DRAVIK MEMEORY           ERROR";
-    case 7: return "DRAVIK INVALID REFERENCE ERROR";
-    case 8: return "DRAVIK INVALID TOPOLOGY  ERROR";
-    case 9: return "DRAVIK INTERNAL FACE     ERROR";
-    case 10: return "DRAVIK NON MANIFOLD      ERROR";
-    case 11: return "DRAVIK INVALID METRIC    ERROR";
-    case 12: return "DRAVIK AUTO INTERSECTION ERROR";
-    case 14: return "DRAVIK IO                ERROR";
-    case 15: return "DRAVIK INVALID USAGE     ERROR";
-    default: return "DRAVIK UNKNOWN  RETURN CODE   ";
+    case 1:
+      return "DRAVIK SUCCESS       ";
+    case 2:
+      return "DRAVIK EXCEPTION         ERROR";
+    case 5:
+      return "DRAVIK MEMEORY           ERROR";
+    case 7:
+      return "DRAVIK INVALID REFERENCE ERROR";
+    case 8:
+      return "DRAVIK INVALID TOPOLOGY  ERROR";
+    case 9:
+      return "DRAVIK INTERNAL FACE     ERROR";
+    case 10:
+      return "DRAVIK NON MANIFOLD      ERROR";
+    case 11:
+      return "DRAVIK INVALID METRIC    ERROR";
+    case 12:
+      return "DRAVIK AUTO INTERSECTION ERROR";
+    case 14:
+      return "DRAVIK IO                ERROR";
+    case 15:
+      return "DRAVIK INVALID USAGE     ERROR";
+    default:
+      return "DRAVIK UNKNOWN  RETURN CODE   ";
   }
 }
 
@@ -77,7 +89,8 @@ extern "C" void dravik_help(void) {
       " -iso               : convert initial metric to an isotropic metric",
       " -htar              : control the height of tetrahedra according to metric size ",
       " -htar  float       : target tetrahedra's heigt given by float ",
-      " -hgrad float       : smooth the input metric field; a metric made from solution fields (-sol) is smoothed at a gradation of 1.8 unless a smaller value is given ",
+      " -hgrad float       : smooth the input metric field; a metric made from solution fields "
+      "(-sol) is smoothed at a gradation of 1.8 unless a smaller value is given ",
       " -c     float       : correct input metric complexity to float ",
       " -cmax  float       : correct input metric complexity to float if greather than float",
       " -p     int         : norm L^int of the error estimate (if solution given) ",
@@ -394,6 +407,10 @@ std::string exit_banner(int code, BannerHost host, bool help_shown) {
         clear_write_failure();
         return text;
       }
+      // After the line that said what an input file that was read holds wrong, calling a file
+      // missing would mislead.
+      if (invalid_input())
+        return "\n  ## FATAL ERROR: DRAVIK: AN INPUT FILE CONTAINS INVALID DATA \n";
       text += "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n";
       text += "                            OR CONTAINS INVALID DATA \n";
       return text;
@@ -426,7 +443,7 @@ void print_exit_reason(int code, const std::string& banner, bool say_why, const 
   // code ("A MANDATORY INPUT FILE IS NOT FOUND") would say it is missing.
   const bool said = say_why && !line.empty() && code == DRAVIK_EXIT_IO &&
                     banner.find("A MANDATORY INPUT FILE IS NOT FOUND") != std::string::npos;
-  if (!say_why || (!banner.empty() && !said)) {
+  if (!banner.empty() && !said) {
     text += banner;
   } else {
     text += "\n  ## FATAL ERROR: DRAVIK: EXIT CODE " + std::to_string(code) + " (" +

@@ -130,8 +130,8 @@ TEST_F(Host, RunsThatEndEarly) {
     const Result r = run(c.args + std::string(*c.args ? dravik::test::kSanitizedSizing : ""));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     const bool banner = std::string(c.says).find("FATAL ERROR") != std::string::npos;
-    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos)
-        << c.args << "\n" << r.out << r.err;
+    EXPECT_NE((banner ? r.err : r.out).find(c.says), std::string::npos) << c.args << "\n"
+                                                                        << r.out << r.err;
     if (banner) {
       EXPECT_EQ(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
@@ -611,8 +611,9 @@ TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
   const std::set<std::string> before = files();
   EXPECT_EQ(run_with_file_limit(dir_, logs_, (sol + mesh) / 2, args), 14);
   const std::string out = slurp(logs_ / "out");
-  EXPECT_NE(slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
-            std::string::npos)
+  EXPECT_NE(
+      slurp(logs_ / "err").find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
+      std::string::npos)
       << slurp(logs_ / "err");
   EXPECT_NE(out.find("files written: none;"), std::string::npos) << out;
   EXPECT_EQ(files(), before);
@@ -1151,7 +1152,7 @@ TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
 TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
   const struct {
     const char* args;
-    const char* line;  // found in standard output
+    const char* line;  // found once in standard error, not in standard output
     bool sides;
   } cases[] = {
       // Heights 0.4 then 0.8 from every face of a unit cube: no room.
@@ -1167,9 +1168,12 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
     EXPECT_EQ(r.status, 4) << c.args << "\n"
                            << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args;
-    EXPECT_EQ(r.out.find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
-    EXPECT_EQ(r.out.find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") != std::string::npos,
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.line), r.err.rfind(c.line)) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out.find(c.line), std::string::npos) << c.args;
+    EXPECT_EQ((r.out + r.err).find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
+    EXPECT_EQ((r.out + r.err).find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") !=
+                  std::string::npos,
               c.sides)
         << c.args;
     EXPECT_EQ(files(), kInputs) << c.args;
@@ -2362,15 +2366,18 @@ TEST_F(CadHost, LoadsOnlyOrRefusesTheDegree) {
 }
 
 // A BRep file cut short (its reader would loop for ever) ends the run with the file code,
-// naming the file, before any output.
+// naming the file and what is wrong in it, before any output: it was opened, so nothing says it
+// cannot be.
 TEST_F(CadHost, ACutModelFileEndsWithTheFileCode) {
   const std::string whole = slurp(dir_ / "box.brep");
   std::ofstream(dir_ / "cut.brep", std::ios::binary) << whole.substr(0, 4 * whole.size() / 10);
   const Result r = run("-cad cut.brep -hmax 0.5 -imem 1");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
-  EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE cut.brep \n"),
-            std::string::npos)
-      << r.out;
+  const std::string why = "  ## ERROR: CAD_MESHMODEL: cut.brep: ITS BREP TEXT IS NOT WHOLE ";
+  EXPECT_EQ(r.err.rfind(why, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind(why), 0u) << r.err;
+  EXPECT_EQ(r.out.find(why), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("CANNOT OPEN FILE"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(files(), with_inputs({"cut.brep"}));
 }
 

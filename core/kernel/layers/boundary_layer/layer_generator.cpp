@@ -302,7 +302,7 @@ void layer_stage(int ilay, Stage&& stage) {
     std::printf("\n");
     (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ")
      << ilay << (" FAILED AN INTERNAL CHECK; " + layer_advice(ilay)).c_str())
-        .write();
+        .write(stderr);
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
   dravik::raise_exit(code);
@@ -339,13 +339,13 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
             << (" TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED; " +
                 layer_advice(ilay))
                    .c_str())
-          .write();
+          .write(stderr);
     }
     raise_exit(DRAVIK_EXIT_ERROR);
   }
   (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
    << ilay << " LEFT " << nflat << " FLAT AND " << ninv << " INVERTED TETRAHEDRA ")
-      .write();
+      .write(stderr);
   raise_exit(DRAVIK_EXIT_ERROR);
 }
 
@@ -402,7 +402,7 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
     {  // the line's text is released before the exit
       auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
       line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
-      (line << (" COLUMNS CANNOT GROW; " + layer_advice(ilay)).c_str()).write();
+      (line << (" COLUMNS CANNOT GROW; " + layer_advice(ilay)).c_str()).write(stderr);
     }
     if (room == nullptr) raise_exit(DRAVIK_EXIT_ERROR);
     *room = false;
