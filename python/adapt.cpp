@@ -657,6 +657,11 @@ void print_fatal(int code, const EngineOutput& out) {
       l1 = "  ## FATAL ERROR: DRAVIK: INTERNAL ERROR ";
       break;
     case 14:
+      // After the line that said what a file that was read holds wrong, not a missing file.
+      if (dravik_invalidInput() != 0) {
+        l1 = "  ## FATAL ERROR: DRAVIK: AN INPUT FILE CONTAINS INVALID DATA ";
+        break;
+      }
       l1 = "  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND ";
       l2 = "                            OR CONTAINS INVALID DATA ";
       break;

@@ -13,6 +13,7 @@
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/dump_names.h"
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/timer.h"
@@ -80,8 +81,8 @@ struct BackFile {
   int count(int kwd) const {
     const int64_t n = ZmfStatKwd(h, kwd);
     if (n < 0 || n > INT32_MAX / 8)
-      fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: INVALID COUNT OF KEYWORD %d IN %s \n", kwd,
-           name.c_str());
+      dravik::detail::refuse_invalid_inputf(
+          "  ## ERROR: DRAVIK: INVALID COUNT OF KEYWORD %d IN %s \n", kwd, name.c_str());
     return static_cast<int>(n);
   }
   // The n integers of the next line of kwd (n = 1, 3 or 4); false on a failed read.
@@ -105,13 +106,13 @@ struct BackFile {
   // A vertex number of kwd's line `line`, checked against the vertices of the file.
   int vertex(long long v, const char* what, int line) const {
     if (v < 1 || v > nver)
-      fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: INVALID VERTEX %lld IN %s %d OF %s \n", v, what,
-           line, name.c_str());
+      dravik::detail::refuse_invalid_inputf(
+          "  ## ERROR: DRAVIK: INVALID VERTEX %lld IN %s %d OF %s \n", v, what, line, name.c_str());
     return static_cast<int>(v);
   }
   void bad_line(const char* what, int line) const {
-    fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: CANNOT READ %s %d OF %s \n", what, line,
-         name.c_str());
+    dravik::detail::refuse_invalid_inputf("  ## ERROR: DRAVIK: CANNOT READ %s %d OF %s \n", what,
+                                          line, name.c_str());
   }
 };
 
@@ -149,12 +150,13 @@ void open_background(BackFile& file, const char* name) {
          dravik::detail::shown_mesh_name(name).c_str());
   std::printf("  Reading back mesh %s\n", file.name.c_str());
   if (file.ver <= 0)
-    fail(DRAVIK_EXIT_IO, "\n  ## ERROR: DRAVIK: WRONG MESH FORMAT VERSION. IGNORED\n");
+    dravik::detail::refuse_invalid_inputf(
+        "\n  ## ERROR: DRAVIK: WRONG MESH FORMAT VERSION. IGNORED\n");
   if (file.dim == 2) {
     std::fflush(stdout);
     std::fprintf(stderr, "  ## WARNING: 2D MESHES PARTIALLY SUPPORTED !\n");
   } else if (file.dim != 3) {
-    fail(DRAVIK_EXIT_IO, "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n");
+    dravik::detail::refuse_invalid_inputf("  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n");
   }
   // Rows of another dimension would be read shifted, every number in the wrong place.
   if (const int rows = ZmfVertexRowsDimension(file.h); rows != 0 && rows != file.dim)
@@ -216,6 +218,10 @@ void number_rows(DravikBackMesh* b, int niedg, const kro_int3* iedge, int ncorn,
   int nrow = 0;
   auto& lp = b->lpobb;
   auto bad = [&](int p) {
+    // Read from a file, the background is an input that holds invalid data.
+    if (bad_code == DRAVIK_EXIT_IO)
+      dravik::detail::refuse_invalid_inputf(
+          "  ## ERROR: DRAVIK: POINT %d OF THE BACKGROUND HAS NO BOUNDARY ROW \n", p);
     std::printf("  ## ERROR: DRAVIK: POINT %d OF THE BACKGROUND HAS NO BOUNDARY ROW \n", p);
     dravik::raise_exit(bad_code);
   };
@@ -509,11 +515,11 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
       nread = file.count(ZmfVertices);
       ntri = file.count(ZmfTriangles);
       if (ntri == 0 && file.count(ZmfTrianglesP3) > 0)
-        fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: %s HOLDS TRIANGLESP3 BUT NO TRIANGLES \n",
-             file.name.c_str());
+        dravik::detail::refuse_invalid_inputf(
+            "  ## ERROR: DRAVIK: %s HOLDS TRIANGLESP3 BUT NO TRIANGLES \n", file.name.c_str());
       if (nread < 1)
-        fail(DRAVIK_EXIT_IO,
-             "\n  ## ERROR: DRAVIK: NO VERTEX. IGNORED\n    NUMBER OF VERTICES = %d\n", nread);
+        dravik::detail::refuse_invalid_inputf(
+            "\n  ## ERROR: DRAVIK: NO VERTEX. IGNORED\n    NUMBER OF VERTICES = %d\n", nread);
       if (ntri < 1) {
         std::fflush(stdout);
         std::fprintf(stderr, "\n  ## WARNING: DRAVIK: NO BOUNDARY FACES IGNORED\n");
@@ -723,10 +729,10 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
                       static_cast<int>(stem.size()));
       // A metric file that is there but cannot be read is a damaged input, not a default.
       if (!ok && dravik::detail::solution_file_present(stem))
-        fail(DRAVIK_EXIT_IO,
-             "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH %s COULD BE READ FROM "
-             "%s.sol[b] \n",
-             par->BakNam, stem.c_str());
+        dravik::detail::refuse_invalid_inputf(
+            "  ## ERROR: DRAVIK: NO METRIC OF THE BACKGROUND MESH %s COULD BE READ FROM "
+            "%s.sol[b] \n",
+            par->BakNam, stem.c_str());
     }
     if (!ok) dravik_setmetric0(par, bb, npop1, b.met);
     dravik_setmetric0(par, bb, b.npoib - npop1, b.met + npop1);

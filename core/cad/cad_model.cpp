@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/cad_model/model.h"
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 
 namespace {
@@ -131,7 +132,7 @@ extern "C" int cad_getcadbytes(const char* file, int* nbytes, char** stream) {
 
 namespace dravik::detail {
 
-int open_cad(const char* file, DravikMesh* msh, std::string* why) {
+int open_cad(const char* file, DravikMesh* msh, std::string* why, int* load) {
   if (msh == nullptr || (file == nullptr && msh->cadnbytes <= 0)) return 1;
   // Kept bytes without a buffer: nothing can be imported.
   if (file == nullptr && msh->cadstream == nullptr) return 1;
@@ -157,6 +158,7 @@ int open_cad(const char* file, DravikMesh* msh, std::string* why) {
   };
   if (file != nullptr) {
     status = EG_loadModel(context, 0, file, &model);
+    if (load != nullptr) *load = status;
     if (status != CAD_SUCCESS) {
       std::printf(" EG_loadModel = %d\n\n", status);
       if (why != nullptr) {
@@ -230,11 +232,16 @@ int open_cad(const char* file, DravikMesh* msh, std::string* why) {
 
 void open_named_cad(const DravikParser* par, DravikMesh* msh) {
   std::string why;
-  open_cad(par->CadNam, msh, &why);
+  int load = CAD_NOFILE;
+  open_cad(par->CadNam, msh, &why, &load);
   if (par->CadNam == nullptr || msh->cadmod != nullptr) return;
-  std::fflush(stdout);
-  std::fprintf(stderr, "  ## ERROR: DRAVIK: THE CAD MODEL %s CANNOT BE USED: %s \n", par->CadNam,
-               why.empty() ? "IT CANNOT BE OPENED" : why.c_str());
+  // What is wrong in a model that was read is the whole refusal; a file that cannot be opened
+  // keeps the file code's own closing line.
+  if (load != CAD_NOFILE && !why.empty())
+    refuse_invalid_inputf("  ## ERROR: DRAVIK: THE CAD MODEL %s CANNOT BE USED: %s \n", par->CadNam,
+                          why.c_str());
+  say_errorf("  ## ERROR: DRAVIK: THE CAD MODEL %s CANNOT BE USED: %s \n", par->CadNam,
+             why.empty() ? "IT CANNOT BE OPENED" : why.c_str());
   raise_exit(DRAVIK_EXIT_IO);
 }
 

@@ -42,8 +42,9 @@ void cad_saveEgoFace(const char* file, ego context, ego face);
 #include "core/mesh/options.h"
 
 namespace dravik::detail {
-// dravik_openCAD, with why it failed in *why when given.
-int open_cad(const char* file, DravikMesh* msh, std::string* why);
+// dravik_openCAD, with why it failed in *why and the status of the model's load in *load when
+// given.
+int open_cad(const char* file, DravikMesh* msh, std::string* why, int* load = nullptr);
 // The model the options name (else the bytes the mesh file kept) opened into the record; a
 // named model that cannot be used ends the run with code 14, saying why on stderr: a run told
 // to follow a model does not go on without it.

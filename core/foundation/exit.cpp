@@ -76,6 +76,10 @@ struct ThreadEntry {
   unsigned epoch = 0;                       // jumps the thread took
   short depth = 0;                          // entries the thread is in
   bool worker = false;                      // a worker of a run
+  // The thread's last run refused an input file as invalid. Kept per thread, not per process:
+  // once a run has let the engine go, another thread's run may start and end before this one
+  // closes with its line.
+  bool invalid_input = false;
 };
 thread_local ThreadEntry thread_entry;
 
@@ -249,6 +253,7 @@ void enter_engine() {
   if (entry_depth() == 0 && !on_worker()) {
     hold_engine();
     runs.fetch_add(1, std::memory_order_acq_rel);
+    thread_entry.invalid_input = false;
   }
   ++entry_depth();
 }
@@ -342,6 +347,15 @@ const char* write_failure() { return failed_output().c_str(); }
 
 void clear_write_failure() { failed_output().clear(); }
 
+void raise_invalid_input() {
+  // On a worker the mark stays there and the run closes with the file code's generic line:
+  // the readers that refuse run on the host thread.
+  thread_entry.invalid_input = true;
+  raise_exit(DRAVIK_EXIT_IO);
+}
+
+bool invalid_input() { return thread_entry.invalid_input; }
+
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};
   longjmp(abandon_frames(code), code);
@@ -364,6 +378,8 @@ void stop_gen(const int* /*ierro*/) {
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }
 void stop_vik(void) { stop_gen(nullptr); }
+
+int dravik_invalidInput(void) { return dravik::invalid_input() ? 1 : 0; }
 
 const char* dravik_exitMeaning(int code) {
   switch (code) {

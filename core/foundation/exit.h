@@ -45,6 +45,9 @@ void dravik_invalidusage(void);
 /* What an exit code means, in a few words ("normal end" for 0 and 1, "unknown code" for a
    code no table knows). */
 const char* dravik_exitMeaning(int code);
+/* 1 when the last run this thread started ended refusing an input file that was read and holds
+   invalid data (code 14, not a missing file), else 0. */
+int dravik_invalidInput(void);
 
 #ifdef __cplusplus
 }
@@ -72,6 +75,14 @@ struct FatalExit {
 // The file of this thread's last raise_write_failure ("" when none), until cleared.
 const char* write_failure();
 void clear_write_failure();
+
+// Ends the run with code 14 for an input file that was opened and holds what the run cannot
+// use, after the line that said what: the closing line then says the file holds invalid data,
+// instead of calling it missing.
+[[noreturn]] void raise_invalid_input();
+// True once the last run this thread started (the current one, or the one that just ended)
+// ended through raise_invalid_input.
+bool invalid_input();
 
 namespace detail {
 // Entries this thread is in (a few at most: short, as the static TLS every thread pays for).

@@ -29,8 +29,10 @@ std::string F(double v, int w, int d) {
   std::string s = buf;
   if (static_cast<int>(s.size()) > w) {
     // Fortran drops the optional leading zero before giving up.
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    if (s.rfind("0.", 0) == 0)
+      s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0)
+      s.erase(1, 1);
   }
   return fit(s, w);
 }
@@ -125,9 +127,18 @@ void List::number(const std::string& s) {
 }
 
 // 4-byte integers take 12 columns, 8-byte ones 21, separator blank included.
-List& List::operator<<(int v) { number(I(v, 11)); return *this; }
-List& List::operator<<(long v) { number(I(v, 20)); return *this; }
-List& List::operator<<(long long v) { number(I(v, 20)); return *this; }
+List& List::operator<<(int v) {
+  number(I(v, 11));
+  return *this;
+}
+List& List::operator<<(long v) {
+  number(I(v, 20));
+  return *this;
+}
+List& List::operator<<(long long v) {
+  number(I(v, 20));
+  return *this;
+}
 
 List& List::operator<<(float v) {
   number(fit(list_real(v, 9), 16));
@@ -140,6 +151,8 @@ List& List::operator<<(double v) {
 }
 
 void List::write(FILE* out) const {
+  // A line where errors go comes after the progress printed before it.
+  if (out == stderr) fflush(stdout);
   // One call: a line written in pieces takes in what another thread prints between them.
   fprintf(out, "%s\n", line_.c_str());
 }

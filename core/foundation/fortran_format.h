@@ -36,7 +36,8 @@ class List {
   List& operator<<(float v);
   List& operator<<(double v);
   const std::string& str() const { return line_; }
-  // Writes the record and a line break to `out`.
+  // Writes the record and a line break to `out`, in one call (on standard error, after what
+  // standard output holds).
   void write(FILE* out = stdout) const;
 
  private:

@@ -41,7 +41,7 @@ using dravik::detail::SolFile;
 [[noreturn]] void not_read(const std::string& name) {
   std::fflush(stdout);
   std::fprintf(stderr, "  ## ERROR: CANNOT READ SOLUTION FILE %s \n", name.c_str());
-  dravik::raise_exit(DRAVIK_EXIT_IO);
+  dravik::raise_invalid_input();
 }
 
 // After a kernel writer failed: the file it was writing.

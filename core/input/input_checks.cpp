@@ -115,6 +115,8 @@ void refuse_unusable_coordinates(const double* xyz, int n, const char* where) {
                 x[1], x[2], kLargestCoordinate, kLargestCoordinate);
     else
       to_stderr("  COORDINATES %lg %lg %lg ARE NOT ALL FINITE \n", x[0], x[1], x[2]);
+    // Rows of a file that was read; the arrays of a caller are no file.
+    if (where != nullptr) raise_invalid_input();
     raise_exit(DRAVIK_EXIT_IO);
   }
 }

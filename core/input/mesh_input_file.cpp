@@ -82,7 +82,7 @@ struct InputFile {
                  what, f.name.c_str(), static_cast<long long>(row));
   else
     std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT READ %s FROM %s \n", what, f.name.c_str());
-  dravik::raise_exit(DRAVIK_EXIT_IO);
+  dravik::raise_invalid_input();
 }
 
 // Dimension 2 is read with a warning; anything but 2 or 3 ends the run.
@@ -93,7 +93,7 @@ void check_dimension(int dim) {
   } else if (dim != 3) {
     warn_flush();
     std::fprintf(stderr, "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n");
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_invalid_input();
   }
 }
 
@@ -186,7 +186,7 @@ void insertion_points(DravikParser* par, DravikMesh* msh) {
     if (f.ver < 1) {
       warn_flush();
       std::fprintf(stderr, "\n  ## ERROR: DRAVIK: WRONG MESH FORMAT VERSION. IGNORED\n");
-      dravik::raise_exit(DRAVIK_EXIT_IO);
+      dravik::raise_invalid_input();
     }
     const int n = static_cast<int>(n64), first = m.npoin + 1;
     read_vertices(f, msh, first, n, nullptr);
@@ -274,7 +274,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   if (nbv < 1) {
     warn_flush();
     std::fprintf(stderr, "  ## ERROR: NO VERTEX. IGNORED\n");
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_invalid_input();
   }
   if (nbf < 1) std::fprintf(stderr, "  ## WARNING: NO BOUNDARY FACES.\n");
   check_capacities(msh);
@@ -342,7 +342,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: %s HOLDS NO TETRAHEDRON AND NO TRIANGLE: NOTHING TO ADAPT \n",
                  f.name.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_invalid_input();
   }
   if (f.dim == 3 && m.nelem == 0 && hybrid == nullptr && nbq == 0 &&
       ZmfStatKwd(f.h, ZmfTrianglesP3) < 1) {

@@ -417,6 +417,10 @@ std::string exit_banner(int code, BannerHost host, bool help_shown) {
         clear_write_failure();
         return text;
       }
+      // After the line that said what an input file that was read holds wrong, calling a file
+      // missing would mislead.
+      if (invalid_input())
+        return "\n  ## FATAL ERROR: DRAVIK: AN INPUT FILE CONTAINS INVALID DATA \n";
       text += "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n";
       text += "                            OR CONTAINS INVALID DATA \n";
       return text;
@@ -449,7 +453,7 @@ void print_exit_reason(int code, const std::string& banner, bool say_why, const 
   // code ("A MANDATORY INPUT FILE IS NOT FOUND") would say it is missing.
   const bool said = say_why && !line.empty() && code == DRAVIK_EXIT_IO &&
                     banner.find("A MANDATORY INPUT FILE IS NOT FOUND") != std::string::npos;
-  if (!say_why || (!banner.empty() && !said)) {
+  if (!banner.empty() && !said) {
     text += banner;
   } else {
     text += "\n  ## FATAL ERROR: DRAVIK: EXIT CODE " + std::to_string(code) + " (" +

@@ -29,15 +29,16 @@ enum class BannerHost { launch, scripting };
 
 // The banner of an exit code; empty for codes without one (3, 4 and every code outside the
 // table). The usage banner sends the reader to the help only when help_shown says the usage
-// text was printed. A write failure's banner names the file, once.
+// text was printed. A write failure's banner names the file, once; after an input file refused
+// as invalid (raise_invalid_input) the file code's banner says an input holds invalid data.
 std::string exit_banner(int code, BannerHost host, bool help_shown = true);
 // Prints the banner of an exit code on standard error, where errors go; returns false (printing
 // nothing) for codes without one.
 bool print_exit_banner(int code, BannerHost host, bool help_shown = true);
-// How a run ended on a failure, on standard error, once: its banner; and when the run said
-// nothing there yet (say_why), first the line in which it said why (when there is one), and for
-// a code without a banner the code and its meaning (so too for a file that the line names as
-// there but unusable: the banner calls it missing).
+// How a run ended on a failure, on standard error, once, in one write: when the run said nothing
+// there yet (say_why), first the line in which it said why (when there is one); then its banner,
+// or for a code without a banner the code and its meaning (so too after that line for a file it
+// names as there but unusable: the generic banner calls it missing).
 void print_exit_reason(int code, const std::string& banner, bool say_why,
                        const std::string& line = "");
 // The closing line every host prints after a fatal exit.

@@ -81,7 +81,7 @@ bool fields_fit(const SolFile& f) {
 [[noreturn]] void unreadable(const std::string& name) {
   std::fflush(stdout);
   std::fprintf(stderr, "  ## ERROR: CANNOT READ SOLUTION FILE %s \n", name.c_str());
-  dravik::raise_exit(DRAVIK_EXIT_IO);
+  dravik::raise_invalid_input();
 }
 
 // The nine per-field arrays (at least one entry each) with their defaults; returns the count.
@@ -208,7 +208,7 @@ void vertex_solution(DravikParser* par, DravikMesh* msh, SolFile& f, const std::
   std::printf("   %% Input %s sol ndimn=%d, netot=%d, mpoin=%d\n", name.c_str(), msh->ndimn, f.siz,
               msh->npoin);
   std::fflush(stdout);
-  if (invalid > 0) dravik::raise_exit(DRAVIK_EXIT_IO);
+  if (invalid > 0) dravik::raise_invalid_input();
   f.close();
   dravik::detail::error_target_rule(par);
 }
@@ -229,11 +229,13 @@ void element_solution(DravikParser* par, DravikMesh* msh, SolFile& f, const std:
   for (int e = 1; e <= nelem; ++e)
     if (line_of(e) >= 1) element_of[static_cast<size_t>(line_of(e))] = e;
   if (m < nneed) {
-    std::printf("  ## ERROR: ZMFREADSOL: WRONG NUMBER OF POINTS   %lld %lld\n",
-                static_cast<long long>(nvert), static_cast<long long>(msh->npoin));
-    std::printf("  ## ERROR: ZMFREADSOL: WRONG NUMBER OF ELEMENTS %lld %lld\n",
-                static_cast<long long>(m), static_cast<long long>(nneed));
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: ZMFREADSOL: WRONG NUMBER OF POINTS   %lld %lld\n"
+                 "  ## ERROR: ZMFREADSOL: WRONG NUMBER OF ELEMENTS %lld %lld\n",
+                 static_cast<long long>(nvert), static_cast<long long>(msh->npoin),
+                 static_cast<long long>(m), static_cast<long long>(nneed));
+    dravik::raise_invalid_input();
   }
   if (m > nneed)
     std::printf(
@@ -289,7 +291,7 @@ void file_solution(DravikParser* par, DravikMesh* msh) {
   if (f->dim != msh->iodim) {
     std::fflush(stdout);
     std::fprintf(stderr, "  ## ERROR: WRONG DIMENSION NUMBER. IGNORED\n");
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_invalid_input();
   }
   if (!fields_fit(*f)) unreadable(name);
   if (f->nlin == msh->npoin) {
@@ -300,7 +302,7 @@ void file_solution(DravikParser* par, DravikMesh* msh) {
                  "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN %s, PROVIDED %d MESH NBR. "
                  "OF VERTICES %d \n",
                  name.c_str(), static_cast<int>(f->nlin), msh->npoin);
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_invalid_input();
   } else {
     element_solution(par, msh, *f, name);
   }

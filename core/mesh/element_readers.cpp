@@ -304,7 +304,7 @@ const int* KeywordLines::line(int64_t i) {
       else
         std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT READ %s FROM THE MESH FILE \n",
                      ZmfKwdFmt[kwd_][0]);
-      raise_exit(DRAVIK_EXIT_IO);
+      raise_invalid_input();
     }
   }
   return buf_ + (i - first_) * nval_;

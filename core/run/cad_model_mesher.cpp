@@ -18,6 +18,7 @@
 #include "core/cad/cad_queries.h"
 #include "core/cad/cad_services.h"
 #include "core/cad_model/model.h"
+#include "core/foundation/error_lines.h"
 #include "core/foundation/exit.h"
 #include "core/input/analytic_metric.h"
 #include "core/input/option_ranges.h"
@@ -748,14 +749,12 @@ void settle_faces_ending_on_faces(const DravikParser& par, int nface, ego* face,
   for (int f = 0; f < nface; ++f)
     solid_left = solid_left || (keep[static_cast<size_t>(f)] != 0 && fb.in_solid(f));
   const bool named = par.NbrAdapSurf > 0 && par.AdapSurfId != nullptr;
-  if (named || of_solid || !solid_left) {
-    std::printf(
+  if (named || of_solid || !solid_left)
+    refuse_invalid_inputf(
         "  ## ERROR: CAD_MESHMODEL: %s: FACES END ON OTHER FACES WITHOUT SHARING THEIR EDGES, SO "
         "THEIR SURFACE CANNOT CLOSE: %s (FACES LEFT OVER FROM BUILDING A SOLID? MESH THE OTHERS "
         "ALONE WITH -adap-surf-ids %s) \n",
         name, faces.c_str(), id_ranges(keep).c_str());
-    raise_exit(DRAVIK_EXIT_IO);
-  }
   const std::vector<char> every(static_cast<size_t>(nface), 1);
   const std::string line =
       "  ## WARNING: CAD_MESHMODEL: " + std::string(name) +
@@ -763,9 +762,7 @@ void settle_faces_ending_on_faces(const DravikParser& par, int nface, ego* face,
       "OUT OF THE SURFACE, WHICH THE SOLIDS CLOSE: " +
       faces + " (-adap-surf-ids " + id_ranges(every) +
       " INCLUDES THEM, AND IS REFUSED: THEIR SURFACE CANNOT CLOSE) \n";
-  std::printf("%s", line.c_str());
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s", line.c_str());
+  say_error(line);
   std::copy(keep.begin(), keep.end(), doFace);
   select_face_boundaries(nnode, node, doNode, nedge, edge, doEdge, nface, face, doFace);
 }
@@ -976,11 +973,10 @@ void refuse_far_geometry(const char* name, int nedge, ego* edge, int nface, ego*
   for (int i = 0; i < nedge + nface; ++i) {
     const bool is_edge = i < nedge;
     if (!far(is_edge ? edge[i] : face[i - nedge])) continue;
-    std::printf(
+    refuse_invalid_inputf(
         "  ## ERROR: CAD_MESHMODEL: %s %d OF %s REACHES BEYOND %g OR IS NOT FINITE: NO MESH SIZE "
         "CAN BE DERIVED FOR IT \n",
         is_edge ? "EDGE" : "FACE", is_edge ? i + 1 : i - nedge + 1, name, kFarthest);
-    raise_exit(DRAVIK_EXIT_IO);
   }
 }
 
@@ -990,8 +986,7 @@ void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge,
   DravikMesh& m = *bodMsh;
   Derived d = derive(*par);
   if (d.deg > 4) {
-    std::printf("  ## ERROR: CAD_MESHMODEL: -pk %d: CURVED SURFACES ARE OF DEGREE 2 TO 4 \n",
-                d.deg);
+    say_errorf("  ## ERROR: CAD_MESHMODEL: -pk %d: CURVED SURFACES ARE OF DEGREE 2 TO 4 \n", d.deg);
     std::printf("degree %d not supported !\n", d.deg);
     raise_exit(DRAVIK_EXIT_USAGE);
   }
@@ -1279,13 +1274,17 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   msh->cadcnt = context;
   status = EG_loadModel(context, 0, par->CadNam, &model);
   if (status != CAD_SUCCESS) {
-    // The cause first, in the line that opens the error: that line is the run's reason.
     std::printf(" status %d \n", status);
+    const char* why = cad_read_failure(context);
     if (status == CAD_TIMEOUT)
-      std::printf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n", par->CadNam);
-    else if (*cad_read_failure(context) != '\0')
-      std::printf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, cad_read_failure(context));
-    std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
+      refuse_invalid_inputf("  ## ERROR: CAD_MESHMODEL: READING %s DID NOT END IN TIME \n",
+                            par->CadNam);
+    // A model that was read says what is wrong in it; only a file that cannot be opened (or a
+    // failure without a cause) is one the run cannot open.
+    if (status != CAD_NOFILE && *why != '\0')
+      refuse_invalid_inputf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, why);
+    if (*why != '\0') say_errorf("  ## ERROR: CAD_MESHMODEL: %s: %s \n", par->CadNam, why);
+    say_errorf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
     raise_exit(DRAVIK_EXIT_IO);
   }
   int nbody = 0;
@@ -1297,11 +1296,10 @@ int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
   Gathered g = gather(nbody, bodies);
   if (par->Egads != 0) return 1;
   check_outputs(*par);
-  if (g.faces.empty()) {
-    std::printf("  ## ERROR: CAD_MESHMODEL: THE MODEL OF %s HAS NO FACE: NOTHING IS WRITTEN \n",
-                par->CadNam);
-    raise_exit(DRAVIK_EXIT_IO);
-  }
+  if (g.faces.empty())
+    refuse_invalid_inputf(
+        "  ## ERROR: CAD_MESHMODEL: THE MODEL OF %s HAS NO FACE: NOTHING IS WRITTEN \n",
+        par->CadNam);
 
   const int nnode = static_cast<int>(g.nodes.size());
   const int nedge = static_cast<int>(g.edges.size());

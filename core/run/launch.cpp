@@ -454,7 +454,7 @@ int end_launch(DravikCode& c, int code, const LaunchWatches& watches) {
                               !watches.error_seen() && dravik::detail::fault_reported.load() == 0,
                               watches.reason());
   else
-    dravik::print_exit_reason(code, banner, false);
+    std::fflush(stdout);
   if (status == 1) dravik_finalize(c.ifp, &c.msh);
   return status;
 }

@@ -114,10 +114,10 @@ TEST_F(CadFaceHoles, AFoldedSurfaceEndsWithTheOperatorCodeNamingTheFace) {
   changed_copy("occ-torus.brep", "horn.brep", "0.29999999999999999\nTriangulations",
                "1\nTriangulations");
   const Result off = run("-cad horn.brep -imem 1 -out horn -hmax 0.3");
-  EXPECT_EQ(off.status, 14) << off.out;
-  EXPECT_NE(off.out.find("horn.brep: BODY 1, FACE 1: ITS SURFACE PASSES 0.7 FROM ITS EDGE 1"),
-            std::string::npos)
-      << off.out;
+  EXPECT_EQ(off.status, 14) << off.out << off.err;
+  const std::string horn = "horn.brep: BODY 1, FACE 1: ITS SURFACE PASSES 0.7 FROM ITS EDGE 1";
+  EXPECT_NE(off.err.find(horn), std::string::npos) << off.err;
+  EXPECT_EQ(off.out.find(horn), std::string::npos) << off.out;
   EXPECT_FALSE(fs::exists(dir_ / "horn.partial.meshb"));
   changed_copy("occ-torus.brep", "horn.brep",
                {{"0 1 0 1.3\n", "0 1 0 2\n"},
@@ -148,10 +148,10 @@ TEST_F(CadFaceHoles, GeometryBeyondAnySizeIsRefusedNamingTheEntity) {
                 {"-1.49975978266186e-32 -1\n", "-1.49975978266186e-32 -1e120\n"}});
   const Result r = run("-cad far.brep -imem 1 -out far -hmax 0.2");
   EXPECT_EQ(r.status, 14) << r.out;
-  EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: EDGE 1 OF far.brep REACHES BEYOND 1e+75 "),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.err.find("EDGE 1 OF far.brep"), std::string::npos) << r.err;
+  const std::string edge = "  ## ERROR: CAD_MESHMODEL: EDGE 1 OF far.brep REACHES BEYOND 1e+75 ";
+  EXPECT_NE(r.err.find(edge), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(edge), r.err.rfind(edge)) << r.err;
+  EXPECT_EQ(r.out.find(edge), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "far.meshb"));
   EXPECT_FALSE(fs::exists(dir_ / "far.partial.meshb"));
   for (const char* radius : {"1e300", "1e120"}) {
@@ -159,11 +159,11 @@ TEST_F(CadFaceHoles, GeometryBeyondAnySizeIsRefusedNamingTheEntity) {
     changed_copy("occ-cyl.brep", "far.brep", "0 0.5\n1 0.5 -1.22",
                  std::string("0 ") + radius + "\n1 0.5 -1.22");
     const Result c = run("-cad far.brep -imem 1 -out far -hmax 0.2");
-    EXPECT_EQ(c.status, 14) << c.out;
-    EXPECT_TRUE(std::regex_search(
-        c.out, std::regex("far\\.brep: BODY 1, FACE [0-9]+: ITS SURFACE PASSES [0-9.e+]+ FROM ITS "
-                          "EDGE 1: ")))
-        << c.out;
+    EXPECT_EQ(c.status, 14) << c.out << c.err;
+    const std::regex why(
+        "far\\.brep: BODY 1, FACE [0-9]+: ITS SURFACE PASSES [0-9.e+]+ FROM ITS EDGE 1: ");
+    EXPECT_TRUE(std::regex_search(c.err, why)) << c.err;
+    EXPECT_FALSE(std::regex_search(c.out, why)) << c.out;
     EXPECT_FALSE(fs::exists(dir_ / "far.meshb"));
     EXPECT_FALSE(fs::exists(dir_ / "far.partial.meshb"));
   }

@@ -171,12 +171,12 @@ TEST_F(CadModelHost, DamagedStepFilesEndWithTheFileCodeSayingWhy) {
     damaged_copy(c.data, "bad.step", c.from, c.to, c.keep);
     const Result r = run("-cad bad.step -hmax 0.5 -imem 1 -out bad");
     EXPECT_EQ(r.status, 14) << r.out << r.err;
-    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE bad.step \n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER "),
-              std::string::npos)
-        << r.out;
+    // Said once, where errors go; a file that was opened and read is not one that cannot be.
+    const std::string why = "  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER ";
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(why), r.err.rfind(why)) << r.err;
+    EXPECT_EQ(r.out.find(why), std::string::npos) << r.out;
+    EXPECT_EQ((r.out + r.err).find("CANNOT OPEN FILE"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
     EXPECT_EQ(files(), inputs_and({"bad.step"}));
     fs::remove(dir_ / "bad.step");
@@ -189,9 +189,9 @@ TEST_F(CadModelHost, NonFiniteGeometryIsRefusedNamingTheFace) {
   damaged_copy("occ-box.brep", "nan.brep", "\n1 1 0 0 -1 \n", "\n1 nan 0 0 -1 \n");
   const Result r = run("-cad nan.brep -hmax 0.2 -imem 1 -out nan");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("nan\\.brep: BODY 1, FACE [0-9]+ .*GEOMETRY IS "
-                                                  "NOT FINITE")))
-      << r.out;
+  const std::regex why("nan\\.brep: BODY 1, FACE [0-9]+ .*GEOMETRY IS NOT FINITE");
+  EXPECT_TRUE(std::regex_search(r.err, why)) << r.err;
+  EXPECT_FALSE(std::regex_search(r.out, why)) << r.out;
   EXPECT_EQ(files(), inputs_and({"nan.brep"}));
 }
 
@@ -219,7 +219,9 @@ TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) 
     const std::string face = std::string("BODY 1, FACE 1: ") + c.why;
     const Result r = run("-cad bad.brep -hmax 0.2 -imem 1 -out bad", 60);
     EXPECT_EQ(r.status, 14) << r.out << r.err;
-    EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.brep: " + face), std::string::npos)
+    EXPECT_NE(r.err.find("  ## ERROR: CAD_MESHMODEL: bad.brep: " + face), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("  ## ERROR: CAD_MESHMODEL: bad.brep: " + face), std::string::npos)
         << r.out;
     const Result in = run("-in sphere -cad bad.brep -hmax 0.3 -imem 1 -out bad", 60);
     EXPECT_EQ(in.status, 14) << in.out << in.err;
@@ -234,8 +236,8 @@ TEST_F(CadModelHost, AModelWhoseFacesDisagreeWithTheirEdgesEndsWithTheFileCode) 
   EXPECT_EQ(cut.status, 14) << cut.out << cut.err;
   EXPECT_EQ(cut.err,
             "  ## ERROR: DRAVIK: THE CAD MODEL bad.brep CANNOT BE USED: ITS BREP TEXT IS NOT WHOLE "
-            "(A SHAPE LIST CUT SHORT) \n\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT "
-            "FOUND \n                            OR CONTAINS INVALID DATA \n");
+            "(A SHAPE LIST CUT SHORT) \n\n  ## FATAL ERROR: DRAVIK: AN INPUT FILE CONTAINS INVALID "
+            "DATA \n");
   EXPECT_EQ(files(), inputs_and({"bad.brep"}));
 }
 
@@ -260,9 +262,9 @@ TEST_F(CadModelHost, DamagedModelsEndWithTheFileCodeAtOnce) {
     fs::copy_file(dravik::test::data_path(file), dir_ / file);
     const Result r = run(std::string("-cad ") + file + " -hmax 0.3 -imem 1 -out bad", 30);
     EXPECT_EQ(r.status, 14) << r.out.substr(0, 3000) << r.err;
-    EXPECT_NE(r.out.find(std::string("  ## ERROR: CAD_MESHMODEL: ") + file + ": " + why),
-              std::string::npos)
-        << r.out.substr(0, 3000);
+    const std::string line = std::string("  ## ERROR: CAD_MESHMODEL: ") + file + ": " + why;
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find(line), std::string::npos) << r.out.substr(0, 3000);
     const Result in =
         run(std::string("-in sphere -cad ") + file + " -hmax 0.3 -imem 1 -out bad", 30);
     EXPECT_EQ(in.status, 14) << in.err;
@@ -317,8 +319,9 @@ TEST_F(CadModelHost, DamagedTextsEndWithTheFileCodeAndAHugeToleranceMeshesTheMod
     const Result r = run(std::string("-cad ") + c.name + " -hmax 0.15 -imem 1 -out bad", 30);
     EXPECT_EQ(r.status, 14) << r.out.substr(0, 3000) << r.err;
     const std::string line = std::string("  ## ERROR: CAD_MESHMODEL: ") + c.name + ": " + c.why;
-    EXPECT_NE(r.out.find(line), std::string::npos) << r.out.substr(0, 3000);
+    EXPECT_EQ(r.out.find(line), std::string::npos) << r.out.substr(0, 3000);
     EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind(line), 0u) << r.err;
     EXPECT_EQ(files(), inputs_and({c.name}));
     fs::remove(dir_ / c.name);
   }
@@ -456,9 +459,9 @@ TEST_F(CadModelHost, AModelWhosePointsCollapseIsRefused) {
                "#244 = CARTESIAN_POINT('',(0.,0.,1.));");
   const Result r = run("-cad col.step -hmax 0.3 -imem 1 -out col");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
-  EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("col\\.step: BODY 1, NODES [0-9]+ AND [0-9]+ ARE AT ONE PLACE")))
-      << r.out;
+  const std::regex why("col\\.step: BODY 1, NODES [0-9]+ AND [0-9]+ ARE AT ONE PLACE");
+  EXPECT_TRUE(std::regex_search(r.err, why)) << r.err;
+  EXPECT_FALSE(std::regex_search(r.out, why)) << r.out;
   EXPECT_EQ(files(), inputs_and({"col.step"}));
 }
 
@@ -471,7 +474,8 @@ TEST_F(CadModelHost, AModelWithoutFacesEndsWithTheFileCodeAndWritesNothing) {
                                         "*\n\n+1 0 \n";
   const Result r = run("-cad empty.brep -hmax 0.2 -imem 1 -out empty");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
-  EXPECT_NE(r.out.find("HAS NO FACE: NOTHING IS WRITTEN"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("HAS NO FACE: NOTHING IS WRITTEN"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("HAS NO FACE: NOTHING IS WRITTEN"), std::string::npos) << r.out;
   EXPECT_EQ(files(), inputs_and({"empty.brep"}));
 }
 

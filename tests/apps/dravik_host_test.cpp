@@ -1157,7 +1157,7 @@ TEST_F(Host, LayersAndGenerationTouchOnlyTheMemoryTheyUse) {
 TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
   const struct {
     const char* args;
-    const char* line;  // found in standard output
+    const char* line;  // found once in standard error, not in standard output
     bool sides;
   } cases[] = {
       // Heights 0.4 then 0.8 from every face of a unit cube: no room.
@@ -1173,9 +1173,12 @@ TEST_F(Host, ALayerThatCannotBePlacedIsNamed) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
     EXPECT_EQ(r.status, 4) << c.args << "\n"
                            << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args;
-    EXPECT_EQ(r.out.find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
-    EXPECT_EQ(r.out.find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") != std::string::npos,
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.line), r.err.rfind(c.line)) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out.find(c.line), std::string::npos) << c.args;
+    EXPECT_EQ((r.out + r.err).find("INCONSISTANT TOPOLOGY"), std::string::npos) << c.args;
+    EXPECT_EQ((r.out + r.err).find("NAME THE PLANES BESIDE THE WALLS WITH -bl-sym-ids") !=
+                  std::string::npos,
               c.sides)
         << c.args;
     EXPECT_EQ(files(), kInputs) << c.args;
@@ -2374,15 +2377,18 @@ TEST_F(CadHost, LoadsOnlyOrRefusesTheDegree) {
 }
 
 // A BRep file cut short (its reader would loop for ever) ends the run with the file code,
-// naming the file, before any output.
+// naming the file and what is wrong in it, before any output: it was opened, so nothing says it
+// cannot be.
 TEST_F(CadHost, ACutModelFileEndsWithTheFileCode) {
   const std::string whole = slurp(dir_ / "box.brep");
   std::ofstream(dir_ / "cut.brep", std::ios::binary) << whole.substr(0, 4 * whole.size() / 10);
   const Result r = run("-cad cut.brep -hmax 0.5 -imem 1");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
-  EXPECT_NE(r.out.find("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE cut.brep \n"),
-            std::string::npos)
-      << r.out;
+  const std::string why = "  ## ERROR: CAD_MESHMODEL: cut.brep: ITS BREP TEXT IS NOT WHOLE ";
+  EXPECT_EQ(r.err.rfind(why, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind(why), 0u) << r.err;
+  EXPECT_EQ(r.out.find(why), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("CANNOT OPEN FILE"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(files(), with_inputs({"cut.brep"}));
 }
 

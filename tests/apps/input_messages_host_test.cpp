@@ -68,8 +68,8 @@ TEST_F(Host, RepeatedSectionsThatCannotBeJoinedAreNamed) {
   const Result r = run("-in flows -hmax 0.4 -out o -imem 1");
   EXPECT_EQ(r.status, 14) << r.out << r.err;
   // Once: the sizing before the read says nothing of its own.
-  EXPECT_EQ(count_of(r.err, "flows.mesh IS NOT A VALID MESH FILE: ITS KEYWORD ByteFlow IS REPEATED"),
-            1u)
+  EXPECT_EQ(
+      count_of(r.err, "flows.mesh IS NOT A VALID MESH FILE: ITS KEYWORD ByteFlow IS REPEATED"), 1u)
       << r.err;
 }
 
@@ -125,7 +125,8 @@ TEST_F(Host, RefusalsNameTheFileAndTheRange) {
        "  COORDINATES 1e+200 0 1 ARE OUT OF RANGE: EACH MUST LIE IN [-1e+50, 1e+50] \n", "FLAT"},
       // Both outputs would go in a folder that takes no file: the line names the mesh asked for.
       {"-in cube -met cube -out /proc/x.mesh -imem 1", 14,
-       "  ## ERROR: DRAVIK: CANNOT WRITE /proc/x.mesh: THE FOLDER /proc TAKES NO NEW FILE", "x.sol"},
+       "  ## ERROR: DRAVIK: CANNOT WRITE /proc/x.mesh: THE FOLDER /proc TAKES NO NEW FILE",
+       "x.sol"},
       {"-in cube -sol other -p 2 -c 1000 -out o -imem 1", 14,
        "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN other.sol, PROVIDED 2434 MESH NBR. OF "
        "VERTICES 141 \n",
@@ -184,6 +185,110 @@ TEST_F(Host, TheMetricToolsHelpAndRefusals) {
   const std::string line = "  ## ERROR: RUZAREZO: -out TAKES A FILE NAME, NOT -lp \n";
   EXPECT_EQ(count_of(refused.err, line), 1u) << refused.err;
   EXPECT_EQ(refused.out.find("## ERROR"), std::string::npos) << refused.out;
+}
+
+// The box's STEP text with one entity's type misspelt, as bad.step in dir: its reader refuses
+// it.
+void write_bad_step(const fs::path& dir) {
+  std::string step = slurp(dravik::test::data_path("occ-box.step"));
+  const std::string vector = "#245 = VECTOR('',#246";
+  ASSERT_NE(step.find(vector), std::string::npos);
+  step.replace(step.find(vector), vector.size(), "#245 = VEC7OR('',#246");
+  std::ofstream(dir / "bad.step") << step;
+}
+
+// A line that says why a run was refused, or that warns, reaches a terminal once: on standard
+// error, where errors go, and not among the progress on standard output as well.
+TEST_F(Host, RefusalAndWarningLinesAreSaidOnceWhereErrorsGo) {
+  write_bad_step(dir_);
+  for (const char* f : {"occ-pipe.brep", "box.brep"})
+    fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  const struct {
+    const char* args;
+    int status;
+    const char* line;
+  } cases[] = {
+      // A model its reader refuses.
+      {"-cad bad.step -hmax 0.5 -imem 1 -out b", 14,
+       "  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER REPORTS FAILURES "},
+      // A face left over from building a solid: left out with a warning, refused when named.
+      {"-cad occ-pipe.brep -hmax 0.5 -imem 1 -out p.mesh", 0,
+       "  ## WARNING: CAD_MESHMODEL: occ-pipe.brep: FACES THAT BELONG TO NO SOLID END ON ITS "
+       "FACES "},
+      {"-cad occ-pipe.brep -hmax 0.5 -imem 1 -adap-surf-ids 1-4 -out q.mesh", 14,
+       "  ## ERROR: CAD_MESHMODEL: occ-pipe.brep: FACES END ON OTHER FACES WITHOUT SHARING "},
+      {"-cad box.brep -pk 5 -imem 1 -out k", 15,
+       "  ## ERROR: CAD_MESHMODEL: -pk 5: CURVED SURFACES ARE OF DEGREE 2 TO 4 \n"},
+      // A boundary layer with no room to grow.
+      {"-in cube -out o -imem 1 -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 "
+       "-bl-grow-factor 2 -bl-max-layer 5",
+       4, "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args, 60);
+    EXPECT_EQ(r.status, c.status) << r.out.substr(0, 3000) << r.err;
+    EXPECT_EQ(count_of(r.err, c.line), 1u) << r.err;
+    EXPECT_EQ(r.out.find(c.line), std::string::npos) << r.out.substr(0, 3000);
+  }
+}
+
+// A file that is there and was read, but holds what the run cannot use, is refused by what is
+// wrong in it: the closing line calls no file missing, and nothing says the file cannot be
+// opened. A file that is not there keeps the closing line of a missing file.
+TEST_F(Host, AFileThatWasReadIsNotCalledMissing) {
+  write_bad_step(dir_);
+  std::string text = slurp(dir_ / "cube.mesh");
+  {
+    // A word in the first vertex line.
+    const size_t at = text.find('\n', text.find('\n', text.find("Vertices")) + 1) + 1;
+    text.replace(at, text.find('\n', at) - at, "0 x 1 1");
+    std::ofstream(dir_ / "word.mesh") << text;
+  }
+  fs::copy_file(dravik::test::data_path("cube-adapted.sol"), dir_ / "other.sol");
+  const std::string invalid = "\n  ## FATAL ERROR: DRAVIK: AN INPUT FILE CONTAINS INVALID DATA \n";
+  const std::string missing =
+      "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
+      "                            OR CONTAINS INVALID DATA \n";
+  const struct {
+    const char* args;
+    const char* line;
+    bool there;
+  } cases[] = {
+      {"-cad bad.step -hmax 0.5 -imem 1 -out b",
+       "  ## ERROR: CAD_MESHMODEL: bad.step: THE STEP READER REPORTS FAILURES ", true},
+      {"-in sphere -cad bad.step -hmax 0.3 -imem 1 -out b",
+       "  ## ERROR: DRAVIK: THE CAD MODEL bad.step CANNOT BE USED: ", true},
+      {"-in word -out o -imem 1",
+       "  ## ERROR: DRAVIK: CANNOT READ VERTICES FROM word.mesh: ROW 1 HOLDS A VALUE THAT IS NO "
+       "NUMBER \n",
+       true},
+      {"-in cube -sol other -p 2 -c 1000 -out o -imem 1",
+       "  ## ERROR: WRONG NUMBER OF SOLUTIONS AT VERTICES IN other.sol, PROVIDED 2434 MESH NBR. OF "
+       "VERTICES 141 \n",
+       true},
+      {"-in nofile -imem 1", "  ## ERROR: MESH DATA FILE nofile.mesh[b] NOT FOUND ! \n", false},
+      {"-cad nofile.step -hmax 0.5 -imem 1",
+       "  ## ERROR: DRAVIK: CAD MODEL FILE nofile.step NOT FOUND ! \n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args, 60);
+    EXPECT_EQ(r.status, 14) << r.out << r.err;
+    const std::string& closing = c.there ? invalid : missing;
+    // The line that says why, then the closing line, which ends what is said there.
+    const size_t why = r.err.find(c.line);
+    EXPECT_NE(why, std::string::npos) << r.err;
+    ASSERT_GE(r.err.size(), closing.size()) << r.err;
+    EXPECT_EQ(r.err.compare(r.err.size() - closing.size(), closing.size(), closing), 0) << r.err;
+    EXPECT_LT(why, r.err.size() - closing.size()) << r.err;
+    EXPECT_EQ(count_of(r.err, "## FATAL ERROR"), 1u) << r.err;
+    if (c.there) {
+      EXPECT_EQ(r.err.find("NOT FOUND"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out.find("CANNOT OPEN FILE"), std::string::npos) << r.out;
+      EXPECT_EQ(r.err.find("CANNOT OPEN FILE"), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace input_messages

@@ -185,9 +185,12 @@ TEST_F(LayerFit, ALayerThatDoesNotFitNamesWhatWouldHelp) {
   for (const auto& c : cases) {
     const Result r = run(std::string("-in cube -out o -imem 1 -hmax 0.1 ") + c.args);
     ASSERT_EQ(r.status, 4) << c.args << "\n" << tail(r);
-    const size_t at = r.out.find(c.line);
-    ASSERT_NE(at, std::string::npos) << c.args << "\n" << tail(r);
-    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    // Once, where errors go.
+    EXPECT_EQ(r.out.find(c.line), std::string::npos) << c.args << "\n" << tail(r);
+    const size_t at = r.err.find(c.line);
+    ASSERT_NE(at, std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(at, r.err.rfind(c.line)) << c.args << "\n" << r.err;
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
     if (line.find("BOUNDARY LAYER            1 ") != std::string::npos) {
       ASSERT_NE(line.find("; "), std::string::npos) << line;
       EXPECT_EQ(line.substr(line.find("; ")), "; GIVE A SMALLER -bl-initial-spacing ") << line;
@@ -203,7 +206,7 @@ TEST_F(LayerFit, ALayerThatDoesNotFitNamesWhatWouldHelp) {
               "; GIVE FEWER LAYERS (-bl-max-layer 2), A SMALLER -bl-initial-spacing OR "
               "-bl-grow-factor ")
         << line;
-    EXPECT_EQ(r.out.find("-bl-sym-ids"), std::string::npos) << line;
+    EXPECT_EQ((r.out + r.err).find("-bl-sym-ids"), std::string::npos) << line;
     const Result fewer =
         run(std::string("-in cube -out f -imem 1 -hmax 0.1 ") + c.args + " -bl-max-layer 2");
     EXPECT_EQ(fewer.status, 0) << tail(fewer);

@@ -72,11 +72,12 @@ TEST_F(Host, LayersOnEveryFaceSettleTheirInterface) {
           "-bl-grow-factor 1.2 -bl-max-layer 10");
   const std::string tail = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
   if (r.status != 0) {
-    ASSERT_EQ(r.status, 4) << tail;
-    EXPECT_NE(r.out.find("DOES NOT FIT WHERE WALLS MEET (THEIR CORNERS AND EDGES)"),
-              std::string::npos)
-        << tail;
-    EXPECT_EQ(r.out.find("INVERTED TETRAHEDRA"), std::string::npos) << tail;
+    ASSERT_EQ(r.status, 4) << tail << r.err;
+    const std::string why = "DOES NOT FIT WHERE WALLS MEET (THEIR CORNERS AND EDGES)";
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(why), r.err.rfind(why)) << r.err;
+    EXPECT_EQ(r.out.find(why), std::string::npos) << tail;
+    EXPECT_EQ((r.out + r.err).find("INVERTED TETRAHEDRA"), std::string::npos) << tail << r.err;
     return;
   }
   EXPECT_NE(r.out.find("\n  -- boundary layer           10  :"), std::string::npos);

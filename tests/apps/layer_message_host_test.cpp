@@ -1,5 +1,5 @@
-// What a run whose boundary layer does not fit prints at the default verbosity: its one-line
-// reason, after a line per layer placed, and none of the per-column tracing.
+// What a run whose boundary layer does not fit prints at the default verbosity: a line per layer
+// placed and none of the per-column tracing; its one-line reason where errors go.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,11 +14,11 @@ using dravik::test::host::Host;
 using dravik::test::host::Result;
 namespace fs = std::filesystem;
 
-// The lines after the surface stage's closing line up to the first error line, those that do
-// not report a placed layer.
+// The lines after the surface stage's closing line up to the run's closing line (and the empty
+// line that comes before it), those that do not report a placed layer.
 struct AfterSurface {
   bool surface_done = false;
-  bool reason_found = false;
+  bool closing_found = false;
   int layers = 0;
   int others = 0;
   std::string first_other;
@@ -26,16 +26,14 @@ struct AfterSurface {
 
 AfterSurface lines_after_surface(const std::string& out) {
   AfterSurface a;
-  std::istringstream in(out);
+  const size_t end = out.find("\n\n  Thank you for using dravik ");
+  a.closing_found = end != std::string::npos;
+  std::istringstream in(out.substr(0, a.closing_found ? end + 1 : out.size()));
   std::string line;
   while (std::getline(in, line)) {
     if (!a.surface_done) {
       a.surface_done = line.find("surface remeshing cpu time") != std::string::npos;
       continue;
-    }
-    if (line.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ", 0) == 0) {
-      a.reason_found = true;
-      break;
     }
     if (line.rfind("  -- boundary layer ", 0) == 0) {
       ++a.layers;
@@ -62,10 +60,12 @@ TEST_F(Host, ALayerThatDoesNotFitSaysSoInOneLine) {
     const Result r = run(std::string("-in cube -out o -imem 1 ") + c.args);
     const std::string tail = r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     ASSERT_EQ(r.status, 4) << c.args << "\n" << tail;
-    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.args << "\n" << tail;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find(c.reason), r.err.rfind(c.reason)) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out.find(c.reason), std::string::npos) << c.args << "\n" << tail;
     const AfterSurface a = lines_after_surface(r.out);
     ASSERT_TRUE(a.surface_done) << c.args;
-    EXPECT_TRUE(a.reason_found) << c.args;
+    EXPECT_TRUE(a.closing_found) << c.args;
     EXPECT_EQ(a.others, 0) << c.args << ": " << a.layers << " layer lines, then '" << a.first_other
                            << "'";
     EXPECT_EQ(r.out.find("internal reval normal"), std::string::npos) << c.args;

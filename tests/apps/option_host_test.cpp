@@ -147,24 +147,27 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
     const char* args;
     int status;
     std::string err;     // found in standard error
-    const char* reason;  // the run's own line, on both streams; null when it has none
+    const char* reason;  // the run's own line, once in standard error; null when it has none
+    bool progress;       // the reason is also among the progress on standard output
   } cases[] = {
       {"-in cube -met cube -pk 2 -out p -imem 1", 15, usage,
        "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS PLANE TRIANGLES; THE INPUT HAS "
-       "TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) \n"},
+       "TETRAHEDRA: NO ROAD CURVES A VOLUME MESH, WITH OR WITHOUT ITS CAD MODEL (-cad) \n",
+       true},
       // Said where errors go by the run itself, with what to give: not repeated.
       {"-in cube -sol cube -out q -imem 1", 15,
-       "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n", nullptr},
+       "  ## ERROR:  A SOLUTION IS PROVIDED WITH NO ERROR ESTIMATE \n", nullptr, false},
       // Said there already: not repeated.
       {"-in cube -met cube -out cube -imem 1", 15,
        "  ## ERROR: DRAVIK: OUTPUT FILE cube.mesh WOULD OVERWRITE THE INPUT FILE cube.mesh \n",
-       nullptr},
-      // The first line of the failure, not the ones that follow it.
+       nullptr, false},
+      // The first line of the failure, not the ones that follow it; said where errors go only.
       {"-in cube -hmax 0.1 -bl-surf-ids 1-6 -bl-initial-spacing 0.4 -bl-grow-factor 2 "
        "-bl-max-layer 5 -out t -imem 1",
        4, "\n  ## FATAL ERROR: DRAVIK: EXIT CODE 4 (a kernel operator failed) \n",
-       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: "},
-      {"-v 3", 15, "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n", nullptr},
+       "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            1  DOES NOT FIT: ", false},
+      {"-v 3", 15, "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n", nullptr,
+       false},
   };
   for (const auto& c : cases) {
     const Result r = run(c.args);
@@ -177,7 +180,7 @@ TEST_F(OptionHost, FailedRunsSayWhyOnStandardError) {
       EXPECT_EQ(at, r.err.rfind(c.reason)) << c.args << "\n" << r.err;
       EXPECT_LT(at, r.err.find("FATAL ERROR")) << c.args << "\n" << r.err;
       EXPECT_EQ(r.err.find("THE INSERTION OF BOUNDARY LAYER"), std::string::npos) << r.err;
-      EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.args << "\n" << r.out;
+      EXPECT_EQ(r.out.find(c.reason) != std::string::npos, c.progress) << c.args << "\n" << r.out;
     } else {
       EXPECT_EQ(r.err.find("## ERROR"), r.err.rfind("## ERROR")) << c.args << "\n" << r.err;
     }

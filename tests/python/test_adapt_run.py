@@ -877,7 +877,10 @@ def test_a_damaged_step_model_ends_with_the_file_code_and_the_interpreter_lives(
                      "    print('code', e.code)\n", workdir)
     assert run.returncode == 0, run.stdout[-2000:] + run.stderr
     assert "code 14" in run.stdout
-    assert "bad.step: THE STEP READER REPORTS FAILURES" in run.stdout
+    # Said once, where errors go; the file was opened and read, so nothing says it cannot be.
+    assert run.stderr.count("bad.step: THE STEP READER REPORTS FAILURES") == 1, run.stderr
+    assert "bad.step: THE STEP READER REPORTS FAILURES" not in run.stdout
+    assert "CANNOT OPEN FILE" not in run.stdout + run.stderr
     assert sorted(os.listdir(workdir)) == ["bad.step"]
 
 

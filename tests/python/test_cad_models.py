@@ -201,7 +201,9 @@ def test_a_model_whose_faces_leave_their_edges_ends_with_the_file_code(workdir, 
         "        print('code', e.code)\n", workdir)
     assert run.returncode == 0, run.stdout[-2000:] + run.stderr
     assert run.stdout.count("code 14") == 2, run.stdout[-2000:]
-    assert bad + ": " + why in run.stdout
+    # Each said once, where errors go.
+    assert run.stderr.count(f"CAD_MESHMODEL: {bad}: " + why) == 1, run.stderr
+    assert bad + ": " + why not in run.stdout
     assert f"THE CAD MODEL {bad} CANNOT BE USED: " + why in run.stderr
     assert sorted(os.listdir(workdir)) == [bad]
 
@@ -276,6 +278,8 @@ def test_a_damaged_model_ends_with_the_file_code_at_once(workdir, data, model, w
     out = (workdir / "log").read_text(errors="replace")
     assert run.returncode == 0, out[-2000:] + run.stderr
     assert out.count("code 14") == 2, out[-2000:]
-    assert f"{model}: {why}" in out
+    # Each said once, where errors go.
+    assert run.stderr.count(f"CAD_MESHMODEL: {model}: {why}") == 1, run.stderr
+    assert f"{model}: {why}" not in out
     assert f"THE CAD MODEL {model} CANNOT BE USED: {why}" in run.stderr
     assert sorted(os.listdir(workdir)) == sorted([model, "log"])

@@ -81,6 +81,36 @@ def test_the_end_of_a_failed_run_goes_where_errors_go(data, workdir):
     assert "FATAL ERROR" not in out.getvalue()
 
 
+MISSING = ("  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
+           "                            OR CONTAINS INVALID DATA \n")
+INVALID = "  ## FATAL ERROR: DRAVIK: AN INPUT FILE CONTAINS INVALID DATA \n"
+
+
+@pytest.mark.parametrize("alone,words,line,banner", [
+    (False, "-met nofile", "METRIC FILE nofile.sol[b] NOT FOUND", MISSING),
+    (True, "-cad bad.step", "CAD_MESHMODEL: bad.step: THE STEP READER REPORTS FAILURES", INVALID),
+    (False, "-cad bad.step", "THE CAD MODEL bad.step CANNOT BE USED: THE STEP READER", INVALID),
+])
+def test_a_file_that_was_read_is_not_called_missing(data, workdir, alone, words, line, banner):
+    """As on the host: a model that was opened and read but holds what the run cannot use ends
+    with what is wrong in it, and a closing line that calls no file missing; a file that is not
+    there keeps the closing line of a missing file."""
+    text = (data / "occ-box.step").read_text()
+    (workdir / "bad.step").write_text(text.replace("#245 = VECTOR('',#246", "#245 = VEC7OR('',#246"))
+    m = {} if alone else pykro.read_mesh(str(data / "cube.mesh"))
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        with pytest.raises(pykro.Error) as e:
+            pykro.adapt_mesh(m, {"options": "-imem 1 -hmax 0.5 " + words})
+    assert e.value.code == 14
+    said = err.getvalue()
+    assert said.count(line) == 1 and said.index(line) < said.index(banner), said
+    assert said.endswith(banner) and said.count("FATAL ERROR") == 1, said
+    assert line not in out.getvalue()
+    if banner == INVALID:
+        assert "NOT FOUND" not in said and "CANNOT OPEN FILE" not in said + out.getvalue()
+
+
 def test_a_short_xyz_is_named(data, workdir):
     m = pykro.read_mesh(str(data / "cube.mesh"))
     m["xyz"] = m["xyz"][:-5]

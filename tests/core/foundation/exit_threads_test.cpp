@@ -265,6 +265,34 @@ TEST(ForkLocks, AChildFindsFreeTheLocksAnotherThreadHeld) {
 
 // A call from a signal handler on the thread that is inside the engine is refused, naming the
 // entry; on a thread outside it, the call is no nested one.
+// Whether a run ended refusing an input file that was read (the closing line then calls no file
+// missing) is that run's own: once a run has let the engine go, another thread's run may start
+// and end before the first says how it ended, and neither answer changes.
+TEST(HostThread, AnInvalidInputIsTheRunsOwn) {
+  const auto run_on_new_thread = [](void (*end)()) {
+    bool invalid = false;
+    int code = 0;
+    std::thread t([&] {
+      code = dravik::catch_exit(end);
+      invalid = dravik::invalid_input();
+    });
+    t.join();
+    EXPECT_EQ(code, DRAVIK_EXIT_IO);
+    return invalid;
+  };
+  const auto refused = [] { dravik::raise_invalid_input(); };
+  const auto missing = [] { dravik::raise_exit(DRAVIK_EXIT_IO); };
+  EXPECT_EQ(dravik::catch_exit(refused), DRAVIK_EXIT_IO);
+  EXPECT_TRUE(dravik::invalid_input());
+  EXPECT_FALSE(run_on_new_thread(missing));
+  EXPECT_TRUE(dravik::invalid_input());
+  // This thread's next run starts afresh, and another's refusal is not its own.
+  EXPECT_EQ(dravik::catch_exit(missing), DRAVIK_EXIT_IO);
+  EXPECT_FALSE(dravik::invalid_input());
+  EXPECT_TRUE(run_on_new_thread(refused));
+  EXPECT_FALSE(dravik::invalid_input());
+}
+
 TEST(HostThread, ANestedEntryIsRefusedByName) {
   EXPECT_FALSE(dravik::detail::nested_entry("kroi_adapmesh"));
   bool nested = false;

@@ -304,7 +304,7 @@ void layer_stage(int ilay, Stage&& stage) {
     std::printf("\n");
     (say("  ## ERROR: KR_BLPRISM: THE INSERTION OF BOUNDARY LAYER ")
      << ilay << (" FAILED AN INTERNAL CHECK" + layer_advice(ilay, false)).c_str())
-        .write();
+        .write(stderr);
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
   dravik::raise_exit(code);
@@ -341,13 +341,13 @@ void refuse_flat_layer(int ilay, int nelem, const int* intmat, const double* coo
             << (" TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 OF THE LONGEST EDGE CUBED" +
                 layer_advice(ilay, false))
                    .c_str())
-          .write();
+          .write(stderr);
     }
     raise_exit(DRAVIK_EXIT_ERROR);
   }
   (say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ")
    << ilay << " LEFT " << nflat << " FLAT AND " << ninv << " INVERTED TETRAHEDRA ")
-      .write();
+      .write(stderr);
   raise_exit(DRAVIK_EXIT_ERROR);
 }
 
@@ -409,7 +409,8 @@ void insert_layer(MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
       auto line = say("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER ");
       line << ilay << " DOES NOT FIT: " << columns - placed << " OF " << columns;
       // Columns that meet the boundary or each other grow with a lower step.
-      (line << (" COLUMNS CANNOT GROW" + layer_advice(ilay, true)).c_str()).write();
+      if (!out_of_room)
+        (line << (" COLUMNS CANNOT GROW" + layer_advice(ilay, true)).c_str()).write(stderr);
     }
     if (out_of_room) {
       const std::string fewer =

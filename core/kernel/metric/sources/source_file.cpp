@@ -20,8 +20,8 @@ namespace {
 
 // Keywords in the order of their slots in the index array.
 enum Keyword { kVolume, kSurface, kLayer, kBox, kSize, kDistfun, kLibrary, kFun, kKeywords };
-constexpr const char* kNames[kKeywords] = {"volume",  "surface", "boundarylayer", "boundingbox",
-                                           "h",       "distfun", "library",       "fun"};
+constexpr const char* kNames[kKeywords] = {"volume", "surface", "boundarylayer", "boundingbox",
+                                           "h",      "distfun", "library",       "fun"};
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v'; }
 
@@ -329,9 +329,7 @@ void dravik_parselibrary(const char* buf, DravikSource* src) {
   });
 }
 
-void dravik_inisource(DravikSource* src) {
-  std::memset(src, 0, sizeof *src);
-}
+void dravik_inisource(DravikSource* src) { std::memset(src, 0, sizeof *src); }
 
 void dravik_freesource(DravikSource* src) {
   std::free(src->lref);
@@ -372,8 +370,7 @@ void dravik_readsource(const char* srcNam, DravikMesh* msh) {
           if (kind >= 0)
             ++count;
           else if (kind == -2)
-            std::printf(" ## ERROR: DRAVIK_READSOURCE: UNKNOWN SOURCE TYPE : %s \n",
-                        word.c_str());
+            std::printf(" ## ERROR: DRAVIK_READSOURCE: UNKNOWN SOURCE TYPE : %s \n", word.c_str());
         });
         std::printf("  %d source(s) defined \n", count);
         release_records(msh);
@@ -460,7 +457,7 @@ void applysource(const int* ndimn, const int* nnmet, const int* npoin, const dou
           (List() << "  ## ERROR: INVALID SOURCE SIZE " << src[k]).write();
           (List() << "  FORMAT IS x y x hx hy hz r").write();
           std::fflush(stdout);
-          dravik::raise_exit(DRAVIK_EXIT_IO);
+          dravik::raise_invalid_input();
         }
         src[k] = 1.0 / (src[k] * src[k]);
       }

@@ -314,22 +314,30 @@ TEST(LayerLeftovers, FlatOrInvertedTetrahedraFailTheLayerThatLeftThem) {
     coord.insert(coord.end(), c.apex, c.apex + 3);
     const std::vector<int> intmat = {1, 2, 3, 4, c.dead ? 0 : 1, 2, 3, 5};
     int code = -1;
-    const std::string out = capture_stdout([&] {
-      code =
-          host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data(), false); });
+    // The refusal is said where errors go, and not among the progress as well.
+    std::string out;
+    const std::string err = capture_stderr([&] {
+      out = capture_stdout([&] {
+        code =
+            host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data(), false); });
+      });
     });
+    EXPECT_EQ(out, "") << c.name;
     if (!c.dead && c.nflat == 0 && c.ninv == 0 && c.apex[2] < 2.9e-4) {
       EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.name;
-      EXPECT_EQ(out.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  LEFT           1"
+      EXPECT_EQ(err.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  LEFT           1"
                           "  TETRAHEDRA WITH SIX TIMES THE VOLUME BELOW 1.E-4 ",
                           0),
                 0u)
           << c.name << "\n"
-          << out;
+          << err;
       // Where walls meet, the layer is said not to fit there.
-      const std::string at_walls = capture_stdout([&] {
-        code =
-            host_jump([&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data(), true); });
+      std::string at_walls_out;
+      const std::string at_walls = capture_stderr([&] {
+        at_walls_out = capture_stdout([&] {
+          code = host_jump(
+              [&] { detail::refuse_flat_layer(3, 2, intmat.data(), coord.data(), true); });
+        });
       });
       EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.name;
       EXPECT_EQ(at_walls.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  DOES NOT FIT "
@@ -338,15 +346,16 @@ TEST(LayerLeftovers, FlatOrInvertedTetrahedraFailTheLayerThatLeftThem) {
                 0u)
           << c.name << "\n"
           << at_walls;
+      EXPECT_EQ(at_walls_out, "") << c.name;
       continue;
     }
     if (c.nflat == 0 && c.ninv == 0) {
-      EXPECT_EQ(code, 0) << c.name << "\n" << out;
-      EXPECT_EQ(out, "") << c.name;
+      EXPECT_EQ(code, 0) << c.name << "\n" << err;
+      EXPECT_EQ(err, "") << c.name;
       continue;
     }
     EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.name;
-    EXPECT_EQ(out, "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  LEFT            " +
+    EXPECT_EQ(err, "  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            3  LEFT            " +
                        std::to_string(c.nflat) + "  FLAT AND            " + std::to_string(c.ninv) +
                        "  INVERTED TETRAHEDRA \n")
         << c.name;

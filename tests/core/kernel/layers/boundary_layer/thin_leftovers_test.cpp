@@ -29,22 +29,27 @@ TEST(ThinLeftovers, TetrahedraThatWaitForTheNextLayerAreNotCounted) {
   };
   for (const auto& c : cases) {
     int code = -1;
-    const std::string out = capture_stdout([&] {
-      code = host_jump([&] {
-        detail::refuse_flat_layer(4, 3, intmat.data(), coord.data(), false, c.later.data());
+    // The refusal is said where errors go, and not among the progress as well.
+    std::string out;
+    const std::string err = capture_stderr([&] {
+      out = capture_stdout([&] {
+        code = host_jump([&] {
+          detail::refuse_flat_layer(4, 3, intmat.data(), coord.data(), false, c.later.data());
+        });
       });
     });
+    EXPECT_EQ(out, "");
     if (c.left == 0) {
-      EXPECT_EQ(code, 0) << out;
-      EXPECT_EQ(out, "");
+      EXPECT_EQ(code, 0) << err;
+      EXPECT_EQ(err, "");
       continue;
     }
-    EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << out;
-    EXPECT_EQ(out.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            4  LEFT           " +
+    EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << err;
+    EXPECT_EQ(err.rfind("  ## ERROR: KR_BLPRISM: BOUNDARY LAYER            4  LEFT           " +
                             std::to_string(c.left) + "  TETRAHEDRA WITH SIX TIMES THE VOLUME ",
                         0),
               0u)
-        << out;
+        << err;
   }
 }
 
