@@ -539,6 +539,7 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
     (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
         .write();
   if (code != 0) return Merge::refused;
+  if (growth.la.merged != nullptr) growth.la.merged[iprem - 1] = ipins;
   ++nrem;
   ++*nops;
   for (int i = 0; i < nold; ++i) {
