@@ -251,7 +251,7 @@ void report_capped_layers(const dravik::detail::CappedSteps* capped, int nlayer)
 // climbs from its wall vertex through the points each grew from, while they stand in the mesh.
 // Points the interface work removed end their column below them.
 std::vector<long> wall_column_heights(const dravik::detail::MeshView& v, const int* blref,
-                                      const int* blprv, int asked) {
+                                      const int* blprv, const int* merged, int asked) {
   const auto im = dravik::table<4>(v.mesh.intmat);
   const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
   const int npoin = *v.mesh.npoin;
@@ -266,15 +266,46 @@ std::vector<long> wall_column_heights(const dravik::detail::MeshView& v, const i
     if (bf(1, f) <= 0 || r < 1 || r > *v.lines.nsurf || blref[r - 1] != ly::kLayerSurface) continue;
     for (int k = 1; k <= 3; ++k) height[bf(k, f)] = 0;
   }
-  for (int q = 1; q <= npoin; ++q) {
-    if (!live[q] || height[q] >= 0) continue;
+  // The wall vertex under q and the steps down to it (0 when q stands on none).
+  auto foot = [&](int q, int* level) {
     int at = q, steps = 0;
     while (steps <= asked && blprv[at - 1] >= 1 && live[blprv[at - 1]] && height[at] < 0) {
       at = blprv[at - 1];
       ++steps;
     }
-    if (at != q && height[at] >= 0 && blprv[q - 1] >= 1)
-      height[at] = std::max(height[at], std::min(steps, asked));
+    *level = steps;
+    return at != q && height[at] >= 0 ? at : 0;
+  };
+  for (int q = 1; q <= npoin; ++q) {
+    if (!live[q] || height[q] >= 0 || blprv[q - 1] < 1) continue;
+    int steps = 0;
+    const int w = foot(q, &steps);
+    if (w != 0) height[w] = std::max(height[w], std::min(steps, asked));
+  }
+  // A point merged into a neighbour's of its level leaves its wall vertex the layers that
+  // neighbour's column carries: in the final mesh they stand above that vertex.
+  std::vector<int> own(height);
+  for (int q = 1; q <= npoin && merged != nullptr; ++q) {
+    if (live[q] || merged[q - 1] < 1 || blprv[q - 1] < 1) continue;
+    int u = merged[q - 1];
+    for (int hop = 0; hop <= asked && u >= 1 && u <= npoin && !live[u]; ++hop) u = merged[u - 1];
+    if (u < 1 || u > npoin || !live[u]) continue;
+    int lq = 0, lu = 0;
+    const int wq = foot(q, &lq), wu = foot(u, &lu);
+    if (wq == 0 || wu == 0 || lq != lu) continue;
+    const int b = blprv[q - 1];
+    const double* xb = v.mesh.coord + 3 * (b - 1);
+    const double* xq = v.mesh.coord + 3 * (q - 1);
+    const double* xu = v.mesh.coord + 3 * (u - 1);
+    double dq[3], du[3];
+    for (int i = 0; i < 3; ++i) dq[i] = xq[i] - xb[i], du[i] = xu[i] - xb[i];
+    double lq2 = 0, lu2 = 0, along = 0;
+    for (int i = 0; i < 3; ++i) lq2 += dq[i] * dq[i], lu2 += du[i] * du[i], along += dq[i] * du[i];
+    // In line (within 60 degrees) and as far (0.8 to 1.6 times) as the step it replaces: a
+    // neighbour off to the side or above leaves no layer step over the wall vertex.
+    if (along <= 0 || 4 * along * along < lq2 * lu2 || lu2 < 0.64 * lq2 || lu2 > 2.56 * lq2)
+      continue;
+    height[wq] = std::max(height[wq], own[wu]);
   }
   std::vector<long> reached(static_cast<size_t>(asked) + 1, 0);
   for (int q = 1; q <= npoin; ++q)
@@ -465,6 +496,8 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   // surface table.
   p.g.blref = p.blref;
   ly::LayerArrays& la = p.g.la;
+  std::vector<int> merged(static_cast<size_t>(v.mesh.mpoin), 0);
+  la.merged = merged.data();
   const int* io = v.opt.iopt;
   int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;
   finittime(&timer);
@@ -697,7 +730,8 @@ void grow_prism_layers(MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   }
   if (p.g.verbosity >= 1) report_capped_layers(capped, std::min(nlayer, ly::kMaxLayers));
   const std::string short_columns = ly::short_columns_line(
-      "KR_BLPRISM", wall_column_heights(v, p.g.blref, la.blprv, p.nlayer), p.nlayer);
+      "KR_BLPRISM", wall_column_heights(v, p.g.blref, la.blprv, la.merged, p.nlayer), p.nlayer);
+  la.merged = nullptr;
   if (!short_columns.empty()) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", short_columns.c_str());

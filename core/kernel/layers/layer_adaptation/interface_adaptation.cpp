@@ -138,6 +138,11 @@ class InterfaceAdaptation : private BladapArgs {
     }
     return kFlatHeightShare * kFlatHeightShare * step2;
   }
+  // The colour of the tetrahedron under interface face f, 0 when it is gone.
+  int layer_under(int f) const {
+    const int e = live_owner(f);
+    return e > 0 ? meas.coltet[e - 1] : 0;
+  }
   int kind(int p) const {
     return bnd.lpoib[p - 1] > 0 ? bnd.bconi[nrow * (bnd.lpoib[p - 1] - 1) + 3] : 3;
   }
@@ -462,6 +467,12 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
     (say("  IELEM ") << e).write();
     dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
   }
+  // The rebuilt faces stand on the layer under the old ones: where columns stopped short that
+  // is an earlier layer than the one growing, and a ball over two layers has no one colour.
+  const int clayer = nlist > 0 ? layer_under(w.list[0]) : 0;
+  if (clayer == 0) return Merge::refused;
+  for (int i = 1; i < nlist; ++i)
+    if (layer_under(w.list[i]) != clayer) return Merge::refused;
   int nline = 0;
   bool refused = false;
   if (online == 1) {
@@ -523,12 +534,12 @@ InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipi
     return Merge::abandoned;
   }
   if (trace) (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
-  const int code =
-      insert(ipins, growth.reflay[*growth.ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
+  const int code = insert(ipins, clayer, &nesup, &nfsup, nlist, nline, 0);
   if (trace)
     (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
         .write();
   if (code != 0) return Merge::refused;
+  if (growth.la.merged != nullptr) growth.la.merged[iprem - 1] = ipins;
   ++nrem;
   ++*nops;
   for (int i = 0; i < nold; ++i) {

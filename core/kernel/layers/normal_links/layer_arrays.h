@@ -20,11 +20,11 @@
 
 namespace dravik::layer {
 
-inline constexpr int kPointRows = 9;        // mldat of the layer loop
-inline constexpr int kPointRowsForced = 8;  // mldat of the forced mode
-inline constexpr int kNormalRows = 6;       // nlcob
-inline constexpr int kMaxLayers = 100;      // sizlay, reflay
-inline constexpr int kSurfaceSlots = 20000; // blref, blsrf of the prism generator
+inline constexpr int kPointRows = 9;         // mldat of the layer loop
+inline constexpr int kPointRowsForced = 8;   // mldat of the forced mode
+inline constexpr int kNormalRows = 6;        // nlcob
+inline constexpr int kMaxLayers = 100;       // sizlay, reflay
+inline constexpr int kSurfaceSlots = 20000;  // blref, blsrf of the prism generator
 inline constexpr int kDriverSurfaceSlots = 6000;
 inline constexpr int kFaceRows = 4;  // nnode: leading dimension of bfabo, fsubo, esufa
 
@@ -104,7 +104,9 @@ struct LayerArrays {
   int* lfabo = nullptr;
   int* lfold = nullptr;
   int* lfmid = nullptr;
-  int* blpris = nullptr;    // (6, mpris)
+  int* blpris = nullptr;  // (6, mpris)
+  // (mpoin) the point an interface point was merged into, whose column carries its layers
+  int* merged = nullptr;
 
   int& point(int row, int ipl) const { return bldat[mldat * (ipl - 1) + row - 1]; }
   int& normal(int row, int inor) const { return blcob[nlcob * (inor - 1) + row - 1]; }
